@@ -1,0 +1,85 @@
+// The layout on resize and show: frame, plot surface, title and tick labels.
+#include "control/curvetta.h"
+#include "platform/checked_arithmetic.h"
+
+namespace tessil::control {
+
+namespace {
+
+using platform::toSingle;
+using platform::fp::add;
+using platform::fp::divide;
+using platform::fp::multiply;
+using platform::fp::subtract;
+
+// Each formula is worked out in double precision from the values the elements hold at that
+// moment, tested, and assigned as a single.
+constexpr double kSurfaceWidthShare = 0.85;
+constexpr double kSurfaceHeightShare = 0.7;
+constexpr double kTickLabelWidthShare = 0.07;
+constexpr float kTwo = 2, kThree = 3, kFour = 4;
+
+}  // namespace
+
+void Curvetta::resize(float width, float height) {
+  userControl_.setWidth(width);
+  userControl_.setHeight(height);
+  UserControl_Resize();
+}
+
+void Curvetta::show() { UserControl_Show(); }
+
+void Curvetta::UserControl_Resize() {
+  const double w = userControl_.width();
+  const double h = userControl_.height();
+  auto& frame = cuadroGrafico_;
+  frame.setWidth(toSingle(w));
+  frame.setHeight(toSingle(h));
+  frame.setLeft(toSingle(divide(subtract(w, frame.width()), kTwo)));
+  frame.setTop(toSingle(divide(subtract(h, frame.height()), kTwo)));
+
+  // The surface's Left reads ejey(0)'s width before this pass sets it, so the first layout
+  // and the ones after it differ.
+  grafico_.setWidth(toSingle(multiply(frame.width(), kSurfaceWidthShare)));
+  grafico_.setHeight(toSingle(multiply(frame.height(), kSurfaceHeightShare)));
+  grafico_.setLeft(toSingle(divide(add(subtract(frame.width(), grafico_.width()), ejey_.item(0).width()), kThree)));
+  grafico_.setTop(toSingle(divide(add(subtract(frame.height(), grafico_.height()), ejex_.item(0).height()), kTwo)));
+
+  titulo_.setWidth(grafico_.width());
+  titulo_.setTop(toSingle(subtract(grafico_.top(), titulo_.height())));
+  titulo_.setAlignment(2);
+
+  arrangeTickLabels();
+}
+
+void Curvetta::UserControl_Show() { arrangeTickLabels(); }
+
+void Curvetta::arrangeTickLabels() {
+  auto& x0 = ejex_.item(0);
+  x0.setWidth(toSingle(multiply(grafico_.width(), kTickLabelWidthShare)));
+  x0.setLeft(toSingle(subtract(grafico_.left(), divide(x0.width(), kTwo))));
+  x0.setTop(toSingle(add(add(grafico_.height(), grafico_.top()), divide(x0.height(), kFour))));
+  const int16_t xCount = ejex_.count();
+  for (int16_t i = 1; i <= xCount - 1; ++i) {
+    auto& previous = ejex_.item(static_cast<int16_t>(i - 1));
+    auto& label = ejex_.item(i);
+    label.setWidth(previous.width());
+    label.setLeft(toSingle(add(previous.left(), divide(grafico_.width(), kFour))));
+    label.setTop(previous.top());
+  }
+
+  auto& y0 = ejey_.item(0);
+  y0.setWidth(toSingle(multiply(grafico_.width(), kTickLabelWidthShare)));
+  y0.setTop(toSingle(subtract(add(grafico_.height(), grafico_.top()), divide(y0.height(), kTwo))));
+  y0.setLeft(toSingle(subtract(grafico_.left(), y0.width())));
+  const int16_t yCount = ejey_.count();
+  for (int16_t i = 1; i <= yCount - 1; ++i) {
+    auto& previous = ejey_.item(static_cast<int16_t>(i - 1));
+    auto& label = ejey_.item(i);
+    label.setWidth(previous.width());
+    label.setTop(toSingle(subtract(previous.top(), divide(grafico_.height(), kFour))));
+    label.setLeft(previous.left());
+  }
+}
+
+}  // namespace tessil::control

@@ -1,0 +1,113 @@
+// The member table of the dispatch interface and the call of a member by identifier.
+#include "control/member_table.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "control/curvetta.h"
+#include "platform/runtime_error.h"
+
+namespace tessil::control {
+
+namespace {
+
+using platform::Variant;
+using Arguments = std::span<const Variant>;
+
+constexpr Parameter kColor{"color", ParameterType::Color};
+constexpr Parameter kSize{"size", ParameterType::Integer};
+
+Variant none() { return Variant(); }
+
+template <void (Curvetta::*setter)(platform::OleColor)>
+Variant putColor(Curvetta& c, Arguments args) {
+  (c.*setter)(args[0].asLong());
+  return none();
+}
+
+template <void (Curvetta::*setter)(int16_t)>
+Variant putSize(Curvetta& c, Arguments args) {
+  (c.*setter)(args[0].asInteger());
+  return none();
+}
+
+template <double (Curvetta::*query)() const noexcept>
+Variant getExtent(Curvetta& c, Arguments) {
+  return Variant::real((c.*query)());
+}
+
+bool equalIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+std::vector<Member> buildTable() {
+  using K = MemberKind;
+  using R = ResultType;
+  return {
+      {"setGraphBackColor", 0x68030007, K::PropertyPut, {kColor}, R::None, putColor<&Curvetta::setGraphBackColor>},
+      {"setGraphForeColor", 0x68030006, K::PropertyPut, {kColor}, R::None, putColor<&Curvetta::setGraphForeColor>},
+      {"setXAxeColor", 0x68030005, K::PropertyPut, {kColor}, R::None, putColor<&Curvetta::setXAxeColor>},
+      {"setYAxeColor", 0x68030004, K::PropertyPut, {kColor}, R::None, putColor<&Curvetta::setYAxeColor>},
+      {"setAxesFontSize", 0x68030003, K::PropertyPut, {kSize}, R::None, putSize<&Curvetta::setAxesFontSize>},
+      {"setTitle", 0x68030002, K::PropertyPut, {{"title", ParameterType::String}}, R::None,
+       [](Curvetta& c, Arguments args) {
+         c.setTitle(args[0].asString());
+         return none();
+       }},
+      {"setTitleForecolor", 0x68030001, K::PropertyPut, {kColor}, R::None, putColor<&Curvetta::setTitleForecolor>},
+      {"setTitleFontSize", 0x68030000, K::PropertyPut, {kSize}, R::None, putSize<&Curvetta::setTitleFontSize>},
+      {"getMaxX", 0x6003000C, K::Method, {}, R::Double, getExtent<&Curvetta::getMaxX>},
+      {"getMaxY", 0x6003000D, K::Method, {}, R::Double, getExtent<&Curvetta::getMaxY>},
+      {"getMinX", 0x6003000E, K::Method, {}, R::Double, getExtent<&Curvetta::getMinX>},
+      {"getMinY", 0x6003000F, K::Method, {}, R::Double, getExtent<&Curvetta::getMinY>},
+      {"saveGraph", 0x60030012, K::Method, {{"path", ParameterType::String}}, R::Variant,
+       [](Curvetta& c, Arguments args) { return c.saveGraph(args[0].asString()); }},
+  };
+}
+
+}  // namespace
+
+const std::vector<Member>& memberTable() {
+  static const std::vector<Member> table = buildTable();
+  return table;
+}
+
+const Member* findMember(int32_t dispatchId) {
+  const auto& table = memberTable();
+  const auto found = std::find_if(table.begin(), table.end(), [&](const Member& m) { return m.dispatchId == dispatchId; });
+  return found == table.end() ? nullptr : &*found;
+}
+
+const Member* findMember(std::string_view name) {
+  const auto& table = memberTable();
+  const auto found = std::find_if(table.begin(), table.end(), [&](const Member& m) { return equalIgnoringCase(m.name, name); });
+  return found == table.end() ? nullptr : &*found;
+}
+
+Variant coerceArgument(const Variant& argument, ParameterType type) {
+  switch (type) {
+    case ParameterType::Color: return Variant::longInteger(platform::toLong(argument));
+    case ParameterType::Integer: return Variant::integer(platform::toInteger(argument));
+    case ParameterType::Double: return Variant::real(platform::toDouble(argument));
+    case ParameterType::String: return Variant::string(platform::toText(argument));
+    case ParameterType::Recordset: return Variant::object(platform::toObject(argument));
+    case ParameterType::DoubleArray: return Variant::array(platform::toDoubleArray(argument));
+  }
+  platform::raiseError(platform::ErrorNumber::TypeMismatch);
+}
+
+Variant invokeMember(Curvetta& control, int32_t dispatchId, std::span<const Variant> arguments) {
+  const Member* member = findMember(dispatchId);
+  if (member == nullptr) platform::raiseError(platform::ErrorNumber::ObjectDoesNotSupportMember);
+  if (arguments.size() != member->parameters.size())
+    platform::raiseError(platform::ErrorNumber::WrongNumberOfArguments);
+  std::vector<Variant> converted;
+  converted.reserve(arguments.size());
+  for (std::size_t i = 0; i < arguments.size(); ++i)
+    converted.push_back(coerceArgument(arguments[i], member->parameters[i].type));
+  return member->call(control, converted);
+}
+
+}  // namespace tessil::control

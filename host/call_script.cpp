@@ -1,0 +1,185 @@
+// Reading and running call scripts.
+#include "host/call_script.h"
+
+#include <cmath>
+#include <optional>
+#include <sstream>
+#include <vector>
+
+#include "control/curvetta.h"
+#include "control/member_table.h"
+#include "host/control_dump.h"
+#include "host/number_text.h"
+#include "platform/checked_arithmetic.h"
+#include "platform/runtime_error.h"
+#include "platform/utf16.h"
+
+namespace tessil::host {
+
+namespace {
+
+using platform::RuntimeError;
+using platform::Variant;
+
+std::string quoted(std::u16string_view text) { return nlohmann::json(platform::toUtf8(text)).dump(); }
+
+// Prints the surface's operations and the message box while tracing is on.
+class ScriptTrace : public platform::SurfaceObserver, public platform::MessageBoxService {
+ public:
+  explicit ScriptTrace(std::ostream& out) : out_(out) {}
+  bool on = false;
+
+  void cleared(const platform::PictureBox&) override {
+    if (on) out_ << "cls\n";
+  }
+  void lineDrawn(const platform::PictureBox&, float x1, float y1, float x2, float y2) override {
+    if (on)
+      out_ << "line " << singleText(x1) << ' ' << singleText(y1) << ' ' << singleText(x2) << ' ' << singleText(y2)
+           << '\n';
+  }
+  void refreshed(const platform::PictureBox&, platform::PixelRegion changed) override {
+    if (!on) return;
+    out_ << "refresh";
+    if (!changed.empty())
+      out_ << ' ' << changed.left << ' ' << changed.top << ' ' << changed.width << ' ' << changed.height;
+    out_ << '\n';
+  }
+  int32_t show(std::u16string_view text, int32_t style, std::u16string_view caption) override {
+    if (on) out_ << "msgbox " << style << ' ' << quoted(text) << ' ' << quoted(caption) << '\n';
+    return platform::kMessageBoxOk;
+  }
+
+ private:
+  std::ostream& out_;
+};
+
+// The line without its comment: '#' outside a JSON string starts one.
+std::string_view withoutComment(std::string_view line) {
+  bool inString = false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (inString) {
+      if (c == '\\') ++i;
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '#') {
+      return line.substr(0, i);
+    }
+  }
+  return line;
+}
+
+std::string_view trimmed(std::string_view s) {
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+  return s;
+}
+
+double numberArgument(const std::string& text) {
+  const auto value = parseArgumentJson(text);
+  if (!value.is_number()) throw MalformedLine("expected a number, got " + text);
+  return value.get<double>();
+}
+
+// Sizes the host hands over are singles; a finite value beyond the single range overflows,
+// a non-finite one is left for the control surface to refuse.
+float hostLength(double value) { return std::isfinite(value) ? platform::toSingle(value) : static_cast<float>(value); }
+
+class ScriptRunner {
+ public:
+  ScriptRunner(std::ostream& out, const ObjectArgumentReader& readObject)
+      : out_(out), trace_(out), readObject_(readObject), control_(services()) {}
+
+  void run(std::string_view command, const std::vector<std::string>& arguments) {
+    try {
+      if (command == "resize") return resize(arguments);
+      if (command == "show") return expectNone(arguments), control_.show();
+      if (command == "dump") return expectNone(arguments), void(out_ << dumpControl(control_).dump() << '\n');
+      if (command == "trace") return setTrace(arguments);
+      if (command == "decimal") return setDecimal(arguments);
+      callMember(command, arguments);
+    } catch (const RuntimeError& error) {
+      out_ << "error " << error.number() << ": " << error.description() << '\n';
+    }
+  }
+
+ private:
+  control::HostServices services() {
+    control::HostServices s;
+    s.messageBox = &trace_;
+    s.surfaceObserver = &trace_;
+    return s;
+  }
+
+  static void expectNone(const std::vector<std::string>& arguments) {
+    if (!arguments.empty()) throw MalformedLine("this command takes no arguments");
+  }
+
+  void resize(const std::vector<std::string>& arguments) {
+    if (arguments.size() != 2) throw MalformedLine("resize takes a width and a height in twips");
+    const double width = numberArgument(arguments[0]);
+    const double height = numberArgument(arguments[1]);
+    control_.resize(hostLength(width), hostLength(height));
+  }
+
+  void setTrace(const std::vector<std::string>& arguments) {
+    if (arguments.size() != 1 || (arguments[0] != "on" && arguments[0] != "off"))
+      throw MalformedLine("trace takes on or off");
+    trace_.on = arguments[0] == "on";
+  }
+
+  void setDecimal(const std::vector<std::string>& arguments) {
+    if (arguments.size() != 1) throw MalformedLine("decimal takes one separator, as in decimal \",\"");
+    const auto value = parseArgumentJson(arguments[0]);
+    const std::u16string separator = value.is_string() ? platform::fromUtf8(value.get<std::string>()) : u"";
+    if (separator.size() != 1) throw MalformedLine("decimal takes a one-character string, as in decimal \",\"");
+    control_.setDecimalSeparator(separator.front());
+  }
+
+  void callMember(std::string_view name, const std::vector<std::string>& arguments) {
+    // Arguments are read first, so a malformed one stops the script before anything runs.
+    std::vector<Variant> values;
+    values.reserve(arguments.size());
+    for (const auto& text : arguments) values.push_back(argumentVariant(parseArgumentJson(text), readObject_));
+    const control::Member* member = control::findMember(name);
+    if (member == nullptr) platform::raiseError(platform::ErrorNumber::ObjectDoesNotSupportMember);
+    const Variant result = control::invokeMember(control_, member->dispatchId, values);
+    if (member->result == control::ResultType::Double) out_ << doubleText(result.asDouble()) << '\n';
+  }
+
+  std::ostream& out_;
+  ScriptTrace trace_;
+  const ObjectArgumentReader& readObject_;
+  control::Curvetta control_;
+};
+
+}  // namespace
+
+int runCallScript(std::istream& script, const std::string& scriptName, std::ostream& out, std::ostream& diagnostics,
+                  const ObjectArgumentReader& readObject) {
+  ScriptRunner runner(out, readObject);
+  std::string line;
+  for (int lineNumber = 1; std::getline(script, line); ++lineNumber) {
+    const std::string_view text = trimmed(withoutComment(line));
+    if (text.empty()) continue;
+    try {
+      const auto space = text.find_first_of(" \t");
+      const std::string_view command = text.substr(0, space);
+      const auto arguments = space == std::string_view::npos ? std::vector<std::string>{}
+                                                             : splitArguments(text.substr(space + 1));
+      runner.run(command, arguments);
+    } catch (const MalformedLine& malformed) {
+      out.flush();
+      diagnostics << scriptName << ':' << lineNumber << ": malformed line: " << malformed.what() << '\n';
+      return kScriptMalformed;
+    }
+  }
+  if (script.bad()) {
+    diagnostics << scriptName << ": cannot read the script\n";
+    return kScriptFailed;
+  }
+  return kScriptCompleted;
+}
+
+}  // namespace tessil::host

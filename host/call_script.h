@@ -1,0 +1,25 @@
+// The call-script host: one control driven by a script of one command a line.
+#pragma once
+
+#include <istream>
+#include <ostream>
+#include <string>
+
+#include "host/script_arguments.h"
+
+namespace tessil::host {
+
+/// Exit statuses of a script run.
+inline constexpr int kScriptCompleted = 0;
+inline constexpr int kScriptFailed = 1;
+inline constexpr int kScriptMalformed = 2;
+
+/// Runs a call script against a new control. Commands: `resize W H`, `show`, `dump`,
+/// `trace on|off`, `decimal "SEP"`, and `MEMBER ARG...` with JSON arguments. Results,
+/// errors ("error N: DESCRIPTION") and the trace go to `out` in call order; only a
+/// malformed line is reported on `diagnostics`, naming the script and line, and stops the
+/// run with kScriptMalformed.
+int runCallScript(std::istream& script, const std::string& scriptName, std::ostream& out,
+                  std::ostream& diagnostics, const ObjectArgumentReader& readObject = {});
+
+}  // namespace tessil::host

@@ -1,0 +1,206 @@
+// JSON argument reading for the call script.
+#include "host/script_arguments.h"
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+#include "platform/bounded_array.h"
+#include "platform/utf16.h"
+
+namespace tessil::host {
+
+namespace {
+
+using nlohmann::json;
+using platform::ArrayBound;
+using platform::DoubleArray;
+using platform::Variant;
+
+// JSON has no words for the non-finite numbers; they are swapped for marked strings before
+// parsing and swapped back after.
+constexpr std::string_view kMark = "\x01tessil-number:";
+
+bool isWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.'; }
+
+std::string markNonFinite(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      out.push_back(c);
+      if (c == '\\' && i + 1 < text.size()) out.push_back(text[++i]);
+      else if (c == '"') inString = false;
+      continue;
+    }
+    if (c == '"') {
+      inString = true;
+      out.push_back(c);
+      continue;
+    }
+    const bool atWordStart = i == 0 || !isWordChar(text[i - 1]);
+    bool replaced = false;
+    for (std::string_view word : {"-Infinity", "Infinity", "NaN"}) {
+      const std::size_t end = i + word.size();
+      if (atWordStart && text.substr(i, word.size()) == word && (end >= text.size() || !isWordChar(text[end]))) {
+        out += '"';
+        out += kMark;
+        out += word;
+        out += '"';
+        i = end - 1;
+        replaced = true;
+        break;
+      }
+    }
+    if (!replaced) out.push_back(c);
+  }
+  return out;
+}
+
+void restoreNonFinite(json& value) {
+  if (value.is_string()) {
+    const auto& s = value.get_ref<const std::string&>();
+    if (s.rfind(kMark, 0) != 0) return;
+    const std::string_view word = std::string_view(s).substr(kMark.size());
+    const double number = word == "NaN"        ? std::numeric_limits<double>::quiet_NaN()
+                          : word == "Infinity" ? std::numeric_limits<double>::infinity()
+                                               : -std::numeric_limits<double>::infinity();
+    value = number;
+  } else if (value.is_array() || value.is_object()) {
+    for (auto& element : value) restoreNonFinite(element);
+  }
+}
+
+// The shape of a nested list: one extent per level, every sibling list the same length.
+// Mixed nesting is caught while filling.
+constexpr std::size_t kMaxDimensions = 60;
+
+void measureShape(const json& list, std::size_t depth, std::vector<std::size_t>& extents) {
+  if (depth >= kMaxDimensions) throw MalformedLine("arrays have at most 60 dimensions");
+  if (depth == extents.size()) extents.push_back(list.size());
+  else if (extents[depth] != list.size()) throw MalformedLine("array rows differ in length");
+  for (const auto& element : list) {
+    if (element.is_array()) measureShape(element, depth + 1, extents);
+    else if (!element.is_number()) throw MalformedLine("array elements must be numbers");
+  }
+}
+
+void fill(const json& list, DoubleArray& array, std::vector<int32_t>& subscripts, std::size_t depth) {
+  const auto& bound = array.bounds()[depth];
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    subscripts[depth] = bound.lower + static_cast<int32_t>(i);
+    const auto& element = list[i];
+    if (depth + 1 < subscripts.size()) {
+      if (!element.is_array()) throw MalformedLine("array nesting differs");
+      fill(element, array, subscripts, depth + 1);
+    } else {
+      if (!element.is_number()) throw MalformedLine("array nesting differs");
+      array.at(subscripts) = element.get<double>();
+    }
+  }
+}
+
+Variant arrayVariant(const json& values, const std::vector<int32_t>& lowerBounds) {
+  if (values.empty() && lowerBounds.empty()) return Variant::array(std::make_shared<DoubleArray>());
+  std::vector<std::size_t> extents;
+  measureShape(values, 0, extents);
+  if (!lowerBounds.empty() && lowerBounds.size() != extents.size())
+    throw MalformedLine("lbound needs one bound per dimension");
+  std::vector<ArrayBound> bounds;
+  for (std::size_t d = 0; d < extents.size(); ++d) {
+    if (extents[d] == 0) throw MalformedLine("array dimensions cannot be empty");
+    const int64_t lower = lowerBounds.empty() ? 1 : lowerBounds[d];
+    const int64_t upper = lower + static_cast<int64_t>(extents[d]) - 1;
+    if (upper > std::numeric_limits<int32_t>::max()) throw MalformedLine("array bound beyond 32 bits");
+    bounds.push_back({static_cast<int32_t>(lower), static_cast<int32_t>(upper)});
+  }
+  auto array = std::make_shared<DoubleArray>(std::move(bounds));
+  std::vector<int32_t> subscripts(extents.size());
+  fill(values, *array, subscripts, 0);
+  return Variant::array(std::move(array));
+}
+
+}  // namespace
+
+std::vector<std::string> splitArguments(std::string_view text) {
+  std::vector<std::string> parts;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    if (i >= text.size()) break;
+    const std::size_t start = i;
+    int depth = 0;
+    bool inString = false;
+    for (; i < text.size(); ++i) {
+      const char c = text[i];
+      if (inString) {
+        if (c == '\\') ++i;
+        else if (c == '"') inString = false;
+      } else if (c == '"') {
+        inString = true;
+      } else if (c == '[' || c == '{') {
+        ++depth;
+      } else if (c == ']' || c == '}') {
+        --depth;
+      } else if (depth == 0 && std::isspace(static_cast<unsigned char>(c))) {
+        break;
+      }
+    }
+    if (inString) throw MalformedLine("unterminated string");
+    if (depth != 0) throw MalformedLine("unbalanced brackets");
+    parts.emplace_back(text.substr(start, i - start));
+  }
+  return parts;
+}
+
+json parseArgumentJson(std::string_view text) {
+  json value = json::parse(markNonFinite(text), nullptr, false);
+  if (value.is_discarded()) throw MalformedLine("not a JSON value: " + std::string(text));
+  restoreNonFinite(value);
+  return value;
+}
+
+Variant argumentVariant(const json& value, const ObjectArgumentReader& readObject) {
+  switch (value.type()) {
+    case json::value_t::null: return Variant::object(nullptr);
+    case json::value_t::boolean: return Variant::boolean(value.get<bool>());
+    case json::value_t::string: return Variant::string(platform::fromUtf8(value.get<std::string>()));
+    case json::value_t::number_integer:
+    case json::value_t::number_unsigned: {
+      if (value.is_number_unsigned() && value.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
+        return Variant::real(value.get<double>());
+      const auto n = value.get<int64_t>();
+      if (n >= std::numeric_limits<int32_t>::min() && n <= std::numeric_limits<int32_t>::max())
+        return Variant::longInteger(static_cast<int32_t>(n));
+      return Variant::real(static_cast<double>(n));
+    }
+    case json::value_t::number_float: return Variant::real(value.get<double>());
+    case json::value_t::array: return arrayVariant(value, {});
+    case json::value_t::object: {
+      if (value.contains("values")) {
+        std::vector<int32_t> lower;
+        if (value.contains("lbound")) {
+          for (const auto& b : value["lbound"]) {
+            if (!b.is_number_integer()) throw MalformedLine("lbound must hold integers");
+            const auto l = b.get<int64_t>();
+            if (l < std::numeric_limits<int32_t>::min() || l > std::numeric_limits<int32_t>::max())
+              throw MalformedLine("lbound beyond 32 bits");
+            lower.push_back(static_cast<int32_t>(l));
+          }
+        }
+        if (!value["values"].is_array()) throw MalformedLine("values must be a list");
+        if (lower.empty() && value["values"].empty()) return Variant::array(std::make_shared<DoubleArray>());
+        return arrayVariant(value["values"], lower);
+      }
+      Variant out;
+      if (readObject && readObject(value, out)) return out;
+      throw MalformedLine("unknown object argument: " + value.dump());
+    }
+    default: break;
+  }
+  throw MalformedLine("unsupported argument: " + value.dump());
+}
+
+}  // namespace tessil::host

@@ -1,0 +1,68 @@
+// The checks behind every computed value of the control.
+#include "platform/checked_arithmetic.h"
+
+#include <cmath>
+#include <limits>
+
+#include "platform/runtime_error.h"
+
+namespace tessil::platform {
+namespace fp {
+
+double checked(double value) {
+  if (!std::isfinite(value)) raiseError(ErrorNumber::Overflow);
+  return value;
+}
+
+double add(double a, double b) { return checked(checked(a) + checked(b)); }
+
+double subtract(double a, double b) { return checked(checked(a) - checked(b)); }
+
+double multiply(double a, double b) { return checked(checked(a) * checked(b)); }
+
+double divide(double a, double b) {
+  checked(a);
+  checked(b);
+  if (b == 0.0) raiseError(a == 0.0 ? ErrorNumber::Overflow : ErrorNumber::DivisionByZero);
+  return checked(a / b);
+}
+
+double power(double base, double exponent) {
+  checked(base);
+  checked(exponent);
+  // 0 raised to a negative power divides by zero, as the runtime reports it.
+  if (base == 0.0 && exponent < 0.0) raiseError(ErrorNumber::DivisionByZero);
+  return checked(std::pow(base, exponent));
+}
+
+bool less(double a, double b) { return checked(a) < checked(b); }
+
+bool greater(double a, double b) { return checked(a) > checked(b); }
+
+bool lessOrEqual(double a, double b) { return checked(a) <= checked(b); }
+
+}  // namespace fp
+
+int16_t addInt16(int16_t a, int16_t b) { return toInt16(static_cast<int32_t>(a) + b); }
+
+int16_t toInt16(int32_t value) {
+  if (value < std::numeric_limits<int16_t>::min() || value > std::numeric_limits<int16_t>::max())
+    raiseError(ErrorNumber::Overflow);
+  return static_cast<int16_t>(value);
+}
+
+int16_t toInt16(int64_t value) {
+  if (value < std::numeric_limits<int16_t>::min() || value > std::numeric_limits<int16_t>::max())
+    raiseError(ErrorNumber::Overflow);
+  return static_cast<int16_t>(value);
+}
+
+float toSingle(double value) {
+  // The smallest magnitude that rounds to infinity in single precision: the largest
+  // single plus half of its last place. Checked before the cast, which is undefined there.
+  constexpr double kSingleOverflow = 0x1.ffffffp+127;
+  if (std::fabs(fp::checked(value)) >= kSingleOverflow) raiseError(ErrorNumber::Overflow);
+  return static_cast<float>(value);
+}
+
+}  // namespace tessil::platform

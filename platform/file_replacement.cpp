@@ -1,0 +1,150 @@
+// Atomic replacement of a file through a temporary file and a rename.
+#include "platform/file_replacement.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <random>
+
+#include "platform/runtime_error.h"
+
+namespace tessil::platform {
+
+namespace {
+
+int systemOpen(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
+
+// Follows a chain of symbolic links to the path of the file they name (which need not exist).
+std::string followLinks(std::string path) {
+  for (int depth = 0; depth < 40; ++depth) {
+    struct stat info{};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    std::array<char, PATH_MAX> target{};
+    const ssize_t length = ::readlink(path.c_str(), target.data(), target.size() - 1);
+    if (length < 0) raiseFileError(errno);
+    std::string next(target.data(), static_cast<std::size_t>(length));
+    if (next.front() != '/') {
+      const auto slash = path.rfind('/');
+      if (slash != std::string::npos) next = path.substr(0, slash + 1) + next;
+    }
+    path = std::move(next);
+  }
+  raiseFileError(ELOOP);
+}
+
+std::string folderOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+void writeAll(const FileCalls& calls, int fd, std::span<const uint8_t> contents) {
+  std::size_t done = 0;
+  while (done < contents.size()) {
+    const ssize_t written = calls.write(fd, contents.data() + done, contents.size() - done);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      raiseFileError(errno);
+    }
+    // A write that makes no progress on a regular file means the device is full.
+    if (written == 0) raiseFileError(ENOSPC);
+    done += static_cast<std::size_t>(written);
+  }
+}
+
+mode_t defaultFileMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+// Writes in place, for targets that cannot be renamed over (devices, pipes).
+void writeInPlace(const std::string& path, std::span<const uint8_t> contents, const FileCalls& calls) {
+  // Non-blocking, so a pipe nobody reads fails at once instead of waiting for a reader.
+  const int fd = calls.open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0);
+  if (fd < 0) raiseFileError(errno);
+  try {
+    writeAll(calls, fd, contents);
+  } catch (...) {
+    calls.close(fd);
+    throw;
+  }
+  if (calls.close(fd) != 0) raiseFileError(errno);
+}
+
+}  // namespace
+
+const FileCalls& systemFileCalls() {
+  static const FileCalls calls{systemOpen, ::write, ::fsync, ::rename, ::close};
+  return calls;
+}
+
+void raiseFileError(int errorCode) {
+  switch (errorCode) {
+    case ENOENT:
+    case ENOTDIR:
+    case ELOOP: raiseError(ErrorNumber::PathNotFound);
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY: raiseError(ErrorNumber::PermissionDenied);
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: raiseError(ErrorNumber::DiskFull);
+    case ENAMETOOLONG:
+    case EINVAL: raiseError(ErrorNumber::BadFileNameOrNumber);
+    default: raiseError(ErrorNumber::PathFileAccessError);
+  }
+}
+
+void replaceFile(const std::string& path, std::span<const uint8_t> contents, const FileCalls& calls) {
+  if (path.empty() || path.back() == '/') raiseError(ErrorNumber::BadFileNameOrNumber);
+  if (path.find('\0') != std::string::npos) raiseError(ErrorNumber::BadFileNameOrNumber);
+
+  const std::string target = followLinks(path);
+  struct stat existing{};
+  const bool exists = ::stat(target.c_str(), &existing) == 0;
+  if (!exists && errno != ENOENT) raiseFileError(errno);
+  if (exists && S_ISDIR(existing.st_mode)) raiseFileError(EISDIR);
+  if (exists && !S_ISREG(existing.st_mode)) return writeInPlace(target, contents, calls);
+
+  const std::string folder = folderOf(target);
+  const mode_t mode = exists ? (existing.st_mode & 07777) : defaultFileMode();
+
+  std::random_device entropy;
+  std::string temporary;
+  int fd = -1;
+  for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+    temporary = folder + "/.tessil-" + std::to_string(entropy()) + ".tmp";
+    fd = calls.open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0 && errno != EEXIST) raiseFileError(errno);
+  }
+  if (fd < 0) raiseFileError(EEXIST);
+
+  bool closed = false;
+  try {
+    writeAll(calls, fd, contents);
+    if (::fchmod(fd, mode) != 0) raiseFileError(errno);
+    if (calls.fsync(fd) != 0) raiseFileError(errno);
+    closed = true;
+    if (calls.close(fd) != 0) raiseFileError(errno);
+    if (calls.rename(temporary.c_str(), target.c_str()) != 0) raiseFileError(errno);
+  } catch (...) {
+    if (!closed) calls.close(fd);
+    ::unlink(temporary.c_str());
+    throw;
+  }
+  // Make the rename itself durable; the new file is complete either way.
+  const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folderFd >= 0) {
+    ::fsync(folderFd);
+    ::close(folderFd);
+  }
+}
+
+}  // namespace tessil::platform

@@ -1,0 +1,137 @@
+// Clearing, line drawing with clipping, and repaint notices of the picture box.
+#include "platform/picture_box.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/runtime_error.h"
+
+namespace tessil::platform {
+
+namespace {
+
+// Liang-Barsky clipping of the segment p0-p1 (in pixel units) to [0, w) x [0, h). Returns
+// false when nothing of it lies inside. Done in doubles, so any finite input is safe.
+bool clipSegment(double& x0, double& y0, double& x1, double& y1, double w, double h) {
+  // Pixel i covers [i, i + 1); the last column's right edge is just inside w.
+  const double maxX = std::nextafter(w, 0.0);
+  const double maxY = std::nextafter(h, 0.0);
+  const double dx = x1 - x0;
+  const double dy = y1 - y0;
+  double t0 = 0.0, t1 = 1.0;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {x0, maxX - x0, y0, maxY - y0};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0.0) {
+      if (q[i] < 0.0) return false;
+      continue;
+    }
+    const double t = q[i] / p[i];
+    if (p[i] < 0.0) {
+      if (t > t1) return false;
+      t0 = std::max(t0, t);
+    } else {
+      if (t < t0) return false;
+      t1 = std::min(t1, t);
+    }
+  }
+  const double sx = x0, sy = y0;
+  x0 = std::clamp(sx + t0 * dx, 0.0, maxX);
+  y0 = std::clamp(sy + t0 * dy, 0.0, maxY);
+  x1 = std::clamp(sx + t1 * dx, 0.0, maxX);
+  y1 = std::clamp(sy + t1 * dy, 0.0, maxY);
+  return true;
+}
+
+}  // namespace
+
+int32_t twipsToPixels(double twips) {
+  const double pixels = std::floor(twips / kTwipsPerPixel + 0.5);
+  // Beyond the largest bitmap the size cannot be held; the bitmap reports it.
+  if (!(pixels < static_cast<double>(Bitmap::kMaxSide) * 2)) return Bitmap::kMaxSide + 1;
+  return static_cast<int32_t>(std::max(0.0, pixels));
+}
+
+PictureBox::PictureBox(std::string name) : Element(std::move(name)) {
+  image_ = Bitmap(0, 0, resolveColor(backColor_));
+}
+
+void PictureBox::setBackColor(OleColor color) {
+  backColor_ = acceptColor(color);
+  cls();
+}
+
+void PictureBox::cls() {
+  image_.fill(resolveColor(backColor_));
+  changedLeft_ = 0;
+  changedTop_ = 0;
+  changedRight_ = image_.width() - 1;
+  changedBottom_ = image_.height() - 1;
+  if (observer_) observer_->cleared(*this);
+}
+
+void PictureBox::sizeChanged() {
+  Bitmap resized(twipsToPixels(width()), twipsToPixels(height()), resolveColor(backColor_));
+  resized.copyFrom(image_);
+  image_ = std::move(resized);
+  changedLeft_ = 0;
+  changedTop_ = 0;
+  changedRight_ = image_.width() - 1;
+  changedBottom_ = image_.height() - 1;
+}
+
+void PictureBox::markChanged(int32_t x, int32_t y) {
+  if (changedRight_ < changedLeft_ || changedBottom_ < changedTop_) {
+    changedLeft_ = changedRight_ = x;
+    changedTop_ = changedBottom_ = y;
+    return;
+  }
+  changedLeft_ = std::min(changedLeft_, x);
+  changedRight_ = std::max(changedRight_, x);
+  changedTop_ = std::min(changedTop_, y);
+  changedBottom_ = std::max(changedBottom_, y);
+}
+
+void PictureBox::line(float x1, float y1, float x2, float y2) {
+  if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2))
+    raiseError(ErrorNumber::Overflow);
+  if (observer_) observer_->lineDrawn(*this, x1, y1, x2, y2);
+  if (!autoRedraw_ || image_.width() == 0 || image_.height() == 0) return;
+
+  double px0 = x1 / kTwipsPerPixel, py0 = y1 / kTwipsPerPixel;
+  double px1 = x2 / kTwipsPerPixel, py1 = y2 / kTwipsPerPixel;
+  if (!clipSegment(px0, py0, px1, py1, image_.width(), image_.height())) return;
+
+  // The clipped end points lie inside the image, so the walk is at most w + h steps long.
+  int32_t x = static_cast<int32_t>(px0), y = static_cast<int32_t>(py0);
+  const int32_t xEnd = static_cast<int32_t>(px1), yEnd = static_cast<int32_t>(py1);
+  const int32_t dx = std::abs(xEnd - x), dy = -std::abs(yEnd - y);
+  const int32_t stepX = x < xEnd ? 1 : -1, stepY = y < yEnd ? 1 : -1;
+  int32_t error = dx + dy;
+  const Rgb color = resolveColor(foreColor_);
+  for (;;) {
+    image_.setPixel(x, y, color);
+    markChanged(x, y);
+    if (x == xEnd && y == yEnd) break;
+    const int32_t doubled = 2 * error;
+    if (doubled >= dy) {
+      error += dy;
+      x += stepX;
+    }
+    if (doubled <= dx) {
+      error += dx;
+      y += stepY;
+    }
+  }
+}
+
+void PictureBox::refresh() {
+  PixelRegion changed;
+  if (changedRight_ >= changedLeft_ && changedBottom_ >= changedTop_)
+    changed = {changedLeft_, changedTop_, changedRight_ - changedLeft_ + 1, changedBottom_ - changedTop_ + 1};
+  changedLeft_ = changedTop_ = 0;
+  changedRight_ = changedBottom_ = -1;
+  if (observer_) observer_->refreshed(*this, changed);
+}
+
+}  // namespace tessil::platform

@@ -1,0 +1,65 @@
+// The picture box: a drawing surface with a persistent image of its interior.
+#pragma once
+
+#include "platform/bitmap.h"
+#include "platform/color.h"
+#include "platform/element.h"
+#include "platform/font.h"
+#include "platform/surface_observer.h"
+
+namespace tessil::platform {
+
+/// A borderless drawing surface whose scale is twips with the origin at the top left and y
+/// growing downward. Its persistent image holds the interior at 15 twips per pixel, each
+/// side rounded to whole pixels. While persistent drawing is on, `line` draws into it.
+class PictureBox : public Element {
+ public:
+  explicit PictureBox(std::string name);
+
+  float scaleWidth() const noexcept { return width(); }
+  float scaleHeight() const noexcept { return height(); }
+
+  OleColor backColor() const noexcept { return backColor_; }
+  /// Changing the background erases the drawing, as the surface repaints in the new colour.
+  void setBackColor(OleColor color);
+  OleColor foreColor() const noexcept { return foreColor_; }
+  void setForeColor(OleColor color) { foreColor_ = acceptColor(color); }
+  const Font& font() const noexcept { return font_; }
+
+  bool autoRedraw() const noexcept { return autoRedraw_; }
+  void setAutoRedraw(bool on) { autoRedraw_ = on; }
+
+  /// Erases all drawing: the persistent image is filled with the background colour.
+  void cls();
+  /// A one-pixel segment in the foreground colour between two absolute points in twips,
+  /// both ends included, clipped to the interior in floating point before any conversion to
+  /// pixels. Error 6 for a non-finite coordinate.
+  void line(float x1, float y1, float x2, float y2);
+  /// Repaints at once: the observer is told which region changed since the last refresh.
+  void refresh();
+
+  /// The persistent image.
+  const Bitmap& image() const noexcept { return image_; }
+
+  void setObserver(SurfaceObserver* observer) noexcept { observer_ = observer; }
+
+ protected:
+  void sizeChanged() override;
+
+ private:
+  void markChanged(int32_t x, int32_t y);
+
+  OleColor backColor_ = kSystemWindow;
+  OleColor foreColor_ = kSystemWindowText;
+  Font font_;
+  bool autoRedraw_ = true;
+  Bitmap image_;
+  // Pixels changed since the last refresh, as a bounding box; empty when none.
+  int32_t changedLeft_ = 0, changedTop_ = 0, changedRight_ = -1, changedBottom_ = -1;
+  SurfaceObserver* observer_ = nullptr;
+};
+
+/// The number of pixels a length in twips covers, rounded to the nearest whole pixel.
+int32_t twipsToPixels(double twips);
+
+}  // namespace tessil::platform

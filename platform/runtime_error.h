@@ -1,0 +1,59 @@
+// The one error type every failure of the control travels as: a number and a description.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace tessil::platform {
+
+/// The runtime's error numbers, with the conventional descriptions given by describeError.
+enum class ErrorNumber : int32_t {
+  Overflow = 6,
+  OutOfMemory = 7,
+  SubscriptOutOfRange = 9,
+  DivisionByZero = 11,
+  TypeMismatch = 13,
+  BadFileNameOrNumber = 52,
+  DiskFull = 61,
+  PermissionDenied = 70,
+  PathFileAccessError = 75,
+  PathNotFound = 76,
+  ObjectVariableNotSet = 91,
+  InvalidUseOfNull = 94,
+  ControlArrayElementMissing = 340,
+  InvalidPropertyValue = 380,
+  ObjectDoesNotSupportMember = 438,
+  WrongNumberOfArguments = 450,
+  NoCurrentRecord = 3021,
+  ItemNotFound = 3265,
+  // Raised by a recordset source (a database that fails a query or a connection);
+  // the description carries the source's own message.
+  RecordsetSourceError = 3146,
+};
+
+/// The conventional description of an error number ("Overflow", "No current record.", ...).
+std::string describeError(int32_t number);
+
+/// A runtime error as the host receives it: number, description and the object that raised it.
+class RuntimeError : public std::runtime_error {
+ public:
+  RuntimeError(int32_t number, std::string description, std::string source = "tessil");
+
+  int32_t number() const noexcept { return number_; }
+  const std::string& description() const noexcept { return description_; }
+  const std::string& source() const noexcept { return source_; }
+
+ private:
+  int32_t number_;
+  std::string description_;
+  std::string source_;
+};
+
+/// Raises the error with its conventional description. Every error starts here.
+[[noreturn]] void raiseError(ErrorNumber number);
+
+/// Raises the error with a description of its own (a database's message, a file's name).
+[[noreturn]] void raiseError(ErrorNumber number, std::string description);
+
+}  // namespace tessil::platform
