@@ -45,8 +45,9 @@ std::string markNonFinite(std::string_view text) {
     for (std::string_view word : {"-Infinity", "Infinity", "NaN"}) {
       const std::size_t end = i + word.size();
       if (atWordStart && text.substr(i, word.size()) == word && (end >= text.size() || !isWordChar(text[end]))) {
-        out += '"';
-        out += kMark;
+        // The mark's control character must be escaped inside a JSON string.
+        out += "\"\\u0001";
+        out += kMark.substr(1);
         out += word;
         out += '"';
         i = end - 1;

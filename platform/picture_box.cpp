@@ -10,36 +10,55 @@ namespace tessil::platform {
 
 namespace {
 
-// Liang-Barsky clipping of the segment p0-p1 (in pixel units) to [0, w) x [0, h). Returns
-// false when nothing of it lies inside. Done in doubles, so any finite input is safe.
+// Cohen-Sutherland clipping of the segment p0-p1 (in pixel units) to [0, w) x [0, h).
+// Returns false when nothing of it lies inside. Each step puts an end point exactly on a
+// boundary and works the other coordinate out from the slope, so even ends at 1e30 keep
+// the part of the segment that crosses the surface. Done in doubles: any finite input is safe.
 bool clipSegment(double& x0, double& y0, double& x1, double& y1, double w, double h) {
   // Pixel i covers [i, i + 1); the last column's right edge is just inside w.
   const double maxX = std::nextafter(w, 0.0);
   const double maxY = std::nextafter(h, 0.0);
-  const double dx = x1 - x0;
-  const double dy = y1 - y0;
-  double t0 = 0.0, t1 = 1.0;
-  const double p[4] = {-dx, dx, -dy, dy};
-  const double q[4] = {x0, maxX - x0, y0, maxY - y0};
-  for (int i = 0; i < 4; ++i) {
-    if (p[i] == 0.0) {
-      if (q[i] < 0.0) return false;
-      continue;
-    }
-    const double t = q[i] / p[i];
-    if (p[i] < 0.0) {
-      if (t > t1) return false;
-      t0 = std::max(t0, t);
+  enum : unsigned { kInside = 0, kLeft = 1, kRight = 2, kTop = 4, kBottom = 8 };
+  auto outcode = [&](double x, double y) {
+    unsigned code = kInside;
+    if (x < 0) code |= kLeft;
+    else if (x > maxX) code |= kRight;
+    if (y < 0) code |= kTop;
+    else if (y > maxY) code |= kBottom;
+    return code;
+  };
+  unsigned code0 = outcode(x0, y0), code1 = outcode(x1, y1);
+  // Each pass moves one end onto a boundary it was outside of; four passes per end suffice.
+  for (int pass = 0; pass < 8; ++pass) {
+    if ((code0 | code1) == kInside) break;
+    if (code0 & code1) return false;
+    const unsigned outside = code0 ? code0 : code1;
+    double x = 0, y = 0;
+    if (outside & kBottom) {
+      x = x0 + (x1 - x0) * ((maxY - y0) / (y1 - y0));
+      y = maxY;
+    } else if (outside & kTop) {
+      x = x0 + (x1 - x0) * ((0 - y0) / (y1 - y0));
+      y = 0;
+    } else if (outside & kRight) {
+      y = y0 + (y1 - y0) * ((maxX - x0) / (x1 - x0));
+      x = maxX;
     } else {
-      if (t < t0) return false;
-      t1 = std::min(t1, t);
+      y = y0 + (y1 - y0) * ((0 - x0) / (x1 - x0));
+      x = 0;
+    }
+    if (outside == code0) {
+      x0 = x, y0 = y, code0 = outcode(x0, y0);
+    } else {
+      x1 = x, y1 = y, code1 = outcode(x1, y1);
     }
   }
-  const double sx = x0, sy = y0;
-  x0 = std::clamp(sx + t0 * dx, 0.0, maxX);
-  y0 = std::clamp(sy + t0 * dy, 0.0, maxY);
-  x1 = std::clamp(sx + t1 * dx, 0.0, maxX);
-  y1 = std::clamp(sy + t1 * dy, 0.0, maxY);
+  if (code0 & code1) return false;
+  // Rounding may leave an end a hair outside a boundary: it belongs on the edge.
+  x0 = std::clamp(x0, 0.0, maxX);
+  y0 = std::clamp(y0, 0.0, maxY);
+  x1 = std::clamp(x1, 0.0, maxX);
+  y1 = std::clamp(y1, 0.0, maxY);
   return true;
 }
 

@@ -1,0 +1,47 @@
+// A control made the way a host makes one: created, sized to the design size and shown.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "control/curvetta.h"
+#include "platform/runtime_error.h"
+
+namespace tessil::control {
+
+inline constexpr float kDesignWidth = 6495;
+inline constexpr float kDesignHeight = 4710;
+
+/// The error number `f` raises, or 0.
+inline int errorOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const platform::RuntimeError& e) {
+    return e.number();
+  }
+  return 0;
+}
+
+/// The five captions of a label array.
+inline std::vector<std::u16string> captions(const platform::LabelArray& labels) {
+  std::vector<std::u16string> texts;
+  for (int16_t i = 0; i < labels.count(); ++i) texts.push_back(labels.item(i).caption());
+  return texts;
+}
+
+class ShownControl : public ::testing::Test {
+ protected:
+  ShownControl() : control(services()) {
+    control.resize(kDesignWidth, kDesignHeight);
+    control.show();
+  }
+  static HostServices services() {
+    HostServices s;
+    s.decimalSeparator = u'.';
+    return s;
+  }
+  Curvetta control;
+};
+
+}  // namespace tessil::control
