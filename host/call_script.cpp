@@ -9,7 +9,9 @@
 #include "control/curvetta.h"
 #include "control/member_table.h"
 #include "host/control_dump.h"
+#include "host/control_painter.h"
 #include "host/number_text.h"
+#include "host/png_writer.h"
 #include "platform/checked_arithmetic.h"
 #include "platform/runtime_error.h"
 #include "platform/utf16.h"
@@ -28,16 +30,21 @@ class ScriptTrace : public platform::SurfaceObserver, public platform::MessageBo
  public:
   explicit ScriptTrace(std::ostream& out) : out_(out) {}
   bool on = false;
+  // Where the control is shown, if anywhere: it hears everything after the trace.
+  ControlView* view = nullptr;
 
-  void cleared(const platform::PictureBox&) override {
+  void cleared(const platform::PictureBox& surface) override {
     if (on) out_ << "cls\n";
+    if (view) view->cleared(surface);
   }
-  void lineDrawn(const platform::PictureBox&, float x1, float y1, float x2, float y2) override {
+  void lineDrawn(const platform::PictureBox& surface, float x1, float y1, float x2, float y2) override {
     if (on)
       out_ << "line " << singleText(x1) << ' ' << singleText(y1) << ' ' << singleText(x2) << ' ' << singleText(y2)
            << '\n';
+    if (view) view->lineDrawn(surface, x1, y1, x2, y2);
   }
-  void refreshed(const platform::PictureBox&, platform::PixelRegion changed) override {
+  void refreshed(const platform::PictureBox& surface, platform::PixelRegion changed) override {
+    if (view) view->refreshed(surface, changed);
     if (!on) return;
     out_ << "refresh";
     if (!changed.empty())
@@ -46,6 +53,10 @@ class ScriptTrace : public platform::SurfaceObserver, public platform::MessageBo
   }
   int32_t show(std::u16string_view text, int32_t style, std::u16string_view caption) override {
     if (on) out_ << "msgbox " << style << ' ' << quoted(text) << ' ' << quoted(caption) << '\n';
+    if (view) {
+      out_.flush();
+      return view->messageBox().show(text, style, caption);
+    }
     return platform::kMessageBoxOk;
   }
 
@@ -88,23 +99,45 @@ float hostLength(double value) { return std::isfinite(value) ? platform::toSingl
 
 class ScriptRunner {
  public:
-  ScriptRunner(std::ostream& out, const ObjectArgumentReader& readObject)
-      : out_(out), trace_(out), readObject_(readObject), control_(services()) {}
+  ScriptRunner(std::ostream& out, const ObjectArgumentReader& readObject, ControlView* view)
+      : out_(out), trace_(out), readObject_(readObject), control_(services()) {
+    if (view) {
+      trace_.view = view;
+      view->attach(control_);
+    }
+  }
 
   void run(std::string_view command, const std::vector<std::string>& arguments) {
     try {
-      if (command == "resize") return resize(arguments);
-      if (command == "show") return expectNone(arguments), control_.show();
-      if (command == "dump") return expectNone(arguments), void(out_ << dumpControl(control_).dump() << '\n');
-      if (command == "trace") return setTrace(arguments);
-      if (command == "decimal") return setDecimal(arguments);
-      callMember(command, arguments);
+      runCommand(command, arguments);
     } catch (const RuntimeError& error) {
-      out_ << "error " << error.number() << ": " << error.description() << '\n';
+      report(error);
+    }
+    // Captions, colours and sizes change without notices: the view catches up after each command.
+    if (trace_.view) {
+      try {
+        trace_.view->update();
+      } catch (const RuntimeError& error) {
+        report(error);
+      }
     }
   }
 
  private:
+  void runCommand(std::string_view command, const std::vector<std::string>& arguments) {
+    if (command == "resize") return resize(arguments);
+    if (command == "show") return expectNone(arguments), control_.show();
+    if (command == "dump") return expectNone(arguments), void(out_ << dumpControl(control_).dump() << '\n');
+    if (command == "trace") return setTrace(arguments);
+    if (command == "decimal") return setDecimal(arguments);
+    if (command == "snapshot") return snapshot(arguments);
+    callMember(command, arguments);
+  }
+
+  void report(const RuntimeError& error) {
+    out_ << "error " << error.number() << ": " << error.description() << '\n';
+  }
+
   control::HostServices services() {
     control::HostServices s;
     s.messageBox = &trace_;
@@ -137,6 +170,14 @@ class ScriptRunner {
     control_.setDecimalSeparator(separator.front());
   }
 
+  // The whole control as a user sees it, written as a PNG file.
+  void snapshot(const std::vector<std::string>& arguments) {
+    const auto value = arguments.size() == 1 ? parseArgumentJson(arguments[0]) : nlohmann::json();
+    if (!value.is_string()) throw MalformedLine("snapshot takes one file name, as in snapshot \"out/control.png\"");
+    if (!painter_) painter_.emplace();
+    writePng(painter_->paint(control_), value.get<std::string>());
+  }
+
   void callMember(std::string_view name, const std::vector<std::string>& arguments) {
     // Arguments are read first, so a malformed one stops the script before anything runs.
     std::vector<Variant> values;
@@ -152,13 +193,14 @@ class ScriptRunner {
   ScriptTrace trace_;
   const ObjectArgumentReader& readObject_;
   control::Curvetta control_;
+  std::optional<ControlPainter> painter_;
 };
 
 }  // namespace
 
 int runCallScript(std::istream& script, const std::string& scriptName, std::ostream& out, std::ostream& diagnostics,
-                  const ObjectArgumentReader& readObject) {
-  ScriptRunner runner(out, readObject);
+                  const ObjectArgumentReader& readObject, ControlView* view) {
+  ScriptRunner runner(out, readObject, view);
   std::string line;
   for (int lineNumber = 1; std::getline(script, line); ++lineNumber) {
     const std::string_view text = trimmed(withoutComment(line));
@@ -178,6 +220,10 @@ int runCallScript(std::istream& script, const std::string& scriptName, std::ostr
   if (script.bad()) {
     diagnostics << scriptName << ": cannot read the script\n";
     return kScriptFailed;
+  }
+  if (view) {
+    out.flush();
+    view->finish();
   }
   return kScriptCompleted;
 }

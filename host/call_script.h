@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string>
 
+#include "host/control_view.h"
 #include "host/script_arguments.h"
 
 namespace tessil::host {
@@ -15,11 +16,15 @@ inline constexpr int kScriptFailed = 1;
 inline constexpr int kScriptMalformed = 2;
 
 /// Runs a call script against a new control. Commands: `resize W H`, `show`, `dump`,
-/// `trace on|off`, `decimal "SEP"`, and `MEMBER ARG...` with JSON arguments. Results,
-/// errors ("error N: DESCRIPTION") and the trace go to `out` in call order; only a
-/// malformed line is reported on `diagnostics`, naming the script and line, and stops the
-/// run with kScriptMalformed.
+/// `trace on|off`, `decimal "SEP"`, `snapshot "FILE.png"` (the whole control as a PNG),
+/// and `MEMBER ARG...` with JSON arguments. Results, errors ("error N: DESCRIPTION") and
+/// the trace go to `out` in call order; only a malformed line is reported on
+/// `diagnostics`, naming the script and line, and stops the run with kScriptMalformed.
+/// With a `view`, the control shows in it from the start: it gets the surface's notices
+/// and answers the message box, is brought up to date after each command, and once the
+/// script has run to its end it keeps the control until the user is done.
 int runCallScript(std::istream& script, const std::string& scriptName, std::ostream& out,
-                  std::ostream& diagnostics, const ObjectArgumentReader& readObject = {});
+                  std::ostream& diagnostics, const ObjectArgumentReader& readObject = {},
+                  ControlView* view = nullptr);
 
 }  // namespace tessil::host
