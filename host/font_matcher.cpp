@@ -1,9 +1,7 @@
-// The fontconfig query behind matchFont.
+// The fontconfig queries behind FontMatcher.
 #include "host/font_matcher.h"
 
 #include <fontconfig/fontconfig.h>
-
-#include <memory>
 
 #include "platform/runtime_error.h"
 #include "platform/utf16.h"
@@ -24,7 +22,23 @@ int fontconfigWeight(int weight) {
 
 }  // namespace
 
-FontFile matchFont(const platform::Font& font) {
+struct FontMatcher::Configuration {
+  FcConfig* config = nullptr;
+  ~Configuration() {
+    if (config) FcConfigDestroy(config);
+  }
+};
+
+FontMatcher::FontMatcher() : configuration_(std::make_unique<Configuration>()) {
+  // A configuration of our own rather than the library-wide one, which lives until exit.
+  configuration_->config = FcInitLoadConfigAndFonts();
+  if (configuration_->config == nullptr) platform::raiseError(platform::ErrorNumber::OutOfMemory);
+}
+
+FontMatcher::~FontMatcher() = default;
+
+FontFile FontMatcher::match(const platform::Font& font) {
+  FcConfig* config = configuration_->config;
   const std::string family = platform::toUtf8(font.name);
   Pattern wanted(FcPatternCreate());
   if (!wanted) platform::raiseError(platform::ErrorNumber::OutOfMemory);
@@ -32,11 +46,11 @@ FontFile matchFont(const platform::Font& font) {
   FcPatternAddInteger(wanted.get(), FC_WEIGHT, fontconfigWeight(font.weight));
   FcPatternAddInteger(wanted.get(), FC_SLANT, font.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   FcPatternAddBool(wanted.get(), FC_SCALABLE, FcTrue);
-  FcConfigSubstitute(nullptr, wanted.get(), FcMatchPattern);
+  FcConfigSubstitute(config, wanted.get(), FcMatchPattern);
   FcDefaultSubstitute(wanted.get());
 
   FcResult result = FcResultNoMatch;
-  Pattern found(FcFontMatch(nullptr, wanted.get(), &result));
+  Pattern found(FcFontMatch(config, wanted.get(), &result));
   FcChar8* file = nullptr;
   if (!found || FcPatternGetString(found.get(), FC_FILE, 0, &file) != FcResultMatch || file == nullptr)
     platform::raiseError(platform::ErrorNumber::PathNotFound, "No installed font shows " + family);

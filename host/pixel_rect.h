@@ -26,6 +26,12 @@ struct PixelRect {
     return {l, t, r - l, b - t};
   }
 
+  /// The smallest rectangle covering both.
+  static PixelRect bounding(const PixelRect& a, const PixelRect& b) noexcept {
+    const int32_t l = std::min(a.left, b.left), t = std::min(a.top, b.top);
+    return {l, t, std::max(a.right(), b.right()) - l, std::max(a.bottom(), b.bottom()) - t};
+  }
+
   friend bool operator==(const PixelRect&, const PixelRect&) = default;
 };
 

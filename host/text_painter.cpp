@@ -78,6 +78,7 @@ int32_t floorHalf(int32_t value) { return value >= 0 ? value / 2 : -((-value + 1
 }  // namespace
 
 struct TextPainter::Engine {
+  FontMatcher fonts;
   FT_Library library = nullptr;
   std::map<std::pair<std::string, int>, FT_Face> faces;
   std::map<std::tuple<std::u16string, int, bool>, FT_Face> facesByFont;
@@ -94,7 +95,7 @@ struct TextPainter::Engine {
   FT_Face faceFor(const platform::Font& font) {
     const auto key = std::make_tuple(font.name, font.weight, font.italic);
     if (const auto found = facesByFont.find(key); found != facesByFont.end()) return found->second;
-    const FontFile file = matchFont(font);
+    const FontFile file = fonts.match(font);
     FT_Face face = nullptr;
     const auto fileKey = std::make_pair(file.path, file.index);
     if (const auto open = faces.find(fileKey); open != faces.end()) {

@@ -1,21 +1,13 @@
 // The window host: a control shown in a real X11 window that follows its resizes and paints.
 #pragma once
 
-#include <X11/Xlib.h>
-
 #include <chrono>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
 
-#include "host/control_painter.h"
 #include "host/control_view.h"
-#include "host/element_places.h"
-#include "host/x11_display.h"
-#include "host/x11_image.h"
-#include "host/x11_message_box.h"
-#include "platform/runtime_error.h"
 
 namespace tessil::host {
 
@@ -47,7 +39,7 @@ class WindowHost final : public ControlView {
 
   /// Opens the window over `control` and returns once it shows, painted.
   void attach(control::Curvetta& control) override;
-  platform::MessageBoxService& messageBox() override { return messageBox_; }
+  platform::MessageBoxService& messageBox() override;
   /// Follows the control's size, repaints the whole control, handles queued events and
   /// waits until the server has drawn it all.
   void update() override;
@@ -63,35 +55,15 @@ class WindowHost final : public ControlView {
   void processEvents();
   /// Returns once the server has handled every request sent so far.
   void sync();
-  /// The window (0 before `attach`), for tools that look at it.
-  Window window() const noexcept { return window_; }
+  /// The X window's identifier (0 before `attach`), for tools that look at it.
+  unsigned long window() const noexcept;
   /// True once the user has closed the window.
-  bool closed() const noexcept { return closed_; }
+  bool closed() const noexcept;
 
  private:
-  void handle(const XEvent& event, bool acceptInput);
-  void repaint();
-  void windowResized(int32_t width, int32_t height);
-  void followControlSize();
-  void reportError(const platform::RuntimeError& error);
-
-  WindowOptions options_;
-  X11Display display_;
-  ControlPainter painter_;
-  X11MessageBox messageBox_;
-  control::Curvetta* control_ = nullptr;
-  Window window_ = 0;
-  GC gc_ = nullptr;
-  Atom closeRequest_ = 0;
-  int32_t width_ = 0;
-  int32_t height_ = 0;
-  std::unique_ptr<X11Image> image_;
-  platform::Bitmap painted_;
-  // The plot surface's place at the last repaint, and the part of it the window shows.
-  PixelRect surfacePlace_;
-  PixelRect surfaceShown_;
-  bool closed_ = false;
-  bool destroyed_ = false;
+  // Xlib's names (and macros) stay out of this header.
+  struct State;
+  std::unique_ptr<State> state_;
 };
 
 }  // namespace tessil::host

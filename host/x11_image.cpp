@@ -46,6 +46,7 @@ X11Image::X11Image(const X11Display& display, int32_t width, int32_t height)
   }
   const int hostOrder = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
   direct32_ = image_->bits_per_pixel == 32 && image_->byte_order == hostOrder;
+  packed8_ = direct32_ && redBits_ == 8 && greenBits_ == 8 && blueBits_ == 8;
 }
 
 X11Image::~X11Image() { XDestroyImage(image_); }
@@ -61,8 +62,14 @@ void X11Image::copy(const platform::Bitmap& source, const PixelRect& from, int32
                                    inSource.height}
                              .intersection({0, 0, width_, height_});
   const int32_t dx = from.left - toX, dy = from.top - toY;
+  const platform::Rgb* pixels = source.pixels().data();
   for (int32_t y = area.top; y < area.bottom(); ++y) {
-    if (direct32_) {
+    if (packed8_) {
+      auto* row = reinterpret_cast<uint32_t*>(image_->data + static_cast<std::ptrdiff_t>(y) * image_->bytes_per_line);
+      const platform::Rgb* in = pixels + static_cast<std::ptrdiff_t>(y + dy) * source.width() + dx;
+      for (int32_t x = area.left; x < area.right(); ++x)
+        row[x] = uint32_t{in[x].red} << redShift_ | uint32_t{in[x].green} << greenShift_ | uint32_t{in[x].blue} << blueShift_;
+    } else if (direct32_) {
       auto* row = reinterpret_cast<uint32_t*>(image_->data + static_cast<std::ptrdiff_t>(y) * image_->bytes_per_line);
       for (int32_t x = area.left; x < area.right(); ++x)
         row[x] = static_cast<uint32_t>(serverPixel(source.pixel(x + dx, y + dy)));

@@ -41,6 +41,8 @@ class X11Image {
   int redShift_, greenShift_, blueShift_;
   int redBits_, greenBits_, blueBits_;
   bool direct32_ = false;
+  // The common layout: 32 bits a pixel, eight bits a channel, in host byte order.
+  bool packed8_ = false;
 };
 
 }  // namespace tessil::host
