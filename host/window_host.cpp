@@ -20,8 +20,9 @@ namespace tessil::host {
 
 namespace {
 
-// X11 windows need at least one pixel a side; very large controls show their top-left part.
-constexpr int32_t kLargestSide = 8192;
+// X11 windows need at least one pixel a side; a control larger than any screen shows its
+// top-left part, so the window's images stay within reason.
+constexpr int32_t kLargestSide = 4096;
 constexpr auto kMapTimeout = std::chrono::seconds(10);
 constexpr auto kPushInterval = std::chrono::milliseconds(1);
 

@@ -13,6 +13,8 @@ namespace tessil::host {
 X11Display::X11Display(const std::string& name) {
   display_ = XOpenDisplay(name.empty() ? nullptr : name.c_str());
   const std::string shown = name.empty() ? std::string(XDisplayName(nullptr)) : name;
+  if (display_ == nullptr && shown.empty())
+    platform::raiseError(platform::ErrorNumber::PathFileAccessError, "Cannot open a display: DISPLAY is not set");
   if (display_ == nullptr)
     platform::raiseError(platform::ErrorNumber::PathFileAccessError, "Cannot open the display \"" + shown + "\"");
   const int screen = DefaultScreen(display_);

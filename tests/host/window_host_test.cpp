@@ -171,7 +171,8 @@ class WindowHosting : public ::testing::Test {
   void SetUp() override {
     std::string whyNot;
     if (!testing::findProgram("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
-    server_.emplace(*testing::XvfbServer::start(whyNot));
+    if (auto started = testing::XvfbServer::start(whyNot)) server_.emplace(std::move(*started));
+    ASSERT_TRUE(server_) << whyNot;
     tool = XOpenDisplay(server_->display().c_str());
     ASSERT_NE(tool, nullptr) << "cannot connect to " << server_->display();
     control.resize(6495, 4710);
@@ -203,9 +204,9 @@ class WindowHosting : public ::testing::Test {
     return decoded ? fromDecoded(*decoded) : Bitmap();
   }
 
-  // Handles the host's events until `done` holds or two seconds pass.
-  bool pumpUntil(const std::function<bool()>& done) {
-    const auto deadline = Clock::now() + std::chrono::seconds(2);
+  // Handles the host's events until `done` holds or `patience` passes.
+  bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds patience = std::chrono::seconds(2)) {
+    const auto deadline = Clock::now() + patience;
     while (Clock::now() < deadline) {
       XSync(tool, False);
       host->processEvents();
@@ -318,7 +319,7 @@ TEST_F(WindowHosting, WindowFollowsTheControlsSize) {
   EXPECT_EQ(attributes.width, 300);
   EXPECT_EQ(attributes.height, 200);
   // The window's own notice of the new size must not resize the control once more.
-  pumpUntil([] { return false; });
+  pumpUntil([] { return false; }, std::chrono::milliseconds(200));
   EXPECT_EQ(control.userControl().width(), 4500);
   EXPECT_TRUE(sameImage(screenshot(tool, window.window()), painter.paint(control), "window-followed"));
 }
