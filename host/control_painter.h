@@ -22,6 +22,7 @@ class ControlPainter {
   /// as a picture box lies over the labels of its container.
   void paintInto(platform::Bitmap& target, const control::Curvetta& control);
 
+  /// The painter's text engine, for hosts that draw text of their own (a dialog).
   TextPainter& text() noexcept { return text_; }
 
  private:

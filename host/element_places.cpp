@@ -1,6 +1,7 @@
 // Rounding element geometry from twips to pixels.
 #include "host/element_places.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/picture_box.h"

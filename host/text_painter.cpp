@@ -6,14 +6,14 @@
 
 #include <cmath>
 #include <map>
+#include <string>
 #include <tuple>
-#include <utility>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "host/font_matcher.h"
 #include "platform/runtime_error.h"
-#include "platform/utf16.h"
 
 namespace tessil::host {
 

@@ -164,6 +164,22 @@ TEST_F(ControlPainting, FontSizeSetsTheHeightOfTheText) {
   EXPECT_LT(large.height * 10, small.height * 23);
 }
 
+TEST_F(ControlPainting, LargestFontSizesStayInsideTheirLabels) {
+  control.setTitle(u"");
+  control.setAxesFontSize(2160);
+  control.setTitleFontSize(2160);
+  const Bitmap empty = painter.paint(control);
+  control.setTitle(u"W\u00EDde");
+  const Bitmap full = painter.paint(control);
+  // Glyphs thousands of pixels tall fall mostly below the 25-pixel title: whatever of them
+  // shows, nothing outside the label changes.
+  const PixelRect title = placeElements(control).titulo;
+  int32_t outside = 0;
+  for (int32_t y = 0; y < full.height(); ++y)
+    for (int32_t x = 0; x < full.width(); ++x) outside += !title.contains(x, y) && full.pixel(x, y) != empty.pixel(x, y);
+  EXPECT_EQ(outside, 0);
+}
+
 TEST_F(ControlPainting, PaintIntoASmallerImageGivesTheTopLeftPart) {
   testing::drawPolyline(control, testing::zigzag(control, 5));
   const Bitmap whole = painter.paint(control);
