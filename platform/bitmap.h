@@ -11,9 +11,10 @@ namespace tessil::platform {
 /// A width x height image of RGB pixels, rows from the top.
 class Bitmap {
  public:
-  /// The largest side and pixel count the runtime allocates; beyond them a size is error 7.
-  static constexpr int32_t kMaxSide = 1 << 16;
-  static constexpr int64_t kMaxPixels = int64_t{1} << 27;
+  /// The largest side and pixel count the runtime allocates (a 32768-pixel side, 32 Mi pixels,
+  /// beyond any screen); beyond them a size is error 7.
+  static constexpr int32_t kMaxSide = 1 << 15;
+  static constexpr int64_t kMaxPixels = int64_t{1} << 25;
 
   Bitmap() = default;
   /// An image of the given size filled with `fill`; error 7 for a size beyond the limits.

@@ -1,11 +1,15 @@
 // Atomic replacement of a file through a temporary file and a rename.
 #include "platform/file_replacement.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
+#include <charconv>
+#include <string_view>
 #include <cerrno>
 #include <climits>
 #include <random>
@@ -17,6 +21,8 @@ namespace tessil::platform {
 namespace {
 
 int systemOpen(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
+
+int systemLink(const char* from, const char* to) { return ::linkat(AT_FDCWD, from, AT_FDCWD, to, AT_SYMLINK_FOLLOW); }
 
 // Follows a chain of symbolic links to the path of the file they name (which need not exist).
 std::string followLinks(std::string path) {
@@ -57,6 +63,33 @@ void writeAll(const FileCalls& calls, int fd, std::span<const uint8_t> contents)
   }
 }
 
+// Temporary files carry the writer's process id, so a save can tell the leftovers of a
+// process killed between naming its file and renaming it from the files of one still saving.
+constexpr std::string_view kTemporaryPrefix = ".tessil-";
+constexpr std::string_view kTemporarySuffix = ".tmp";
+
+std::string temporaryName(const std::string& folder, unsigned token) {
+  return folder + "/" + std::string(kTemporaryPrefix) + std::to_string(::getpid()) + "-" + std::to_string(token) +
+         std::string(kTemporarySuffix);
+}
+
+void removeLeftovers(const std::string& folder) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name.substr(0, kTemporaryPrefix.size()) != kTemporaryPrefix || name.size() <= kTemporarySuffix.size() ||
+        name.substr(name.size() - kTemporarySuffix.size()) != kTemporarySuffix)
+      continue;
+    const std::string_view rest = name.substr(kTemporaryPrefix.size());
+    pid_t pid = 0;
+    const auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), pid);
+    if (ec != std::errc() || end == rest.data() || *end != '-' || pid <= 0 || pid == ::getpid()) continue;
+    if (::kill(pid, 0) != 0 && errno == ESRCH) ::unlinkat(::dirfd(dir), entry->d_name, 0);
+  }
+  ::closedir(dir);
+}
+
 mode_t defaultFileMode() {
   const mode_t mask = ::umask(0);
   ::umask(mask);
@@ -80,7 +113,7 @@ void writeInPlace(const std::string& path, std::span<const uint8_t> contents, co
 }  // namespace
 
 const FileCalls& systemFileCalls() {
-  static const FileCalls calls{systemOpen, ::write, ::fsync, ::rename, ::close};
+  static const FileCalls calls{systemOpen, ::write, ::fsync, systemLink, ::rename, ::close};
   return calls;
 }
 
@@ -116,27 +149,46 @@ void replaceFile(const std::string& path, std::span<const uint8_t> contents, con
   const std::string folder = folderOf(target);
   const mode_t mode = exists ? (existing.st_mode & 07777) : defaultFileMode();
 
+  removeLeftovers(folder);
+
+  // The new contents go into an unnamed file first, which vanishes by itself if the process
+  // dies while writing; it gets a name only for the rename. Where the file system cannot
+  // make unnamed files, a named temporary file takes its place.
   std::random_device entropy;
   std::string temporary;
-  int fd = -1;
-  for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-    temporary = folder + "/.tessil-" + std::to_string(entropy()) + ".tmp";
-    fd = calls.open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0 && errno != EEXIST) raiseFileError(errno);
+  int fd = calls.open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  const bool unnamed = fd >= 0;
+  if (!unnamed) {
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) raiseFileError(errno);
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+      temporary = temporaryName(folder, entropy());
+      fd = calls.open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+      if (fd < 0 && errno != EEXIST) raiseFileError(errno);
+    }
+    if (fd < 0) raiseFileError(EEXIST);
   }
-  if (fd < 0) raiseFileError(EEXIST);
 
   bool closed = false;
+  bool named = !unnamed;
   try {
     writeAll(calls, fd, contents);
     if (::fchmod(fd, mode) != 0) raiseFileError(errno);
     if (calls.fsync(fd) != 0) raiseFileError(errno);
+    if (unnamed) {
+      const std::string self = "/proc/self/fd/" + std::to_string(fd);
+      for (int attempt = 0; attempt < 16 && !named; ++attempt) {
+        temporary = temporaryName(folder, entropy());
+        named = calls.link(self.c_str(), temporary.c_str()) == 0;
+        if (!named && errno != EEXIST) raiseFileError(errno);
+      }
+      if (!named) raiseFileError(EEXIST);
+    }
     closed = true;
     if (calls.close(fd) != 0) raiseFileError(errno);
     if (calls.rename(temporary.c_str(), target.c_str()) != 0) raiseFileError(errno);
   } catch (...) {
     if (!closed) calls.close(fd);
-    ::unlink(temporary.c_str());
+    if (named) ::unlink(temporary.c_str());
     throw;
   }
   // Make the rename itself durable; the new file is complete either way.

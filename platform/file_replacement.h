@@ -14,6 +14,8 @@ struct FileCalls {
   int (*open)(const char* path, int flags, mode_t mode);
   ssize_t (*write)(int fd, const void* data, size_t size);
   int (*fsync)(int fd);
+  /// Gives a file a further name, following a link given as `from` (linkat).
+  int (*link)(const char* from, const char* to);
   int (*rename)(const char* from, const char* to);
   int (*close)(int fd);
 };
@@ -24,7 +26,9 @@ const FileCalls& systemFileCalls();
 /// Replaces the file at `path` with `contents`. A regular file (or a missing one) is
 /// replaced atomically: a temporary file in the same folder is written, flushed to disk
 /// and renamed over the target, keeping the target's permission bits, so a failure leaves
-/// the old file byte for byte and no temporary file behind. A symbolic link is followed and
+/// the old file byte for byte and no temporary file behind (the temporary file has no name
+/// while it is written, and one left by a process killed just before its rename is removed
+/// by the next save into that folder). A symbolic link is followed and
 /// the file it points to replaced. A target that exists but is not a regular file (a device,
 /// a pipe) is written in place. Failures raise the runtime's file errors: 52 for a name that
 /// cannot be a file, 61 for a full disk, 70 where writing is not permitted, 75 for a folder or

@@ -7,21 +7,14 @@
 
 #include "control/curvetta.h"
 #include "platform/runtime_error.h"
+#include "tests/support/error_of.h"
 
 namespace tessil::control {
 
 inline constexpr float kDesignWidth = 6495;
 inline constexpr float kDesignHeight = 4710;
 
-/// The error number `f` raises, or 0.
-inline int errorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const platform::RuntimeError& e) {
-    return e.number();
-  }
-  return 0;
-}
+using testing::errorOf;
 
 /// The five captions of a label array.
 inline std::vector<std::u16string> captions(const platform::LabelArray& labels) {

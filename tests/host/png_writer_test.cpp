@@ -7,7 +7,7 @@
 
 #include <cerrno>
 
-#include "tests/control/control_fixture.h"
+#include "tests/support/error_of.h"
 #include "tests/support/bmp_reader.h"
 #include "tests/support/temporary_folder.h"
 
@@ -53,9 +53,9 @@ INSTANTIATE_TEST_SUITE_P(AwkwardSizes, PngRoundTrip,
 TEST(PngWriter, FailuresAreTheRuntimesFileErrorsAndLeaveNoFile) {
   testing::TemporaryFolder folder;
   const Bitmap image = pattern(3, 3);
-  EXPECT_EQ(control::errorOf([&] { writePng(image, folder.file("missing/picture.png")); }), 76);
-  EXPECT_EQ(control::errorOf([&] { writePng(image, folder.path().string()); }), 75);
-  EXPECT_EQ(control::errorOf([&] { writePng(image, ""); }), 52);
+  EXPECT_EQ(testing::errorOf([&] { writePng(image, folder.file("missing/picture.png")); }), 76);
+  EXPECT_EQ(testing::errorOf([&] { writePng(image, folder.path().string()); }), 75);
+  EXPECT_EQ(testing::errorOf([&] { writePng(image, ""); }), 52);
   EXPECT_EQ(folder.entries(), std::vector<std::string>{});
 }
 
@@ -69,14 +69,14 @@ TEST(PngWriter, FullDiskKeepsTheOldFile) {
     errno = ENOSPC;
     return -1;
   };
-  EXPECT_EQ(control::errorOf([&] { writePng(pattern(40, 40), path, full); }), 61);
+  EXPECT_EQ(testing::errorOf([&] { writePng(pattern(40, 40), path, full); }), 61);
   EXPECT_EQ(testing::readFileBytes(path), before);
   EXPECT_EQ(folder.entries(), std::vector<std::string>{"picture.png"});
 }
 
 TEST(PngWriter, AnImageWithoutPixelsHasNoPngForm) {
-  EXPECT_EQ(control::errorOf([] { encodePng(Bitmap(0, 0, {})); }), 380);
-  EXPECT_EQ(control::errorOf([] { encodePng(Bitmap(5, 0, {})); }), 380);
+  EXPECT_EQ(testing::errorOf([] { encodePng(Bitmap(0, 0, {})); }), 380);
+  EXPECT_EQ(testing::errorOf([] { encodePng(Bitmap(5, 0, {})); }), 380);
 }
 
 }  // namespace

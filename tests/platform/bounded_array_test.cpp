@@ -4,19 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/runtime_error.h"
+#include "tests/support/error_of.h"
 
 namespace tessil::platform {
 namespace {
 
-template <typename F>
-int errorOf(F&& f) {
-  try {
-    f();
-  } catch (const RuntimeError& e) {
-    return e.number();
-  }
-  return 0;
-}
+using testing::errorOf;
 
 TEST(DoubleArray, StoresTheFirstSubscriptFastest) {
   DoubleArray a({{0, 2}, {5, 6}});

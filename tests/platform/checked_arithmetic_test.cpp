@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "platform/runtime_error.h"
+#include "tests/support/error_of.h"
 
 namespace tessil::platform {
 namespace {
@@ -16,14 +17,7 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kMax = std::numeric_limits<double>::max();
 
-int errorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const RuntimeError& e) {
-    return e.number();
-  }
-  return 0;
-}
+using testing::errorOf;
 
 struct FpCase {
   const char* what;

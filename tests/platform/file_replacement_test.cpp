@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 #include "platform/runtime_error.h"
 #include "tests/support/bmp_reader.h"
@@ -45,12 +47,15 @@ struct InjectedFailure {
   static int open(const char* p, int f, mode_t m) { return call == "open" ? (errno = error, -1) : ::open(p, f, m); }
   static ssize_t write(int fd, const void* d, size_t n) { return call == "write" ? (errno = error, -1) : ::write(fd, d, n); }
   static int fsync(int fd) { return call == "fsync" ? (errno = error, -1) : ::fsync(fd); }
+  static int link(const char* a, const char* b) {
+    return call == "link" ? (errno = error, -1) : ::linkat(AT_FDCWD, a, AT_FDCWD, b, AT_SYMLINK_FOLLOW);
+  }
   static int rename(const char* a, const char* b) { return call == "rename" ? (errno = error, -1) : ::rename(a, b); }
   static int close(int fd) {
     const int result = ::close(fd);
     return call == "close" ? (errno = error, -1) : result;
   }
-  static constexpr FileCalls calls{open, write, fsync, rename, close};
+  static constexpr FileCalls calls{open, write, fsync, link, rename, close};
 };
 
 TEST(FileReplacement, CreatesANewFileWithTheUsualPermissions) {
@@ -98,6 +103,7 @@ TEST(FileReplacement, EveryFailingCallLeavesTheOldFileAndNoTemporary) {
       {"open", EACCES, 70}, {"open", ENOSPC, 61}, {"open", EIO, 75},  {"write", ENOSPC, 61},
       {"write", EIO, 75},   {"write", EACCES, 70}, {"fsync", EIO, 75}, {"fsync", ENOSPC, 61},
       {"close", EIO, 75},   {"rename", EACCES, 70}, {"rename", EIO, 75}, {"rename", ENOSPC, 61},
+      {"link", ENOSPC, 61}, {"link", EACCES, 70}, {"link", EIO, 75},
   };
   for (const auto& c : cases) {
     TemporaryFolder folder;
@@ -137,6 +143,29 @@ TEST(FileReplacement, APipeWithoutAReaderFailsAtOnce) {
   ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
   EXPECT_EQ(errorOf(path, kNew), 75);
   EXPECT_TRUE(std::filesystem::is_fifo(path));
+}
+
+TEST(FileReplacement, AProcessKilledMidSaveLeavesOneWholeFileAndNoTemporary) {
+  TemporaryFolder folder;
+  const auto path = folder.file("graph.bmp");
+  const std::vector<uint8_t> first(1 << 20, 'a'), second(1 << 20, 'b');
+  writeFile(path, first);
+  std::mt19937 random(7);
+  for (int round = 0; round < 40; ++round) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (int i = 0;; ++i) replaceFile(path, i % 2 ? first : second);
+    }
+    ::usleep(std::uniform_int_distribution<unsigned>(200, 20000)(random));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    const auto bytes = readFileBytes(path);
+    ASSERT_TRUE(bytes == first || bytes == second) << "round " << round << ": " << bytes.size() << " bytes";
+  }
+  // Whatever a killed writer left is gone after the next save.
+  replaceFile(path, first);
+  EXPECT_EQ(folder.entries(), std::vector<std::string>{"graph.bmp"});
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/runtime_error.h"
+#include "tests/support/error_of.h"
 
 namespace tessil::platform {
 namespace {
@@ -15,15 +16,7 @@ namespace {
 constexpr Rgb kWhite{255, 255, 255};
 constexpr Rgb kBlack{0, 0, 0};
 
-template <typename F>
-int errorOf(F&& f) {
-  try {
-    f();
-  } catch (const RuntimeError& e) {
-    return e.number();
-  }
-  return 0;
-}
+using testing::errorOf;
 
 int countPixels(const Bitmap& image, Rgb color) {
   int n = 0;

@@ -7,20 +7,13 @@
 #include <limits>
 
 #include "platform/runtime_error.h"
+#include "tests/support/error_of.h"
 #include "platform/utf16.h"
 
 namespace tessil::platform {
 namespace {
 
-template <typename F>
-int errorOf(F&& f) {
-  try {
-    f();
-  } catch (const RuntimeError& e) {
-    return e.number();
-  }
-  return 0;
-}
+using testing::errorOf;
 
 TEST(Variant, ConvertsToDoubleLikeTheRuntime) {
   struct Case {
