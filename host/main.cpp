@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "host/call_script.h"
+#include "host/recordset_arguments.h"
 
 namespace {
 
@@ -20,13 +21,14 @@ int runCommand(int argc, char** argv) {
     return argc == 3 ? 0 : 1;
   }
   const std::string path = argv[2];
-  if (path == "-") return tessil::host::runCallScript(std::cin, "-", std::cout, std::cerr);
+  const tessil::host::ObjectArgumentReader readRecordset = tessil::host::readRecordsetArgument;
+  if (path == "-") return tessil::host::runCallScript(std::cin, "-", std::cout, std::cerr, readRecordset);
   std::ifstream script(path);
   if (!script) {
     std::cerr << "curvetta: cannot open " << path << '\n';
     return tessil::host::kScriptFailed;
   }
-  return tessil::host::runCallScript(script, path, std::cout, std::cerr);
+  return tessil::host::runCallScript(script, path, std::cout, std::cerr, readRecordset);
 }
 
 }  // namespace
