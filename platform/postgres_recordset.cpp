@@ -33,11 +33,17 @@ constexpr Oid kNumericOid = 1700;
 // through the extended protocol, which runs exactly one statement.
 constexpr std::string_view kCursor = "tessil_records";
 
-std::string trimmed(std::string_view message) {
-  while (!message.empty() && (message.back() == '\n' || message.back() == ' ' || message.back() == '\r'))
-    message.remove_suffix(1);
+// libpq's own messages run over several lines, the first saying what happened and the
+// rest guessing why; a message the server sent keeps its severity in front.
+std::string firstLine(std::string_view message) {
+  message = message.substr(0, message.find('\n'));
+  for (std::string_view severity : {"FATAL:  ", "ERROR:  ", "PANIC:  "})
+    if (message.substr(0, severity.size()) == severity) message.remove_prefix(severity.size());
+  while (!message.empty() && (message.back() == ' ' || message.back() == '\r')) message.remove_suffix(1);
   return std::string(message);
 }
+
+void ignoreNotice(void*, const char*) {}
 
 std::string seconds(std::chrono::milliseconds duration) {
   const auto count = duration.count();
@@ -99,7 +105,9 @@ PostgresRecordset::PostgresRecordset(const std::string& connectionString, const 
   connection_.reset(PQconnectdbParams(keywords, values, 1));
   if (!connection_) raiseError(ErrorNumber::OutOfMemory);
   if (PQstatus(connection_.get()) != CONNECTION_OK)
-    raiseError(ErrorNumber::RecordsetSourceError, trimmed(PQerrorMessage(connection_.get())));
+    raiseError(ErrorNumber::RecordsetSourceError, firstLine(PQerrorMessage(connection_.get())));
+  // Notices (a query's RAISE NOTICE and the like) are not errors, and nothing is logged.
+  PQsetNoticeProcessor(connection_.get(), ignoreNotice, nullptr);
 
   const std::string cursor(kCursor);
   const std::string batch = std::to_string(options_.batchRows);
@@ -127,13 +135,13 @@ void PostgresRecordset::raiseConnectionError(const std::string& message) {
 void PostgresRecordset::waitForReply(std::chrono::steady_clock::time_point deadline) {
   pg_conn* connection = connection_.get();
   while (PQisBusy(connection)) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0)
       raiseConnectionError("the server did not reply within " + seconds(options_.replyTimeout));
     pollfd socket{PQsocket(connection), POLLIN, 0};
     const int ready = ::poll(&socket, 1, static_cast<int>(std::min<int64_t>(left.count(), 60000)));
     if (ready < 0 && errno != EINTR) raiseConnectionError("waiting for the server failed");
-    if (ready > 0 && PQconsumeInput(connection) == 0) raiseConnectionError(trimmed(PQerrorMessage(connection)));
+    if (ready > 0 && PQconsumeInput(connection) == 0) raiseConnectionError(firstLine(PQerrorMessage(connection)));
   }
 }
 
@@ -144,7 +152,7 @@ PostgresRecordset::Result PostgresRecordset::exchange(Protocol protocol, const s
   const int sent = protocol == Protocol::Extended
                        ? PQsendQueryParams(connection, command.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0)
                        : PQsendQuery(connection, command.c_str());
-  if (sent == 0) raiseConnectionError(trimmed(PQerrorMessage(connection)));
+  if (sent == 0) raiseConnectionError(firstLine(PQerrorMessage(connection)));
 
   const auto deadline = std::chrono::steady_clock::now() + options_.replyTimeout;
   Result last;
@@ -157,15 +165,15 @@ PostgresRecordset::Result PostgresRecordset::exchange(Protocol protocol, const s
     if (status == PGRES_FATAL_ERROR || status == PGRES_BAD_RESPONSE || status == PGRES_NONFATAL_ERROR) {
       if (failure.empty()) {
         const char* primary = PQresultErrorField(result.get(), PG_DIAG_MESSAGE_PRIMARY);
-        failure = trimmed(primary != nullptr ? primary : PQresultErrorMessage(result.get()));
-        if (failure.empty()) failure = trimmed(PQerrorMessage(connection));
+        failure = firstLine(primary != nullptr ? primary : PQresultErrorMessage(result.get()));
+        if (failure.empty()) failure = firstLine(PQerrorMessage(connection));
       }
     } else {
       last = std::move(result);
     }
   }
   if (PQstatus(connection) != CONNECTION_OK)
-    raiseConnectionError(failure.empty() ? trimmed(PQerrorMessage(connection)) : failure);
+    raiseConnectionError(failure.empty() ? firstLine(PQerrorMessage(connection)) : failure);
   if (!failure.empty()) {
     pastEnd_ = true;
     batch_.reset();
