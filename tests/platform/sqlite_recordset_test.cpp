@@ -149,5 +149,32 @@ TEST_F(SqliteRecordsetTest, AStepThatFailsMidwayEndsTheMoveWithSqlitesMessage) {
   EXPECT_THROW(records.moveLast(0), RuntimeError);
 }
 
+TEST_F(SqliteRecordsetTest, APassAfterAnotherConnectionChangedTheDatabaseSeesTheChange) {
+  database("CREATE TABLE t (n INTEGER PRIMARY KEY, v); INSERT INTO t (v) VALUES (1), (2), (3);");
+  SqliteRecordset records(path_, "SELECT v FROM t ORDER BY n");
+  const auto count = [&] {
+    int n = 0;
+    for (records.moveFirst(); !records.eof(); records.moveNext()) ++n;
+    return n;
+  };
+  const auto last = [&] {
+    records.moveLast(0);
+    return records.fields().item(0).value().asLong();
+  };
+  // On the last record, or past the end, the recordset holds no lock that would stop a
+  // writer.
+  EXPECT_EQ(last(), 3);
+  EXPECT_EQ(count(), 3);
+  testing::runSqliteScript(path_, "INSERT INTO t (v) VALUES (4), (5);");
+  EXPECT_EQ(count(), 5);
+  EXPECT_EQ(last(), 5);
+  testing::runSqliteScript(path_, "DELETE FROM t WHERE v > 1;");
+  EXPECT_EQ(last(), 1);
+  EXPECT_EQ(count(), 1);
+  testing::runSqliteScript(path_, "DELETE FROM t;");
+  EXPECT_THROW(records.moveFirst(), RuntimeError);
+  EXPECT_TRUE(records.eof());
+}
+
 }  // namespace
 }  // namespace tessil
