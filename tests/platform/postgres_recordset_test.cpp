@@ -203,11 +203,12 @@ TEST_F(PostgresRecordsetTest, AServerThatStopsAnsweringIsGivenUpAfterTheReplyTim
   PostgresRecordset records(server_, "SELECT pg_backend_pid() FROM generate_series(1, 10)", options);
   const pid_t backend = platform::toLong(records.fields().item(0).value());
   ASSERT_EQ(::kill(backend, SIGSTOP), 0);
+  // The server process goes on again however the test ends.
+  const std::unique_ptr<const pid_t, void (*)(const pid_t*)> resume(&backend, [](const pid_t* pid) { ::kill(*pid, SIGCONT); });
   records.moveNext();
   const auto started = std::chrono::steady_clock::now();
   const RuntimeError error = errorOf([&] { records.moveNext(); });
   const auto waited = std::chrono::steady_clock::now() - started;
-  ::kill(backend, SIGCONT);
   EXPECT_GE(waited, 300ms);
   EXPECT_LT(waited, 5s);
   EXPECT_EQ(error.description(), "the server did not reply within 300 milliseconds");
