@@ -172,7 +172,7 @@ TEST_F(PlotRecordset, AYRangeBeyondTheDoublesOverflowsAfterTheClear) {
 class PlotRecordsetFromEverySource : public PlotRecordset,
                                      public ::testing::WithParamInterface<testing::RecordsetSource> {};
 
-TEST_P(PlotRecordsetFromEverySource, DrawsTheQueryResultAsTheWorkedExampleSays) {
+TEST_P(PlotRecordsetFromEverySource, DrawsTwoRecordsOnA4800By2700SurfaceAsFromMemory) {
   testing::RecordsetMaker maker(GetParam());
   std::string reason;
   if (!maker.available(reason)) GTEST_SKIP() << reason;
