@@ -58,6 +58,8 @@ std::vector<Member> buildTable() {
        }},
       {"setTitleForecolor", 0x68030001, K::PropertyPut, {kColor}, R::None, putColor<&Curvetta::setTitleForecolor>},
       {"setTitleFontSize", 0x68030000, K::PropertyPut, {kSize}, R::None, putSize<&Curvetta::setTitleFontSize>},
+      {"drawFromRecordset", 0x60030008, K::Method, {{"records", ParameterType::Recordset}, {"col", ParameterType::Integer}},
+       R::Variant, [](Curvetta& c, Arguments args) { return c.drawFromRecordset(args[0].asObject(), args[1].asInteger()); }},
       {"getMaxX", 0x6003000C, K::Method, {}, R::Double, getExtent<&Curvetta::getMaxX>},
       {"getMaxY", 0x6003000D, K::Method, {}, R::Double, getExtent<&Curvetta::getMaxY>},
       {"getMinX", 0x6003000E, K::Method, {}, R::Double, getExtent<&Curvetta::getMinX>},

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "host/call_script.h"
+#include "host/recordset_arguments.h"
 #include "host/window_host.h"
 #include "platform/runtime_error.h"
 
@@ -57,12 +58,13 @@ std::optional<RunOptions> parseRunOptions(int argc, char** argv) {
 }
 
 int runScript(std::istream& script, const std::string& name, const RunOptions& options) {
-  if (!options.show) return tessil::host::runCallScript(script, name, std::cout, std::cerr);
+  const tessil::host::ObjectArgumentReader readRecordset = tessil::host::readRecordsetArgument;
+  if (!options.show) return tessil::host::runCallScript(script, name, std::cout, std::cerr, readRecordset);
   tessil::host::WindowOptions window;
   window.title = "Curvetta - " + name;
   window.closeAfter = options.closeAfter;
   tessil::host::WindowHost host(window);
-  return tessil::host::runCallScript(script, name, std::cout, std::cerr, {}, &host);
+  return tessil::host::runCallScript(script, name, std::cout, std::cerr, readRecordset, &host);
 }
 
 int runCommand(int argc, char** argv) {

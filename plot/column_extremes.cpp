@@ -1,0 +1,39 @@
+// One pass over a field, keeping the running extreme.
+#include "plot/column_extremes.h"
+
+#include "platform/checked_arithmetic.h"
+#include "platform/runtime_error.h"
+#include "plot/record_values.h"
+
+namespace tessil::plot::busquedas {
+
+namespace {
+
+// `replaces(value, extreme)` says whether a value becomes the new running extreme.
+template <bool (*replaces)(double, double)>
+double columnExtreme(const platform::RecordsetRef& records, int16_t col) {
+  // The pass holds its own reference, released on every way out.
+  const platform::RecordsetRef held = records;
+  if (!held) platform::raiseError(platform::ErrorNumber::ObjectVariableNotSet);
+  held->moveFirst();
+  double extreme = recordY(*held, col);
+  held->moveNext();
+  while (!held->eof()) {
+    const double value = recordY(*held, col);
+    if (replaces(value, extreme)) extreme = value;
+    held->moveNext();
+  }
+  return extreme;
+}
+
+}  // namespace
+
+double columnMax(const platform::RecordsetRef& records, int16_t col) {
+  return columnExtreme<platform::fp::greater>(records, col);
+}
+
+double columnMin(const platform::RecordsetRef& records, int16_t col) {
+  return columnExtreme<platform::fp::less>(records, col);
+}
+
+}  // namespace tessil::plot::busquedas

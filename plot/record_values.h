@@ -1,0 +1,17 @@
+// The x and y of the current record of a recordset plot.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/recordset.h"
+
+namespace tessil::plot {
+
+/// Field 0 of the current record divided by the 16-bit integer 1000 with the runtime's
+/// variant division, then converted to a double: the x of the record.
+double recordX(const platform::Recordset& records);
+
+/// Field `col` of the current record converted to a double: the y of the record.
+double recordY(const platform::Recordset& records, int16_t col);
+
+}  // namespace tessil::plot
