@@ -20,6 +20,8 @@ using platform::Variant;
 // JSON has no words for the non-finite numbers; they are swapped for marked strings before
 // parsing and swapped back after.
 constexpr std::string_view kMark = "\x01tessil-number:";
+// The mark as it is written into the JSON text: a raw control character is not valid there.
+constexpr std::string_view kEscapedMark = "\\u0001tessil-number:";
 
 bool isWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.'; }
 
@@ -46,7 +48,7 @@ std::string markNonFinite(std::string_view text) {
       const std::size_t end = i + word.size();
       if (atWordStart && text.substr(i, word.size()) == word && (end >= text.size() || !isWordChar(text[end]))) {
         out += '"';
-        out += kMark;
+        out += kEscapedMark;
         out += word;
         out += '"';
         i = end - 1;
