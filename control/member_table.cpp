@@ -31,6 +31,13 @@ Variant putSize(Curvetta& c, Arguments args) {
   return none();
 }
 
+// A null array reference reads as an array that was never allocated.
+const platform::DoubleArray& arrayArgument(const Variant& argument) {
+  static const platform::DoubleArray kNotAllocated;
+  const auto& array = argument.asArray();
+  return array ? *array : kNotAllocated;
+}
+
 template <double (Curvetta::*query)() const noexcept>
 Variant getExtent(Curvetta& c, Arguments) {
   return Variant::real((c.*query)());
@@ -60,6 +67,19 @@ std::vector<Member> buildTable() {
       {"setTitleFontSize", 0x68030000, K::PropertyPut, {kSize}, R::None, putSize<&Curvetta::setTitleFontSize>},
       {"drawFromRecordset", 0x60030008, K::Method, {{"records", ParameterType::Recordset}, {"col", ParameterType::Integer}},
        R::Variant, [](Curvetta& c, Arguments args) { return c.drawFromRecordset(args[0].asObject(), args[1].asInteger()); }},
+      {"drawPolynomial", 0x60030009, K::Method,
+       {{"coef", ParameterType::DoubleArray},
+        {"a", ParameterType::Double},
+        {"b", ParameterType::Double},
+        {"h", ParameterType::Double},
+        {"mx", ParameterType::Integer}},
+       R::Variant,
+       [](Curvetta& c, Arguments args) {
+         return c.drawPolynomial(arrayArgument(args[0]), args[1].asDouble(), args[2].asDouble(), args[3].asDouble(),
+                                 args[4].asInteger());
+       }},
+      {"drawLinear", 0x6003000A, K::Method, {{"tabla", ParameterType::DoubleArray}, {"col", ParameterType::Integer}},
+       R::Variant, [](Curvetta& c, Arguments args) { return c.drawLinear(arrayArgument(args[0]), args[1].asInteger()); }},
       {"getMaxX", 0x6003000C, K::Method, {}, R::Double, getExtent<&Curvetta::getMaxX>},
       {"getMaxY", 0x6003000D, K::Method, {}, R::Double, getExtent<&Curvetta::getMaxY>},
       {"getMinX", 0x6003000E, K::Method, {}, R::Double, getExtent<&Curvetta::getMinX>},

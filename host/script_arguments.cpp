@@ -20,6 +20,8 @@ using platform::Variant;
 // JSON has no words for the non-finite numbers; they are swapped for marked strings before
 // parsing and swapped back after.
 constexpr std::string_view kMark = "\x01tessil-number:";
+// The mark as it is written into the JSON text: a raw control character is not valid there.
+constexpr std::string_view kEscapedMark = "\\u0001tessil-number:";
 
 bool isWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.'; }
 
@@ -45,9 +47,8 @@ std::string markNonFinite(std::string_view text) {
     for (std::string_view word : {"-Infinity", "Infinity", "NaN"}) {
       const std::size_t end = i + word.size();
       if (atWordStart && text.substr(i, word.size()) == word && (end >= text.size() || !isWordChar(text[end]))) {
-        // The mark's control character must be escaped inside a JSON string.
-        out += "\"\\u0001";
-        out += kMark.substr(1);
+        out += '"';
+        out += kEscapedMark;
         out += word;
         out += '"';
         i = end - 1;
