@@ -111,11 +111,15 @@ class VariantMaker {
     for (int d = 0; d < dimensions; ++d) {
       static constexpr int32_t kLower[] = {1, 1, 1, 0, 2, 3, -1, -32768, 32767, 2147483647, -2147483647 - 1};
       const int32_t lower = in_.ConsumeBool() ? in_.PickValueInArray(kLower) : in_.ConsumeIntegral<int32_t>();
+      // Mostly short dimensions; now and then one that ends below its start, one long
+      // enough to reach the 16-bit point counter (slow to draw) or one beyond any allocation.
       int64_t extent = 0;
-      switch (in_.ConsumeIntegralInRange(0, 5)) {
-        case 0: extent = 0; break;  // upper below lower
-        case 1: extent = in_.PickValueInArray({int64_t{32766}, int64_t{32767}, int64_t{32768}, int64_t{40000}}); break;
-        case 2: extent = int64_t{1} << in_.ConsumeIntegralInRange(28, 31); break;
+      switch (in_.ConsumeIntegralInRange(0, 31)) {
+        case 0:
+        case 1: extent = 0; break;
+        case 2: extent = in_.PickValueInArray({int64_t{32766}, int64_t{32767}, int64_t{32768}, int64_t{40000}}); break;
+        case 3:
+        case 4: extent = int64_t{1} << in_.ConsumeIntegralInRange(28, 31); break;
         default: extent = in_.ConsumeIntegralInRange<int64_t>(1, 6); break;
       }
       const int64_t upper = std::min<int64_t>(lower + extent - 1, std::numeric_limits<int32_t>::max());
@@ -158,7 +162,8 @@ class VariantMaker {
   platform::ObjectRef recordset(int depth) {
     const auto fields = in_.ConsumeIntegralInRange<int16_t>(0, 4);
     std::size_t count = in_.ConsumeIntegralInRange<std::size_t>(0, 12);
-    if (in_.ConsumeIntegralInRange(0, 15) == 0) count = in_.PickValueInArray({32766, 32767, 32768, 32770});
+    // Now and then enough records to reach the 16-bit record count, which is slow to draw.
+    if (in_.ConsumeIntegralInRange(0, 63) == 0) count = in_.PickValueInArray({32766, 32767, 32768, 32770});
     // A few rows from the input, repeated up to the count.
     std::vector<platform::MemoryRecordset::Row> pattern(in_.ConsumeIntegralInRange<std::size_t>(1, 4));
     for (auto& row : pattern) {

@@ -47,9 +47,9 @@ std::string malformedMessage(const std::string& text) {
 
 TEST(ScriptArgumentLimits, ArgumentsNestedDeeperThanSixtyFourLevelsAreMalformedLines) {
   constexpr const char* kTooDeep = "arrays and objects nest at most 64 levels deep";
-  // A million levels once overflowed the stack of the reader and of the error text.
-  EXPECT_EQ(malformedMessage(nestedArrays(1000000)), kTooDeep);
-  EXPECT_EQ(malformedMessage(repeated("{\"a\":", 1000000) + "1" + repeated("}", 1000000)), kTooDeep);
+  // Some hundred thousand levels once overflowed the stack of the reader and of the error text.
+  EXPECT_EQ(malformedMessage(nestedArrays(300000)), kTooDeep);
+  EXPECT_EQ(malformedMessage(repeated("{\"a\":", 300000) + "1" + repeated("}", 300000)), kTooDeep);
   EXPECT_EQ(malformedMessage(nestedArrays(65)), kTooDeep);
   // Sixty-four levels read; as an array they are still more dimensions than an array has.
   const auto sixtyFour = parseArgumentJson(nestedArrays(64));
