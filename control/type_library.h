@@ -1,0 +1,15 @@
+// The type library of tessil: the class Curvetta and its two dispatch interfaces, as data.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace tessil::control {
+
+/// The resource number the type library is kept under.
+inline constexpr uint32_t kTypeLibraryResourceId = 1;
+
+/// The type library's description, in the form platform::loadTypeLibrary reads.
+std::string_view typeLibraryDescription() noexcept;
+
+}  // namespace tessil::control
