@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/component/resources.h"
+
 namespace tessil::control {
 
 /// The resource number the type library is kept under.
-inline constexpr uint32_t kTypeLibraryResourceId = 1;
+inline constexpr uint32_t kTypeLibraryResourceId = platform::kDefaultTypeLibraryResourceId;
 
 /// The type library's description, in the form platform::loadTypeLibrary reads.
 std::string_view typeLibraryDescription() noexcept;

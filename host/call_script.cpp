@@ -6,13 +6,15 @@
 #include <sstream>
 #include <vector>
 
-#include "control/curvetta.h"
-#include "control/member_table.h"
+#include "control/curvetta_elements.h"
 #include "host/control_dump.h"
 #include "host/number_text.h"
 #include "platform/checked_arithmetic.h"
+#include "platform/component/control_hosting.h"
+#include "platform/component/hosted_control.h"
 #include "platform/runtime_error.h"
 #include "platform/utf16.h"
+#include "tessil/curvetta.h"
 
 namespace tessil::host {
 
@@ -23,33 +25,57 @@ using platform::Variant;
 
 std::string quoted(std::u16string_view text) { return nlohmann::json(platform::toUtf8(text)).dump(); }
 
-// Prints the surface's operations and the message box while tracing is on.
-class ScriptTrace : public platform::SurfaceObserver, public platform::MessageBoxService {
+// Prints the surface's operations and the message box while tracing is on: the site of the
+// script's control.
+class ScriptTrace final : public platform::ControlSite {
  public:
   explicit ScriptTrace(std::ostream& out) : out_(out) {}
   bool on = false;
 
-  void cleared(const platform::PictureBox&) override {
-    if (on) out_ << "cls\n";
+  platform::Status queryInterface(const platform::Guid& id, void** object) noexcept override {
+    if (object == nullptr) return platform::status::kPointer;
+    *object = nullptr;
+    if (id != platform::Unknown::kId && id != platform::ControlSite::kId) return platform::status::kNoInterface;
+    *object = static_cast<platform::ControlSite*>(this);
+    return platform::status::kOk;
   }
-  void lineDrawn(const platform::PictureBox&, float x1, float y1, float x2, float y2) override {
-    if (on)
+  // The runner owns the site and releases its control first, so no count is needed.
+  uint32_t addRef() noexcept override { return 1; }
+  uint32_t release() noexcept override { return 1; }
+
+  void surfaceCleared() noexcept override {
+    print([&] { out_ << "cls\n"; });
+  }
+  void lineDrawn(float x1, float y1, float x2, float y2) noexcept override {
+    print([&] {
       out_ << "line " << singleText(x1) << ' ' << singleText(y1) << ' ' << singleText(x2) << ' ' << singleText(y2)
            << '\n';
+    });
   }
-  void refreshed(const platform::PictureBox&, platform::PixelRegion changed) override {
-    if (!on) return;
-    out_ << "refresh";
-    if (!changed.empty())
-      out_ << ' ' << changed.left << ' ' << changed.top << ' ' << changed.width << ' ' << changed.height;
-    out_ << '\n';
+  void surfaceRefreshed(int32_t left, int32_t top, int32_t width, int32_t height) noexcept override {
+    print([&] {
+      out_ << "refresh";
+      if (!platform::PixelRegion{left, top, width, height}.empty())
+        out_ << ' ' << left << ' ' << top << ' ' << width << ' ' << height;
+      out_ << '\n';
+    });
   }
-  int32_t show(std::u16string_view text, int32_t style, std::u16string_view caption) override {
-    if (on) out_ << "msgbox " << style << ' ' << quoted(text) << ' ' << quoted(caption) << '\n';
+  int32_t showMessage(const char16_t* text, int32_t style, const char16_t* caption) noexcept override {
+    print([&] { out_ << "msgbox " << style << ' ' << quoted(text ? text : u"") << ' ' << quoted(caption ? caption : u"") << '\n'; });
     return platform::kMessageBoxOk;
   }
 
  private:
+  // The control is told nothing of the host's output; a line that cannot be written is lost.
+  template <typename Line>
+  void print(Line&& line) noexcept {
+    if (!on) return;
+    try {
+      line();
+    } catch (...) {
+    }
+  }
+
   std::ostream& out_;
 };
 
@@ -89,13 +115,16 @@ float hostLength(double value) { return std::isfinite(value) ? platform::toSingl
 class ScriptRunner {
  public:
   ScriptRunner(std::ostream& out, const ObjectArgumentReader& readObject)
-      : out_(out), trace_(out), readObject_(readObject), control_(services()) {}
+      : out_(out),
+        trace_(out),
+        readObject_(readObject),
+        control_(platform::Registry(), kCurvettaProgId, &trace_) {}
 
   void run(std::string_view command, const std::vector<std::string>& arguments) {
     try {
       if (command == "resize") return resize(arguments);
       if (command == "show") return expectNone(arguments), control_.show();
-      if (command == "dump") return expectNone(arguments), void(out_ << dumpControl(control_).dump() << '\n');
+      if (command == "dump") return expectNone(arguments), void(out_ << dumpControl(elementTree()).dump() << '\n');
       if (command == "trace") return setTrace(arguments);
       if (command == "decimal") return setDecimal(arguments);
       callMember(command, arguments);
@@ -105,15 +134,18 @@ class ScriptRunner {
   }
 
  private:
-  control::HostServices services() {
-    control::HostServices s;
-    s.messageBox = &trace_;
-    s.surfaceObserver = &trace_;
-    return s;
-  }
-
   static void expectNone(const std::vector<std::string>& arguments) {
     if (!arguments.empty()) throw MalformedLine("this command takes no arguments");
+  }
+
+  // The dump reads the element tree, which a control built with this host offers.
+  const control::Curvetta& elementTree() const {
+    const auto elements = control_.query<control::CurvettaElements>();
+    const control::Curvetta* tree = elements ? elements->elementTree() : nullptr;
+    if (tree == nullptr)
+      platform::raiseError(platform::ErrorNumber::ObjectDoesNotSupportMember,
+                           "The control offers no element tree to dump");
+    return *tree;
   }
 
   void resize(const std::vector<std::string>& arguments) {
@@ -142,23 +174,31 @@ class ScriptRunner {
     std::vector<Variant> values;
     values.reserve(arguments.size());
     for (const auto& text : arguments) values.push_back(argumentVariant(parseArgumentJson(text), readObject_));
-    const control::Member* member = control::findMember(name);
-    if (member == nullptr) platform::raiseError(platform::ErrorNumber::ObjectDoesNotSupportMember);
-    const Variant result = control::invokeMember(control_, member->dispatchId, values);
-    if (member->result == control::ResultType::Double) out_ << doubleText(result.asDouble()) << '\n';
+    const Variant result = control_.call(name, values);
+    // Only the extent queries answer with a number; the other members return nothing or Empty.
+    if (result.type() == platform::VariantType::Double) out_ << doubleText(result.asDouble()) << '\n';
   }
 
   std::ostream& out_;
   ScriptTrace trace_;
   const ObjectArgumentReader& readObject_;
-  control::Curvetta control_;
+  platform::HostedControl control_;
 };
 
 }  // namespace
 
 int runCallScript(std::istream& script, const std::string& scriptName, std::ostream& out, std::ostream& diagnostics,
-                  const ObjectArgumentReader& readObject) {
-  ScriptRunner runner(out, readObject);
+                  const ObjectArgumentReader& readObject, const std::string& library) {
+  std::optional<ScriptRunner> created;
+  try {
+    if (!library.empty()) ensureRegistered(library);
+    created.emplace(out, readObject);
+  } catch (const RuntimeError& error) {
+    diagnostics << scriptName << ": cannot create " << kCurvettaProgId << ": error " << error.number() << ": "
+                << error.description() << '\n';
+    return kScriptFailed;
+  }
+  ScriptRunner& runner = *created;
   std::string line;
   for (int lineNumber = 1; std::getline(script, line); ++lineNumber) {
     const std::string_view text = trimmed(withoutComment(line));

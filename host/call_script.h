@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string>
 
+#include "host/library_registration.h"
 #include "host/script_arguments.h"
 
 namespace tessil::host {
@@ -14,12 +15,16 @@ inline constexpr int kScriptCompleted = 0;
 inline constexpr int kScriptFailed = 1;
 inline constexpr int kScriptMalformed = 2;
 
-/// Runs a call script against a new control. Commands: `resize W H`, `show`, `dump`,
-/// `trace on|off`, `decimal "SEP"`, and `MEMBER ARG...` with JSON arguments. Results,
-/// errors ("error N: DESCRIPTION") and the trace go to `out` in call order; only a
+/// Runs a call script against a new control, created as tessil.Curvetta through the
+/// registry (which `library` is registered in first when it is not; empty: the registry as
+/// it is) and driven through its dispatch interface. Commands: `resize W H`, `show`,
+/// `dump`, `trace on|off`, `decimal "SEP"`, and `MEMBER ARG...` with JSON arguments.
+/// Results, errors ("error N: DESCRIPTION") and the trace go to `out` in call order; only a
 /// malformed line is reported on `diagnostics`, naming the script and line, and stops the
-/// run with kScriptMalformed.
+/// run with kScriptMalformed. A control that cannot be created is reported there too, and
+/// the run ends with kScriptFailed.
 int runCallScript(std::istream& script, const std::string& scriptName, std::ostream& out,
-                  std::ostream& diagnostics, const ObjectArgumentReader& readObject = {});
+                  std::ostream& diagnostics, const ObjectArgumentReader& readObject = {},
+                  const std::string& library = defaultLibraryPath());
 
 }  // namespace tessil::host

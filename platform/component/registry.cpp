@@ -97,11 +97,50 @@ class Document {
       damaged("its format is " + root_["format"].dump() + ", not " + std::to_string(kFormat));
     for (const char* section : kSections)
       if (root_.contains(section) && !root_[section].is_object()) damaged(std::string("\"") + section + "\" is not an object");
+    validateEntries();
   }
 
   [[noreturn]] void damaged(const std::string& what) const {
     raiseError(ErrorNumber::PathFileAccessError,
                "The registry " + path_ + " is damaged (" + what + "); repair or remove it");
+  }
+
+  // Every entry is checked before anything is changed, so an update never writes over an
+  // entry it cannot read.
+  void validateEntries() const {
+    const auto each = [&](const char* name, auto check) {
+      const auto s = root_.find(name);
+      if (s == root_.end()) return;
+      for (const auto& [key, value] : s->items()) {
+        const std::string where = std::string("entry ") + key + " of \"" + name + "\"";
+        if (!value.is_object()) damaged(where + " is not an object");
+        check(key, value, where);
+      }
+    };
+    const auto identifier = [&](const std::string& text, const std::string& where) {
+      if (!parseGuid(text)) damaged(where + ": " + text + " is not an identifier");
+    };
+    each("classes", [&](const std::string& key, const json& c, const std::string& where) {
+      identifier(key, where);
+      for (const char* field : {"name", "progId", "server", "threadingModel"}) text(c, field, where);
+    });
+    each("progIds", [&](const std::string&, const json& p, const std::string& where) {
+      identifier(text(p, "classId", where), where);
+    });
+    each("typeLibraries", [&](const std::string& key, const json& versions, const std::string& where) {
+      identifier(key, where);
+      for (const auto& [version, entry] : versions.items()) {
+        if (!entry.is_object()) damaged(where + " version " + version + " is not an object");
+        text(entry, "library", where + " version " + version);
+      }
+    });
+    each("interfaces", [&](const std::string& key, const json& i, const std::string& where) {
+      identifier(key, where);
+      const auto owner = i.find("typeLibrary");
+      if (owner == i.end() || !owner->is_object()) damaged(where + " names no type library");
+      text(*owner, "id", where);
+      text(*owner, "version", where);
+    });
   }
 
   json& section(const char* name) {
@@ -223,10 +262,8 @@ void Registry::remove(const ClassRegistration& r) const {
       const std::string id = guidText(i.id);
       const json* entry = document.entry("interfaces", id);
       if (entry == nullptr) continue;
-      const auto owner = entry->find("typeLibrary");
-      if (owner != entry->end() && owner->is_object() && owner->value("id", "") == libraryId &&
-          owner->value("version", "") == version)
-        document.section("interfaces").erase(id);
+      const json& owner = (*entry)["typeLibrary"];
+      if (owner["id"] == libraryId && owner["version"] == version) document.section("interfaces").erase(id);
     }
   document.write(calls_);
 }

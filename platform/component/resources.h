@@ -14,6 +14,9 @@ inline constexpr std::string_view kTypeLibraryResource = "TYPELIB";
 inline constexpr std::string_view kBitmapResource = "BITMAP";
 inline constexpr std::string_view kVersionResource = "VERSION";
 
+/// The number a library's (first) type library is kept under.
+inline constexpr uint32_t kDefaultTypeLibraryResourceId = 1;
+
 /// The data of resource `type` number `id`, or nothing when the library has none.
 std::optional<std::span<const uint8_t>> findResource(const ResourceDirectory& resources, std::string_view type,
                                                      uint32_t id) noexcept;

@@ -17,7 +17,8 @@ using namespace variant_tag;
 
 Variant::ArrayRef arrayFrom(const ArrayValue* array) {
   if (array == nullptr || array->dimensionCount == 0) return std::make_shared<DoubleArray>();
-  if (array->elementTag != kDouble || array->elementSize != sizeof(double) || array->data == nullptr)
+  if (array->elementTag != kDouble || array->elementSize != sizeof(double) || array->data == nullptr ||
+      array->dimensions == nullptr)
     raiseError(ErrorNumber::TypeMismatch);
   std::vector<ArrayBound> bounds;
   bounds.reserve(array->dimensionCount);
