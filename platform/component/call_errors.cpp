@@ -21,7 +21,8 @@ std::string statusDescription(Status status) {
 
 void fillExceptionInfo(const RuntimeError& error, ExceptionInfo* info) noexcept {
   if (info == nullptr) return;
-  clearExceptionInfo(*info);
+  // Whatever the caller passed is overwritten, not freed: it may not be initialised.
+  *info = ExceptionInfo{};
   info->number = error.number();
   info->status = errorStatus(error.number());
   try {

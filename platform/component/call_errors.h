@@ -10,7 +10,8 @@
 
 namespace tessil::platform {
 
-/// Fills `info` (when not null) with the error's number, status, source and description.
+/// Fills `info` (when not null) with the error's number, status, source and description;
+/// what it held before is overwritten, not freed.
 void fillExceptionInfo(const RuntimeError& error, ExceptionInfo* info) noexcept;
 
 /// The error an exception information describes.

@@ -30,7 +30,8 @@ HostedControl::~HostedControl() {
 void HostedControl::check(Status status) {
   if (succeeded(status)) return;
   OwnedExceptionInfo error;
-  const bool described = errors_ && errors_->takeErrorInfo(&error.info) == status::kOk;
+  // Only an error status has a runtime error kept behind it.
+  const bool described = isErrorStatus(status) && errors_ && errors_->takeErrorInfo(&error.info) == status::kOk;
   raiseStatus(status, described ? &error.info : nullptr);
 }
 

@@ -234,14 +234,15 @@ void Registry::remove(const ClassRegistration& r) const {
   const std::string libraryId = guidText(r.typeLibrary.id);
   const std::string version = versionText(r.typeLibrary.majorVersion, r.typeLibrary.minorVersion);
 
+  std::size_t changed = 0;
   const json* registeredClass = document.entry("classes", classId);
   const bool classIsOurs =
       registeredClass == nullptr || document.text(*registeredClass, "server", "class " + classId) == r.libraryPath;
   if (classIsOurs) {
-    if (registeredClass != nullptr) document.section("classes").erase(classId);
+    if (registeredClass != nullptr) changed += document.section("classes").erase(classId);
     const json* progId = document.entry("progIds", r.progId);
     if (progId != nullptr && document.text(*progId, "classId", "identifier " + r.progId) == classId)
-      document.section("progIds").erase(r.progId);
+      changed += document.section("progIds").erase(r.progId);
   }
 
   bool typeLibraryIsOurs = true;
@@ -252,7 +253,7 @@ void Registry::remove(const ClassRegistration& r) const {
       typeLibraryIsOurs = document.text(*entry, "library", "type library " + libraryId) == r.libraryPath;
       if (typeLibraryIsOurs) {
         json& all = document.section("typeLibraries");
-        all[libraryId].erase(version);
+        changed += all[libraryId].erase(version);
         if (all[libraryId].empty()) all.erase(libraryId);
       }
     }
@@ -263,9 +264,10 @@ void Registry::remove(const ClassRegistration& r) const {
       const json* entry = document.entry("interfaces", id);
       if (entry == nullptr) continue;
       const json& owner = (*entry)["typeLibrary"];
-      if (owner["id"] == libraryId && owner["version"] == version) document.section("interfaces").erase(id);
+      if (owner["id"] == libraryId && owner["version"] == version) changed += document.section("interfaces").erase(id);
     }
-  document.write(calls_);
+  // Nothing to remove leaves the file untouched, or absent.
+  if (changed != 0) document.write(calls_);
 }
 
 std::optional<RegisteredClass> Registry::findProgId(std::string_view progId) const {

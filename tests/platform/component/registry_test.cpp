@@ -124,6 +124,8 @@ TEST_F(RegistryTest, AProgrammaticIdentifierGivenToAnotherClassStays) {
 TEST_F(RegistryTest, AMissingOrEmptyFileIsAnEmptyRegistry) {
   EXPECT_FALSE(registry.findProgId("sample.Class1"));
   EXPECT_EQ(read(registry), json::object());
+  registry.remove(sample(1, "/lib/a.so"));
+  EXPECT_FALSE(std::filesystem::exists(path));  // removing nothing writes nothing
   std::filesystem::create_directories(folder.path() / "data" / "tessil");
   writeFile(path, "  \n");
   EXPECT_FALSE(registry.findProgId("sample.Class1"));
