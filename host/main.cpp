@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "host/call_script.h"
+#include "host/chart_command.h"
 #include "host/library_info.h"
 #include "host/library_registration.h"
 #include "host/recordset_arguments.h"
@@ -21,6 +22,13 @@ namespace {
 
 constexpr std::string_view kUsage =
     "usage: curvetta COMMAND ...\n"
+    "  demo                 draw the sample readings into out/graph.bmp and out/control.png\n"
+    "  table FILE.csv|-     draw a table of points from a CSV file (- reads standard input)\n"
+    "  polynomial --coef C0,C1,... --from A --to B --step H\n"
+    "                       draw a polynomial sampled from A to B\n"
+    "  query (--sqlite FILE | --postgresql CONNINFO) --sql QUERY\n"
+    "                       draw a column of a query's records\n"
+    "                       (each chart command takes --help and the chart options)\n"
     "  run [--show] FILE|-  drive one Curvetta control from a call script (- reads standard input)\n"
     "  register [LIBRARY]   register the library (default: lib/libtessil.so beside bin/)\n"
     "  unregister [LIBRARY] remove what register wrote\n"
@@ -138,6 +146,8 @@ int main(int argc, char** argv) {
   }
   const std::string_view command = argv[1];
   if (command == "run") return runCommand(argc, argv);
+  if (const auto chart = tessil::host::findChartSubcommand(command))
+    return chart({argv + 2, argv + argc}, {std::cin, std::cout, std::cerr}, tessil::host::defaultLibraryPath());
   if (command == "register" || command == "unregister" || command == "info")
     return libraryCommand(command, argc, argv);
   std::cerr << "curvetta: unknown command '" << command << "'\n" << kUsage;
