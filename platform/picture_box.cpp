@@ -2,7 +2,9 @@
 #include "platform/picture_box.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/runtime_error.h"
 
@@ -14,10 +16,13 @@ namespace {
 // Returns false when nothing of it lies inside. Each step puts an end point exactly on a
 // boundary and works the other coordinate out from the slope, so even ends at 1e30 keep
 // the part of the segment that crosses the surface. Done in doubles: any finite input is safe.
+// The largest double below a positive one: std::nextafter(v, 0.0), without a call per segment.
+double below(double positive) { return std::bit_cast<double>(std::bit_cast<uint64_t>(positive) - 1); }
+
 bool clipSegment(double& x0, double& y0, double& x1, double& y1, double w, double h) {
   // Pixel i covers [i, i + 1); the last column's right edge is just inside w.
-  const double maxX = std::nextafter(w, 0.0);
-  const double maxY = std::nextafter(h, 0.0);
+  const double maxX = below(w);
+  const double maxY = below(h);
   enum : unsigned { kInside = 0, kLeft = 1, kRight = 2, kTop = 4, kBottom = 8 };
   auto outcode = [&](double x, double y) {
     unsigned code = kInside;
@@ -128,9 +133,11 @@ void PictureBox::line(float x1, float y1, float x2, float y2) {
   const int32_t stepX = x < xEnd ? 1 : -1, stepY = y < yEnd ? 1 : -1;
   int32_t error = dx + dy;
   const Rgb color = resolveColor(foreColor_);
+  // Every pixel of the walk lies in the box of its two ends.
+  markChanged(x, y);
+  markChanged(xEnd, yEnd);
   for (;;) {
     image_.setPixel(x, y, color);
-    markChanged(x, y);
     if (x == xEnd && y == yEnd) break;
     const int32_t doubled = 2 * error;
     if (doubled >= dy) {
