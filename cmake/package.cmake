@@ -42,6 +42,8 @@ if(TESSIL_BUILD_TESTS)
   add_test(NAME Package.OutsideHostBuildsAgainstTheInstalledPackage
     COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}/tests/consumer
       -DWORK_DIR=${PROJECT_BINARY_DIR}/tests/consumer -DCXX=${CMAKE_CXX_COMPILER} -DGENERATOR=${CMAKE_GENERATOR}
+      # A sanitized build's libraries need the consumer built the same way.
+      "-DCXX_FLAGS=${CMAKE_CXX_FLAGS}" "-DLINK_FLAGS=${CMAKE_EXE_LINKER_FLAGS}"
       -P ${PROJECT_SOURCE_DIR}/tests/consumer/run_consumer_test.cmake)
   set_tests_properties(Package.OutsideHostBuildsAgainstTheInstalledPackage PROPERTIES TIMEOUT 600)
 endif()

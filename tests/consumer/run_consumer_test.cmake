@@ -1,6 +1,7 @@
 # Installs the build into a fresh prefix, builds the consumer against it with CMake and with
 # pkg-config, runs both and checks the bitmaps they save.
-# cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DWORK_DIR=... -DCXX=... -DGENERATOR=... -P run_consumer_test.cmake
+# cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DWORK_DIR=... -DCXX=... -DGENERATOR=...
+#       [-DCXX_FLAGS=...] [-DLINK_FLAGS=...] -P run_consumer_test.cmake
 
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -38,7 +39,7 @@ endif()
 set(ENV{TESSIL_REGISTRY} ${WORK_DIR}/registry.json)
 
 run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK_DIR}/build -G ${GENERATOR} -DCMAKE_CXX_COMPILER=${CXX}
-    -DCMAKE_PREFIX_PATH=${prefix})
+    -DCMAKE_PREFIX_PATH=${prefix} "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${LINK_FLAGS}")
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/build)
 run(${WORK_DIR}/build/consumer ${WORK_DIR}/cmake.bmp)
 if(NOT output STREQUAL "maxY=15\n")
@@ -49,7 +50,7 @@ check_bitmap(${WORK_DIR}/cmake.bmp)
 set(ENV{PKG_CONFIG_PATH} ${prefix}/lib/pkgconfig)
 run(pkg-config --cflags --libs tessil)
 string(STRIP "${output}" flags)
-separate_arguments(flags UNIX_COMMAND "${flags}")
+separate_arguments(flags UNIX_COMMAND "${CXX_FLAGS} ${flags} ${LINK_FLAGS}")
 run(${CXX} ${SOURCE_DIR}/main.cpp -o ${WORK_DIR}/pkg-config-consumer ${flags})
 run(${WORK_DIR}/pkg-config-consumer ${WORK_DIR}/pkg-config.bmp ${prefix}/lib/libtessil.so)
 check_bitmap(${WORK_DIR}/pkg-config.bmp)
