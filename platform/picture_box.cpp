@@ -2,7 +2,9 @@
 #include "platform/picture_box.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/runtime_error.h"
 
@@ -10,12 +12,12 @@ namespace tessil::platform {
 
 namespace {
 
-// Liang-Barsky clipping of the segment p0-p1 (in pixel units) to [0, w) x [0, h). Returns
-// false when nothing of it lies inside. Done in doubles, so any finite input is safe.
-bool clipSegment(double& x0, double& y0, double& x1, double& y1, double w, double h) {
-  // Pixel i covers [i, i + 1); the last column's right edge is just inside w.
-  const double maxX = std::nextafter(w, 0.0);
-  const double maxY = std::nextafter(h, 0.0);
+// The largest double below a positive finite `size`.
+double justBelow(double size) { return std::bit_cast<double>(std::bit_cast<uint64_t>(size) - 1); }
+
+// Liang-Barsky clipping of the segment p0-p1 (in pixel units) to [0, maxX] x [0, maxY].
+// Returns false when nothing of it lies inside. Done in doubles, so any finite input is safe.
+[[gnu::noinline]] bool clipToImage(double& x0, double& y0, double& x1, double& y1, double maxX, double maxY) {
   const double dx = x1 - x0;
   const double dy = y1 - y0;
   double t0 = 0.0, t1 = 1.0;
@@ -41,6 +43,22 @@ bool clipSegment(double& x0, double& y0, double& x1, double& y1, double w, doubl
   x1 = std::clamp(sx + t1 * dx, 0.0, maxX);
   y1 = std::clamp(sy + t1 * dy, 0.0, maxY);
   return true;
+}
+
+// The clipping of the segment p0-p1 to the image of w x h pixels, where pixel i covers
+// [i, i + 1) and so the last column's right edge is just inside w.
+bool clipSegment(double& x0, double& y0, double& x1, double& y1, double w, double h) {
+  const double maxX = justBelow(w);
+  const double maxY = justBelow(h);
+  // A segment inside the image keeps t0 = 0 and t1 = 1 through the clipping, so its
+  // divisions are skipped; the far end is formed exactly as the clipping forms it.
+  if (x0 >= 0.0 && x0 <= maxX && x1 >= 0.0 && x1 <= maxX && y0 >= 0.0 && y0 <= maxY && y1 >= 0.0 && y1 <= maxY)
+      [[likely]] {
+    x1 = std::clamp(x0 + (x1 - x0), 0.0, maxX);
+    y1 = std::clamp(y0 + (y1 - y0), 0.0, maxY);
+    return true;
+  }
+  return clipToImage(x0, y0, x1, y1, maxX, maxY);
 }
 
 }  // namespace
@@ -80,16 +98,18 @@ void PictureBox::sizeChanged() {
   changedBottom_ = image_.height() - 1;
 }
 
-void PictureBox::markChanged(int32_t x, int32_t y) {
+inline void PictureBox::markChanged(int32_t left, int32_t top, int32_t right, int32_t bottom) {
   if (changedRight_ < changedLeft_ || changedBottom_ < changedTop_) {
-    changedLeft_ = changedRight_ = x;
-    changedTop_ = changedBottom_ = y;
+    changedLeft_ = left;
+    changedTop_ = top;
+    changedRight_ = right;
+    changedBottom_ = bottom;
     return;
   }
-  changedLeft_ = std::min(changedLeft_, x);
-  changedRight_ = std::max(changedRight_, x);
-  changedTop_ = std::min(changedTop_, y);
-  changedBottom_ = std::max(changedBottom_, y);
+  changedLeft_ = std::min(changedLeft_, left);
+  changedRight_ = std::max(changedRight_, right);
+  changedTop_ = std::min(changedTop_, top);
+  changedBottom_ = std::max(changedBottom_, bottom);
 }
 
 void PictureBox::line(float x1, float y1, float x2, float y2) {
@@ -108,10 +128,10 @@ void PictureBox::line(float x1, float y1, float x2, float y2) {
   const int32_t dx = std::abs(xEnd - x), dy = -std::abs(yEnd - y);
   const int32_t stepX = x < xEnd ? 1 : -1, stepY = y < yEnd ? 1 : -1;
   int32_t error = dx + dy;
-  const Rgb color = resolveColor(foreColor_);
+  // Every pixel of the walk lies in the box of its two ends.
+  markChanged(std::min(x, xEnd), std::min(y, yEnd), std::max(x, xEnd), std::max(y, yEnd));
   for (;;) {
-    image_.setPixel(x, y, color);
-    markChanged(x, y);
+    image_.setPixel(x, y, foreRgb_);
     if (x == xEnd && y == yEnd) break;
     const int32_t doubled = 2 * error;
     if (doubled >= dy) {
@@ -126,12 +146,16 @@ void PictureBox::line(float x1, float y1, float x2, float y2) {
 }
 
 void PictureBox::refresh() {
-  PixelRegion changed;
-  if (changedRight_ >= changedLeft_ && changedBottom_ >= changedTop_)
-    changed = {changedLeft_, changedTop_, changedRight_ - changedLeft_ + 1, changedBottom_ - changedTop_ + 1};
+  // Read into locals before the reset: a region built from the members after their reset
+  // went to the observer through memory in a way that stalled every refresh.
+  const int32_t left = changedLeft_, top = changedTop_, right = changedRight_, bottom = changedBottom_;
   changedLeft_ = changedTop_ = 0;
   changedRight_ = changedBottom_ = -1;
-  if (observer_) observer_->refreshed(*this, changed);
+  if (!observer_) return;
+  if (right >= left && bottom >= top)
+    observer_->refreshed(*this, PixelRegion{left, top, right - left + 1, bottom - top + 1});
+  else
+    observer_->refreshed(*this, PixelRegion{});
 }
 
 }  // namespace tessil::platform
