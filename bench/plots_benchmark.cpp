@@ -75,7 +75,8 @@ platform::DoubleArray coefficientColumn(const std::vector<double>& c) {
 }
 
 // The floor: a plain 368 x 220 buffer (the design-size surface at 15 twips a pixel) and a
-// Bresenham walk with the ends clamped to it.
+// Bresenham walk with the ends clamped to it. Every segment of these curves lies inside the
+// surface, so clamping draws what clipping draws.
 class PlainRaster {
  public:
   static constexpr int32_t kWidth = 368;
@@ -94,6 +95,19 @@ class PlainRaster {
       if (doubled >= dy) error += dy, x += stepX;
       if (doubled <= dx) error += dx, y += stepY;
     }
+  }
+
+  /// The number of pixels in which this buffer and the control's plot surface differ, one
+  /// showing the curve where the other shows the background.
+  int64_t differencesFrom(const control::Curvetta& control) const {
+    const auto& image = control.grafico().image();
+    if (image.width() != kWidth || image.height() != kHeight) return kWidth * kHeight;
+    const platform::Rgb background = image.pixel(0, 0);
+    int64_t differences = 0;
+    for (int32_t y = 0; y < kHeight; ++y)
+      for (int32_t x = 0; x < kWidth; ++x)
+        differences += (pixels[static_cast<std::size_t>(y * kWidth + x)] != 0xFFFFFF) != (image.pixel(x, y) != background);
+    return differences;
   }
 
   std::vector<uint32_t> pixels = std::vector<uint32_t>(kWidth * kHeight, 0xFFFFFF);
@@ -130,7 +144,7 @@ control::HostServices servicesFor(RefreshCounter& counter) {
 
 void reportPoints(benchmark::State& state, int64_t points, int64_t allocationsBefore) {
   state.SetItemsProcessed(state.iterations() * points);
-  // Seconds per point, printed with its prefix (as "24n" for 24 ns).
+  // Seconds per point, printed with its prefix (as 24.1ns).
   state.counters["per_point"] = benchmark::Counter(
       static_cast<double>(points), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   state.counters["allocs_per_call"] = static_cast<double>(allocationCount() - allocationsBefore) /
@@ -149,8 +163,8 @@ void BM_DrawLinear(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawLinear)->Unit(benchmark::kMicrosecond);
 
-
 void BM_DrawLinearFloor(benchmark::State& state) {
+  RefreshCounter counter;
   const auto xs = tableXs();
   const auto ys = tableYs();
   PlainRaster raster;
@@ -164,6 +178,10 @@ void BM_DrawLinearFloor(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   reportPoints(state, kTablePoints, allocationCount());
+  control::Curvetta control(servicesFor(counter));
+  control.resize(6495, 4710);
+  control.drawLinear(pointTable(xs, ys), 0);
+  state.counters["pixels_unlike_control"] = static_cast<double>(raster.differencesFrom(control));
 }
 BENCHMARK(BM_DrawLinearFloor)->Unit(benchmark::kMicrosecond);
 
@@ -206,6 +224,11 @@ void BM_DrawPolynomialFloor(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   reportPoints(state, static_cast<int64_t>(points), allocationCount());
+  RefreshCounter counter;
+  control::Curvetta control(servicesFor(counter));
+  control.resize(6495, 4710);
+  control.drawPolynomial(coefficientColumn(c), 0, kIntervalEnd, 1, kDegree);
+  state.counters["pixels_unlike_control"] = static_cast<double>(raster.differencesFrom(control));
 }
 BENCHMARK(BM_DrawPolynomialFloor)->Unit(benchmark::kMicrosecond);
 
