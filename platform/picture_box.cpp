@@ -81,10 +81,7 @@ void PictureBox::setBackColor(OleColor color) {
 
 void PictureBox::cls() {
   image_.fill(resolveColor(backColor_));
-  changedLeft_ = 0;
-  changedTop_ = 0;
-  changedRight_ = image_.width() - 1;
-  changedBottom_ = image_.height() - 1;
+  changed_ = {0, 0, image_.width(), image_.height()};
   if (observer_) observer_->cleared(*this);
 }
 
@@ -92,24 +89,18 @@ void PictureBox::sizeChanged() {
   Bitmap resized(twipsToPixels(width()), twipsToPixels(height()), resolveColor(backColor_));
   resized.copyFrom(image_);
   image_ = std::move(resized);
-  changedLeft_ = 0;
-  changedTop_ = 0;
-  changedRight_ = image_.width() - 1;
-  changedBottom_ = image_.height() - 1;
+  changed_ = {0, 0, image_.width(), image_.height()};
 }
 
 inline void PictureBox::markChanged(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-  if (changedRight_ < changedLeft_ || changedBottom_ < changedTop_) {
-    changedLeft_ = left;
-    changedTop_ = top;
-    changedRight_ = right;
-    changedBottom_ = bottom;
+  if (changed_.empty()) {
+    changed_ = {left, top, right - left + 1, bottom - top + 1};
     return;
   }
-  changedLeft_ = std::min(changedLeft_, left);
-  changedRight_ = std::max(changedRight_, right);
-  changedTop_ = std::min(changedTop_, top);
-  changedBottom_ = std::max(changedBottom_, bottom);
+  const int32_t newLeft = std::min(changed_.left, left), newTop = std::min(changed_.top, top);
+  const int32_t newRight = std::max(changed_.left + changed_.width - 1, right);
+  const int32_t newBottom = std::max(changed_.top + changed_.height - 1, bottom);
+  changed_ = {newLeft, newTop, newRight - newLeft + 1, newBottom - newTop + 1};
 }
 
 void PictureBox::line(float x1, float y1, float x2, float y2) {
@@ -146,16 +137,9 @@ void PictureBox::line(float x1, float y1, float x2, float y2) {
 }
 
 void PictureBox::refresh() {
-  // Read into locals before the reset: a region built from the members after their reset
-  // went to the observer through memory in a way that stalled every refresh.
-  const int32_t left = changedLeft_, top = changedTop_, right = changedRight_, bottom = changedBottom_;
-  changedLeft_ = changedTop_ = 0;
-  changedRight_ = changedBottom_ = -1;
-  if (!observer_) return;
-  if (right >= left && bottom >= top)
-    observer_->refreshed(*this, PixelRegion{left, top, right - left + 1, bottom - top + 1});
-  else
-    observer_->refreshed(*this, PixelRegion{});
+  const PixelRegion changed = changed_;
+  changed_ = {};
+  if (observer_) observer_->refreshed(*this, changed);
 }
 
 }  // namespace tessil::platform

@@ -60,8 +60,9 @@ class PictureBox : public Element {
   Font font_;
   bool autoRedraw_ = true;
   Bitmap image_;
-  // Pixels changed since the last refresh, as a bounding box; empty when none.
-  int32_t changedLeft_ = 0, changedTop_ = 0, changedRight_ = -1, changedBottom_ = -1;
+  // Pixels changed since the last refresh, as the region that holds them; empty when none.
+  // Held as the observer is handed it, so a refresh passes it on as it stands.
+  PixelRegion changed_;
   SurfaceObserver* observer_ = nullptr;
 };
 
