@@ -52,13 +52,13 @@ class DoubleArray {
   std::span<double> elements() noexcept { return elements_; }
 
  private:
-  // Inline: the renderers address every point through it.
+  // Inline, so that reading a table point by point costs no call per element.
   std::size_t offsetOf(std::span<const int32_t> subscripts) const {
     if (subscripts.size() != bounds_.size() || bounds_.empty()) [[unlikely]]
       raiseSubscriptOutOfRange();
     std::size_t offset = 0;
     std::size_t stride = 1;
-    for (std::size_t d = 0; d < bounds_.size(); ++d) {
+    for (std::size_t d = 0; d < subscripts.size(); ++d) {
       const auto& bound = bounds_[d];
       const int32_t subscript = subscripts[d];
       if (subscript < bound.lower || subscript > bound.upper) [[unlikely]]

@@ -7,6 +7,13 @@
 #include "platform/runtime_error.h"
 
 namespace tessil::platform {
+
+namespace detail {
+
+void raiseOverflow() { raiseError(ErrorNumber::Overflow); }
+
+}  // namespace detail
+
 namespace fp {
 
 double divide(double a, double b) {

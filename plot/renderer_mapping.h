@@ -24,7 +24,7 @@ struct RendererMapping {
   static RendererMapping fromExtents(double width, double height, double lowX, double highX, double lowY,
                                      double highY, double yHeadroom = 0);
 
-  /// X of a data x, tested for overflow. Inline, as it runs for every point.
+  /// X of a data x, tested for overflow.
   double mapX(double x) const { return platform::fp::multiply(platform::fp::subtract(x, lowX), scaleX); }
   /// Y of a data y, tested for overflow.
   double mapY(double y) const {
