@@ -58,12 +58,12 @@ PYTHON
 
 names=(curvetta floor)
 commands=("$curvetta table $work/points.csv -o $work/curvetta.bmp" "$floor $work/points.csv $work/floor.bmp 368 220")
-runs=(60 60)
+runs=(100 100)
 if command -v gnuplot >/dev/null; then
-  names+=(gnuplot) commands+=("gnuplot $work/plot.gp") runs+=(20)
+  names+=(gnuplot) commands+=("gnuplot $work/plot.gp") runs+=(25)
 fi
 if [[ -x "$python" ]] && "$python" -c "import matplotlib" 2>/dev/null; then
-  names+=(matplotlib) commands+=("$python $work/plot.py") runs+=(8)
+  names+=(matplotlib) commands+=("$python $work/plot.py") runs+=(10)
 fi
 
 # Each tool once first: its outputs are checked, and curvetta's library registered.
@@ -85,24 +85,31 @@ for name in names:
         sys.exit(f"compare_tools: {name} wrote {width} x {height}, not 368 x 220")
 PYTHON
 
-# Times: hyperfine's median over interleaved runs, else a loop of our own.
+# Times: the median of all runs, taken in rounds that visit every tool in turn, so that a
+# change in the machine's load falls on all of them alike.
+rounds=5
 declare -A median_ms
-if command -v hyperfine >/dev/null; then
+for i in "${!names[@]}"; do : >"$work/${names[$i]}.times"; done
+for ((round = 0; round < rounds; round++)); do
   for i in "${!names[@]}"; do
-    hyperfine -N --warmup 3 --runs "${runs[$i]}" --export-json "$work/${names[$i]}.json" "${commands[$i]}" >/dev/null
-    median_ms[${names[$i]}]=$("$python" -c "import json,sys; print(json.load(open(sys.argv[1]))['results'][0]['median'] * 1000)" "$work/${names[$i]}.json")
+    per_round=$(((runs[i] + rounds - 1) / rounds))
+    if command -v hyperfine >/dev/null; then
+      hyperfine -N --warmup 1 --runs "$per_round" --export-json "$work/round.json" "${commands[$i]}" >/dev/null
+      "$python" -c "import json,sys; print('\n'.join(str(t) for t in json.load(open(sys.argv[1]))['results'][0]['times']))" \
+        "$work/round.json" >>"$work/${names[$i]}.times"
+    else
+      for ((r = 0; r < per_round; r++)); do
+        start=$(date +%s%N)
+        ${commands[$i]} >/dev/null
+        echo "$((($(date +%s%N) - start) / 1000))e-6" >>"$work/${names[$i]}.times"
+      done
+    fi
   done
-else
-  for i in "${!names[@]}"; do
-    samples=()
-    for ((r = 0; r < runs[i]; r++)); do
-      start=$(date +%s%N)
-      ${commands[$i]} >/dev/null
-      samples+=($((($(date +%s%N) - start) / 1000)))
-    done
-    median_ms[${names[$i]}]=$(printf '%s\n' "${samples[@]}" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] / 1000 }')
-  done
-fi
+done
+for name in "${names[@]}"; do
+  median_ms[$name]=$("$python" -c "import statistics,sys; print(statistics.median(float(l) for l in open(sys.argv[1])) * 1000)" \
+    "$work/$name.times")
+done
 
 # Peak resident memory: the median of five runs' maximum resident set size.
 declare -A peak_kb
