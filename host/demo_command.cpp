@@ -15,14 +15,17 @@ namespace {
 
 constexpr std::string_view kHelp =
     "Draws a day of a weather station's readings (one every six minutes) with\n"
-    "drawFromRecordset: x is the time in seconds, y the column --col: 1 temperatura\n"
+    "drawFromRecordset: x is the hour of the day, y the column --col: 1 temperatura\n"
     "(the default), 2 presion, 3 humedad. The readings are SQL text carried in the\n"
     "program; the first run builds them into an SQLite file in $XDG_CACHE_HOME/tessil/\n"
     "(or ~/.cache/tessil/), which later runs reuse. Writes the plot surface to\n"
     "out/graph.bmp and the whole control to out/control.png, creating out/, unless -o\n"
     "or --snapshot name other files.\n";
 
-constexpr std::string_view kQuery = "SELECT tiempo_ms, temperatura, presion, humedad FROM lecturas ORDER BY tiempo_ms";
+// The first field holds x in thousandths: milliseconds / 3600 are thousandths of an hour, so
+// the chart runs over the hours of the day (0 to 23.9) and its tick labels stay short.
+constexpr std::string_view kQuery =
+    "SELECT tiempo_ms / 3600, temperatura, presion, humedad FROM lecturas ORDER BY tiempo_ms";
 
 // The title of each column the demo draws, 1 to 3.
 constexpr std::array<const char*, 3> kTitles{"Temperatura (°C)", "Presión (hPa)", "Humedad (%)"};

@@ -29,8 +29,8 @@ TEST(CurvettaProgram, DemoWritesBothPicturesOfTheReadingsAndBuildsItsDatabaseOnc
 
   const auto first = runProgram(curvettaProgram(), {"demo"}, settings);
   ASSERT_EQ(first.status, 0) << first.err;
-  // A day of readings every six minutes: x runs from 0 to 86040 seconds.
-  EXPECT_EQ(first.out.rfind("maxX=86040\nminX=0\nmaxY=", 0), 0u) << first.out;
+  // A day of readings every six minutes: x runs over the hours, from 0 to 23.9.
+  EXPECT_EQ(first.out.rfind("maxX=23.9\nminX=0\nmaxY=", 0), 0u) << first.out;
   EXPECT_NE(first.out.find("\nwrote out/graph.bmp\nwrote out/control.png\n"), std::string::npos) << first.out;
   EXPECT_EQ(first.err, "");
 
