@@ -94,7 +94,7 @@ for ((round = 0; round < rounds; round++)); do
   for i in "${!names[@]}"; do
     per_round=$(((runs[i] + rounds - 1) / rounds))
     if command -v hyperfine >/dev/null; then
-      hyperfine -N --warmup 1 --runs "$per_round" --export-json "$work/round.json" "${commands[$i]}" >/dev/null
+      hyperfine -N --warmup 1 --runs "$per_round" --export-json "$work/round.json" "${commands[$i]}" >/dev/null 2>&1
       "$python" -c "import json,sys; print('\n'.join(str(t) for t in json.load(open(sys.argv[1]))['results'][0]['times']))" \
         "$work/round.json" >>"$work/${names[$i]}.times"
     else
