@@ -11,6 +11,7 @@
 #include "host/control_painter.h"
 #include "host/number_text.h"
 #include "host/png_writer.h"
+#include "host/view_site.h"
 #include "platform/checked_arithmetic.h"
 #include "platform/component/control_hosting.h"
 #include "platform/component/hosted_control.h"
@@ -27,73 +28,49 @@ using platform::Variant;
 
 std::string quoted(std::u16string_view text) { return nlohmann::json(platform::toUtf8(text)).dump(); }
 
-// Prints the surface's operations and the message box while tracing is on, and passes them
+// Prints the surface's operations and the message box while tracing is on, before they go
 // on to the view the control shows in, if any: the site of the script's control.
-class ScriptTrace final : public platform::ControlSite {
+class ScriptTrace final : public ViewSite {
  public:
   explicit ScriptTrace(std::ostream& out) : out_(out) {}
   bool on = false;
-  ControlView* view = nullptr;
-  // The plot surface the view is told about; set once the control exists.
-  const platform::PictureBox* surface = nullptr;
-
-  platform::Status queryInterface(const platform::Guid& id, void** object) noexcept override {
-    if (object == nullptr) return platform::status::kPointer;
-    *object = nullptr;
-    if (id != platform::Unknown::kId && id != platform::ControlSite::kId) return platform::status::kNoInterface;
-    *object = static_cast<platform::ControlSite*>(this);
-    return platform::status::kOk;
-  }
-  // The runner owns the site and releases its control first, so no count is needed.
-  uint32_t addRef() noexcept override { return 1; }
-  uint32_t release() noexcept override { return 1; }
 
   void surfaceCleared() noexcept override {
     print([&] { out_ << "cls\n"; });
-    tellView([&] { view->cleared(*surface); });
+    ViewSite::surfaceCleared();
   }
   void lineDrawn(float x1, float y1, float x2, float y2) noexcept override {
     print([&] {
       out_ << "line " << singleText(x1) << ' ' << singleText(y1) << ' ' << singleText(x2) << ' ' << singleText(y2)
            << '\n';
     });
-    tellView([&] { view->lineDrawn(*surface, x1, y1, x2, y2); });
+    ViewSite::lineDrawn(x1, y1, x2, y2);
   }
   void surfaceRefreshed(int32_t left, int32_t top, int32_t width, int32_t height) noexcept override {
-    const platform::PixelRegion changed{left, top, width, height};
-    tellView([&] { view->refreshed(*surface, changed); });
+    // The view hears of the repaint first, so it shows before the trace line is read.
+    ViewSite::surfaceRefreshed(left, top, width, height);
     print([&] {
       out_ << "refresh";
-      if (!changed.empty()) out_ << ' ' << left << ' ' << top << ' ' << width << ' ' << height;
+      if (!platform::PixelRegion{left, top, width, height}.empty())
+        out_ << ' ' << left << ' ' << top << ' ' << width << ' ' << height;
       out_ << '\n';
     });
   }
   int32_t showMessage(const char16_t* text, int32_t style, const char16_t* caption) noexcept override {
-    const std::u16string_view message = text ? text : u"", title = caption ? caption : u"";
-    print([&] { out_ << "msgbox " << style << ' ' << quoted(message) << ' ' << quoted(title) << '\n'; });
-    int32_t answer = platform::kMessageBoxOk;
-    tellView([&] {
-      out_.flush();
-      answer = view->messageBox().show(message, style, title);
+    print([&] {
+      out_ << "msgbox " << style << ' ' << quoted(text ? text : u"") << ' ' << quoted(caption ? caption : u"") << '\n';
     });
-    return answer;
+    // What the script printed so far shows before a box waits for the user.
+    if (view) print([&] { out_.flush(); }, Always::Yes);
+    return ViewSite::showMessage(text, style, caption);
   }
 
  private:
-  // A view that fails to show a notice loses it; the control's call goes on.
-  template <typename Notice>
-  void tellView(Notice&& notice) noexcept {
-    if (view == nullptr || surface == nullptr) return;
-    try {
-      notice();
-    } catch (...) {
-    }
-  }
-
   // The control is told nothing of the host's output; a line that cannot be written is lost.
+  enum class Always { No, Yes };
   template <typename Line>
-  void print(Line&& line) noexcept {
-    if (!on) return;
+  void print(Line&& line, Always always = Always::No) noexcept {
+    if (!on && always == Always::No) return;
     try {
       line();
     } catch (...) {

@@ -3,6 +3,7 @@
 
 #include "control/curvetta_elements.h"
 #include "host/library_registration.h"
+#include "host/view_site.h"
 #include "platform/component/hosted_control.h"
 #include "platform/component/registry.h"
 #include "platform/message_box.h"
@@ -11,53 +12,19 @@
 
 namespace tessil::host {
 
-// The host's side of the embedding: notices go to the view once there is one.
-class ChartControl::Site final : public platform::ControlSite {
- public:
-  ControlView* view = nullptr;
-  const platform::PictureBox* surface = nullptr;
-
-  platform::Status queryInterface(const platform::Guid& id, void** object) noexcept override {
-    if (object == nullptr) return platform::status::kPointer;
-    *object = nullptr;
-    if (id != platform::Unknown::kId && id != platform::ControlSite::kId) return platform::status::kNoInterface;
-    *object = static_cast<platform::ControlSite*>(this);
-    return platform::status::kOk;
-  }
-  // The site outlives the control it is given to, so no count is needed.
-  uint32_t addRef() noexcept override { return 1; }
-  uint32_t release() noexcept override { return 1; }
-
-  void surfaceCleared() noexcept override {
-    tellView([&] { view->cleared(*surface); });
-  }
-  void lineDrawn(float x1, float y1, float x2, float y2) noexcept override {
-    tellView([&] { view->lineDrawn(*surface, x1, y1, x2, y2); });
-  }
-  void surfaceRefreshed(int32_t left, int32_t top, int32_t width, int32_t height) noexcept override {
-    tellView([&] { view->refreshed(*surface, {left, top, width, height}); });
-  }
-  int32_t showMessage(const char16_t* text, int32_t style, const char16_t* caption) noexcept override {
-    const std::u16string_view message = text ? text : u"", title = caption ? caption : u"";
+// The host's side of the embedding: notices go to the view once there is one, and without
+// a view the message box is written to standard error.
+class ChartControl::Site final : public ViewSite {
+ protected:
+  int32_t showWithoutView(std::u16string_view text, int32_t style, std::u16string_view caption) noexcept override {
     try {
-      return view ? view->messageBox().show(message, style, title) : standardError_.show(message, style, title);
+      return standardError_.show(text, style, caption);
     } catch (...) {
-      // A box that cannot show is answered as its one button would be.
       return platform::kMessageBoxOk;
     }
   }
 
  private:
-  // A view that fails to show a notice loses it; the control's drawing goes on.
-  template <typename Notice>
-  void tellView(Notice&& notice) noexcept {
-    if (view == nullptr || surface == nullptr) return;
-    try {
-      notice();
-    } catch (...) {
-    }
-  }
-
   platform::StandardErrorMessageBox standardError_;
 };
 
