@@ -6,15 +6,18 @@
 #include <sstream>
 #include <vector>
 
-#include "control/curvetta.h"
-#include "control/member_table.h"
+#include "control/curvetta_elements.h"
 #include "host/control_dump.h"
 #include "host/control_painter.h"
 #include "host/number_text.h"
 #include "host/png_writer.h"
+#include "host/view_site.h"
 #include "platform/checked_arithmetic.h"
+#include "platform/component/control_hosting.h"
+#include "platform/component/hosted_control.h"
 #include "platform/runtime_error.h"
 #include "platform/utf16.h"
+#include "tessil/curvetta.h"
 
 namespace tessil::host {
 
@@ -25,42 +28,55 @@ using platform::Variant;
 
 std::string quoted(std::u16string_view text) { return nlohmann::json(platform::toUtf8(text)).dump(); }
 
-// Prints the surface's operations and the message box while tracing is on.
-class ScriptTrace : public platform::SurfaceObserver, public platform::MessageBoxService {
+// Prints the surface's operations and the message box while tracing is on, before they go
+// on to the view the control shows in, if any: the site of the script's control.
+class ScriptTrace final : public ViewSite {
  public:
   explicit ScriptTrace(std::ostream& out) : out_(out) {}
   bool on = false;
-  // Where the control is shown, if anywhere: it hears everything after the trace.
-  ControlView* view = nullptr;
 
-  void cleared(const platform::PictureBox& surface) override {
-    if (on) out_ << "cls\n";
-    if (view) view->cleared(surface);
+  void surfaceCleared() noexcept override {
+    print([&] { out_ << "cls\n"; });
+    ViewSite::surfaceCleared();
   }
-  void lineDrawn(const platform::PictureBox& surface, float x1, float y1, float x2, float y2) override {
-    if (on)
+  void lineDrawn(float x1, float y1, float x2, float y2) noexcept override {
+    print([&] {
       out_ << "line " << singleText(x1) << ' ' << singleText(y1) << ' ' << singleText(x2) << ' ' << singleText(y2)
            << '\n';
-    if (view) view->lineDrawn(surface, x1, y1, x2, y2);
+    });
+    ViewSite::lineDrawn(x1, y1, x2, y2);
   }
-  void refreshed(const platform::PictureBox& surface, platform::PixelRegion changed) override {
-    if (view) view->refreshed(surface, changed);
-    if (!on) return;
-    out_ << "refresh";
-    if (!changed.empty())
-      out_ << ' ' << changed.left << ' ' << changed.top << ' ' << changed.width << ' ' << changed.height;
-    out_ << '\n';
+  void surfaceRefreshed(int32_t left, int32_t top, int32_t width, int32_t height) noexcept override {
+    // The view hears of the repaint first, so it shows before the trace line is read.
+    ViewSite::surfaceRefreshed(left, top, width, height);
+    print([&] {
+      out_ << "refresh";
+      if (!platform::PixelRegion{left, top, width, height}.empty())
+        out_ << ' ' << left << ' ' << top << ' ' << width << ' ' << height;
+      out_ << '\n';
+    });
   }
-  int32_t show(std::u16string_view text, int32_t style, std::u16string_view caption) override {
-    if (on) out_ << "msgbox " << style << ' ' << quoted(text) << ' ' << quoted(caption) << '\n';
-    if (view) {
-      out_.flush();
-      return view->messageBox().show(text, style, caption);
-    }
-    return platform::kMessageBoxOk;
+  int32_t showMessage(const char16_t* text, int32_t style, const char16_t* caption) noexcept override {
+    print([&] {
+      out_ << "msgbox " << style << ' ' << quoted(text ? text : u"") << ' ' << quoted(caption ? caption : u"") << '\n';
+    });
+    // What the script printed so far shows before a box waits for the user.
+    if (view) print([&] { out_.flush(); }, Always::Yes);
+    return ViewSite::showMessage(text, style, caption);
   }
 
  private:
+  // The control is told nothing of the host's output; a line that cannot be written is lost.
+  enum class Always { No, Yes };
+  template <typename Line>
+  void print(Line&& line, Always always = Always::No) noexcept {
+    if (!on && always == Always::No) return;
+    try {
+      line();
+    } catch (...) {
+    }
+  }
+
   std::ostream& out_;
 };
 
@@ -100,10 +116,15 @@ float hostLength(double value) { return std::isfinite(value) ? platform::toSingl
 class ScriptRunner {
  public:
   ScriptRunner(std::ostream& out, const ObjectArgumentReader& readObject, ControlView* view)
-      : out_(out), trace_(out), readObject_(readObject), control_(services()) {
+      : out_(out),
+        trace_(out),
+        readObject_(readObject),
+        control_(platform::Registry(), kCurvettaProgId, &trace_) {
     if (view) {
+      control::Curvetta& tree = elementTree();
+      trace_.surface = &tree.grafico();
       trace_.view = view;
-      view->attach(control_);
+      view->attach(tree);
     }
   }
 
@@ -127,7 +148,7 @@ class ScriptRunner {
   void runCommand(std::string_view command, const std::vector<std::string>& arguments) {
     if (command == "resize") return resize(arguments);
     if (command == "show") return expectNone(arguments), control_.show();
-    if (command == "dump") return expectNone(arguments), void(out_ << dumpControl(control_).dump() << '\n');
+    if (command == "dump") return expectNone(arguments), void(out_ << dumpControl(elementTree()).dump() << '\n');
     if (command == "trace") return setTrace(arguments);
     if (command == "decimal") return setDecimal(arguments);
     if (command == "snapshot") return snapshot(arguments);
@@ -138,15 +159,19 @@ class ScriptRunner {
     out_ << "error " << error.number() << ": " << error.description() << '\n';
   }
 
-  control::HostServices services() {
-    control::HostServices s;
-    s.messageBox = &trace_;
-    s.surfaceObserver = &trace_;
-    return s;
-  }
-
   static void expectNone(const std::vector<std::string>& arguments) {
     if (!arguments.empty()) throw MalformedLine("this command takes no arguments");
+  }
+
+  // The dump, the snapshot and a view read the element tree, which a control built with this
+  // host offers.
+  control::Curvetta& elementTree() const {
+    const auto elements = control_.query<control::CurvettaElements>();
+    control::Curvetta* tree = elements ? elements->elementTree() : nullptr;
+    if (tree == nullptr)
+      platform::raiseError(platform::ErrorNumber::ObjectDoesNotSupportMember,
+                           "The control offers no element tree to dump");
+    return *tree;
   }
 
   void resize(const std::vector<std::string>& arguments) {
@@ -175,7 +200,7 @@ class ScriptRunner {
     const auto value = arguments.size() == 1 ? parseArgumentJson(arguments[0]) : nlohmann::json();
     if (!value.is_string()) throw MalformedLine("snapshot takes one file name, as in snapshot \"out/control.png\"");
     if (!painter_) painter_.emplace();
-    writePng(painter_->paint(control_), value.get<std::string>());
+    writePng(painter_->paint(elementTree()), value.get<std::string>());
   }
 
   void callMember(std::string_view name, const std::vector<std::string>& arguments) {
@@ -183,24 +208,32 @@ class ScriptRunner {
     std::vector<Variant> values;
     values.reserve(arguments.size());
     for (const auto& text : arguments) values.push_back(argumentVariant(parseArgumentJson(text), readObject_));
-    const control::Member* member = control::findMember(name);
-    if (member == nullptr) platform::raiseError(platform::ErrorNumber::ObjectDoesNotSupportMember);
-    const Variant result = control::invokeMember(control_, member->dispatchId, values);
-    if (member->result == control::ResultType::Double) out_ << doubleText(result.asDouble()) << '\n';
+    const Variant result = control_.call(name, values);
+    // Only the extent queries answer with a number; the other members return nothing or Empty.
+    if (result.type() == platform::VariantType::Double) out_ << doubleText(result.asDouble()) << '\n';
   }
 
   std::ostream& out_;
   ScriptTrace trace_;
   const ObjectArgumentReader& readObject_;
-  control::Curvetta control_;
+  platform::HostedControl control_;
   std::optional<ControlPainter> painter_;
 };
 
 }  // namespace
 
 int runCallScript(std::istream& script, const std::string& scriptName, std::ostream& out, std::ostream& diagnostics,
-                  const ObjectArgumentReader& readObject, ControlView* view) {
-  ScriptRunner runner(out, readObject, view);
+                  const ObjectArgumentReader& readObject, ControlView* view, const std::string& library) {
+  std::optional<ScriptRunner> created;
+  try {
+    if (!library.empty()) ensureRegistered(library);
+    created.emplace(out, readObject, view);
+  } catch (const RuntimeError& error) {
+    diagnostics << scriptName << ": cannot create " << kCurvettaProgId << ": error " << error.number() << ": "
+                << error.description() << '\n';
+    return kScriptFailed;
+  }
+  ScriptRunner& runner = *created;
   std::string line;
   for (int lineNumber = 1; std::getline(script, line); ++lineNumber) {
     const std::string_view text = trimmed(withoutComment(line));

@@ -22,6 +22,14 @@ int16_t parseInt16(const std::string& option, const std::string& text) {
   return static_cast<int16_t>(value);
 }
 
+std::chrono::milliseconds parseMilliseconds(const std::string& option, const std::string& text) {
+  long long value = -1;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size() || value < 0)
+    throw UsageError(option + " takes a number of milliseconds, not '" + text + "'");
+  return std::chrono::milliseconds(value);
+}
+
 platform::OleColor parseColor(const std::string& option, const std::string& text) {
   const auto color = parseColorArgument(text);
   if (!color) throw UsageError(option + " takes a colour name or #RRGGBB, not '" + text + "'");
@@ -71,8 +79,10 @@ ChartOptions parseChartOptions(const std::vector<std::string>& arguments) {
     else if (a == "-o" || a == "--output") options.bitmapPath = value();
     else if (a == "--snapshot") options.snapshotPath = value();
     else if (a == "--show") options.show = true;
+    else if (a == "--close-after-ms") options.closeAfter = parseMilliseconds(a, value());
     else options.rest.push_back(a);
   }
+  if (options.closeAfter && !options.show) throw UsageError("--close-after-ms goes with --show");
   return options;
 }
 
@@ -89,7 +99,10 @@ const char* chartOptionsHelp() {
          "  --size WxH              control size in pixels, or WxHtw in twips (default 6495x4710tw)\n"
          "  -o FILE.bmp             save the plot surface as a bitmap\n"
          "  --snapshot FILE.png     save the whole control as a PNG\n"
-         "  --show                  show the control in a window\n";
+         "  --show                  show the control in a window until it is closed\n"
+         "                          (Escape or q close it too)\n"
+         "  --close-after-ms N      with --show: close the window N milliseconds after the\n"
+         "                          drawing, answering message boxes after N milliseconds\n";
 }
 
 }  // namespace tessil::host

@@ -1,6 +1,7 @@
 // The options shared by the chart subcommands (table, polynomial, query, demo).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -28,6 +29,8 @@ struct ChartOptions {
   std::optional<std::string> bitmapPath;    // -o FILE.bmp
   std::optional<std::string> snapshotPath;  // --snapshot FILE.png
   bool show = false;
+  /// With --show: the window closes this long after the drawing (--close-after-ms N).
+  std::optional<std::chrono::milliseconds> closeAfter;
   bool help = false;
   /// Arguments that are not common options, in order, for the subcommand to read.
   std::vector<std::string> rest;

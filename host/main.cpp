@@ -8,15 +8,33 @@
 #include <string_view>
 
 #include "host/call_script.h"
+#include "host/chart_command.h"
+#include "host/library_info.h"
+#include "host/library_registration.h"
 #include "host/recordset_arguments.h"
 #include "host/window_host.h"
+#include "platform/component/component_library.h"
+#include "platform/component/registry.h"
 #include "platform/runtime_error.h"
+#include "tessil/curvetta.h"
 
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: curvetta run [--show [--close-after-ms N]] FILE|-\n"
-    "  run     drive one Curvetta control from a call script (- reads standard input)\n";
+    "usage: curvetta COMMAND ...\n"
+    "  demo                 draw the sample readings into out/graph.bmp and out/control.png\n"
+    "  table FILE.csv|-     draw a table of points from a CSV file (- reads standard input)\n"
+    "  polynomial --coef C0,C1,... --from A --to B --step H\n"
+    "                       draw a polynomial sampled from A to B\n"
+    "  query (--sqlite FILE | --postgresql CONNINFO) --sql QUERY\n"
+    "                       draw a column of a query's records\n"
+    "                       (each chart command takes --help and the chart options)\n"
+    "  run [--show] FILE|-  drive one Curvetta control from a call script (- reads standard input)\n"
+    "  register [LIBRARY]   register the library (default: lib/libtessil.so beside bin/)\n"
+    "  unregister [LIBRARY] remove what register wrote\n"
+    "  info [LIBRARY]       print the library's version data and type library\n"
+    "The registry is $TESSIL_REGISTRY, else $XDG_DATA_HOME/tessil/registry.json\n"
+    "(by default ~/.local/share/tessil/registry.json).\n";
 
 constexpr std::string_view kRunUsage =
     "usage: curvetta run [--show [--close-after-ms N]] FILE|-\n"
@@ -92,6 +110,32 @@ int runCommand(int argc, char** argv) {
   }
 }
 
+// register, unregister and info: one optional argument, the library.
+int libraryCommand(std::string_view command, int argc, char** argv) {
+  if (argc > 3 || (argc == 3 && std::string_view(argv[2]) == "--help")) {
+    std::cerr << "usage: curvetta " << command << " [LIBRARY]\n";
+    return argc == 3 ? 0 : 1;
+  }
+  const std::string library = argc == 3 ? argv[2] : tessil::host::defaultLibraryPath();
+  try {
+    if (command == "register") {
+      tessil::host::registerLibrary(library);
+      std::cout << "registered " << tessil::kCurvettaProgId << " from " << library << " in "
+                << tessil::platform::registryPath() << '\n';
+    } else if (command == "unregister") {
+      tessil::host::unregisterLibrary(library);
+      std::cout << "unregistered " << tessil::kCurvettaProgId << " of " << library << " from "
+                << tessil::platform::registryPath() << '\n';
+    } else {
+      tessil::host::printLibraryInfo(*tessil::platform::ComponentLibrary::load(library), std::cout);
+    }
+  } catch (const tessil::platform::RuntimeError& error) {
+    std::cerr << "curvetta " << command << ": error " << error.number() << ": " << error.description() << '\n';
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -102,6 +146,10 @@ int main(int argc, char** argv) {
   }
   const std::string_view command = argv[1];
   if (command == "run") return runCommand(argc, argv);
+  if (const auto chart = tessil::host::findChartSubcommand(command))
+    return chart({argv + 2, argv + argc}, {std::cin, std::cout, std::cerr}, tessil::host::defaultLibraryPath());
+  if (command == "register" || command == "unregister" || command == "info")
+    return libraryCommand(command, argc, argv);
   std::cerr << "curvetta: unknown command '" << command << "'\n" << kUsage;
   return 1;
 }

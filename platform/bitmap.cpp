@@ -21,7 +21,14 @@ Bitmap::Bitmap(int32_t width, int32_t height, Rgb fill) {
   height_ = height;
 }
 
-void Bitmap::fill(Rgb color) { std::fill(pixels_.begin(), pixels_.end(), color); }
+void Bitmap::fill(Rgb color) {
+  // One row pixel by pixel, the others copied from it: three-byte pixels fill slowly one
+  // at a time, and every clear of a plot surface fills it whole.
+  if (pixels_.empty()) return;
+  const auto row = pixels_.begin() + width_;
+  std::fill(pixels_.begin(), row, color);
+  for (auto next = row; next != pixels_.end(); next += width_) std::copy(pixels_.begin(), row, next);
+}
 
 void Bitmap::copyFrom(const Bitmap& other) {
   const int32_t w = std::min(width_, other.width_);

@@ -42,28 +42,6 @@ int32_t DoubleArray::upperBound(int dimension) const {
   return bounds_[static_cast<std::size_t>(dimension - 1)].upper;
 }
 
-std::size_t DoubleArray::offsetOf(std::span<const int32_t> subscripts) const {
-  if (subscripts.size() != bounds_.size() || bounds_.empty())
-    raiseError(ErrorNumber::SubscriptOutOfRange);
-  std::size_t offset = 0;
-  std::size_t stride = 1;
-  for (std::size_t d = 0; d < bounds_.size(); ++d) {
-    const auto& bound = bounds_[d];
-    const int32_t subscript = subscripts[d];
-    if (subscript < bound.lower || subscript > bound.upper)
-      raiseError(ErrorNumber::SubscriptOutOfRange);
-    offset += static_cast<std::size_t>(static_cast<int64_t>(subscript) - bound.lower) * stride;
-    stride *= static_cast<std::size_t>(static_cast<int64_t>(bound.upper) - bound.lower + 1);
-  }
-  return offset;
-}
-
-double DoubleArray::at(std::span<const int32_t> subscripts) const {
-  return elements_[offsetOf(subscripts)];
-}
-
-double& DoubleArray::at(std::span<const int32_t> subscripts) {
-  return elements_[offsetOf(subscripts)];
-}
+void DoubleArray::raiseSubscriptOutOfRange() { raiseError(ErrorNumber::SubscriptOutOfRange); }
 
 }  // namespace tessil::platform

@@ -38,8 +38,8 @@ class DoubleArray {
 
   /// The element at the given subscripts, one per dimension; error 9 for a wrong number
   /// of subscripts or a subscript outside its dimension's bounds.
-  double at(std::span<const int32_t> subscripts) const;
-  double& at(std::span<const int32_t> subscripts);
+  double at(std::span<const int32_t> subscripts) const { return elements_[offsetOf(subscripts)]; }
+  double& at(std::span<const int32_t> subscripts) { return elements_[offsetOf(subscripts)]; }
   double at(std::initializer_list<int32_t> subscripts) const {
     return at(std::span<const int32_t>(subscripts.begin(), subscripts.size()));
   }
@@ -52,7 +52,23 @@ class DoubleArray {
   std::span<double> elements() noexcept { return elements_; }
 
  private:
-  std::size_t offsetOf(std::span<const int32_t> subscripts) const;
+  // Inline, so that reading a table point by point costs no call per element.
+  std::size_t offsetOf(std::span<const int32_t> subscripts) const {
+    if (subscripts.size() != bounds_.size() || bounds_.empty()) [[unlikely]]
+      raiseSubscriptOutOfRange();
+    std::size_t offset = 0;
+    std::size_t stride = 1;
+    for (std::size_t d = 0; d < subscripts.size(); ++d) {
+      const auto& bound = bounds_[d];
+      const int32_t subscript = subscripts[d];
+      if (subscript < bound.lower || subscript > bound.upper) [[unlikely]]
+        raiseSubscriptOutOfRange();
+      offset += static_cast<std::size_t>(static_cast<int64_t>(subscript) - bound.lower) * stride;
+      stride *= static_cast<std::size_t>(static_cast<int64_t>(bound.upper) - bound.lower + 1);
+    }
+    return offset;
+  }
+  [[noreturn]] static void raiseSubscriptOutOfRange();
 
   std::vector<ArrayBound> bounds_;
   std::vector<double> elements_;

@@ -7,18 +7,14 @@
 #include "platform/runtime_error.h"
 
 namespace tessil::platform {
+
+namespace detail {
+
+void raiseOverflow() { raiseError(ErrorNumber::Overflow); }
+
+}  // namespace detail
+
 namespace fp {
-
-double checked(double value) {
-  if (!std::isfinite(value)) raiseError(ErrorNumber::Overflow);
-  return value;
-}
-
-double add(double a, double b) { return checked(checked(a) + checked(b)); }
-
-double subtract(double a, double b) { return checked(checked(a) - checked(b)); }
-
-double multiply(double a, double b) { return checked(checked(a) * checked(b)); }
 
 double divide(double a, double b) {
   checked(a);
@@ -35,12 +31,6 @@ double power(double base, double exponent) {
   return checked(std::pow(base, exponent));
 }
 
-bool less(double a, double b) { return checked(a) < checked(b); }
-
-bool greater(double a, double b) { return checked(a) > checked(b); }
-
-bool lessOrEqual(double a, double b) { return checked(a) <= checked(b); }
-
 }  // namespace fp
 
 int16_t addInt16(int16_t a, int16_t b) { return toInt16(static_cast<int32_t>(a) + b); }
@@ -55,14 +45,6 @@ int16_t toInt16(int64_t value) {
   if (value < std::numeric_limits<int16_t>::min() || value > std::numeric_limits<int16_t>::max())
     raiseError(ErrorNumber::Overflow);
   return static_cast<int16_t>(value);
-}
-
-float toSingle(double value) {
-  // The smallest magnitude that rounds to infinity in single precision: the largest
-  // single plus half of its last place. Checked before the cast, which is undefined there.
-  constexpr double kSingleOverflow = 0x1.ffffffp+127;
-  if (std::fabs(fp::checked(value)) >= kSingleOverflow) raiseError(ErrorNumber::Overflow);
-  return static_cast<float>(value);
 }
 
 }  // namespace tessil::platform

@@ -2,7 +2,9 @@
 #include "platform/picture_box.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/runtime_error.h"
 
@@ -10,14 +12,15 @@ namespace tessil::platform {
 
 namespace {
 
-// Cohen-Sutherland clipping of the segment p0-p1 (in pixel units) to [0, w) x [0, h).
+// The largest double below a positive finite `size`.
+double justBelow(double size) { return std::bit_cast<double>(std::bit_cast<uint64_t>(size) - 1); }
+
+// Cohen-Sutherland clipping of the segment p0-p1 (in pixel units) to [0, maxX] x [0, maxY].
 // Returns false when nothing of it lies inside. Each step puts an end point exactly on a
 // boundary and works the other coordinate out from the slope, so even ends at 1e30 keep
-// the part of the segment that crosses the surface. Done in doubles: any finite input is safe.
-bool clipSegment(double& x0, double& y0, double& x1, double& y1, double w, double h) {
-  // Pixel i covers [i, i + 1); the last column's right edge is just inside w.
-  const double maxX = std::nextafter(w, 0.0);
-  const double maxY = std::nextafter(h, 0.0);
+// the part of the segment that crosses the surface (a parametric clip loses it to
+// rounding). Done in doubles: any finite input is safe.
+[[gnu::noinline]] bool clipToImage(double& x0, double& y0, double& x1, double& y1, double maxX, double maxY) {
   enum : unsigned { kInside = 0, kLeft = 1, kRight = 2, kTop = 4, kBottom = 8 };
   auto outcode = [&](double x, double y) {
     unsigned code = kInside;
@@ -62,6 +65,22 @@ bool clipSegment(double& x0, double& y0, double& x1, double& y1, double w, doubl
   return true;
 }
 
+// The clipping of the segment p0-p1 to the image of w x h pixels, where pixel i covers
+// [i, i + 1) and so the last column's right edge is just inside w.
+bool clipSegment(double& x0, double& y0, double& x1, double& y1, double w, double h) {
+  const double maxX = justBelow(w);
+  const double maxY = justBelow(h);
+  // A segment inside the image keeps t0 = 0 and t1 = 1 through the clipping, so its
+  // divisions are skipped; the far end is formed exactly as the clipping forms it.
+  if (x0 >= 0.0 && x0 <= maxX && x1 >= 0.0 && x1 <= maxX && y0 >= 0.0 && y0 <= maxY && y1 >= 0.0 && y1 <= maxY)
+      [[likely]] {
+    x1 = std::clamp(x0 + (x1 - x0), 0.0, maxX);
+    y1 = std::clamp(y0 + (y1 - y0), 0.0, maxY);
+    return true;
+  }
+  return clipToImage(x0, y0, x1, y1, maxX, maxY);
+}
+
 }  // namespace
 
 int32_t twipsToPixels(double twips) {
@@ -82,10 +101,7 @@ void PictureBox::setBackColor(OleColor color) {
 
 void PictureBox::cls() {
   image_.fill(resolveColor(backColor_));
-  changedLeft_ = 0;
-  changedTop_ = 0;
-  changedRight_ = image_.width() - 1;
-  changedBottom_ = image_.height() - 1;
+  changed_ = {0, 0, image_.width(), image_.height()};
   if (observer_) observer_->cleared(*this);
 }
 
@@ -93,22 +109,18 @@ void PictureBox::sizeChanged() {
   Bitmap resized(twipsToPixels(width()), twipsToPixels(height()), resolveColor(backColor_));
   resized.copyFrom(image_);
   image_ = std::move(resized);
-  changedLeft_ = 0;
-  changedTop_ = 0;
-  changedRight_ = image_.width() - 1;
-  changedBottom_ = image_.height() - 1;
+  changed_ = {0, 0, image_.width(), image_.height()};
 }
 
-void PictureBox::markChanged(int32_t x, int32_t y) {
-  if (changedRight_ < changedLeft_ || changedBottom_ < changedTop_) {
-    changedLeft_ = changedRight_ = x;
-    changedTop_ = changedBottom_ = y;
+inline void PictureBox::markChanged(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  if (changed_.empty()) {
+    changed_ = {left, top, right - left + 1, bottom - top + 1};
     return;
   }
-  changedLeft_ = std::min(changedLeft_, x);
-  changedRight_ = std::max(changedRight_, x);
-  changedTop_ = std::min(changedTop_, y);
-  changedBottom_ = std::max(changedBottom_, y);
+  const int32_t newLeft = std::min(changed_.left, left), newTop = std::min(changed_.top, top);
+  const int32_t newRight = std::max(changed_.left + changed_.width - 1, right);
+  const int32_t newBottom = std::max(changed_.top + changed_.height - 1, bottom);
+  changed_ = {newLeft, newTop, newRight - newLeft + 1, newBottom - newTop + 1};
 }
 
 void PictureBox::line(float x1, float y1, float x2, float y2) {
@@ -127,10 +139,10 @@ void PictureBox::line(float x1, float y1, float x2, float y2) {
   const int32_t dx = std::abs(xEnd - x), dy = -std::abs(yEnd - y);
   const int32_t stepX = x < xEnd ? 1 : -1, stepY = y < yEnd ? 1 : -1;
   int32_t error = dx + dy;
-  const Rgb color = resolveColor(foreColor_);
+  // Every pixel of the walk lies in the box of its two ends.
+  markChanged(std::min(x, xEnd), std::min(y, yEnd), std::max(x, xEnd), std::max(y, yEnd));
   for (;;) {
-    image_.setPixel(x, y, color);
-    markChanged(x, y);
+    image_.setPixel(x, y, foreRgb_);
     if (x == xEnd && y == yEnd) break;
     const int32_t doubled = 2 * error;
     if (doubled >= dy) {
@@ -145,11 +157,8 @@ void PictureBox::line(float x1, float y1, float x2, float y2) {
 }
 
 void PictureBox::refresh() {
-  PixelRegion changed;
-  if (changedRight_ >= changedLeft_ && changedBottom_ >= changedTop_)
-    changed = {changedLeft_, changedTop_, changedRight_ - changedLeft_ + 1, changedBottom_ - changedTop_ + 1};
-  changedLeft_ = changedTop_ = 0;
-  changedRight_ = changedBottom_ = -1;
+  const PixelRegion changed = changed_;
+  changed_ = {};
   if (observer_) observer_->refreshed(*this, changed);
 }
 

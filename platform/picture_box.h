@@ -23,7 +23,10 @@ class PictureBox : public Element {
   /// Changing the background erases the drawing, as the surface repaints in the new colour.
   void setBackColor(OleColor color);
   OleColor foreColor() const noexcept { return foreColor_; }
-  void setForeColor(OleColor color) { foreColor_ = acceptColor(color); }
+  void setForeColor(OleColor color) {
+    foreColor_ = acceptColor(color);
+    foreRgb_ = resolveColor(foreColor_);
+  }
   const Font& font() const noexcept { return font_; }
 
   bool autoRedraw() const noexcept { return autoRedraw_; }
@@ -47,15 +50,19 @@ class PictureBox : public Element {
   void sizeChanged() override;
 
  private:
-  void markChanged(int32_t x, int32_t y);
+  // Widens the changed region to hold the box from (left, top) to (right, bottom).
+  void markChanged(int32_t left, int32_t top, int32_t right, int32_t bottom);
 
   OleColor backColor_ = kSystemWindow;
   OleColor foreColor_ = kSystemWindowText;
+  // The foreground as painted, resolved once when it is set rather than for every segment.
+  Rgb foreRgb_ = resolveColor(kSystemWindowText);
   Font font_;
   bool autoRedraw_ = true;
   Bitmap image_;
-  // Pixels changed since the last refresh, as a bounding box; empty when none.
-  int32_t changedLeft_ = 0, changedTop_ = 0, changedRight_ = -1, changedBottom_ = -1;
+  // Pixels changed since the last refresh, as the region that holds them; empty when none.
+  // Held as the observer is handed it, so a refresh passes it on as it stands.
+  PixelRegion changed_;
   SurfaceObserver* observer_ = nullptr;
 };
 

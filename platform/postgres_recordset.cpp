@@ -1,7 +1,6 @@
 // Reading a PostgreSQL query result through a scrollable cursor, one batch at a time.
 #include "platform/postgres_recordset.h"
 
-#include <libpq-fe.h>
 #include <poll.h>
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/libpq_library.h"
 #include "platform/runtime_error.h"
 #include "platform/utf16.h"
 
@@ -48,8 +48,8 @@ std::string firstLine(std::string_view message) {
 // operator intervention, before it closes the socket. That is the reason a lost connection
 // reports, rather than libpq's "server closed the connection unexpectedly".
 void keepFarewell(void* farewell, const PGresult* notice) {
-  const char* state = PQresultErrorField(notice, PG_DIAG_SQLSTATE);
-  const char* message = PQresultErrorField(notice, PG_DIAG_MESSAGE_PRIMARY);
+  const char* state = libpq().PQresultErrorField(notice, PG_DIAG_SQLSTATE);
+  const char* message = libpq().PQresultErrorField(notice, PG_DIAG_MESSAGE_PRIMARY);
   if (state != nullptr && message != nullptr && std::string_view(state).substr(0, 2) == "57")
     *static_cast<std::string*>(farewell) = message;
 }
@@ -79,18 +79,18 @@ Variant realText(std::string_view text) {
 
 Variant byteaText(const char* text) {
   std::size_t length = 0;
-  unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &length);
+  unsigned char* bytes = libpq().PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &length);
   if (bytes == nullptr) raiseError(ErrorNumber::OutOfMemory);
   std::vector<uint8_t> copy(bytes, bytes + length);
-  PQfreemem(bytes);
+  libpq().PQfreemem(bytes);
   return Variant::object(std::make_shared<BinaryValue>(std::move(copy)));
 }
 
 }  // namespace
 
-void PostgresRecordset::ConnectionFinish::operator()(pg_conn* connection) const { PQfinish(connection); }
+void PostgresRecordset::ConnectionFinish::operator()(pg_conn* connection) const { libpq().PQfinish(connection); }
 
-void PostgresRecordset::ResultClear::operator()(pg_result* result) const { PQclear(result); }
+void PostgresRecordset::ResultClear::operator()(pg_result* result) const { libpq().PQclear(result); }
 
 PostgresRecordset::PostgresRecordset(const std::string& connectionString, const std::string& sql,
                                      PostgresOptions options)
@@ -99,10 +99,10 @@ PostgresRecordset::PostgresRecordset(const std::string& connectionString, const 
   // libpq's own complaint about a malformed string quotes pieces of it, which may be the
   // password; a malformed string is reported without them.
   char* parseError = nullptr;
-  PQconninfoOption* parsed = PQconninfoParse(connectionString.c_str(), &parseError);
-  if (parseError != nullptr) PQfreemem(parseError);
+  PQconninfoOption* parsed = libpq().PQconninfoParse(connectionString.c_str(), &parseError);
+  if (parseError != nullptr) libpq().PQfreemem(parseError);
   if (parsed == nullptr) raiseError(ErrorNumber::RecordsetSourceError, "the connection string is not valid");
-  PQconninfoFree(parsed);
+  libpq().PQconninfoFree(parsed);
 
   // Keywords before dbname are defaults that the host's string overrides; those after it
   // are ours to keep. The keepalives and the user timeout apply to TCP connections.
@@ -111,11 +111,11 @@ PostgresRecordset::PostgresRecordset(const std::string& connectionString, const 
                                   "client_encoding",  nullptr};
   const char* const values[] = {"10",    "1",   "5", "2", "3", "10000", "tessil", connectionString.c_str(),
                                 "UTF8", nullptr};
-  connection_.reset(PQconnectdbParams(keywords, values, 1));
+  connection_.reset(libpq().PQconnectdbParams(keywords, values, 1));
   if (!connection_) raiseError(ErrorNumber::OutOfMemory);
-  if (PQstatus(connection_.get()) != CONNECTION_OK)
-    raiseError(ErrorNumber::RecordsetSourceError, firstLine(PQerrorMessage(connection_.get())));
-  PQsetNoticeReceiver(connection_.get(), keepFarewell, &farewell_);
+  if (libpq().PQstatus(connection_.get()) != CONNECTION_OK)
+    raiseError(ErrorNumber::RecordsetSourceError, firstLine(libpq().PQerrorMessage(connection_.get())));
+  libpq().PQsetNoticeReceiver(connection_.get(), keepFarewell, &farewell_);
 
   const std::string cursor(kCursor);
   const std::string batch = std::to_string(options_.batchRows);
@@ -126,7 +126,7 @@ PostgresRecordset::PostgresRecordset(const std::string& connectionString, const 
                                  std::to_string(options_.statementTimeout.count()));
   exchange(Protocol::Extended, "DECLARE " + cursor + " SCROLL CURSOR FOR " + sql);
   fetch(Protocol::Simple, fetchNext_, true, false);
-  const int fields = PQnfields(batch_.get());
+  const int fields = libpq().PQnfields(batch_.get());
   fieldCount_ = static_cast<int16_t>(std::min(fields, static_cast<int>(std::numeric_limits<int16_t>::max())));
 }
 
@@ -141,19 +141,19 @@ void PostgresRecordset::raiseConnectionError(const std::string& message) {
 }
 
 std::string PostgresRecordset::lostConnectionMessage() const {
-  return farewell_.empty() ? firstLine(PQerrorMessage(connection_.get())) : farewell_;
+  return farewell_.empty() ? firstLine(libpq().PQerrorMessage(connection_.get())) : farewell_;
 }
 
 void PostgresRecordset::waitForReply(std::chrono::steady_clock::time_point deadline) {
   pg_conn* connection = connection_.get();
-  while (PQisBusy(connection)) {
+  while (libpq().PQisBusy(connection)) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0)
       raiseConnectionError("the server did not reply within " + seconds(options_.replyTimeout));
-    pollfd socket{PQsocket(connection), POLLIN, 0};
+    pollfd socket{libpq().PQsocket(connection), POLLIN, 0};
     const int ready = ::poll(&socket, 1, static_cast<int>(std::min<int64_t>(left.count(), 60000)));
     if (ready < 0 && errno != EINTR) raiseConnectionError("waiting for the server failed");
-    if (ready > 0 && PQconsumeInput(connection) == 0) raiseConnectionError(lostConnectionMessage());
+    if (ready > 0 && libpq().PQconsumeInput(connection) == 0) raiseConnectionError(lostConnectionMessage());
   }
 }
 
@@ -163,8 +163,8 @@ PostgresRecordset::Result PostgresRecordset::exchange(Protocol protocol, const s
   ++roundTrips_;
   farewell_.clear();
   const int sent = protocol == Protocol::Extended
-                       ? PQsendQueryParams(connection, command.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0)
-                       : PQsendQuery(connection, command.c_str());
+                       ? libpq().PQsendQueryParams(connection, command.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0)
+                       : libpq().PQsendQuery(connection, command.c_str());
   if (sent == 0) raiseConnectionError(lostConnectionMessage());
 
   const auto deadline = std::chrono::steady_clock::now() + options_.replyTimeout;
@@ -172,20 +172,20 @@ PostgresRecordset::Result PostgresRecordset::exchange(Protocol protocol, const s
   std::string failure;
   for (;;) {
     waitForReply(deadline);
-    Result result(PQgetResult(connection));
+    Result result(libpq().PQgetResult(connection));
     if (!result) break;
-    const ExecStatusType status = PQresultStatus(result.get());
+    const ExecStatusType status = libpq().PQresultStatus(result.get());
     if (status == PGRES_FATAL_ERROR || status == PGRES_BAD_RESPONSE || status == PGRES_NONFATAL_ERROR) {
       if (failure.empty()) {
-        const char* primary = PQresultErrorField(result.get(), PG_DIAG_MESSAGE_PRIMARY);
-        failure = firstLine(primary != nullptr ? primary : PQresultErrorMessage(result.get()));
-        if (failure.empty()) failure = firstLine(PQerrorMessage(connection));
+        const char* primary = libpq().PQresultErrorField(result.get(), PG_DIAG_MESSAGE_PRIMARY);
+        failure = firstLine(primary != nullptr ? primary : libpq().PQresultErrorMessage(result.get()));
+        if (failure.empty()) failure = firstLine(libpq().PQerrorMessage(connection));
       }
     } else {
       last = std::move(result);
     }
   }
-  if (PQstatus(connection) != CONNECTION_OK)
+  if (libpq().PQstatus(connection) != CONNECTION_OK)
     raiseConnectionError(failure.empty() ? lostConnectionMessage() : failure);
   if (!failure.empty()) {
     pastEnd_ = true;
@@ -200,9 +200,9 @@ bool PostgresRecordset::fetch(Protocol protocol, const std::string& command, boo
   batch_.reset();
   pastEnd_ = true;
   batch_ = exchange(protocol, command);
-  if (!batch_ || PQresultStatus(batch_.get()) != PGRES_TUPLES_OK)
+  if (!batch_ || libpq().PQresultStatus(batch_.get()) != PGRES_TUPLES_OK)
     raiseError(ErrorNumber::RecordsetSourceError, "the server sent no rows for a fetch");
-  const int rows = PQntuples(batch_.get());
+  const int rows = libpq().PQntuples(batch_.get());
   batchRow_ = 0;
   batchStartsAtFirst_ = startsAtFirst;
   batchEndsAtLast_ = endsAtLast || rows < options_.batchRows;
@@ -212,7 +212,7 @@ bool PostgresRecordset::fetch(Protocol protocol, const std::string& command, boo
 
 void PostgresRecordset::moveFirst() {
   if (batch_ && batchStartsAtFirst_) {
-    if (PQntuples(batch_.get()) == 0) raiseError(ErrorNumber::NoCurrentRecord);
+    if (libpq().PQntuples(batch_.get()) == 0) raiseError(ErrorNumber::NoCurrentRecord);
     batchRow_ = 0;
     pastEnd_ = false;
     return;
@@ -221,8 +221,8 @@ void PostgresRecordset::moveFirst() {
 }
 
 void PostgresRecordset::moveLast(int32_t) {
-  if (batch_ && batchEndsAtLast_ && PQntuples(batch_.get()) > 0) {
-    batchRow_ = PQntuples(batch_.get()) - 1;
+  if (batch_ && batchEndsAtLast_ && libpq().PQntuples(batch_.get()) > 0) {
+    batchRow_ = libpq().PQntuples(batch_.get()) - 1;
     pastEnd_ = false;
     return;
   }
@@ -232,7 +232,7 @@ void PostgresRecordset::moveLast(int32_t) {
 
 void PostgresRecordset::moveNext() {
   if (pastEnd_) raiseError(ErrorNumber::NoCurrentRecord);
-  if (batchRow_ + 1 < PQntuples(batch_.get())) {
+  if (batchRow_ + 1 < libpq().PQntuples(batch_.get())) {
     ++batchRow_;
     return;
   }
@@ -246,10 +246,10 @@ void PostgresRecordset::moveNext() {
 Variant PostgresRecordset::currentValue(int16_t ordinal) const {
   if (pastEnd_) raiseError(ErrorNumber::NoCurrentRecord);
   pg_result* batch = batch_.get();
-  if (PQgetisnull(batch, batchRow_, ordinal)) return Variant::null();
-  const char* text = PQgetvalue(batch, batchRow_, ordinal);
-  const std::string_view view(text, static_cast<std::size_t>(PQgetlength(batch, batchRow_, ordinal)));
-  switch (PQftype(batch, ordinal)) {
+  if (libpq().PQgetisnull(batch, batchRow_, ordinal)) return Variant::null();
+  const char* text = libpq().PQgetvalue(batch, batchRow_, ordinal);
+  const std::string_view view(text, static_cast<std::size_t>(libpq().PQgetlength(batch, batchRow_, ordinal)));
+  switch (libpq().PQftype(batch, ordinal)) {
     case kBoolOid: return Variant::boolean(view == "t");
     case kByteaOid: return byteaText(text);
     case kInt2Oid:

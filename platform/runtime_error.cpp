@@ -21,6 +21,7 @@ std::string describeError(int32_t number) {
     case ErrorNumber::InvalidUseOfNull: return "Invalid use of Null";
     case ErrorNumber::ControlArrayElementMissing: return "Control array element doesn't exist";
     case ErrorNumber::InvalidPropertyValue: return "Invalid property value";
+    case ErrorNumber::CannotCreateObject: return "Component can't create object";
     case ErrorNumber::ObjectDoesNotSupportMember: return "Object doesn't support this property or method";
     case ErrorNumber::WrongNumberOfArguments:
       return "Wrong number of arguments or invalid property assignment";
@@ -44,6 +45,10 @@ void raiseError(ErrorNumber number) {
 
 void raiseError(ErrorNumber number, std::string description) {
   throw RuntimeError(static_cast<int32_t>(number), std::move(description));
+}
+
+void raiseError(ErrorNumber number, std::string description, std::string source) {
+  throw RuntimeError(static_cast<int32_t>(number), std::move(description), std::move(source));
 }
 
 }  // namespace tessil::platform

@@ -23,6 +23,8 @@ enum class ErrorNumber : int32_t {
   InvalidUseOfNull = 94,
   ControlArrayElementMissing = 340,
   InvalidPropertyValue = 380,
+  // A component that is not registered, or whose library cannot be loaded.
+  CannotCreateObject = 429,
   ObjectDoesNotSupportMember = 438,
   WrongNumberOfArguments = 450,
   NoCurrentRecord = 3021,
@@ -55,5 +57,8 @@ class RuntimeError : public std::runtime_error {
 
 /// Raises the error with a description of its own (a database's message, a file's name).
 [[noreturn]] void raiseError(ErrorNumber number, std::string description);
+
+/// Raises an error another component reported, keeping its source.
+[[noreturn]] void raiseError(ErrorNumber number, std::string description, std::string source);
 
 }  // namespace tessil::platform

@@ -4,6 +4,7 @@
 #include "platform/checked_arithmetic.h"
 #include "plot/counted_loop.h"
 #include "plot/plot_polynomial.h"
+#include "plot/point_rows.h"
 #include "plot/polynomial_sampling.h"
 
 namespace tessil::control {
@@ -32,9 +33,11 @@ platform::Variant Curvetta::drawPolynomial(const platform::DoubleArray& coef, do
   // The extents stay in this call; the control's own are neither read nor written.
   double yHigh = table.at({kY, 1});
   double yLow = table.at({kY, 1});
+  const plot::PointRows rows(table);
   plot::forEachCount<int16_t>(2, samples.count, [&](int16_t k) {
-    if (fp::less(yHigh, table.at({kY, k}))) yHigh = table.at({kY, k});
-    if (fp::greater(yLow, table.at({kY, k}))) yLow = table.at({kY, k});
+    const double y = rows.y(k);
+    if (fp::less(yHigh, y)) yHigh = y;
+    if (fp::greater(yLow, y)) yLow = y;
   });
   yHigh = fp::add(yHigh, kHeadroom);
 

@@ -3,6 +3,7 @@
 
 #include "platform/checked_arithmetic.h"
 #include "plot/counted_loop.h"
+#include "plot/point_rows.h"
 #include "plot/renderer_mapping.h"
 
 namespace tessil::plot::funciones_graficas {
@@ -24,20 +25,30 @@ void plotPolynomial(const platform::DoubleArray& samples, platform::PictureBox& 
   const double width = pic.scaleWidth();
   const auto mapping = RendererMapping::fromExtents(width, height, xLow, xHigh, yLow, yHigh);
 
-  double previousX = samples.at({kX, 1});
-  double previousY = samples.at({kY, 1});
+  const double firstX = samples.at({kX, 1});
+  const double firstY = samples.at({kY, 1});
+  const PointRows rows(samples);
+  // drawPolynomial passes the count the table was made with; a larger one reaches past the
+  // table, where the checked read refuses it.
+  const int32_t lastInTable = samples.upperBound(2);
+  // Each point is mapped once: as the current point of one segment its coordinates are
+  // tested, and as the previous point of the next they are the same values again.
+  float x1 = 0, y1 = 0;
   forEachCount<int16_t>(2, count, [&](int16_t k) {
-    const double x = samples.at({kX, k});
-    const double y = samples.at({kY, k});
+    const bool inTable = k <= lastInTable;
+    const double x = inTable ? rows.x(k) : samples.at({kX, k});
+    const double y = inTable ? rows.y(k) : samples.at({kY, k});
     // The current point is mapped before the previous one, Y before X.
     const float y2 = toSingle(mapping.mapY(y));
     const float x2 = toSingle(mapping.mapX(x));
-    const float y1 = toSingle(mapping.mapY(previousY));
-    const float x1 = toSingle(mapping.mapX(previousX));
+    if (k == 2) {
+      y1 = toSingle(mapping.mapY(firstY));
+      x1 = toSingle(mapping.mapX(firstX));
+    }
     pic.line(x1, y1, x2, y2);
     pic.refresh();
-    previousX = x;
-    previousY = y;
+    x1 = x2;
+    y1 = y2;
   });
 }
 

@@ -3,6 +3,7 @@
 
 #include "platform/checked_arithmetic.h"
 #include "plot/counted_loop.h"
+#include "plot/point_rows.h"
 #include "plot/renderer_mapping.h"
 
 namespace tessil::plot::funciones_graficas {
@@ -31,20 +32,26 @@ platform::Variant plotTable(const platform::DoubleArray& tabla, int16_t col, pla
   const double width = pic.scaleWidth();
   const auto mapping = RendererMapping::fromExtents(width, height, minX, maxX, minY, maxY);
 
-  double x0 = tabla.at({kX, 1});
-  double y0 = tabla.at({kY, 1});
+  const double x0 = tabla.at({kX, 1});
+  const double y0 = tabla.at({kY, 1});
   const int16_t n = toInt16(tabla.upperBound(kPointDimension));
+  const PointRows rows(tabla);
+  // Each point is mapped once: as the current point of one segment its coordinates are
+  // tested, and as the previous point of the next they are the same values again.
+  float x1 = 0, y1 = 0;
   forEachCount<int16_t>(2, n, [&](int16_t p) {
-    const double x = tabla.at({kX, p});
-    const double y = tabla.at({kY, p});
-    const float x1 = toSingle(mapping.mapX(x0));
-    const float y1 = toSingle(mapping.mapY(y0));
+    const double x = rows.x(p);
+    const double y = rows.y(p);
+    if (p == 2) {
+      x1 = toSingle(mapping.mapX(x0));
+      y1 = toSingle(mapping.mapY(y0));
+    }
     const float x2 = toSingle(mapping.mapX(x));
     const float y2 = toSingle(mapping.mapY(y));
     pic.line(x1, y1, x2, y2);
     pic.refresh();
-    x0 = x;
-    y0 = y;
+    x1 = x2;
+    y1 = y2;
   });
   return {};
 }

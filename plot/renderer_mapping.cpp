@@ -34,8 +34,4 @@ RendererMapping RendererMapping::fromExtents(double width, double height, double
   return m;
 }
 
-double RendererMapping::mapX(double x) const { return multiply(subtract(x, lowX), scaleX); }
-
-double RendererMapping::mapY(double y) const { return subtract(height, multiply(subtract(y, baseY), scaleY)); }
-
 }  // namespace tessil::plot

@@ -1,6 +1,8 @@
 // The mapping from data units to surface units that all three renderers share.
 #pragma once
 
+#include "platform/checked_arithmetic.h"
+
 namespace tessil::plot {
 
 /// Places data points on a surface of interior size W x H: X = (x - lowX) * scaleX,
@@ -23,9 +25,11 @@ struct RendererMapping {
                                      double highY, double yHeadroom = 0);
 
   /// X of a data x, tested for overflow.
-  double mapX(double x) const;
+  double mapX(double x) const { return platform::fp::multiply(platform::fp::subtract(x, lowX), scaleX); }
   /// Y of a data y, tested for overflow.
-  double mapY(double y) const;
+  double mapY(double y) const {
+    return platform::fp::subtract(height, platform::fp::multiply(platform::fp::subtract(y, baseY), scaleY));
+  }
 };
 
 /// The horizontal scale for a surface width and an x range (see RendererMapping).

@@ -1,12 +1,19 @@
 // Any text as a call script: the parser and every member it reaches must fail cleanly.
+#include <dlfcn.h>
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
 #include <sstream>
 #include <string>
 
 #include "host/call_script.h"
+#include "host/library_registration.h"
 #include "host/recordset_arguments.h"
 #include "tests/fuzz/fuzz_sandbox.h"
 
@@ -39,6 +46,13 @@ bool writesOutsideTheSandbox(const std::string& script) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // The scripts register the library in a registry of the fuzzer's own, never the user's.
+  const auto registry = std::filesystem::temp_directory_path() / ("tessil-fuzz-registry-" + std::to_string(::getpid()) + ".json");
+  ::setenv("TESSIL_REGISTRY", registry.c_str(), 1);
+  // The library stays mapped for the whole run: its coverage counters are read after every
+  // input, also after the script's control has let the library go.
+  if (::dlopen(tessil::host::defaultLibraryPath().c_str(), RTLD_NOW | RTLD_NODELETE) == nullptr)
+    std::fprintf(stderr, "cannot load the component library: %s\n", ::dlerror());
   static const tessil::fuzzing::Sandbox folder;
   sandbox = &folder;
   return 0;

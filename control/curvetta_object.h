@@ -1,0 +1,16 @@
+// The Curvetta component: one control instance behind its dual interface and hosting calls.
+#pragma once
+
+#include "platform/component/interface_ptr.h"
+
+namespace tessil::control {
+
+/// A new Curvetta component, owned by the calling thread. It answers `_Curvetta`
+/// (tessil::CurvettaInterface, and Dispatch), ControlHosting, ErrorSource and
+/// CurvettaElements. Invoke calls the member table's members with the arguments converted
+/// to their declared types; a conversion that fails is kTypeMismatch or kOverflow naming
+/// the argument (any other conversion error, and every error of a member, is kException
+/// with the error's number, description and source).
+platform::InterfacePtr<platform::Unknown> createCurvettaObject();
+
+}  // namespace tessil::control

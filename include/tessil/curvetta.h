@@ -1,0 +1,71 @@
+// The Curvetta control as a C++ host sees it: identifiers and the dual interface `_Curvetta`.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/component/array_value.h"
+#include "platform/component/dispatch.h"
+#include "platform/component/guid.h"
+#include "platform/component/status.h"
+#include "platform/component/text.h"
+#include "platform/component/variant_value.h"
+
+namespace tessil {
+
+/// The class a host creates, by identifier or by its programmatic identifier.
+inline constexpr platform::Guid kCurvettaClassId = platform::guid("{A182CE30-9F18-4D4E-8013-70DBAE7F7F03}");
+inline constexpr char kCurvettaProgId[] = "tessil.Curvetta";
+
+/// The type library `tessil` and its version.
+inline constexpr platform::Guid kTessilTypeLibraryId = platform::guid("{4C851A1D-2A5F-41B6-97E6-C5B5D5CEADAF}");
+inline constexpr uint16_t kTessilTypeLibraryMajorVersion = 1;
+inline constexpr uint16_t kTessilTypeLibraryMinorVersion = 0;
+
+/// `__Curvetta`, the control's source interface. It has no members: the control raises no
+/// events.
+inline constexpr platform::Guid kCurvettaEventsId = platform::guid("{93F379AF-9013-4C51-9880-0CEE0CE2A11C}");
+
+/// `_Curvetta`, the control's default interface. It is dual: a client calls its members
+/// through Dispatch::invoke by dispatch identifier, or directly through this function
+/// table, which holds the dispatch functions and then the 16 members in type-library
+/// order. Both ways give the same results and errors. Every parameter is passed by
+/// reference and only read; a member's result comes back in its last parameter (the
+/// caller frees a VariantValue result with clearVariant). A member that fails returns
+/// errorStatus(number) and the control's ErrorSource describes the error; a call from a
+/// thread other than the creating one returns kWrongThread and does nothing.
+class CurvettaInterface : public platform::Dispatch {
+ public:
+  static constexpr platform::Guid kId = platform::guid("{F174BC4F-C118-4F07-AB8A-67B2A70DD32B}");
+
+  // Property puts: colours are 32-bit colour values, sizes 16-bit integers.
+  virtual platform::Status setGraphBackColor(int32_t* color) noexcept = 0;
+  virtual platform::Status setGraphForeColor(int32_t* color) noexcept = 0;
+  virtual platform::Status setXAxeColor(int32_t* color) noexcept = 0;
+  virtual platform::Status setYAxeColor(int32_t* color) noexcept = 0;
+  virtual platform::Status setAxesFontSize(int16_t* size) noexcept = 0;
+  virtual platform::Status setTitle(platform::Text* title) noexcept = 0;
+  virtual platform::Status setTitleForecolor(int32_t* color) noexcept = 0;
+  virtual platform::Status setTitleFontSize(int16_t* size) noexcept = 0;
+
+  // Drawing methods; each result is an empty variant.
+  virtual platform::Status drawFromRecordset(platform::Dispatch** records, int16_t* col,
+                                             platform::VariantValue* result) noexcept = 0;
+  virtual platform::Status drawPolynomial(platform::ArrayValue** coef, double* a, double* b, double* h, int16_t* mx,
+                                          platform::VariantValue* result) noexcept = 0;
+  virtual platform::Status drawLinear(platform::ArrayValue** tabla, int16_t* col,
+                                      platform::VariantValue* result) noexcept = 0;
+
+  // Extent queries.
+  virtual platform::Status getMaxX(double* result) noexcept = 0;
+  virtual platform::Status getMaxY(double* result) noexcept = 0;
+  virtual platform::Status getMinX(double* result) noexcept = 0;
+  virtual platform::Status getMinY(double* result) noexcept = 0;
+
+  /// Saves the plot surface as a bitmap file; the result is an empty variant.
+  virtual platform::Status saveGraph(platform::Text* path, platform::VariantValue* result) noexcept = 0;
+
+ protected:
+  ~CurvettaInterface() = default;
+};
+
+}  // namespace tessil

@@ -1,0 +1,48 @@
+// Creating, sizing, showing and calling an embedded control.
+#include "platform/component/hosted_control.h"
+
+#include "platform/component/call_errors.h"
+#include "platform/component/late_binding.h"
+#include "platform/runtime_error.h"
+
+namespace tessil::platform {
+
+HostedControl::HostedControl(const Registry& registry, std::string_view progId, ControlSite* site)
+    : created_(createObject(registry, progId)) {
+  dispatch_ = queryInterface<Dispatch>(created_.object.get());
+  hosting_ = queryInterface<ControlHosting>(created_.object.get());
+  errors_ = queryInterface<ErrorSource>(created_.object.get());
+  if (!dispatch_ || !hosting_)
+    raiseError(ErrorNumber::CannotCreateObject, "Cannot create " + std::string(progId) + ": the object " +
+                                                    created_.library->path() + " makes is not a control");
+  check(hosting_->setSite(site));
+}
+
+HostedControl::~HostedControl() {
+  if (hosting_) hosting_->setSite(nullptr);
+  // The interfaces go before the library that serves them.
+  errors_.reset();
+  hosting_.reset();
+  dispatch_.reset();
+  created_.object.reset();
+}
+
+void HostedControl::check(Status status) {
+  if (succeeded(status)) return;
+  OwnedExceptionInfo error;
+  // Only an error status has a runtime error kept behind it.
+  const bool described = isErrorStatus(status) && errors_ && errors_->takeErrorInfo(&error.info) == status::kOk;
+  raiseStatus(status, described ? &error.info : nullptr);
+}
+
+void HostedControl::resize(float width, float height) { check(hosting_->resize(width, height)); }
+
+void HostedControl::show() { check(hosting_->show()); }
+
+void HostedControl::setDecimalSeparator(char16_t separator) { check(hosting_->setDecimalSeparator(separator)); }
+
+Variant HostedControl::call(std::string_view member, std::span<const Variant> arguments) {
+  return callByName(*dispatch_, member, arguments);
+}
+
+}  // namespace tessil::platform

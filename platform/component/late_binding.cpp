@@ -1,0 +1,64 @@
+// Names to identifiers, then invoke.
+#include "platform/component/late_binding.h"
+
+#include <vector>
+
+#include "platform/component/call_errors.h"
+#include "platform/component/interface_ptr.h"
+#include "platform/component/type_info.h"
+#include "platform/component/type_library.h"
+#include "platform/component/variant_conversion.h"
+#include "platform/utf16.h"
+
+namespace tessil::platform {
+
+namespace {
+
+uint16_t invokeKindOf(Dispatch& object, DispatchId id) {
+  uint32_t count = 0;
+  if (failed(object.getTypeInfoCount(&count)) || count == 0) return invoke_flag::kMethod | invoke_flag::kPropertyGet;
+  InterfacePtr<TypeInfo> type;
+  const Status found = object.getTypeInfo(0, 0, type.put());
+  if (failed(found)) raiseStatus(found);
+  if (findFunction(*type, id, invoke_flag::kMethod | invoke_flag::kPropertyGet) == nullptr &&
+      findFunction(*type, id, invoke_flag::kPropertyPut) != nullptr)
+    return invoke_flag::kPropertyPut;
+  return invoke_flag::kMethod | invoke_flag::kPropertyGet;
+}
+
+}  // namespace
+
+Variant callByName(Dispatch& object, std::string_view name, std::span<const Variant> arguments) {
+  const std::u16string wide = fromUtf8(name);
+  const char16_t* names[] = {wide.c_str()};
+  DispatchId id = kUnknownDispatchId;
+  const Status named = object.getIdsOfNames(kNullGuid, names, 1, 0, &id);
+  if (failed(named)) raiseStatus(named);
+
+  const uint16_t kind = invokeKindOf(object, id);
+  // Each argument is a variant of its own, passed by reference, last argument first.
+  std::vector<OwnedVariantValue> values;
+  values.reserve(arguments.size());
+  for (const Variant& argument : arguments) values.emplace_back(argument);
+  std::vector<VariantValue> passed(arguments.size());
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    VariantValue& slot = passed[arguments.size() - 1 - i];
+    slot.tag = variant_tag::kVariant | variant_tag::kByReference;
+    slot.variantReference = &values[i].get();
+  }
+  DispatchId propertyValue = kPropertyPutArgument;
+  DispatchParameters parameters{passed.data(), nullptr, static_cast<uint32_t>(passed.size()), 0};
+  if (kind == invoke_flag::kPropertyPut && !passed.empty()) {
+    parameters.namedArgumentIds = &propertyValue;
+    parameters.namedArgumentCount = 1;
+  }
+  OwnedVariantValue result;
+  OwnedExceptionInfo exception;
+  uint32_t argumentError = 0;
+  const Status called =
+      object.invoke(id, kNullGuid, 0, kind, &parameters, &result.get(), &exception.info, &argumentError);
+  if (failed(called)) raiseStatus(called, called == status::kException ? &exception.info : nullptr);
+  return fromVariantValue(result.get());
+}
+
+}  // namespace tessil::platform

@@ -1,0 +1,19 @@
+// Calling an object's members by name, as an automation client does.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include "platform/component/dispatch.h"
+#include "platform/variant.h"
+
+namespace tessil::platform {
+
+/// Calls member `name` of `object` with `arguments`: the name to its identifier, the kind
+/// of call from the object's type information (a property put for a property, a method
+/// otherwise), the arguments by reference, last one first. Returns the member's result
+/// (Empty when it has none). A failure raises the runtime error its status stands for
+/// (errorFromStatus): an unknown name is error 438, a wrong number of arguments 450.
+Variant callByName(Dispatch& object, std::string_view name, std::span<const Variant> arguments);
+
+}  // namespace tessil::platform

@@ -1,0 +1,128 @@
+// The curvetta program as users run it: the demo from a fresh folder, the dispatch of its
+// commands, their help and exit statuses, and --show under a private X server.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/host/program_run.h"
+#include "tests/host/xvfb_server.h"
+#include "tests/support/bmp_reader.h"
+#include "tests/support/temporary_folder.h"
+
+namespace tessil::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> cacheFiles(const fs::path& folder) {
+  std::vector<std::string> names;
+  std::error_code ignored;
+  for (const auto& entry : fs::directory_iterator(folder, ignored)) names.push_back(entry.path().filename().string());
+  return names;
+}
+
+TEST(CurvettaProgram, DemoWritesBothPicturesOfTheReadingsAndBuildsItsDatabaseOnce) {
+  TemporaryFolder work, cache;
+  ProgramSettings settings;
+  settings.folder = work.path().string();
+  settings.environment["XDG_CACHE_HOME"] = cache.path().string();
+
+  const auto first = runProgram(curvettaProgram(), {"demo"}, settings);
+  ASSERT_EQ(first.status, 0) << first.err;
+  // A day of readings every six minutes: x runs over the hours, from 0 to 23.9.
+  EXPECT_EQ(first.out.rfind("maxX=23.9\nminX=0\nmaxY=", 0), 0u) << first.out;
+  EXPECT_NE(first.out.find("\nwrote out/graph.bmp\nwrote out/control.png\n"), std::string::npos) << first.out;
+  EXPECT_EQ(first.err, "");
+
+  const auto graph = readImageFile(work.file("out/graph.bmp"));
+  const auto control = readImageFile(work.file("out/control.png"));
+  ASSERT_TRUE(graph && control);
+  EXPECT_EQ(graph->width, 368);
+  EXPECT_EQ(graph->height, 220);
+  EXPECT_EQ(control->width, 433);
+  EXPECT_EQ(control->height, 314);
+  // The curve is drawn: the surface holds pixels other than its background.
+  int curve = 0;
+  for (const auto& pixel : graph->pixels) curve += pixel != graph->pixels.front();
+  EXPECT_GT(curve, 300);
+
+  const auto built = cacheFiles(cache.path() / "tessil");
+  ASSERT_EQ(built.size(), 1u);
+  EXPECT_TRUE(built[0].starts_with("readings-") && built[0].ends_with(".sqlite")) << built[0];
+  const auto builtAt = fs::last_write_time(cache.path() / "tessil" / built[0]);
+
+  const auto second = runProgram(curvettaProgram(), {"demo"}, settings);
+  EXPECT_EQ(second.status, 0) << second.err;
+  EXPECT_EQ(second.out, first.out);
+  EXPECT_EQ(cacheFiles(cache.path() / "tessil"), built);
+  EXPECT_EQ(fs::last_write_time(cache.path() / "tessil" / built[0]), builtAt);
+}
+
+TEST(CurvettaProgram, DemoFindsItsCacheFolderAsTheUserSetsIt) {
+  TemporaryFolder work, home;
+  ProgramSettings settings;
+  settings.folder = work.path().string();
+  settings.environment["HOME"] = home.path().string();
+  // A relative XDG_CACHE_HOME is no cache folder: ~/.cache serves instead.
+  settings.environment["XDG_CACHE_HOME"] = "relative/cache";
+  const auto run = runProgram(curvettaProgram(), {"demo", "--col", "3", "-o", "h.bmp", "--snapshot", "h.png"}, settings);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(cacheFiles(home.path() / ".cache" / "tessil").size(), 1u);
+  EXPECT_TRUE(fs::exists(work.file("h.bmp")) && fs::exists(work.file("h.png")));
+  EXPECT_FALSE(fs::exists(work.file("out")));
+
+  settings.environment["HOME"] = "";
+  settings.environment["XDG_CACHE_HOME"] = "";
+  const auto nowhere = runProgram(curvettaProgram(), {"demo"}, settings);
+  EXPECT_EQ(nowhere.status, 1);
+  EXPECT_EQ(nowhere.err, "curvetta demo: error 76: no cache folder: neither XDG_CACHE_HOME nor HOME is set\n");
+
+  const auto badColumn = runProgram(curvettaProgram(), {"demo", "--col", "4"}, settings);
+  EXPECT_EQ(badColumn.status, 2);
+  EXPECT_EQ(badColumn.err,
+            "curvetta demo: --col takes 1 (temperatura), 2 (presion) or 3 (humedad) (see curvetta demo --help)\n");
+}
+
+TEST(CurvettaProgram, DispatchesEveryCommandWithItsHelpAndStatus) {
+  for (const char* command : {"demo", "table", "polynomial", "query", "run"}) {
+    const auto help = runProgram(curvettaProgram(), {command, "--help"});
+    EXPECT_EQ(help.status, 0) << command;
+    EXPECT_NE((help.out + help.err).find(std::string("usage: curvetta ") + command), std::string::npos) << command;
+  }
+  const auto none = runProgram(curvettaProgram(), {});
+  EXPECT_EQ(none.status, 1);
+  EXPECT_NE(none.err.find("  table FILE.csv|-"), std::string::npos) << none.err;
+  const auto unknown = runProgram(curvettaProgram(), {"plot"});
+  EXPECT_EQ(unknown.status, 1);
+  EXPECT_EQ(unknown.err.rfind("curvetta: unknown command 'plot'\n", 0), 0u) << unknown.err;
+
+  ProgramSettings input;
+  input.input = "x,y\n0,0\n10,5\n20,2\n";
+  const auto table = runProgram(curvettaProgram(), {"table", "-"}, input);
+  EXPECT_EQ(table.status, 0) << table.err;
+  EXPECT_EQ(table.out, "maxX=20\nminX=0\nmaxY=15\nminY=0\n");
+  const auto misused = runProgram(curvettaProgram(), {"polynomial", "--coef"});
+  EXPECT_EQ(misused.status, 2);
+  EXPECT_EQ(misused.err, "curvetta polynomial: --coef needs a value (see curvetta polynomial --help)\n");
+}
+
+TEST(CurvettaProgram, ShowKeepsTheChartInAWindowUntilItCloses) {
+  std::string whyNot;
+  auto xvfb = XvfbServer::start(whyNot);
+  if (!xvfb) GTEST_SKIP() << whyNot;
+  ProgramSettings settings;
+  settings.environment["DISPLAY"] = xvfb->display();
+  settings.input = "0,1\n1,4\n2,2\n";
+  const auto run = runProgram(curvettaProgram(), {"table", "-", "--show", "--close-after-ms", "100"}, settings);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "maxX=2\nminX=0\nmaxY=14\nminY=1\n");
+
+  settings.environment["DISPLAY"] = ":99999";
+  const auto noDisplay = runProgram(curvettaProgram(), {"table", "-", "--show"}, settings);
+  EXPECT_EQ(noDisplay.status, 1);
+  EXPECT_EQ(noDisplay.err.rfind("curvetta table: error 75: ", 0), 0u) << noDisplay.err;
+  EXPECT_EQ(noDisplay.out, "");
+}
+
+}  // namespace
+}  // namespace tessil::testing

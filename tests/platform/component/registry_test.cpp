@@ -1,0 +1,285 @@
+// The registry file: what registering writes and removes, concurrency, damage and crashes.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/component/registry.h"
+#include "platform/runtime_error.h"
+#include "tests/support/bmp_reader.h"
+#include "tests/support/temporary_folder.h"
+
+namespace tessil::platform {
+namespace {
+
+using nlohmann::json;
+
+ClassRegistration sample(int n, const std::string& library) {
+  ClassRegistration r;
+  r.classId = guid("{A182CE30-9F18-4D4E-8013-70DBAE7F7F00}");
+  r.classId.data4[7] = static_cast<uint8_t>(n);
+  r.className = "Class" + std::to_string(n);
+  r.progId = "sample.Class" + std::to_string(n);
+  r.libraryPath = library;
+  r.threadingModel = "Apartment";
+  r.control = true;
+  r.toolboxBitmap = 30000;
+  r.miscStatus = 164241;
+  r.typeLibrary.id = guid("{4C851A1D-2A5F-41B6-97E6-C5B5D5CEAD00}");
+  r.typeLibrary.id.data4[7] = static_cast<uint8_t>(n);
+  r.typeLibrary.majorVersion = 1;
+  r.typeLibrary.name = "sample" + std::to_string(n);
+  r.typeLibrary.flags = 0x2;
+  r.typeLibrary.resource = 1;
+  InterfaceRegistration dual{guid("{F174BC4F-C118-4F07-AB8A-67B2A70DD300}"), "_Class" + std::to_string(n)};
+  dual.id.data4[7] = static_cast<uint8_t>(n);
+  r.typeLibrary.interfaces = {dual};
+  return r;
+}
+
+json read(const Registry& registry) { return json::parse(registry.contents()); }
+
+void writeFile(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+std::string fileText(const std::string& path) {
+  const auto bytes = testing::readFileBytes(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+class RegistryTest : public ::testing::Test {
+ protected:
+  testing::TemporaryFolder folder;
+  std::string path = folder.file("data/tessil/registry.json");
+  Registry registry{path};
+};
+
+TEST_F(RegistryTest, RecordsEverythingAboutTheClass) {
+  registry.add(sample(1, "/opt/lib/libsample.so"));
+  const json r = read(registry);
+  EXPECT_EQ(r["format"], 1);
+  const json& c = r["classes"]["{A182CE30-9F18-4D4E-8013-70DBAE7F7F01}"];
+  EXPECT_EQ(c["progId"], "sample.Class1");
+  EXPECT_EQ(c["name"], "Class1");
+  EXPECT_EQ(c["server"], "/opt/lib/libsample.so");
+  EXPECT_EQ(c["threadingModel"], "Apartment");
+  EXPECT_EQ(c["control"], true);
+  EXPECT_EQ(c["toolboxBitmap"], json({{"library", "/opt/lib/libsample.so"}, {"resource", 30000}}));
+  EXPECT_EQ(c["miscStatus"]["content"], 164241);
+  EXPECT_EQ(c["typeLibrary"], json({{"id", "{4C851A1D-2A5F-41B6-97E6-C5B5D5CEAD01}"}, {"version", "1.0"}}));
+  EXPECT_EQ(r["progIds"]["sample.Class1"]["classId"], "{A182CE30-9F18-4D4E-8013-70DBAE7F7F01}");
+  const json& t = r["typeLibraries"]["{4C851A1D-2A5F-41B6-97E6-C5B5D5CEAD01}"]["1.0"];
+  EXPECT_EQ(t["library"], "/opt/lib/libsample.so");
+  EXPECT_EQ(t["flags"], json({"control"}));
+  EXPECT_EQ(r["interfaces"]["{F174BC4F-C118-4F07-AB8A-67B2A70DD301}"]["name"], "_Class1");
+
+  const auto found = registry.findProgId("sample.Class1");
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->classId, sample(1, "").classId);
+  EXPECT_EQ(found->libraryPath, "/opt/lib/libsample.so");
+  EXPECT_TRUE(found->control);
+  EXPECT_FALSE(registry.findProgId("sample.Nothing"));
+}
+
+TEST_F(RegistryTest, RemovingTakesAwayExactlyWhatAddingWrote) {
+  registry.add(sample(1, "/opt/lib/other.so"));
+  const json before = read(registry);
+  registry.add(sample(2, "/opt/lib/libsample.so"));
+  registry.remove(sample(2, "/opt/lib/libsample.so"));
+  EXPECT_EQ(read(registry), before);
+  // Removing what is not there changes nothing either.
+  registry.remove(sample(3, "/opt/lib/libsample.so"));
+  EXPECT_EQ(read(registry), before);
+}
+
+TEST_F(RegistryTest, EntriesTakenOverByAnotherLibraryStay) {
+  registry.add(sample(1, "/first/libsample.so"));
+  registry.add(sample(1, "/second/libsample.so"));
+  registry.remove(sample(1, "/first/libsample.so"));
+  const auto found = registry.findProgId("sample.Class1");
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->libraryPath, "/second/libsample.so");
+  EXPECT_TRUE(read(registry)["interfaces"].contains("{F174BC4F-C118-4F07-AB8A-67B2A70DD301}"));
+}
+
+TEST_F(RegistryTest, AProgrammaticIdentifierGivenToAnotherClassStays) {
+  ClassRegistration first = sample(1, "/lib/a.so");
+  ClassRegistration second = sample(2, "/lib/b.so");
+  second.progId = first.progId;
+  registry.add(first);
+  registry.add(second);
+  registry.remove(first);
+  const auto found = registry.findProgId(first.progId);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->classId, second.classId);
+}
+
+TEST_F(RegistryTest, AMissingOrEmptyFileIsAnEmptyRegistry) {
+  EXPECT_FALSE(registry.findProgId("sample.Class1"));
+  EXPECT_EQ(read(registry), json::object());
+  registry.remove(sample(1, "/lib/a.so"));
+  EXPECT_FALSE(std::filesystem::exists(path));  // removing nothing writes nothing
+  std::filesystem::create_directories(folder.path() / "data" / "tessil");
+  writeFile(path, "  \n");
+  EXPECT_FALSE(registry.findProgId("sample.Class1"));
+  registry.add(sample(1, "/lib/a.so"));
+  EXPECT_TRUE(registry.findProgId("sample.Class1"));
+}
+
+// Every kind of damage is reported by name and leaves the file as it was.
+TEST_F(RegistryTest, ADamagedFileIsAClearErrorAndIsNotOverwritten) {
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  const std::string cases[] = {
+      "{\"classes\": {",                              // cut short
+      "not json at all",                              //
+      std::string("\x89PNG\r\n\x1a\n\0\0", 10),       // binary
+      "[1, 2, 3]",                                    // not an object
+      "{\"format\": 2}",                              // a newer format
+      "{\"classes\": []}",                            // a section of the wrong kind
+      "{\"progIds\": {\"sample.Class1\": 7}}",        // an entry of the wrong kind
+      "{\"progIds\": {\"sample.Class1\": {\"classId\": \"nonsense\"}}}",
+      "{\"classes\": {\"{A182CE30-9F18-4D4E-8013-70DBAE7F7F01}\": {\"name\": 1}}}",
+      "{\"typeLibraries\": {\"{4C851A1D-2A5F-41B6-97E6-C5B5D5CEAD01}\": {\"1.0\": []}}}",
+      "{\"interfaces\": {\"{F174BC4F-C118-4F07-AB8A-67B2A70DD301}\": {\"name\": \"_X\"}}}",
+      deep,
+  };
+  std::filesystem::create_directories(folder.path() / "data" / "tessil");
+  for (const std::string& damaged : cases) {
+    for (int operation = 0; operation < 3; ++operation) {
+      writeFile(path, damaged);
+      try {
+        if (operation == 0) registry.add(sample(1, "/lib/a.so"));
+        if (operation == 1) registry.remove(sample(1, "/lib/a.so"));
+        if (operation == 2) registry.findProgId("sample.Class1");
+        ADD_FAILURE() << "accepted: " << damaged.substr(0, 40) << " (operation " << operation << ")";
+      } catch (const RuntimeError& error) {
+        EXPECT_EQ(error.number(), 75);
+        EXPECT_NE(error.description().find(path), std::string::npos) << error.description();
+        EXPECT_NE(error.description().find("damaged"), std::string::npos) << error.description();
+      }
+      EXPECT_EQ(fileText(path), damaged);
+    }
+  }
+}
+
+TEST_F(RegistryTest, AFailedWriteLeavesThePreviousRegistry) {
+  registry.add(sample(1, "/lib/a.so"));
+  const std::string before = fileText(path);
+  FileCalls failing = systemFileCalls();
+  failing.rename = [](const char*, const char*) {
+    errno = EIO;
+    return -1;
+  };
+  const Registry unlucky(path, failing);
+  EXPECT_THROW(unlucky.add(sample(2, "/lib/b.so")), RuntimeError);
+  EXPECT_EQ(fileText(path), before);
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path() / "data" / "tessil"))
+    left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"registry.json", "registry.json.lock"}));  // no temporary file
+}
+
+// A process that dies half-way through writing cannot leave a half-written registry.
+TEST_F(RegistryTest, ACrashMidWriteLeavesThePreviousRegistryReadable) {
+  registry.add(sample(1, "/lib/a.so"));
+  const std::string before = fileText(path);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    FileCalls dying = systemFileCalls();
+    dying.write = [](int fd, const void* data, size_t size) -> ssize_t {
+      ::write(fd, data, size / 2);
+      ::_exit(3);
+    };
+    try {
+      Registry(path, dying).add(sample(2, "/lib/b.so"));
+    } catch (...) {
+    }
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 3);
+  EXPECT_EQ(fileText(path), before);
+  EXPECT_TRUE(registry.findProgId("sample.Class1"));
+  // The next update goes through although the dead process held the lock.
+  registry.add(sample(2, "/lib/b.so"));
+  EXPECT_TRUE(registry.findProgId("sample.Class2"));
+}
+
+TEST_F(RegistryTest, ConcurrentRegistrationsFromSeveralProcessesLoseNothing) {
+  constexpr int kProcesses = 8;
+  constexpr int kRounds = 15;
+  std::vector<pid_t> children;
+  for (int n = 0; n < kProcesses; ++n) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      int failures = 0;
+      for (int round = 0; round < kRounds; ++round) {
+        try {
+          // Each process churns its own class and leaves it registered.
+          registry.add(sample(n, "/lib/" + std::to_string(n) + ".so"));
+          if (round + 1 < kRounds) registry.remove(sample(n, "/lib/" + std::to_string(n) + ".so"));
+        } catch (...) {
+          ++failures;
+        }
+      }
+      ::_exit(failures == 0 ? 0 : 1);
+    }
+    children.push_back(child);
+  }
+  for (const pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  const json r = read(registry);
+  EXPECT_EQ(r["classes"].size(), static_cast<std::size_t>(kProcesses));
+  EXPECT_EQ(r["progIds"].size(), static_cast<std::size_t>(kProcesses));
+  EXPECT_EQ(r["interfaces"].size(), static_cast<std::size_t>(kProcesses));
+  for (int n = 0; n < kProcesses; ++n) EXPECT_TRUE(registry.findProgId("sample.Class" + std::to_string(n))) << n;
+}
+
+// The environment names the registry; each variable is restored afterwards.
+class RegistryPath : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"TESSIL_REGISTRY", "XDG_DATA_HOME", "HOME"})
+      if (const char* value = std::getenv(name)) saved.emplace_back(name, value);
+      else saved.emplace_back(name, std::nullopt);
+  }
+  void TearDown() override {
+    for (const auto& [name, value] : saved)
+      if (value) ::setenv(name.c_str(), value->c_str(), 1);
+      else ::unsetenv(name.c_str());
+  }
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+};
+
+TEST_F(RegistryPath, FollowsTheEnvironment) {
+  ::setenv("TESSIL_REGISTRY", "/tmp/explicit.json", 1);
+  ::setenv("XDG_DATA_HOME", "/data", 1);
+  ::setenv("HOME", "/home/ana", 1);
+  EXPECT_EQ(registryPath(), "/tmp/explicit.json");
+  ::unsetenv("TESSIL_REGISTRY");
+  EXPECT_EQ(registryPath(), "/data/tessil/registry.json");
+  ::setenv("XDG_DATA_HOME", "relative/data", 1);  // not absolute: ignored
+  EXPECT_EQ(registryPath(), "/home/ana/.local/share/tessil/registry.json");
+  ::unsetenv("XDG_DATA_HOME");
+  EXPECT_EQ(registryPath(), "/home/ana/.local/share/tessil/registry.json");
+  ::unsetenv("HOME");
+  EXPECT_THROW(registryPath(), RuntimeError);
+}
+
+}  // namespace
+}  // namespace tessil::platform
