@@ -4,8 +4,10 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <new>
 
 #include "platform/bounded_array.h"
+#include "platform/runtime_error.h"
 #include "platform/utf16.h"
 
 namespace tessil::host {
@@ -75,6 +77,77 @@ void restoreNonFinite(json& value) {
   }
 }
 
+// Arrays have at most 60 dimensions, and a few levels more hold the object around one. Text
+// nested deeper is refused before anything is built: restoring the non-finite numbers and
+// describing an unknown object both recurse once per level.
+constexpr std::size_t kMaxNesting = 64;
+
+// Walks a JSON text without building anything: counts its values and the bytes of its strings,
+// and stops at the first level nested deeper than kMaxNesting.
+class ValueCounter : public nlohmann::json_sax<json> {
+ public:
+  std::size_t values = 0;
+  std::size_t textBytes = 0;
+  bool tooDeep = false;
+
+  bool null() override { return value(); }
+  bool boolean(bool) override { return value(); }
+  bool number_integer(number_integer_t) override { return value(); }
+  bool number_unsigned(number_unsigned_t) override { return value(); }
+  bool number_float(number_float_t, const string_t&) override { return value(); }
+  bool string(string_t& text) override {
+    textBytes += text.size();
+    return value();
+  }
+  bool binary(binary_t&) override { return value(); }
+  bool start_object(std::size_t) override { return open(); }
+  bool key(string_t& text) override {
+    textBytes += text.size();
+    return true;
+  }
+  bool end_object() override { return close(); }
+  bool start_array(std::size_t) override { return open(); }
+  bool end_array() override { return close(); }
+  bool parse_error(std::size_t, const std::string&, const json::exception&) override { return false; }
+
+ private:
+  bool value() {
+    ++values;
+    return true;
+  }
+  bool open() {
+    ++values;
+    tooDeep = ++depth_ > kMaxNesting;
+    return !tooDeep;
+  }
+  bool close() {
+    --depth_;
+    return true;
+  }
+
+  std::size_t depth_ = 0;
+};
+
+// Bytes a value's tree may need at its peak, per value and per byte of text: the tree with the
+// slack of its growing lists, as much again for the library to take it apart, and the variant
+// the value becomes, with the UTF-16 copies a text makes on its way to an element.
+constexpr std::size_t kBytesPerValue = 64;
+constexpr std::size_t kBytesPerTextByte = 8;
+
+// A tree that runs out of memory half-built cannot be taken apart (the library needs memory for
+// that too), so the room a value needs is asked for at once, before any of it is built: a value
+// that does not fit is error 7 with nothing to release.
+void reserveRoom(const ValueCounter& counter) {
+  constexpr std::size_t kLargest = std::numeric_limits<std::size_t>::max();
+  if (counter.values > kLargest / 2 / kBytesPerValue || counter.textBytes > kLargest / 2 / kBytesPerTextByte)
+    platform::raiseError(platform::ErrorNumber::OutOfMemory);
+  const std::size_t bytes = counter.values * kBytesPerValue + counter.textBytes * kBytesPerTextByte;
+  // A direct call of the allocation function, which the compiler may not leave out.
+  void* room = ::operator new(bytes, std::nothrow);
+  if (room == nullptr) platform::raiseError(platform::ErrorNumber::OutOfMemory);
+  ::operator delete(room);
+}
+
 // The shape of a nested list: one extent per level, every sibling list the same length.
 // Mixed nesting is caught while filling.
 constexpr std::size_t kMaxDimensions = 60;
@@ -124,47 +197,7 @@ Variant arrayVariant(const json& values, const std::vector<int32_t>& lowerBounds
   return Variant::array(std::move(array));
 }
 
-}  // namespace
-
-std::vector<std::string> splitArguments(std::string_view text) {
-  std::vector<std::string> parts;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-    if (i >= text.size()) break;
-    const std::size_t start = i;
-    int depth = 0;
-    bool inString = false;
-    for (; i < text.size(); ++i) {
-      const char c = text[i];
-      if (inString) {
-        if (c == '\\') ++i;
-        else if (c == '"') inString = false;
-      } else if (c == '"') {
-        inString = true;
-      } else if (c == '[' || c == '{') {
-        ++depth;
-      } else if (c == ']' || c == '}') {
-        --depth;
-      } else if (depth == 0 && std::isspace(static_cast<unsigned char>(c))) {
-        break;
-      }
-    }
-    if (inString) throw MalformedLine("unterminated string");
-    if (depth != 0) throw MalformedLine("unbalanced brackets");
-    parts.emplace_back(text.substr(start, i - start));
-  }
-  return parts;
-}
-
-json parseArgumentJson(std::string_view text) {
-  json value = json::parse(markNonFinite(text), nullptr, false);
-  if (value.is_discarded()) throw MalformedLine("not a JSON value: " + std::string(text));
-  restoreNonFinite(value);
-  return value;
-}
-
-Variant argumentVariant(const json& value, const ObjectArgumentReader& readObject) {
+Variant variantOf(const json& value, const ObjectArgumentReader& readObject) {
   switch (value.type()) {
     case json::value_t::null: return Variant::object(nullptr);
     case json::value_t::boolean: return Variant::boolean(value.get<bool>());
@@ -203,6 +236,65 @@ Variant argumentVariant(const json& value, const ObjectArgumentReader& readObjec
     default: break;
   }
   throw MalformedLine("unsupported argument: " + value.dump());
+}
+
+}  // namespace
+
+std::vector<std::string> splitArguments(std::string_view text) {
+  std::vector<std::string> parts;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    if (i >= text.size()) break;
+    const std::size_t start = i;
+    int depth = 0;
+    bool inString = false;
+    for (; i < text.size(); ++i) {
+      const char c = text[i];
+      if (inString) {
+        if (c == '\\') ++i;
+        else if (c == '"') inString = false;
+      } else if (c == '"') {
+        inString = true;
+      } else if (c == '[' || c == '{') {
+        ++depth;
+      } else if (c == ']' || c == '}') {
+        --depth;
+      } else if (depth == 0 && std::isspace(static_cast<unsigned char>(c))) {
+        break;
+      }
+    }
+    if (inString) throw MalformedLine("unterminated string");
+    if (depth != 0) throw MalformedLine("unbalanced brackets");
+    parts.emplace_back(text.substr(start, i - start));
+  }
+  return parts;
+}
+
+json parseArgumentJson(std::string_view text) {
+  try {
+    const std::string marked = markNonFinite(text);
+    ValueCounter counter;
+    const bool wellFormed = json::sax_parse(marked, &counter);
+    if (counter.tooDeep) throw MalformedLine("arrays and objects nest at most 64 levels deep");
+    if (!wellFormed) throw MalformedLine("not a JSON value: " + std::string(text));
+    reserveRoom(counter);
+    json value = json::parse(marked, nullptr, false);
+    if (value.is_discarded()) throw MalformedLine("not a JSON value: " + std::string(text));
+    restoreNonFinite(value);
+    return value;
+  } catch (const std::bad_alloc&) {
+    // What was built is released on the way here, so the error itself can be made.
+    platform::raiseError(platform::ErrorNumber::OutOfMemory);
+  }
+}
+
+Variant argumentVariant(const json& value, const ObjectArgumentReader& readObject) {
+  try {
+    return variantOf(value, readObject);
+  } catch (const std::bad_alloc&) {
+    platform::raiseError(platform::ErrorNumber::OutOfMemory);
+  }
 }
 
 }  // namespace tessil::host

@@ -23,6 +23,7 @@ class MalformedLine : public std::runtime_error {
 std::vector<std::string> splitArguments(std::string_view text);
 
 /// Reads one JSON value, accepting NaN, Infinity and -Infinity wherever a number may stand.
+/// A value too large for memory is the runtime's error 7, like any allocation that fails.
 nlohmann::json parseArgumentJson(std::string_view text);
 
 /// Makes a variant of an object argument ({"records": ...} and the like); returns false
@@ -33,7 +34,7 @@ using ObjectArgumentReader = std::function<bool(const nlohmann::json& object, pl
 /// a double), a string, true/false, null (no object), a nested list (an array of doubles
 /// with lower bounds 1, the outer list the first subscript; [] is an array never
 /// allocated), {"lbound":[...],"values":...} for other lower bounds, or an object that
-/// `readObject` knows.
+/// `readObject` knows. A variant too large for memory is error 7.
 platform::Variant argumentVariant(const nlohmann::json& value, const ObjectArgumentReader& readObject = {});
 
 }  // namespace tessil::host

@@ -43,7 +43,16 @@ std::string firstLine(std::string_view message) {
   return std::string(message);
 }
 
-void ignoreNotice(void*, const char*) {}
+// Notices are not errors and nothing is logged, with one exception: a server that ends the
+// connection itself (shutting down at once, or crashing) says so in a warning of class 57,
+// operator intervention, before it closes the socket. That is the reason a lost connection
+// reports, rather than libpq's "server closed the connection unexpectedly".
+void keepFarewell(void* farewell, const PGresult* notice) {
+  const char* state = libpq().PQresultErrorField(notice, PG_DIAG_SQLSTATE);
+  const char* message = libpq().PQresultErrorField(notice, PG_DIAG_MESSAGE_PRIMARY);
+  if (state != nullptr && message != nullptr && std::string_view(state).substr(0, 2) == "57")
+    *static_cast<std::string*>(farewell) = message;
+}
 
 std::string seconds(std::chrono::milliseconds duration) {
   const auto count = duration.count();
@@ -106,8 +115,7 @@ PostgresRecordset::PostgresRecordset(const std::string& connectionString, const 
   if (!connection_) raiseError(ErrorNumber::OutOfMemory);
   if (libpq().PQstatus(connection_.get()) != CONNECTION_OK)
     raiseError(ErrorNumber::RecordsetSourceError, firstLine(libpq().PQerrorMessage(connection_.get())));
-  // Notices (a query's RAISE NOTICE and the like) are not errors, and nothing is logged.
-  libpq().PQsetNoticeProcessor(connection_.get(), ignoreNotice, nullptr);
+  libpq().PQsetNoticeReceiver(connection_.get(), keepFarewell, &farewell_);
 
   const std::string cursor(kCursor);
   const std::string batch = std::to_string(options_.batchRows);
@@ -132,6 +140,10 @@ void PostgresRecordset::raiseConnectionError(const std::string& message) {
   raiseError(ErrorNumber::RecordsetSourceError, message);
 }
 
+std::string PostgresRecordset::lostConnectionMessage() const {
+  return farewell_.empty() ? firstLine(libpq().PQerrorMessage(connection_.get())) : farewell_;
+}
+
 void PostgresRecordset::waitForReply(std::chrono::steady_clock::time_point deadline) {
   pg_conn* connection = connection_.get();
   while (libpq().PQisBusy(connection)) {
@@ -141,7 +153,7 @@ void PostgresRecordset::waitForReply(std::chrono::steady_clock::time_point deadl
     pollfd socket{libpq().PQsocket(connection), POLLIN, 0};
     const int ready = ::poll(&socket, 1, static_cast<int>(std::min<int64_t>(left.count(), 60000)));
     if (ready < 0 && errno != EINTR) raiseConnectionError("waiting for the server failed");
-    if (ready > 0 && libpq().PQconsumeInput(connection) == 0) raiseConnectionError(firstLine(libpq().PQerrorMessage(connection)));
+    if (ready > 0 && libpq().PQconsumeInput(connection) == 0) raiseConnectionError(lostConnectionMessage());
   }
 }
 
@@ -149,10 +161,11 @@ PostgresRecordset::Result PostgresRecordset::exchange(Protocol protocol, const s
   if (!connection_) raiseError(ErrorNumber::RecordsetSourceError, "the connection to the server was lost");
   pg_conn* connection = connection_.get();
   ++roundTrips_;
+  farewell_.clear();
   const int sent = protocol == Protocol::Extended
                        ? libpq().PQsendQueryParams(connection, command.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0)
                        : libpq().PQsendQuery(connection, command.c_str());
-  if (sent == 0) raiseConnectionError(firstLine(libpq().PQerrorMessage(connection)));
+  if (sent == 0) raiseConnectionError(lostConnectionMessage());
 
   const auto deadline = std::chrono::steady_clock::now() + options_.replyTimeout;
   Result last;
@@ -173,7 +186,7 @@ PostgresRecordset::Result PostgresRecordset::exchange(Protocol protocol, const s
     }
   }
   if (libpq().PQstatus(connection) != CONNECTION_OK)
-    raiseConnectionError(failure.empty() ? firstLine(libpq().PQerrorMessage(connection)) : failure);
+    raiseConnectionError(failure.empty() ? lostConnectionMessage() : failure);
   if (!failure.empty()) {
     pastEnd_ = true;
     batch_.reset();

@@ -74,9 +74,14 @@ class PostgresRecordset : public Recordset {
   /// Replaces the batch in hand with the rows `command` fetches; false when it has none.
   bool fetch(Protocol protocol, const std::string& command, bool startsAtFirst, bool endsAtLast);
   void waitForReply(std::chrono::steady_clock::time_point deadline);
+  /// Why the connection was lost: the server's own farewell when it sent one, else libpq's.
+  std::string lostConnectionMessage() const;
   [[noreturn]] void raiseConnectionError(const std::string& message);
 
   PostgresOptions options_;
+  // A server's notice that it is ending the connection, heard during the current exchange;
+  // the connection's notice receiver writes it, so it must outlive the connection.
+  std::string farewell_;
   std::unique_ptr<pg_conn, ConnectionFinish> connection_;
   Result batch_;
   int batchRow_ = 0;

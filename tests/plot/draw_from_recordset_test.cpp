@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
+#include <functional>
 #include <cstdlib>
 
 #include "control/curvetta.h"
@@ -25,6 +27,12 @@ using testing::number;
 
 using Captions = std::array<std::string, 5>;
 
+Captions captions(const platform::LabelArray& labels) {
+  Captions texts;
+  for (int16_t i = 0; i < 5; ++i) texts[static_cast<std::size_t>(i)] = platform::toUtf8(labels.item(i).caption());
+  return texts;
+}
+
 class DrawFromRecordset : public ::testing::Test {
  protected:
   control::HostServices services() {
@@ -35,11 +43,6 @@ class DrawFromRecordset : public ::testing::Test {
     return s;
   }
 
-  static Captions captions(const platform::LabelArray& labels) {
-    Captions texts;
-    for (int16_t i = 0; i < 5; ++i) texts[static_cast<std::size_t>(i)] = platform::toUtf8(labels.item(i).caption());
-    return texts;
-  }
   Captions xLabels() const { return captions(control_.ejex()); }
   Captions yLabels() const { return captions(control_.ejey()); }
   std::array<double, 4> extents() const {
@@ -194,41 +197,141 @@ TEST_F(DrawFromRecordset, TheCurveFromAnSqliteFileReadsBackFromTheSavedPicture) 
   EXPECT_EQ(image->at(image->width / 2, row - 3), back);
 }
 
-// The server that holds the records stops while the curve is being drawn.
-TEST(DrawFromRecordsetOnAServer, AServerStoppedMidDrawEndsTheCallWithItsMessageKeepingTheSegmentsDrawn) {
-  const auto server = testing::disposableServer();
-  const auto control = testing::disposableServerControl();
-  if (!server || !control) GTEST_SKIP() << "no disposable PostgreSQL server (run under scripts/with-postgres)";
-  const std::string start = *control + " start";
-  ASSERT_EQ(std::system(start.c_str()), 0);
-  auto records = std::make_shared<platform::PostgresRecordset>(
-      *server, "SELECT g * 1000, g % 13 FROM generate_series(0, 4999) g ORDER BY g");
+// A recordset that passes everything on to another one and runs `fault` once, just before the
+// nth move of one kind: the moment a test makes the server fail.
+class FaultBeforeMove : public platform::Recordset {
+ public:
+  enum class Move { First, Last, Next };
 
-  testing::SurfaceRecorder surface;
-  const std::string stop = *control + " stop";
-  bool stopped = false;
-  surface.onLine = [&] {
-    if (!stopped) stopped = std::system(stop.c_str()) == 0;
-  };
-  control::HostServices services;
-  services.surfaceObserver = &surface;
-  services.decimalSeparator = u'.';
-  control::Curvetta curvetta(services);
-  try {
-    curvetta.drawFromRecordset(records, 1);
-    ADD_FAILURE() << "the draw did not notice the server stop";
-  } catch (const platform::RuntimeError& error) {
-    EXPECT_EQ(error.number(), number(ErrorNumber::RecordsetSourceError));
-    EXPECT_FALSE(error.description().empty());
-    std::cout << "error " << error.number() << ": " << error.description() << '\n';
+  FaultBeforeMove(platform::RecordsetRef inner, Move move, int nth, std::function<void()> fault)
+      : inner_(std::move(inner)), move_(move), left_(nth), fault_(std::move(fault)) {}
+
+  void moveFirst() override { before(Move::First), inner_->moveFirst(); }
+  void moveLast(int32_t options) override { before(Move::Last), inner_->moveLast(options); }
+  void moveNext() override { before(Move::Next), inner_->moveNext(); }
+  bool eof() const override { return inner_->eof(); }
+
+ protected:
+  int16_t fieldCount() const override { return inner_->fields().count(); }
+  Variant currentValue(int16_t ordinal) const override { return inner_->fields().item(ordinal).value(); }
+
+ private:
+  void before(Move move) {
+    if (move == move_ && --left_ == 0) fault_();
   }
-  EXPECT_TRUE(stopped);
-  // The first batch was drawn before the next fetch found the server gone.
-  EXPECT_GE(surface.lines().size(), 1u);
-  EXPECT_LT(surface.lines().size(), 4999u);
-  EXPECT_EQ(curvetta.getMaxX(), 4999);
-  EXPECT_EQ(curvetta.getMaxY(), 22);
-  EXPECT_EQ(std::system(start.c_str()), 0);
+
+  platform::RecordsetRef inner_;
+  Move move_;
+  int left_;
+  std::function<void()> fault_;
+};
+
+// The server that holds the records fails at each step of a draw in turn, two ways: the
+// server ends the connection (pg_terminate_backend from another one) or stops at once
+// (pg_ctl stop -m immediate). Each time the call ends within seconds with a recordset error
+// carrying the server's message, the control keeps what the steps before the failure wrote,
+// and once the server is back the next draw works.
+TEST(DrawFromRecordsetOnAServer, EachServerFaultEndsTheCallWithItsMessageAndTheStateOfItsStep) {
+  using namespace std::chrono_literals;
+  const auto shared = testing::testServer();
+  const auto disposable = testing::disposableServer();
+  const auto control = testing::disposableServerControl();
+  if (!shared || !disposable || !control) GTEST_SKIP() << "no PostgreSQL test servers (run under scripts/with-postgres)";
+  const std::string start = *control + " start";
+  const std::string stop = *control + " stop";
+  ASSERT_EQ(std::system(start.c_str()), 0);
+
+  // 600 records fetched 200 at a time: every pass makes several round trips.
+  const std::string query = "SELECT g * 1000, g % 13, pg_backend_pid() FROM generate_series(0, 599) g ORDER BY g";
+  platform::PostgresOptions options;
+  options.batchRows = 200;
+  const std::array<double, 4> drawnExtents{0, 599, 0, 22};  // minX, maxX, minY, maxY
+  const Captions drawnX{".", "149.75", "299.5", "449.25", "599."};
+  const Captions drawnY{".", "5.5", "11.", "16.5", "22."};
+
+  enum class Fault { Terminate, Stop };
+  enum class Surface { Unchanged, Cleared, FirstBatch };
+  struct Case {
+    const char* step;
+    FaultBeforeMove::Move move;
+    int nth;  // 0: at the first segment drawn
+    bool minXNew, xNew, yNew;
+    Surface surface;
+  };
+  using Move = FaultBeforeMove::Move;
+  const Case cases[] = {
+      {"the move to the last record", Move::Last, 1, true, false, false, Surface::Unchanged},
+      {"the first column search", Move::First, 2, true, true, false, Surface::Unchanged},
+      {"the renderer's count", Move::First, 4, true, true, true, Surface::Unchanged},
+      {"the renderer's drawing pass", Move::First, 7, true, true, true, Surface::Cleared},
+      // The first batch is drawn; the fetch of the next one meets the fault.
+      {"the drawing of the curve", Move::Next, 0, true, true, true, Surface::FirstBatch},
+  };
+  for (const Fault fault : {Fault::Terminate, Fault::Stop}) {
+    const std::string server = fault == Fault::Terminate ? *shared : *disposable;
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(fault == Fault::Terminate ? "backend terminated" : "server stopped") + " before " + c.step);
+      testing::SurfaceRecorder surface;
+      control::HostServices services;
+      services.surfaceObserver = &surface;
+      services.decimalSeparator = u'.';
+      control::Curvetta curvetta(services);
+      curvetta.resize(6495, 4710);
+      curvetta.drawFromRecordset(testing::memoryRecords({{3000, 5}, {5000, 15}, {7000, 10}}), 1);
+      const Captions referenceX = captions(curvetta.ejex()), referenceY = captions(curvetta.ejey());
+      surface.events.clear();
+
+      auto records = std::make_shared<platform::PostgresRecordset>(server, query, options);
+      const std::string backend = platform::toUtf8(platform::toText(records->fields().item(2).value()));
+      std::unique_ptr<testing::PostgresSession> other;
+      if (fault == Fault::Terminate) other = std::make_unique<testing::PostgresSession>(server);
+      bool faulted = false;
+      const auto injure = [&] {
+        if (faulted) return;
+        faulted = fault == Fault::Terminate
+                      ? other->scalar("SELECT pg_terminate_backend(" + backend + ")::text") == "true"
+                      : std::system(stop.c_str()) == 0;
+      };
+      platform::ObjectRef faulty = records;
+      if (c.nth > 0) faulty = std::make_shared<FaultBeforeMove>(records, c.move, c.nth, injure);
+      else surface.onLine = injure;
+
+      const auto started = std::chrono::steady_clock::now();
+      try {
+        curvetta.drawFromRecordset(faulty, 1);
+        ADD_FAILURE() << "the draw did not notice the fault";
+      } catch (const platform::RuntimeError& error) {
+        EXPECT_EQ(error.number(), number(ErrorNumber::RecordsetSourceError));
+        if (fault == Fault::Terminate) EXPECT_EQ(error.description(), "terminating connection due to administrator command");
+        else EXPECT_EQ(error.description(), "terminating connection due to immediate shutdown command");
+      }
+      EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+      EXPECT_TRUE(faulted);
+
+      EXPECT_EQ(curvetta.getMinX(), c.minXNew ? drawnExtents[0] : 3);
+      EXPECT_EQ(curvetta.getMaxX(), c.xNew ? drawnExtents[1] : 7);
+      EXPECT_EQ(curvetta.getMinY(), c.yNew ? drawnExtents[2] : 5);
+      EXPECT_EQ(curvetta.getMaxY(), c.yNew ? drawnExtents[3] : 25);
+      EXPECT_EQ(captions(curvetta.ejex()), c.xNew ? drawnX : referenceX);
+      EXPECT_EQ(captions(curvetta.ejey()), c.yNew ? drawnY : referenceY);
+      switch (c.surface) {
+        case Surface::Unchanged: EXPECT_EQ(surface.kinds(), ""); break;
+        case Surface::Cleared: EXPECT_EQ(surface.kinds(), "cls"); break;
+        case Surface::FirstBatch: EXPECT_EQ(surface.lines().size(), 199u); break;
+      }
+
+      // Once the server is back, the next draw works on the same control.
+      other.reset();
+      if (fault == Fault::Stop) {
+        ASSERT_EQ(std::system(start.c_str()), 0);
+      }
+      surface.events.clear();
+      surface.onLine = nullptr;
+      EXPECT_TRUE(curvetta.drawFromRecordset(std::make_shared<platform::PostgresRecordset>(server, query, options), 1).isEmpty());
+      EXPECT_EQ(surface.lines().size(), 599u);
+      EXPECT_EQ(curvetta.getMaxY(), 22);
+    }
+  }
 }
 
 }  // namespace

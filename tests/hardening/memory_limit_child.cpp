@@ -1,0 +1,106 @@
+// A fresh process that limits its own address space, then does one thing that needs more
+// memory than it left itself, and prints what came of it. A fresh process, because memory a
+// test process freed earlier could still serve the allocation.
+//
+// usage: memory_limit_child SCENARIO BYTES_LEFT
+//   script      runs the call script on standard input; prints its output and exit status
+//   polynomial  drawPolynomial over 32 766 points (a 512 KiB sample table); prints the error
+//               number and whether the tick labels changed
+//   resize      sizes a new control to its design size (a 200 KiB surface); prints the error
+//               number and the surface's width in pixels
+#include <malloc.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "control/curvetta.h"
+#include "control/member_table.h"
+#include "host/call_script.h"
+#include "platform/runtime_error.h"
+
+namespace {
+
+using tessil::control::Curvetta;
+using tessil::platform::Variant;
+
+tessil::control::HostServices services() {
+  tessil::control::HostServices s;
+  s.decimalSeparator = u'.';
+  return s;
+}
+
+int errorOf(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const tessil::platform::RuntimeError& error) {
+    return error.number();
+  }
+  return 0;
+}
+
+std::vector<std::u16string> tickCaptions(const Curvetta& control) {
+  std::vector<std::u16string> texts;
+  for (int16_t i = 0; i < 5; ++i) {
+    texts.push_back(control.ejex().item(i).caption());
+    texts.push_back(control.ejey().item(i).caption());
+  }
+  return texts;
+}
+
+bool limitAddressSpace(std::size_t bytesLeft) {
+  // Large blocks always get address space of their own, so the limit decides.
+  ::mallopt(M_MMAP_THRESHOLD, 64 << 10);
+  std::size_t pages = 0;
+  std::ifstream("/proc/self/statm") >> pages;
+  const rlim_t limit = pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)) + bytesLeft;
+  const rlimit space{limit, limit};
+  return ::setrlimit(RLIMIT_AS, &space) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::cerr << "usage: memory_limit_child script|polynomial|resize BYTES_LEFT\n";
+    return 2;
+  }
+  const std::string scenario = argv[1];
+  if (scenario == "script") {
+    // The script is read before the limit: only running it must fit.
+    std::ostringstream text;
+    text << std::cin.rdbuf();
+    std::istringstream script(text.str());
+    std::ostringstream out, diagnostics;
+    if (!limitAddressSpace(std::strtoull(argv[2], nullptr, 10))) return 3;
+    const int status = tessil::host::runCallScript(script, "limits.script", out, diagnostics);
+    std::cout << status << '\n' << out.str() << diagnostics.str();
+    return 0;
+  }
+  Curvetta control(services());
+  if (scenario == "polynomial") {
+    control.resize(6495, 4710);
+    const auto captions = tickCaptions(control);
+    auto coef = std::make_shared<tessil::platform::DoubleArray>(std::vector<tessil::platform::ArrayBound>{{1, 1}, {1, 1}});
+    const Variant arguments[] = {Variant::array(coef), Variant::real(0), Variant::real(32765), Variant::real(1),
+                                 Variant::integer(0)};
+    if (!limitAddressSpace(std::strtoull(argv[2], nullptr, 10))) return 3;
+    const int error = errorOf([&] { tessil::control::invokeMember(control, 0x60030009, arguments); });
+    std::cout << error << (tickCaptions(control) == captions ? " unchanged" : " changed") << '\n';
+    return 0;
+  }
+  if (scenario == "resize") {
+    if (!limitAddressSpace(std::strtoull(argv[2], nullptr, 10))) return 3;
+    const int error = errorOf([&] { control.resize(6495, 4710); });
+    std::cout << error << ' ' << control.grafico().image().width() << '\n';
+    return 0;
+  }
+  std::cerr << "unknown scenario " << scenario << '\n';
+  return 2;
+}
