@@ -136,6 +136,9 @@ TEST_F(RegistryTest, AMissingOrEmptyFileIsAnEmptyRegistry) {
 // Every kind of damage is reported by name and leaves the file as it was.
 TEST_F(RegistryTest, ADamagedFileIsAClearErrorAndIsNotOverwritten) {
   const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  // Found by fuzzing: a key of no section, nested so deep that writing the file back
+  // overflowed the stack, and less deep still took gigabytes to write indented.
+  const std::string deepInside = "{\"notes\": " + std::string(300000, '[') + std::string(300000, ']') + "}";
   const std::string cases[] = {
       "{\"classes\": {",                              // cut short
       "not json at all",                              //
@@ -149,6 +152,7 @@ TEST_F(RegistryTest, ADamagedFileIsAClearErrorAndIsNotOverwritten) {
       "{\"typeLibraries\": {\"{4C851A1D-2A5F-41B6-97E6-C5B5D5CEAD01}\": {\"1.0\": []}}}",
       "{\"interfaces\": {\"{F174BC4F-C118-4F07-AB8A-67B2A70DD301}\": {\"name\": \"_X\"}}}",
       deep,
+      deepInside,
   };
   std::filesystem::create_directories(folder.path() / "data" / "tessil");
   for (const std::string& damaged : cases) {
@@ -167,6 +171,38 @@ TEST_F(RegistryTest, ADamagedFileIsAClearErrorAndIsNotOverwritten) {
       EXPECT_EQ(fileText(path), damaged);
     }
   }
+}
+
+// Levels a registry written by another tool may use are kept; levels beyond any registry's are not read.
+TEST_F(RegistryTest, NestingIsKeptUpToTheBoundAndRefusedBeyondIt) {
+  std::filesystem::create_directories(folder.path() / "data" / "tessil");
+  const auto nested = [](int levels) {  // the document itself is the first level
+    return "{\"notes\": " + std::string(levels - 1, '[') + std::string(levels - 1, ']') + "}";
+  };
+  writeFile(path, nested(64));
+  registry.add(sample(1, "/lib/a.so"));
+  EXPECT_EQ(read(registry)["notes"].dump().size(), 2u * 63);
+  writeFile(path, nested(65));
+  EXPECT_THROW(registry.add(sample(1, "/lib/a.so")), RuntimeError);
+  EXPECT_EQ(fileText(path), nested(65));
+}
+
+// Found by fuzzing: a file name is any bytes, the registry's JSON only UTF-8, and the
+// library's own path escaped as a bare JSON exception.
+TEST_F(RegistryTest, ALibraryPathThatIsNotUtf8IsRefusedByName) {
+  registry.add(sample(1, "/lib/a.so"));
+  const std::string before = fileText(path);
+  try {
+    registry.add(sample(2, "/lib/caf\xE9/b.so"));
+    ADD_FAILURE() << "recorded a path that is not UTF-8";
+  } catch (const RuntimeError& error) {
+    EXPECT_EQ(error.number(), 75);
+    EXPECT_NE(error.description().find("cannot record the library path"), std::string::npos) << error.description();
+    EXPECT_NE(error.description().find(path), std::string::npos) << error.description();
+  }
+  EXPECT_EQ(fileText(path), before);
+  registry.add(sample(2, "/lib/caf\u00E9/b.so"));  // the same name in UTF-8
+  EXPECT_EQ(registry.findProgId("sample.Class2")->libraryPath, "/lib/caf\u00E9/b.so");
 }
 
 TEST_F(RegistryTest, AFailedWriteLeavesThePreviousRegistry) {
