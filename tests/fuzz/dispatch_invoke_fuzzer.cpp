@@ -9,6 +9,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "control/curvetta_elements.h"
+#include "control/member_table.h"
 #include "platform/component/class_factory.h"
 #include "platform/component/control_hosting.h"
 #include "platform/component/error_source.h"
@@ -172,6 +174,7 @@ class Arena {
 
   std::vector<InterfacePtr<Dispatch>> dispatches;
   std::vector<InterfacePtr<Unknown>> unknowns;
+  InterfacePtr<Dispatch> records;
 
   double number() {
     if (data_.ConsumeBool()) return data_.PickValueInArray(kDoubles);
@@ -269,6 +272,62 @@ class Arena {
       default: break;
     }
     return made;
+  }
+
+  // An array a client drawing a table or a polynomial would pass: one to three dimensions
+  // of modest extents and bounds, elements mostly finite.
+  ArrayValue* table() {
+    const auto count = static_cast<uint16_t>(data_.PickValueInArray({1, 2, 2, 2, 3}));
+    std::vector<ArrayDimension> dimensions(count);
+    for (uint16_t d = 0; d < count; ++d)
+      dimensions[d] = {data_.ConsumeIntegralInRange<uint32_t>(1, d == 0 ? 40 : 6), data_.ConsumeIntegralInRange(-2, 2)};
+    ArrayValue* made = createDoubleArray(dimensions.data(), count);
+    require(made != nullptr, "a small array could not be made");
+    arrays_.push_back(made);
+    auto* values = static_cast<double*>(made->data);
+    for (std::size_t i = 0; i < arrayElementCount(*made) && data_.remaining_bytes() > 0; ++i)
+      values[i] = data_.ConsumeIntegralInRange(0, 15) == 0 ? number() : data_.ConsumeIntegralInRange(-4000, 4000) / 16.0;
+    return made;
+  }
+
+  // A value of the type a parameter declares, by value or by reference, as a well-behaved
+  // client passes it.
+  VariantValue typed(tessil::control::ParameterType type) {
+    using tessil::control::ParameterType;
+    VariantValue v{};
+    switch (type) {
+      case ParameterType::Color:
+        v.tag = tag::kLong;
+        v.longInteger = data_.ConsumeBool() ? data_.ConsumeIntegralInRange(0, 0xFFFFFF) : data_.ConsumeIntegral<int32_t>();
+        break;
+      case ParameterType::Integer:
+        v.tag = tag::kInteger;
+        v.integer = data_.ConsumeBool() ? data_.ConsumeIntegralInRange<int16_t>(-2, 40) : data_.ConsumeIntegral<int16_t>();
+        break;
+      case ParameterType::Double:
+        v.tag = tag::kDouble;
+        v.real = data_.ConsumeBool() ? data_.ConsumeIntegralInRange(-400, 400) / 8.0 : number();
+        break;
+      case ParameterType::String:
+        v.tag = tag::kText;
+        v.text = text();
+        break;
+      case ParameterType::Recordset:
+        v.tag = tag::kDispatch;
+        v.dispatch = data_.ConsumeIntegralInRange(0, 3) != 0 ? records.get() : dispatch();
+        break;
+      case ParameterType::DoubleArray:
+        v.tag = tag::kArray | tag::kDouble;
+        v.array = table();
+        break;
+    }
+    if (data_.ConsumeIntegralInRange(0, 2) != 0) return v;
+    Slot& slot = slots_.emplace_back();
+    slot.variant = v;
+    VariantValue reference{};
+    reference.tag = tag::kVariant | tag::kByReference;
+    reference.variantReference = &slot.variant;
+    return reference;
   }
 
   Dispatch* dispatch() {
@@ -407,9 +466,13 @@ void invokeOnce(Arena& arena, Dispatch& object) {
     default: count = isTableMember ? kParameterCounts[memberIndex] : 0;
   }
   arena.paths = member == kSaveGraph;
+  // Mostly arguments of the declared types, so the members run on past their conversions.
+  const tessil::control::Member* declared = tessil::control::findMember(member);
+  const bool typed = declared != nullptr && count == declared->parameters.size() && data.ConsumeIntegralInRange(0, 3) != 0;
   std::vector<VariantValue> arguments;
   arguments.reserve(count);
-  for (uint32_t i = 0; i < count; ++i) arguments.push_back(arena.value());
+  for (uint32_t i = 0; i < count; ++i)
+    arguments.push_back(typed ? arena.typed(declared->parameters[count - 1 - i].type) : arena.value());
   arena.paths = false;
 
   std::vector<DispatchId> named;
@@ -489,14 +552,14 @@ void dualOnce(Arena& arena, tessil::CurvettaInterface& dual) {
   FuzzedDataProvider& data = arena.data();
   const auto maybe = [&](auto* pointer) { return data.ConsumeIntegralInRange(0, 11) == 0 ? nullptr : pointer; };
   int32_t color = data.ConsumeBool() ? data.ConsumeIntegral<int32_t>() : data.ConsumeIntegralInRange(0, 0xFFFFFF);
-  int16_t small = data.ConsumeIntegral<int16_t>();
+  int16_t small = data.ConsumeBool() ? data.ConsumeIntegralInRange<int16_t>(-2, 40) : data.ConsumeIntegral<int16_t>();
   double a = arena.number(), b = arena.number(), h = arena.number();
   const int which = data.ConsumeIntegralInRange(0, 15);
   arena.paths = which == 15;
   Text text = data.ConsumeIntegralInRange(0, 9) == 0 ? nullptr : arena.text();
   arena.paths = false;
-  Dispatch* records = arena.dispatch();
-  ArrayValue* array = arena.array();
+  Dispatch* records = data.ConsumeBool() ? arena.records.get() : arena.dispatch();
+  ArrayValue* array = data.ConsumeBool() ? arena.table() : arena.array();
   VariantValue result{};
   double number = 0;
   Status called = status::kOk;
@@ -589,19 +652,25 @@ void runInput(FuzzedDataProvider& data) {
   arena.dispatches.push_back(InterfacePtr<Dispatch>::share(&foreign));
   arena.dispatches.push_back(dispatchOfObject(std::make_shared<PlainObject>()));
   {
-    // A real recordset: rows of numbers, texts and nulls.
-    const auto fields = data.ConsumeIntegralInRange<int16_t>(0, 3);
+    // A real recordset: mostly numbers (x in thousandths), some texts, nulls and empties.
+    const auto fields = data.PickValueInArray<int16_t>({0, 1, 2, 2, 2, 3});
     std::vector<MemoryRecordset::Row> rows(data.ConsumeIntegralInRange<std::size_t>(0, 40));
-    for (auto& row : rows)
+    int16_t x = data.ConsumeIntegral<int16_t>();
+    for (auto& row : rows) {
+      x = static_cast<int16_t>(x + data.ConsumeIntegralInRange(0, 1000));
       for (int16_t f = 0; f < fields; ++f)
-        switch (data.ConsumeIntegralInRange(0, 5)) {
+        switch (data.ConsumeIntegralInRange(0, 15)) {
           case 0: row.push_back(Variant::null()); break;
           case 1: row.push_back(Variant::string(arena.units())); break;
           case 2: row.push_back(Variant::integer(data.ConsumeIntegral<int16_t>())); break;
           case 3: row.push_back(Variant()); break;
-          default: row.push_back(Variant::real(arena.number()));
+          case 4: row.push_back(Variant::real(arena.number())); break;
+          default:
+            row.push_back(f == 0 ? Variant::integer(x) : Variant::real(data.ConsumeIntegralInRange(-5000, 5000) / 8.0));
         }
-    arena.dispatches.push_back(dispatchOfObject(std::make_shared<MemoryRecordset>(fields, std::move(rows))));
+    }
+    arena.records = dispatchOfObject(std::make_shared<MemoryRecordset>(fields, std::move(rows)));
+    arena.dispatches.push_back(arena.records);
   }
   InterfacePtr<TypeInfo> type;
   if (succeeded(controls[0].dual->getTypeInfo(0, 0, type.put())))
@@ -666,8 +735,10 @@ void runInput(FuzzedDataProvider& data) {
 
 }  // namespace
 
-// The fuzzer works inside its sandbox folder, so the corpus folders and file prefixes it was
-// given relative to where it started are made absolute first.
+// The inputs run inside the sandbox folder, so the corpus folders and file prefixes the
+// fuzzer was given relative to where it started are made absolute first. (The program's own
+// name stays as it is: fork mode starts it again from the folder it started in, which is
+// why only running an input enters the sandbox.)
 void makePathArgumentsAbsolute(int* argc, char*** argv) {
   static std::vector<std::string> arguments;
   static std::vector<char*> pointers;
@@ -689,13 +760,19 @@ void makePathArgumentsAbsolute(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   makePathArgumentsAbsolute(argc, argv);
   std::string folder = (std::filesystem::temp_directory_path() / "tessil-dispatch-fuzz-XXXXXX").string();
-  if (::mkdtemp(folder.data()) == nullptr || ::chdir(folder.c_str()) != 0) fail("no sandbox folder");
+  if (::mkdtemp(folder.data()) == nullptr) fail("no sandbox folder");
   sandbox() = folder;
+  std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(sandbox(), ignored);
+  });
   ::setenv("TESSIL_REGISTRY", (folder + "/registry.json").c_str(), 1);
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
+  static const bool inSandbox = ::chdir(sandbox().c_str()) == 0;
+  require(inSandbox, "cannot enter the sandbox folder");
   FuzzedDataProvider data(bytes, size);
   runInput(data);
   require(DllCanUnloadNow() == status::kOk, "an object of the library outlived every reference to it");

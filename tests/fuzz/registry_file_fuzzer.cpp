@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -149,6 +150,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   std::string path = (std::filesystem::temp_directory_path() / "tessil-registry-fuzz-XXXXXX").string();
   if (::mkdtemp(path.data()) == nullptr) fail("no folder to work in");
   folder() = path;
+  std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder(), ignored);
+  });
   return 0;
 }
 
