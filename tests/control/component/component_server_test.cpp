@@ -123,6 +123,23 @@ TEST_F(ComponentServer, AMissingLibraryFileIsAClearError) {
   EXPECT_NE(error.description().find("cannot be found"), std::string::npos) << error.description();
 }
 
+// Found by fuzzing the registry: a library in a folder whose name is not UTF-8 could not be
+// recorded, and the registry's JSON exception came out of the entry point as an unexpected
+// failure. It is the registry's error now, and the registry stays as it was.
+TEST_F(ComponentServer, ALibraryWhosePathIsNotUtf8IsRefusedAndTheRegistryKept) {
+  registerLibrary();
+  const auto before = readFileBytes(registryFile);
+  const std::filesystem::path odd = folder.path() / "gr\xE1" "fico";
+  std::filesystem::create_directory(odd);
+  std::filesystem::copy_file(tessilLibraryFile(), odd / "libtessil.so");
+  {
+    const auto copied = ComponentLibrary::load((odd / "libtessil.so").string());
+    EXPECT_EQ(copied->registerServer(), errorStatus(75));
+  }
+  EXPECT_EQ(readFileBytes(registryFile), before);
+  EXPECT_EQ(Registry().findProgId(kCurvettaProgId)->libraryPath, std::filesystem::canonical(tessilLibraryFile()).string());
+}
+
 TEST_F(ComponentServer, ALibraryThatIsNotOursIsAClearError) {
   Dl_info info{};
   ASSERT_NE(::dladdr(reinterpret_cast<void*>(&::dlopen), &info), 0);
