@@ -10,7 +10,7 @@ namespace tessil::platform {
   X(PQclear) X(PQconnectdbParams) X(PQconninfoFree) X(PQconninfoParse) X(PQconsumeInput) X(PQerrorMessage) \
   X(PQfinish) X(PQfreemem) X(PQftype) X(PQgetResult) X(PQgetisnull) X(PQgetlength) X(PQgetvalue)          \
   X(PQisBusy) X(PQnfields) X(PQntuples) X(PQresultErrorField) X(PQresultErrorMessage) X(PQresultStatus)  \
-  X(PQsendQuery) X(PQsendQueryParams) X(PQsetNoticeReceiver) X(PQsocket) X(PQstatus) X(PQunescapeBytea)
+  X(PQsendQuery) X(PQsendQueryParams) X(PQsetNoticeProcessor) X(PQsetNoticeReceiver) X(PQsocket) X(PQstatus) X(PQunescapeBytea)
 
 /// libpq's functions by their own names. libpq brings Kerberos, LDAP and TLS libraries
 /// with it, several milliseconds and megabytes at start-up, so programs load it only once

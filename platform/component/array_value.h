@@ -33,12 +33,15 @@ struct ArrayValue {
 /// Number of elements of all dimensions together; SIZE_MAX when it cannot be represented.
 inline std::size_t arrayElementCount(const ArrayValue& array) noexcept {
   std::size_t count = 1;
+  bool beyond = false;
   for (uint16_t d = 0; d < array.dimensionCount; ++d) {
     const std::size_t extent = array.dimensions[d].elementCount;
-    if (extent != 0 && count > SIZE_MAX / extent) return SIZE_MAX;
-    count *= extent;
+    // A dimension without elements empties the array, whatever the others multiply to.
+    if (extent == 0) return 0;
+    if (count > SIZE_MAX / extent) beyond = true;
+    else count *= extent;
   }
-  return count;
+  return beyond ? SIZE_MAX : count;
 }
 
 /// A new array of doubles, all zero; null when memory runs out or the size is too large.

@@ -11,7 +11,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/component/bounded_json.h"
 #include "platform/runtime_error.h"
+#include "platform/utf16.h"
 
 namespace tessil::platform {
 
@@ -90,7 +92,9 @@ class Document {
       root_ = json::object();
       return;
     }
-    root_ = json::parse(text, nullptr, false);
+    BoundedJson read = parseBoundedJson(text);
+    if (read.tooDeep) damaged("it nests deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+    root_ = std::move(read.document);
     if (root_.is_discarded()) damaged("it is not JSON");
     if (!root_.is_object()) damaged("it is not a JSON object");
     if (root_.contains("format") && root_["format"] != kFormat)
@@ -199,6 +203,19 @@ Registry::Registry(std::string path, const FileCalls& calls) : path_(std::move(p
 }
 
 void Registry::add(const ClassRegistration& r) const {
+  // The file is JSON, which holds only UTF-8 text; a file name on this system may be any bytes.
+  const auto utf8 = [&](const std::string& text, const std::string& what) {
+    if (toUtf8(fromUtf8(text)) != text)
+      raiseError(ErrorNumber::PathFileAccessError,
+                 "The registry " + path_ + " cannot record " + what + ": it is not UTF-8 text");
+  };
+  utf8(r.className, "the class name");
+  utf8(r.progId, "the programmatic identifier");
+  utf8(r.libraryPath, "the library path " + r.libraryPath);
+  utf8(r.threadingModel, "the threading model");
+  utf8(r.typeLibrary.name, "the type library name");
+  utf8(r.typeLibrary.helpString, "the type library help string");
+  for (const auto& i : r.typeLibrary.interfaces) utf8(i.name, "an interface name");
   const UpdateLock lock(path_);
   Document document(path_);
   const std::string classId = guidText(r.classId);

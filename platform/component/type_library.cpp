@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/component/bounded_json.h"
 #include "platform/component/module_usage.h"
 #include "platform/runtime_error.h"
 #include "platform/utf16.h"
@@ -308,7 +309,9 @@ class LoadedTypeLibrary final : public TypeLibrary, CountedObject {
   }
 
   void load(std::string_view description) {
-    const json document = json::parse(description, nullptr, false);
+    const BoundedJson read = parseBoundedJson(description);
+    if (read.tooDeep) damaged("it nests deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+    const json& document = read.document;
     if (document.is_discarded()) damaged("it is not JSON");
     if (!document.is_object()) damaged("it is not an object");
     const std::string where = "the library";

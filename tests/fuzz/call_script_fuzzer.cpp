@@ -46,8 +46,10 @@ bool writesOutsideTheSandbox(const std::string& script) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // The scripts register the library in a registry of the fuzzer's own, never the user's.
-  const auto registry = std::filesystem::temp_directory_path() / ("tessil-fuzz-registry-" + std::to_string(::getpid()) + ".json");
+  // The scripts register the library in a registry of the fuzzer's own, never the user's,
+  // kept outside the sandbox that is emptied after every input.
+  const auto registry =
+      std::filesystem::temp_directory_path() / ("tessil-fuzz-registry-" + std::to_string(::getpid()) + ".json");
   ::setenv("TESSIL_REGISTRY", registry.c_str(), 1);
   // The library stays mapped for the whole run: its coverage counters are read after every
   // input, also after the script's control has let the library go.

@@ -3,8 +3,12 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -119,6 +123,23 @@ TEST_F(ComponentServer, AMissingLibraryFileIsAClearError) {
   EXPECT_NE(error.description().find("cannot be found"), std::string::npos) << error.description();
 }
 
+// Found by fuzzing the registry: a library in a folder whose name is not UTF-8 could not be
+// recorded, and the registry's JSON exception came out of the entry point as an unexpected
+// failure. It is the registry's error now, and the registry stays as it was.
+TEST_F(ComponentServer, ALibraryWhosePathIsNotUtf8IsRefusedAndTheRegistryKept) {
+  registerLibrary();
+  const auto before = readFileBytes(registryFile);
+  const std::filesystem::path odd = folder.path() / "gr\xE1" "fico";
+  std::filesystem::create_directory(odd);
+  std::filesystem::copy_file(tessilLibraryFile(), odd / "libtessil.so");
+  {
+    const auto copied = ComponentLibrary::load((odd / "libtessil.so").string());
+    EXPECT_EQ(copied->registerServer(), errorStatus(75));
+  }
+  EXPECT_EQ(readFileBytes(registryFile), before);
+  EXPECT_EQ(Registry().findProgId(kCurvettaProgId)->libraryPath, std::filesystem::canonical(tessilLibraryFile()).string());
+}
+
 TEST_F(ComponentServer, ALibraryThatIsNotOursIsAClearError) {
   Dl_info info{};
   ASSERT_NE(::dladdr(reinterpret_cast<void*>(&::dlopen), &info), 0);
@@ -211,6 +232,50 @@ TEST_F(ComponentServer, UnloadingWaitsForObjectsAndLocks) {
   instance.reset();
   EXPECT_FALSE(library->canUnloadNow());  // the type information is the library's too
   type.reset();
+  EXPECT_TRUE(library->canUnloadNow());
+}
+
+// Controls made and let go of on many threads at once, some released by a thread other than
+// the one that made them (counting is free-threaded), with type information and server
+// locks among them: the library may unload exactly when the last of them is gone.
+TEST_F(ComponentServer, UnloadingAccountsForEveryObjectUnderCreateAndReleaseStorms) {
+  constexpr int kThreads = 8;
+  constexpr int kRounds = 150;
+  auto factory = library->classFactory(kCurvettaClassId);
+  std::mutex handedOverLock;
+  std::vector<InterfacePtr<Dispatch>> handedOver;
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < kRounds; ++round) {
+        void* raw = nullptr;
+        if (factory->createInstance(nullptr, Dispatch::kId, &raw) != status::kOk) ++wrong;
+        auto control = InterfacePtr<Dispatch>::adopt(static_cast<Dispatch*>(raw));
+        if (library->canUnloadNow()) ++wrong;  // this control is alive
+        InterfacePtr<TypeInfo> type;
+        if (round % 3 == 0 && control->getTypeInfo(0, 0, type.put()) != status::kOk) ++wrong;
+        if (round % 5 == t % 5) {
+          factory->lockServer(true);
+          factory->lockServer(false);
+        }
+        InterfacePtr<Dispatch> copy = control;
+        InterfacePtr<Dispatch> other;
+        {
+          const std::lock_guard<std::mutex> hold(handedOverLock);
+          if (round % 2 == 0) handedOver.push_back(std::move(control));
+          else if (!handedOver.empty()) other = std::move(handedOver.back()), handedOver.pop_back();
+        }
+        // Released here, after the thread that made it let go of it: `other` was made elsewhere.
+        other.reset();
+      }
+    });
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(wrong, 0);
+  EXPECT_FALSE(library->canUnloadNow());
+  handedOver.clear();
+  EXPECT_FALSE(library->canUnloadNow());  // the factory is alive
+  factory.reset();
   EXPECT_TRUE(library->canUnloadNow());
 }
 

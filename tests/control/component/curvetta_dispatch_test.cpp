@@ -1,6 +1,7 @@
 // Curvetta through its type information, its dispatch interface and its dual function table.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -11,7 +12,10 @@
 #include "control/member_table.h"
 #include "host/control_dump.h"
 #include "platform/component/error_source.h"
+#include "platform/component/module_usage.h"
+#include "platform/component/object_dispatch.h"
 #include "platform/component/type_library.h"
+#include "platform/memory_recordset.h"
 #include "platform/runtime_error.h"
 #include "platform/utf16.h"
 #include "tessil/curvetta.h"
@@ -512,11 +516,103 @@ TEST_F(CurvettaDispatch, TheDualInterfaceGivesWhatInvokeGives) {
   EXPECT_EQ(dual->saveGraph(&badPath, nullptr), status::kPointer);
 }
 
+// A dispatch pointer of another runtime, counting the references it is given.
+class CountedForeignObject final : public Dispatch {
+ public:
+  Status queryInterface(const Guid& id, void** out) noexcept override {
+    if (id != Unknown::kId && id != Dispatch::kId) return *out = nullptr, status::kNoInterface;
+    *out = static_cast<Dispatch*>(this);
+    addRef();
+    return status::kOk;
+  }
+  uint32_t addRef() noexcept override { return static_cast<uint32_t>(++references); }
+  uint32_t release() noexcept override { return static_cast<uint32_t>(--references); }
+  Status getTypeInfoCount(uint32_t* count) noexcept override { return *count = 0, status::kOk; }
+  Status getTypeInfo(uint32_t, uint32_t, TypeInfo**) noexcept override { return status::kBadIndex; }
+  Status getIdsOfNames(const Guid&, const char16_t* const*, uint32_t, uint32_t, DispatchId*) noexcept override {
+    return status::kUnknownName;
+  }
+  Status invoke(DispatchId, const Guid&, uint32_t, uint16_t, DispatchParameters*, VariantValue*, ExceptionInfo*,
+                uint32_t*) noexcept override {
+    return status::kMemberNotFound;
+  }
+  std::atomic<int> references{0};
+};
+
+// Every way a call with object arguments can fail gives back each reference the control
+// took: to an object of another runtime, and to recordsets this program made.
+TEST_F(CurvettaDispatch, ReferencesComeBackOnEveryErrorPath) {
+  CountedForeignObject foreign;
+  const int64_t holdersBefore = moduleUsage().objects();
+  const auto foreignObject = [&] { return Variant::object(std::make_shared<DispatchObject>(InterfacePtr<Dispatch>::share(&foreign))); };
+  const auto records = [](std::vector<MemoryRecordset::Row> rows) {
+    return Variant::object(std::make_shared<MemoryRecordset>(2, std::move(rows)));
+  };
+  constexpr uint16_t method = invoke_flag::kMethod;
+  constexpr uint16_t put = invoke_flag::kPropertyPut;
+  const struct {
+    const char* what;
+    DispatchId id;
+    uint16_t flags;
+    std::function<std::vector<Variant>()> arguments;
+    Status status;
+  } cases[] = {
+      {"not a recordset", 0x60030008, method, [&] { return std::vector{foreignObject(), Variant::integer(1)}; },
+       status::kException},
+      {"a column that is no number", 0x60030008, method,
+       [&] { return std::vector{foreignObject(), Variant::string(u"y")}; }, status::kTypeMismatch},
+      {"a recordset without records", 0x60030008, method, [&] { return std::vector{records({}), Variant::integer(1)}; },
+       status::kException},
+      {"a column the records lack", 0x60030008, method,
+       [&] { return std::vector{records({{Variant::integer(1000), Variant::real(2)}}), Variant::integer(5)}; },
+       status::kException},
+      {"one argument short", 0x60030008, method, [&] { return std::vector{foreignObject()}; }, status::kBadParameterCount},
+      {"an object for a title", 0x68030002, put, [&] { return std::vector{foreignObject()}; }, status::kTypeMismatch},
+      {"an object for a path", 0x60030012, method, [&] { return std::vector{records({})}; }, status::kTypeMismatch},
+      {"an object for a table", 0x6003000A, method, [&] { return std::vector{foreignObject(), Variant::integer(1)}; },
+       status::kTypeMismatch},
+      {"a recordset that draws", 0x60030008, method,
+       [&] {
+         return std::vector{records({{Variant::integer(1000), Variant::real(2)}, {Variant::integer(2000), Variant::real(4)}}),
+                            Variant::integer(1)};
+       },
+       status::kOk},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const Passing passing : {Passing::ByValue, Passing::ByReference}) {
+      {
+        const std::vector<Variant> arguments = c.arguments();
+        std::unique_ptr<InvokeOutcome> outcome;
+        if (arguments.size() == 1) outcome = invoke(control->dispatch(), c.id, c.flags, {arguments[0]}, passing);
+        else outcome = invoke(control->dispatch(), c.id, c.flags, {arguments[0], arguments[1]}, passing);
+        EXPECT_EQ(outcome->status, c.status);
+        // Refused from another thread before anything is read.
+        std::thread([&] {
+          const auto refused = arguments.size() == 1
+                                   ? invoke(control->dispatch(), c.id, c.flags, {arguments[0]}, passing)
+                                   : invoke(control->dispatch(), c.id, c.flags, {arguments[0], arguments[1]}, passing);
+          EXPECT_EQ(refused->status, status::kWrongThread);
+        }).join();
+      }
+      EXPECT_EQ(foreign.references, 0);
+      EXPECT_EQ(moduleUsage().objects(), holdersBefore);
+    }
+  }
+  // Through the function table too.
+  Dispatch* pointer = &foreign;
+  int16_t col = 1;
+  OwnedVariantValue result;
+  EXPECT_EQ(dual->drawFromRecordset(&pointer, &col, &result.get()), errorStatus(13));
+  EXPECT_EQ(foreign.references, 0);
+}
+
 TEST_F(CurvettaDispatch, ACallFromAnotherThreadIsRefusedAndNotRun) {
   control->call("setTitle", std::vector<Variant>{Variant::string(u"antes")});
   const auto errors = control->query<ErrorSource>();
   const auto hosting = control->query<ControlHosting>();
   std::vector<Status> statuses;
+  control::Curvetta* elementsElsewhere = nullptr;
   std::thread([&] {
     statuses.push_back(invoke(control->dispatch(), 0x68030002, invoke_flag::kPropertyPut,
                               {Variant::string(u"después")})->status);
@@ -537,13 +633,21 @@ TEST_F(CurvettaDispatch, ACallFromAnotherThreadIsRefusedAndNotRun) {
     statuses.push_back(hosting->setSite(nullptr));
     ExceptionInfo info{};
     statuses.push_back(errors->takeErrorInfo(&info));
+    statuses.push_back(hosting->setDecimalSeparator(u','));
+    ArrayValue* nothing = nullptr;
+    int16_t col = 1;
+    VariantValue result{};
+    statuses.push_back(dual->drawLinear(&nothing, &col, &result));
+    elementsElsewhere = control->query<control::CurvettaElements>()->elementTree();
     // Counting references is allowed from anywhere.
     dual->addRef();
     dual->release();
   }).join();
   for (std::size_t i = 0; i < statuses.size(); ++i) EXPECT_EQ(statuses[i], status::kWrongThread) << "call " << i;
+  EXPECT_EQ(elementsElsewhere, nullptr);  // the element tree is not handed to another thread
   EXPECT_EQ(tree->titulo().caption(), u"antes");
   EXPECT_EQ(tree->userControl().width(), 6495.0f);
+  EXPECT_NE(tree->decimalSeparator(), u',');
   EXPECT_GT(site.references, 0u);  // the site stayed
 }
 

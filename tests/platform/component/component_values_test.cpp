@@ -66,6 +66,13 @@ TEST(ArrayValue, RefusesSizesBeyondMemory) {
   ASSERT_NE(none, nullptr);
   EXPECT_EQ(arrayElementCount(*none), 0u);
   destroyArray(none);
+  // Extents whose product is beyond memory hold nothing when one of them is empty.
+  const ArrayDimension hugeButEmpty[] = {{0xFFFFFFFFu, 0}, {0xFFFFFFFFu, 0}, {0xFFFFFFFFu, 0}, {0, 1}};
+  ArrayValue* hollow = createDoubleArray(hugeButEmpty, 4);
+  ASSERT_NE(hollow, nullptr);
+  EXPECT_EQ(arrayElementCount(*hollow), 0u);
+  EXPECT_EQ(hollow->dimensions[3].lowerBound, 1);
+  destroyArray(hollow);
 }
 
 // A value crossing and coming back is the value that left.

@@ -1,14 +1,18 @@
 // The registry file: what registering writes and removes, concurrency, damage and crashes.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
+#include <random>
 
 #include <nlohmann/json.hpp>
 
@@ -136,6 +140,9 @@ TEST_F(RegistryTest, AMissingOrEmptyFileIsAnEmptyRegistry) {
 // Every kind of damage is reported by name and leaves the file as it was.
 TEST_F(RegistryTest, ADamagedFileIsAClearErrorAndIsNotOverwritten) {
   const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  // Found by fuzzing: a key of no section, nested so deep that writing the file back
+  // overflowed the stack, and less deep still took gigabytes to write indented.
+  const std::string deepInside = "{\"notes\": " + std::string(300000, '[') + std::string(300000, ']') + "}";
   const std::string cases[] = {
       "{\"classes\": {",                              // cut short
       "not json at all",                              //
@@ -149,6 +156,7 @@ TEST_F(RegistryTest, ADamagedFileIsAClearErrorAndIsNotOverwritten) {
       "{\"typeLibraries\": {\"{4C851A1D-2A5F-41B6-97E6-C5B5D5CEAD01}\": {\"1.0\": []}}}",
       "{\"interfaces\": {\"{F174BC4F-C118-4F07-AB8A-67B2A70DD301}\": {\"name\": \"_X\"}}}",
       deep,
+      deepInside,
   };
   std::filesystem::create_directories(folder.path() / "data" / "tessil");
   for (const std::string& damaged : cases) {
@@ -169,6 +177,38 @@ TEST_F(RegistryTest, ADamagedFileIsAClearErrorAndIsNotOverwritten) {
   }
 }
 
+// Levels a registry written by another tool may use are kept; levels beyond any registry's are not read.
+TEST_F(RegistryTest, NestingIsKeptUpToTheBoundAndRefusedBeyondIt) {
+  std::filesystem::create_directories(folder.path() / "data" / "tessil");
+  const auto nested = [](int levels) {  // the document itself is the first level
+    return "{\"notes\": " + std::string(levels - 1, '[') + std::string(levels - 1, ']') + "}";
+  };
+  writeFile(path, nested(64));
+  registry.add(sample(1, "/lib/a.so"));
+  EXPECT_EQ(read(registry)["notes"].dump().size(), 2u * 63);
+  writeFile(path, nested(65));
+  EXPECT_THROW(registry.add(sample(1, "/lib/a.so")), RuntimeError);
+  EXPECT_EQ(fileText(path), nested(65));
+}
+
+// Found by fuzzing: a file name is any bytes, the registry's JSON only UTF-8, and the
+// library's own path escaped as a bare JSON exception.
+TEST_F(RegistryTest, ALibraryPathThatIsNotUtf8IsRefusedByName) {
+  registry.add(sample(1, "/lib/a.so"));
+  const std::string before = fileText(path);
+  try {
+    registry.add(sample(2, "/lib/caf\xE9/b.so"));
+    ADD_FAILURE() << "recorded a path that is not UTF-8";
+  } catch (const RuntimeError& error) {
+    EXPECT_EQ(error.number(), 75);
+    EXPECT_NE(error.description().find("cannot record the library path"), std::string::npos) << error.description();
+    EXPECT_NE(error.description().find(path), std::string::npos) << error.description();
+  }
+  EXPECT_EQ(fileText(path), before);
+  registry.add(sample(2, "/lib/caf\u00E9/b.so"));  // the same name in UTF-8
+  EXPECT_EQ(registry.findProgId("sample.Class2")->libraryPath, "/lib/caf\u00E9/b.so");
+}
+
 TEST_F(RegistryTest, AFailedWriteLeavesThePreviousRegistry) {
   registry.add(sample(1, "/lib/a.so"));
   const std::string before = fileText(path);
@@ -185,6 +225,45 @@ TEST_F(RegistryTest, AFailedWriteLeavesThePreviousRegistry) {
     left.push_back(entry.path().filename().string());
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{"registry.json", "registry.json.lock"}));  // no temporary file
+}
+
+// The regular run keeps the fault counts small; bench/registry_stress.sh runs the same tests
+// at full size (TESSIL_REGISTRY_STRESS=1).
+bool fullStress() {
+  const char* value = std::getenv("TESSIL_REGISTRY_STRESS");
+  return value != nullptr && std::string(value) == "1";
+}
+
+// What every reader of the registry may rely on, whenever it reads: the file is a registry,
+// and each class it records has its programmatic identifier and its type library beside it.
+std::string inconsistency(const Registry& registry) {
+  json r;
+  try {
+    r = read(registry);
+  } catch (const RuntimeError& error) {
+    return error.description();
+  }
+  const json classes = r.value("classes", json::object());
+  const json progIds = r.value("progIds", json::object());
+  for (const auto& [id, c] : classes.items()) {
+    const std::string progId = c["progId"];
+    if (!r["progIds"].contains(progId) || r["progIds"][progId]["classId"] != id) return "class " + id + " lost its identifier";
+    const json& t = c["typeLibrary"];
+    if (!r["typeLibraries"].contains(t["id"].get<std::string>())) return "class " + id + " lost its type library";
+  }
+  for (const auto& [name, p] : progIds.items())
+    if (!r["classes"].contains(p["classId"].get<std::string>())) return "identifier " + name + " names no class";
+  return "";
+}
+
+// Named temporary files of the file replacement left in the registry's folder.
+std::vector<std::string> temporaryFiles(const std::filesystem::path& folder) {
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name != "registry.json" && name != "registry.json.lock") left.push_back(name);
+  }
+  return left;
 }
 
 // A process that dies half-way through writing cannot leave a half-written registry.
@@ -214,40 +293,131 @@ TEST_F(RegistryTest, ACrashMidWriteLeavesThePreviousRegistryReadable) {
   // The next update goes through although the dead process held the lock.
   registry.add(sample(2, "/lib/b.so"));
   EXPECT_TRUE(registry.findProgId("sample.Class2"));
+
+  // Killed at random moments while it registers and unregisters without pause: after every
+  // kill the registry reads back whole, and the next registration goes through and clears
+  // whatever temporary file the dead process had named.
+  const std::filesystem::path registryFolder = folder.path() / "data" / "tessil";
+  const int kills = fullStress() ? 500 : 12;
+  const unsigned seed = std::random_device()();
+  std::mt19937 random(seed);
+  int leftBehind = 0;
+  for (int kill = 0; kill < kills; ++kill) {
+    SCOPED_TRACE("kill " + std::to_string(kill) + ", seed " + std::to_string(seed));
+    const pid_t churn = ::fork();
+    ASSERT_GE(churn, 0);
+    if (churn == 0) {
+      try {
+        for (;;) {
+          registry.add(sample(3, "/lib/c.so"));
+          registry.remove(sample(3, "/lib/c.so"));
+        }
+      } catch (...) {
+        ::_exit(2);
+      }
+    }
+    ::usleep(std::uniform_int_distribution<useconds_t>(0, 4000)(random));
+    ::kill(churn, SIGKILL);
+    ASSERT_EQ(::waitpid(churn, &status, 0), churn);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_EQ(inconsistency(registry), "");
+    EXPECT_TRUE(registry.findProgId("sample.Class1"));
+    EXPECT_TRUE(registry.findProgId("sample.Class2"));
+    if (!temporaryFiles(registryFolder).empty()) ++leftBehind;
+    registry.add(sample(4, "/lib/d.so"));
+    registry.remove(sample(4, "/lib/d.so"));
+    ASSERT_EQ(temporaryFiles(registryFolder), std::vector<std::string>{});
+  }
+  registry.remove(sample(3, "/lib/c.so"));
+  EXPECT_EQ(read(registry)["classes"].size(), 2u);
+  std::printf("registry kills: %d processes killed mid-update, %d left a named temporary file, all cleared\n", kills,
+              leftBehind);
 }
 
+// Each process churns a class of its own while a reader reads the file throughout: no
+// update is lost, and no read ever finds a file that is not a whole registry.
 TEST_F(RegistryTest, ConcurrentRegistrationsFromSeveralProcessesLoseNothing) {
-  constexpr int kProcesses = 8;
-  constexpr int kRounds = 15;
-  std::vector<pid_t> children;
+  constexpr int kProcesses = 16;
+  const int rounds = fullStress() ? 100 : 6;
+  std::filesystem::create_directories(folder.path() / "data" / "tessil");
+  int stop[2];
+  ASSERT_EQ(::pipe(stop), 0);
+  int counts[2];
+  ASSERT_EQ(::pipe(counts), 0);
+  const pid_t reader = ::fork();
+  ASSERT_GE(reader, 0);
+  if (reader == 0) {
+    ::close(stop[1]);
+    ::close(counts[0]);
+    ::fcntl(stop[0], F_SETFL, O_NONBLOCK);
+    long reads = 0;
+    int broken = 0;
+    char ignored = 0;
+    try {
+      // Reads until the writers are done, and once more after.
+      for (bool done = false; !done;) {
+        done = ::read(stop[0], &ignored, 1) == 0;
+        const std::string wrong = inconsistency(registry);
+        if (!wrong.empty()) {
+          std::fprintf(stderr, "read %ld: %s\n", reads, wrong.c_str());
+          ++broken;
+        }
+        ++reads;
+      }
+    } catch (...) {
+      ::_exit(2);
+    }
+    ::write(counts[1], &reads, sizeof reads);
+    ::_exit(broken == 0 ? 0 : 1);
+  }
+  ::close(stop[0]);
+  ::close(counts[1]);
+
+  std::vector<pid_t> writers;
   for (int n = 0; n < kProcesses; ++n) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
       int failures = 0;
-      for (int round = 0; round < kRounds; ++round) {
+      const ClassRegistration mine = sample(n, "/lib/" + std::to_string(n) + ".so");
+      for (int round = 0; round < rounds; ++round) {
         try {
-          // Each process churns its own class and leaves it registered.
-          registry.add(sample(n, "/lib/" + std::to_string(n) + ".so"));
-          if (round + 1 < kRounds) registry.remove(sample(n, "/lib/" + std::to_string(n) + ".so"));
+          // Nobody else touches this class: an update lost to another process shows here.
+          registry.add(mine);
+          if (!registry.findProgId(mine.progId)) ++failures;
+          if (round + 1 < rounds) {
+            registry.remove(mine);
+            if (registry.findProgId(mine.progId)) ++failures;
+          }
         } catch (...) {
           ++failures;
         }
       }
       ::_exit(failures == 0 ? 0 : 1);
     }
-    children.push_back(child);
+    writers.push_back(child);
   }
-  for (const pid_t child : children) {
+  for (const pid_t child : writers) {
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   }
+  ::close(stop[1]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(reader, &status, 0), reader);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a concurrent read found a broken registry";
+  long reads = 0;
+  ASSERT_EQ(::read(counts[0], &reads, sizeof reads), static_cast<ssize_t>(sizeof reads));
+  ::close(counts[0]);
+
   const json r = read(registry);
   EXPECT_EQ(r["classes"].size(), static_cast<std::size_t>(kProcesses));
   EXPECT_EQ(r["progIds"].size(), static_cast<std::size_t>(kProcesses));
   EXPECT_EQ(r["interfaces"].size(), static_cast<std::size_t>(kProcesses));
   for (int n = 0; n < kProcesses; ++n) EXPECT_TRUE(registry.findProgId("sample.Class" + std::to_string(n))) << n;
+  EXPECT_EQ(temporaryFiles(folder.path() / "data" / "tessil"), std::vector<std::string>{});
+  std::printf("registry concurrency: %d processes x %d rounds, %d updates, %ld concurrent reads, none broken\n",
+              kProcesses, rounds, kProcesses * (2 * rounds - 1), reads);
 }
 
 // The environment names the registry; each variable is restored afterwards.

@@ -148,6 +148,9 @@ TEST(TypeLibrary, ADamagedDescriptionSaysWhatIsWrong) {
       {withTypes(R"({"name": "C", "kind": "class", "id": "{A182CE30-9F18-4D4E-8013-70DBAE7F7F77}",
                      "implements": [{"type": "_Missing"}]})"),
        "not an interface here"},
+      // Found by fuzzing: an unknown flag was printed into the message, and printing a
+      // value nested this deep overflowed the stack.
+      {base + R"("flags": [)" + std::string(300000, '[') + std::string(300000, ']') + "]}", "nests deeper than 64"},
   };
   for (const auto& c : cases) {
     const std::string said = damagedBy(c.description);
