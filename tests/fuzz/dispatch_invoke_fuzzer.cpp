@@ -29,6 +29,7 @@
 #include "platform/component/variant_value.h"
 #include "platform/memory_recordset.h"
 #include "tessil/curvetta.h"
+#include "tests/fuzz/fuzz_property.h"
 
 using namespace tessil::platform;
 namespace tag = variant_tag;
@@ -38,14 +39,8 @@ extern "C" Status DllCanUnloadNow();
 
 namespace {
 
-[[noreturn]] void fail(const char* why) {
-  std::fprintf(stderr, "property broken: %s\n", why);
-  __builtin_trap();
-}
-
-void require(bool holds, const char* why) {
-  if (!holds) fail(why);
-}
+using tessil::fuzzing::fail;
+using tessil::fuzzing::require;
 
 // The folder the fuzzer works in; every path a saved picture may take lies inside it.
 std::string& sandbox() {

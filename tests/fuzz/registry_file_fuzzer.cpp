@@ -17,19 +17,14 @@
 
 #include "platform/component/registry.h"
 #include "platform/runtime_error.h"
+#include "tests/fuzz/fuzz_property.h"
 
 using namespace tessil::platform;
 
 namespace {
 
-[[noreturn]] void fail(const char* why) {
-  std::fprintf(stderr, "property broken: %s\n", why);
-  __builtin_trap();
-}
-
-void require(bool holds, const char* why) {
-  if (!holds) fail(why);
-}
+using tessil::fuzzing::fail;
+using tessil::fuzzing::require;
 
 std::string& folder() {
   static std::string path;

@@ -14,19 +14,14 @@
 #include "platform/component/type_library.h"
 #include "platform/component/version_resource.h"
 #include "platform/runtime_error.h"
+#include "tests/fuzz/fuzz_property.h"
 
 using namespace tessil::platform;
 
 namespace {
 
-[[noreturn]] void fail(const char* why) {
-  std::fprintf(stderr, "property broken: %s\n", why);
-  __builtin_trap();
-}
-
-void require(bool holds, const char* why) {
-  if (!holds) fail(why);
-}
+using tessil::fuzzing::fail;
+using tessil::fuzzing::require;
 
 std::u16string_view view(const char16_t* text) { return text ? std::u16string_view(text) : std::u16string_view(); }
 
