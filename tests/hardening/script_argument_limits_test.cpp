@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host/call_script.h"
+#include "tests/support/script_run.h"
 #include "host/script_arguments.h"
 #include "tests/hardening/memory_limit_child.h"
 #include "tests/support/temporary_folder.h"
@@ -14,18 +15,7 @@
 namespace tessil::host {
 namespace {
 
-struct ScriptRun {
-  int status;
-  std::string out;
-  std::string diagnostics;
-};
-
-ScriptRun run(const std::string& script) {
-  std::istringstream in(script);
-  std::ostringstream out, diagnostics;
-  const int status = runCallScript(in, "limits.script", out, diagnostics);
-  return {status, out.str(), diagnostics.str()};
-}
+testing::ScriptRun run(const std::string& script) { return testing::runScript(script, {}, "limits.script"); }
 
 std::string repeated(const std::string& piece, std::size_t times) {
   std::string text;

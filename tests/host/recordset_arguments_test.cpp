@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "host/call_script.h"
+#include "tests/support/script_run.h"
 #include "host/recordset_arguments.h"
 #include "platform/recordset.h"
 #include "tests/support/temporary_folder.h"
@@ -15,17 +16,8 @@ namespace {
 using platform::Variant;
 using platform::VariantType;
 
-struct ScriptRun {
-  int status;
-  std::string out;
-  std::string diagnostics;
-};
-
-ScriptRun runScript(const std::string& script) {
-  std::istringstream in(script);
-  std::ostringstream out, diagnostics;
-  const int status = host::runCallScript(in, "test.script", out, diagnostics, host::readRecordsetArgument);
-  return {status, out.str(), diagnostics.str()};
+testing::ScriptRun runScript(const std::string& script) {
+  return testing::runScript(script, host::readRecordsetArgument);
 }
 
 std::string jsonText(const std::string& text) { return nlohmann::json(text).dump(); }

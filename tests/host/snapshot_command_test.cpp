@@ -6,23 +6,13 @@
 #include "host/call_script.h"
 #include "host/control_painter.h"
 #include "tests/support/bmp_reader.h"
+#include "tests/support/script_run.h"
 #include "tests/support/temporary_folder.h"
 
 namespace tessil::host {
 namespace {
 
-struct Run {
-  int status;
-  std::string out;
-  std::string diagnostics;
-};
-
-Run run(const std::string& script) {
-  std::istringstream in(script);
-  std::ostringstream out, diagnostics;
-  const int status = runCallScript(in, "snap.script", out, diagnostics);
-  return {status, out.str(), diagnostics.str()};
-}
+testing::ScriptRun run(const std::string& script) { return testing::runScript(script, {}, "snap.script"); }
 
 TEST(SnapshotCommand, WritesTheWholeControlAsPainted) {
   testing::TemporaryFolder folder;
