@@ -10,6 +10,9 @@
 #include "host/control_painter.h"
 #include "host/number_text.h"
 #include "host/png_writer.h"
+#include "host/point_limit.h"
+#include "host/printable_text.h"
+#include "host/standard_output.h"
 #include "host/window_host.h"
 #include "platform/runtime_error.h"
 #include "platform/utf16.h"
@@ -55,8 +58,27 @@ void printExtents(ChartControl& control, std::ostream& out) {
     out << extent << '=' << doubleText(platform::toDouble(control.call(getter))) << '\n';
 }
 
+// "-" names standard output, which must then be open for writing; the pictures reach it
+// through the kernel's own name for it.
+std::string picturePath(const std::string& path) {
+  if (path != "-") return path;
+  if (!isWritable(1)) throw DataError("cannot write to standard output: it is closed");
+  return "/dev/stdout";
+}
+
+// A size so small that the layout leaves the plot surface no pixel is refused before any
+// picture is written.
+void expectSurface(ChartControl& control, const ChartOptions& options) {
+  const auto& image = control.elementTree().grafico().image();
+  if (image.width() == 0 || image.height() == 0)
+    throw UsageError("--size " + options.sizeText + " leaves no room for the plot surface");
+}
+
 int draw(const ChartCommand& command, const ChartOptions& options, const DrawingCall& call, CommandStreams& io,
          const std::string& library) {
+  // With a picture going to standard output, nothing else may: the report goes with the errors.
+  const bool picturesToOutput = options.bitmapPath == "-" || options.snapshotPath == "-";
+  std::ostream& report = picturesToOutput ? io.err : io.out;
   ChartControl control(library);
   // The window connects first, so a missing display stops the command before it draws.
   std::optional<WindowHost> window;
@@ -69,19 +91,22 @@ int draw(const ChartCommand& command, const ChartOptions& options, const Drawing
   }
   control.resize(options.widthTwips, options.heightTwips);
   control.show();
+  expectSurface(control, options);
   setAppearance(control, options);
   // Shown before the drawing, so the curve grows in the window segment by segment.
   if (window) control.showIn(*window);
 
   control.call(call.member, call.arguments);
-  printExtents(control, io.out);
+  printExtents(control, report);
   if (options.bitmapPath) {
-    control.call("saveGraph", std::array{Variant::string(platform::fromUtf8(*options.bitmapPath))});
-    io.out << "wrote " << *options.bitmapPath << '\n';
+    report.flush();
+    control.call("saveGraph", std::array{Variant::string(platform::fromUtf8(picturePath(*options.bitmapPath)))});
+    report << "wrote " << printableText(*options.bitmapPath) << '\n';
   }
   if (options.snapshotPath) {
-    writePng(ControlPainter().paint(control.elementTree()), *options.snapshotPath);
-    io.out << "wrote " << *options.snapshotPath << '\n';
+    report.flush();
+    writePng(ControlPainter().paint(control.elementTree()), picturePath(*options.snapshotPath));
+    report << "wrote " << printableText(*options.snapshotPath) << '\n';
   }
   if (window) {
     window->update();
@@ -96,26 +121,34 @@ int draw(const ChartCommand& command, const ChartOptions& options, const Drawing
 int runChartCommand(const ChartCommand& command, const std::vector<std::string>& arguments, CommandStreams io,
                     const std::string& library) {
   const std::string who = "curvetta " + std::string(command.name);
+  std::optional<DrawingCall> call;
   try {
     ChartOptions options = parseChartOptions(arguments);
     if (options.help) {
       printHelp(command, io.out);
       return kChartDrawn;
     }
-    const DrawingCall call = command.prepare(options, io);
-    return draw(command, options, call, io, library);
+    call = command.prepare(options, io);
+    return draw(command, options, *call, io, library);
   } catch (const UsageError& error) {
     io.err << who << ": " << error.what() << " (see " << who << " --help)\n";
     return kChartMisused;
   } catch (const platform::RuntimeError& error) {
     io.out.flush();
     io.err << who << ": error " << error.number() << ": " << error.description() << '\n';
+    if (error.number() == static_cast<int32_t>(platform::ErrorNumber::Overflow) && call && call->beyondPointLimit &&
+        call->beyondPointLimit())
+      io.err << who << ": " << pointLimitLine(call->source) << '\n';
+    return kChartFailed;
+  } catch (const PointLimitError& error) {
+    io.err << who << ": error 6: " << platform::describeError(6) << '\n' << who << ": " << error.what() << '\n';
     return kChartFailed;
   } catch (const DataError& error) {
     io.err << who << ": " << error.what() << '\n';
     return kChartFailed;
   } catch (const std::bad_alloc&) {
-    io.err << who << ": out of memory\n";
+    io.out.flush();
+    io.err << who << ": error 7: " << platform::describeError(7) << '\n';
     return kChartFailed;
   }
 }

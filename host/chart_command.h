@@ -39,6 +39,10 @@ struct CommandStreams {
 struct DrawingCall {
   std::string member;
   std::vector<platform::Variant> arguments;
+  /// For data whose size is known only to the control: asked after its error 6, true when
+  /// the data has more points than the control draws; `source` then names the data.
+  std::function<bool()> beyondPointLimit = {};
+  std::string source = {};
 };
 
 /// One chart subcommand: its name and help, and how it turns its own arguments into the
@@ -61,8 +65,10 @@ struct ChartCommand {
 /// shows it in a window with --show, calls the drawing member, prints the four extents to
 /// `out` ("maxX=20" and so on, one a line), saves the plot surface (-o, through saveGraph)
 /// and the whole control (--snapshot) and prints "wrote PATH" for each, and with --show
-/// keeps the window until it is closed. Errors are one line on `err`: "curvetta NAME:
-/// error N: DESCRIPTION" for the control's, the message for the others.
+/// keeps the window until it is closed. A picture path "-" is standard output; the extents
+/// and "wrote" lines then go to `err`. Errors are one line on `err`: "curvetta NAME:
+/// error N: DESCRIPTION" for the control's, the message for the others; data beyond the
+/// points the control draws adds a second line naming the limit.
 int runChartCommand(const ChartCommand& command, const std::vector<std::string>& arguments, CommandStreams io,
                     const std::string& library);
 

@@ -3,9 +3,11 @@
 
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 
 #include "host/color_argument.h"
+#include "host/printable_text.h"
 
 namespace tessil::host {
 
@@ -13,12 +15,14 @@ namespace {
 
 constexpr float kTwipsPerPixel = 15;
 
+std::string quotedArgument(std::string_view text) { return "'" + printableText(text, kQuotedFieldLimit) + "'"; }
+
 int16_t parseInt16(const std::string& option, const std::string& text) {
   int value = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || end != text.data() + text.size() || value < std::numeric_limits<int16_t>::min() ||
       value > std::numeric_limits<int16_t>::max())
-    throw UsageError(option + " takes a whole number from -32768 to 32767, not '" + text + "'");
+    throw UsageError(option + " takes a whole number from -32768 to 32767, not " + quotedArgument(text));
   return static_cast<int16_t>(value);
 }
 
@@ -26,13 +30,24 @@ std::chrono::milliseconds parseMilliseconds(const std::string& option, const std
   long long value = -1;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || end != text.data() + text.size() || value < 0)
-    throw UsageError(option + " takes a number of milliseconds, not '" + text + "'");
+    throw UsageError(option + " takes a number of milliseconds, not " + quotedArgument(text));
   return std::chrono::milliseconds(value);
+}
+
+// Two spellings of one file: the same text, or the same file once links and dots are
+// resolved (the file need not exist yet).
+bool sameFile(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  if (a == "-" || b == "-") return false;
+  std::error_code ignoredA, ignoredB;
+  const auto canonicalA = std::filesystem::weakly_canonical(a, ignoredA);
+  const auto canonicalB = std::filesystem::weakly_canonical(b, ignoredB);
+  return !ignoredA && !ignoredB && canonicalA == canonicalB;
 }
 
 platform::OleColor parseColor(const std::string& option, const std::string& text) {
   const auto color = parseColorArgument(text);
-  if (!color) throw UsageError(option + " takes a colour name or #RRGGBB, not '" + text + "'");
+  if (!color) throw UsageError(option + " takes a colour name or #RRGGBB, not " + quotedArgument(text));
   return *color;
 }
 
@@ -52,7 +67,9 @@ void parseSizeArgument(const std::string& text, float& widthTwips, float& height
   }
   const double scale = twips ? 1 : kTwipsPerPixel;
   ok = ok && std::isfinite(w) && std::isfinite(h) && w > 0 && h > 0 && w * scale < 1e7 && h * scale < 1e7;
-  if (!ok) throw UsageError("--size takes WxH in pixels or WxHtw in twips, such as 433x314 or 6495x4710tw, not '" + text + "'");
+  if (!ok)
+    throw UsageError("--size takes WxH in pixels or WxHtw in twips, such as 433x314 or 6495x4710tw, not " +
+                     quotedArgument(text));
   widthTwips = static_cast<float>(w * scale);
   heightTwips = static_cast<float>(h * scale);
 }
@@ -75,7 +92,10 @@ ChartOptions parseChartOptions(const std::vector<std::string>& arguments) {
     else if (a == "--title-color") options.titleColor = parseColor(a, value());
     else if (a == "--axes-font-size") options.axesFontSize = parseInt16(a, value());
     else if (a == "--title-font-size") options.titleFontSize = parseInt16(a, value());
-    else if (a == "--size") parseSizeArgument(value(), options.widthTwips, options.heightTwips);
+    else if (a == "--size") {
+      options.sizeText = value();
+      parseSizeArgument(options.sizeText, options.widthTwips, options.heightTwips);
+    }
     else if (a == "-o" || a == "--output") options.bitmapPath = value();
     else if (a == "--snapshot") options.snapshotPath = value();
     else if (a == "--show") options.show = true;
@@ -83,6 +103,9 @@ ChartOptions parseChartOptions(const std::vector<std::string>& arguments) {
     else options.rest.push_back(a);
   }
   if (options.closeAfter && !options.show) throw UsageError("--close-after-ms goes with --show");
+  if (options.bitmapPath && options.snapshotPath && sameFile(*options.bitmapPath, *options.snapshotPath))
+    throw UsageError("-o and --snapshot name the same file, " + printableText(*options.snapshotPath) +
+                     ": give each picture its own");
   return options;
 }
 

@@ -26,6 +26,8 @@ struct ChartOptions {
   std::optional<int16_t> axesFontSize, titleFontSize;
   float widthTwips = 6495;  // the control's design size
   float heightTwips = 4710;
+  /// The --size argument as given, for messages.
+  std::string sizeText = "6495x4710tw";
   std::optional<std::string> bitmapPath;    // -o FILE.bmp
   std::optional<std::string> snapshotPath;  // --snapshot FILE.png
   bool show = false;
@@ -40,7 +42,8 @@ struct ChartOptions {
 void parseSizeArgument(const std::string& text, float& widthTwips, float& heightTwips);
 
 /// Reads the common options out of `arguments`; everything else is kept in `rest`, in order,
-/// for the subcommand's own options and operands. A bad value raises UsageError.
+/// for the subcommand's own options and operands. A bad value raises UsageError, and so
+/// do -o and --snapshot naming the same file (or both "-"), which would keep only one.
 ChartOptions parseChartOptions(const std::vector<std::string>& arguments);
 
 /// The help text of the common options.

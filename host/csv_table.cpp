@@ -5,12 +5,17 @@
 #include <cmath>
 #include <string_view>
 
+#include "host/point_limit.h"
+#include "host/printable_text.h"
+
 namespace tessil::host {
 
 namespace {
 
 // Input is read in blocks of this size, so memory does not grow with the file.
 constexpr std::size_t kBlockSize = 64 * 1024;
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 struct Field {
   std::string text;
@@ -73,24 +78,30 @@ char detectDelimiter(std::string_view line) {
   return ',';
 }
 
-// The lines of a stream, read a block at a time; a line keeps any '\r' before its '\n'.
+// The lines of a stream, read a block at a time; a line keeps any '\r' before its '\n'. A
+// byte-order mark before the first line is not part of it.
 class LineReader {
  public:
   explicit LineReader(std::istream& in) : in_(in) {}
 
-  bool next(std::string_view& line) {
+  enum class Next { Line, End, TooLong };
+
+  Next next(std::string_view& line) {
     for (;;) {
-      const auto newline = buffer_.find('\n', start_);
+      const auto newline = buffer_.find('\n', start_ + searched_);
       if (newline != std::string::npos) {
         line = std::string_view(buffer_).substr(start_, newline - start_);
         start_ = newline + 1;
-        return true;
+        searched_ = 0;
+        return Next::Line;
       }
+      searched_ = buffer_.size() - start_;
+      if (searched_ > kMaxCsvLineBytes) return Next::TooLong;
       if (!fill()) {
-        if (start_ >= buffer_.size()) return false;
+        if (start_ >= buffer_.size()) return Next::End;
         line = std::string_view(buffer_).substr(start_);
         start_ = buffer_.size();
-        return true;
+        return Next::Line;
       }
     }
   }
@@ -105,13 +116,23 @@ class LineReader {
     buffer_.resize(kept + kBlockSize);
     in_.read(buffer_.data() + kept, static_cast<std::streamsize>(kBlockSize));
     buffer_.resize(kept + static_cast<std::size_t>(in_.gcount()));
+    if (first_ && buffer_.size() >= kByteOrderMark.size()) {
+      first_ = false;
+      if (std::string_view(buffer_).starts_with(kByteOrderMark)) start_ = kByteOrderMark.size();
+    }
     return buffer_.size() > kept;
   }
 
   std::istream& in_;
   std::string buffer_;
   std::size_t start_ = 0;
+  // How much of the unfinished line has been searched for its end already.
+  std::size_t searched_ = 0;
+  bool first_ = true;
 };
+
+// 'TEXT', short and with its control characters escaped, for a message.
+std::string quotedField(std::string_view text) { return "'" + printableText(text, kQuotedFieldLimit) + "'"; }
 
 }  // namespace
 
@@ -124,11 +145,15 @@ CsvTable readCsvTable(std::istream& in, const std::string& name, int yColumn) {
   LineReader lines(in);
   std::string_view line;
   std::vector<std::string_view> fields;
-  for (int lineNumber = 1; lines.next(line); ++lineNumber) {
+  for (int lineNumber = 1;; ++lineNumber) {
+    const auto where = [&] { return name + ":" + std::to_string(lineNumber); };
+    const LineReader::Next next = lines.next(line);
+    if (next == LineReader::Next::End) break;
+    if (next == LineReader::Next::TooLong)
+      throw CsvError(where() + ": a line longer than " + std::to_string(kMaxCsvLineBytes) + " bytes");
     const std::string_view content = trim(line);
     if (content.empty() || content.front() == '#') continue;
     if (delimiter == 0) delimiter = detectDelimiter(content);
-    const auto where = [&] { return name + ":" + std::to_string(lineNumber); };
 
     // A row without quotes is its fields between delimiters, each trimmed, read in place.
     std::vector<Field> quotedFields;
@@ -145,6 +170,10 @@ CsvTable readCsvTable(std::istream& in, const std::string& name, int yColumn) {
       quotedFields = splitQuotedRow(content, delimiter, where());
       for (const auto& f : quotedFields) fields.push_back(f.text);
     }
+    for (std::size_t i = 0; i < fields.size(); ++i)
+      if (fields[i].size() > kMaxCsvFieldBytes)
+        throw CsvError(where() + ":" + std::to_string(i + 1) + ": a field longer than " +
+                       std::to_string(kMaxCsvFieldBytes) + " bytes: " + quotedField(fields[i]));
 
     double x = 0, y = 0;
     const bool xIsNumber = parseNumber(fields[0], x);
@@ -154,13 +183,18 @@ CsvTable readCsvTable(std::istream& in, const std::string& name, int yColumn) {
       continue;
     }
     firstRow = false;
+    // Columns are named as --col counts them, from 0; the position after the line counts
+    // from 1, as an editor does.
     if (wanted >= fields.size())
-      throw CsvError(where() + ": no column " + std::to_string(yColumn + 1) + " (the row has " +
-                     std::to_string(fields.size()) + ")");
-    if (!xIsNumber) throw CsvError(where() + ":1: not a number: '" + std::string(fields[0]) + "'");
+      throw CsvError(where() + ": no column " + std::to_string(yColumn) + " (the row has " +
+                     std::to_string(fields.size()) + (fields.size() == 1 ? " column, 0)" : " columns, 0 to ") +
+                     (fields.size() == 1 ? "" : std::to_string(fields.size() - 1) + ")"));
+    if (!xIsNumber) throw CsvError(where() + ":1: not a number: " + quotedField(fields[0]));
     if (!parseNumber(fields[wanted], y))
-      throw CsvError(where() + ":" + std::to_string(yColumn + 1) + ": not a number: '" + std::string(fields[wanted]) +
-                     "'");
+      throw CsvError(where() + ":" + std::to_string(yColumn + 1) + ": not a number: " + quotedField(fields[wanted]));
+    if (table.xs.size() == static_cast<std::size_t>(kMaxPoints))
+      throw PointLimitError(pointLimitLine(name) + " (line " + std::to_string(lineNumber) + " is point " +
+                            std::to_string(kMaxPoints + 1) + ")");
     table.xs.push_back(x);
     table.ys.push_back(y);
   }

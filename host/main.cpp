@@ -3,6 +3,7 @@
 #include <chrono>
 #include <fstream>
 #include <iostream>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include "host/chart_command.h"
 #include "host/library_info.h"
 #include "host/library_registration.h"
+#include "host/standard_output.h"
 #include "host/recordset_arguments.h"
 #include "host/window_host.h"
 #include "platform/component/component_library.h"
@@ -75,17 +77,17 @@ std::optional<RunOptions> parseRunOptions(int argc, char** argv) {
   return options;
 }
 
-int runScript(std::istream& script, const std::string& name, const RunOptions& options) {
+int runScript(std::istream& script, const std::string& name, const RunOptions& options, std::ostream& out) {
   const tessil::host::ObjectArgumentReader readRecordset = tessil::host::readRecordsetArgument;
-  if (!options.show) return tessil::host::runCallScript(script, name, std::cout, std::cerr, readRecordset);
+  if (!options.show) return tessil::host::runCallScript(script, name, out, std::cerr, readRecordset);
   tessil::host::WindowOptions window;
   window.title = "Curvetta - " + name;
   window.closeAfter = options.closeAfter;
   tessil::host::WindowHost host(window);
-  return tessil::host::runCallScript(script, name, std::cout, std::cerr, readRecordset, &host);
+  return tessil::host::runCallScript(script, name, out, std::cerr, readRecordset, &host);
 }
 
-int runCommand(int argc, char** argv) {
+int runCommand(int argc, char** argv, std::ostream& out) {
   if (argc == 3 && std::string_view(argv[2]) == "--help") {
     std::cerr << kRunUsage;
     return 0;
@@ -93,41 +95,41 @@ int runCommand(int argc, char** argv) {
   const auto options = parseRunOptions(argc, argv);
   if (!options) {
     std::cerr << kRunUsage;
-    return 1;
+    return tessil::host::kScriptMalformed;
   }
   try {
-    if (options->path == "-") return runScript(std::cin, "-", *options);
+    if (options->path == "-") return runScript(std::cin, "-", *options, out);
     std::ifstream script(options->path);
     if (!script) {
       std::cerr << "curvetta: cannot open " << options->path << '\n';
       return tessil::host::kScriptFailed;
     }
-    return runScript(script, options->path, *options);
+    return runScript(script, options->path, *options, out);
   } catch (const tessil::platform::RuntimeError& error) {
-    std::cout.flush();
+    out.flush();
     std::cerr << "curvetta: " << error.description() << '\n';
     return tessil::host::kScriptFailed;
   }
 }
 
 // register, unregister and info: one optional argument, the library.
-int libraryCommand(std::string_view command, int argc, char** argv) {
+int libraryCommand(std::string_view command, int argc, char** argv, std::ostream& out) {
   if (argc > 3 || (argc == 3 && std::string_view(argv[2]) == "--help")) {
     std::cerr << "usage: curvetta " << command << " [LIBRARY]\n";
-    return argc == 3 ? 0 : 1;
+    return argc == 3 ? 0 : 2;
   }
   const std::string library = argc == 3 ? argv[2] : tessil::host::defaultLibraryPath();
   try {
     if (command == "register") {
       tessil::host::registerLibrary(library);
-      std::cout << "registered " << tessil::kCurvettaProgId << " from " << library << " in "
-                << tessil::platform::registryPath() << '\n';
+      out << "registered " << tessil::kCurvettaProgId << " from " << library << " in "
+          << tessil::platform::registryPath() << '\n';
     } else if (command == "unregister") {
       tessil::host::unregisterLibrary(library);
-      std::cout << "unregistered " << tessil::kCurvettaProgId << " of " << library << " from "
-                << tessil::platform::registryPath() << '\n';
+      out << "unregistered " << tessil::kCurvettaProgId << " of " << library << " from "
+          << tessil::platform::registryPath() << '\n';
     } else {
-      tessil::host::printLibraryInfo(*tessil::platform::ComponentLibrary::load(library), std::cout);
+      tessil::host::printLibraryInfo(*tessil::platform::ComponentLibrary::load(library), out);
     }
   } catch (const tessil::platform::RuntimeError& error) {
     std::cerr << "curvetta " << command << ": error " << error.number() << ": " << error.description() << '\n';
@@ -136,20 +138,41 @@ int libraryCommand(std::string_view command, int argc, char** argv) {
   return 0;
 }
 
+int dispatchCommand(int argc, char** argv, std::ostream& out) {
+  if (argc < 2 || std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h") {
+    (argc < 2 ? std::cerr : out) << kUsage;
+    return argc < 2 ? 2 : 0;
+  }
+  const std::string_view command = argv[1];
+  if (command == "run") return runCommand(argc, argv, out);
+  if (const auto chart = tessil::host::findChartSubcommand(command))
+    return chart({argv + 2, argv + argc}, {std::cin, out, std::cerr}, tessil::host::defaultLibraryPath());
+  if (command == "register" || command == "unregister" || command == "info")
+    return libraryCommand(command, argc, argv, out);
+  std::cerr << "curvetta: unknown command '" << command << "'\n" << kUsage;
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
-  if (argc < 2 || std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h") {
-    (argc < 2 ? std::cerr : std::cout) << kUsage;
-    return argc < 2 ? 1 : 0;
+  tessil::host::holdStandardDescriptors();
+  tessil::host::DescriptorBuffer standardOutput;
+  std::ostream out(&standardOutput);
+  const bool known = argc >= 2 && (std::string_view(argv[1]) == "run" || std::string_view(argv[1]) == "register" ||
+                                   std::string_view(argv[1]) == "unregister" || std::string_view(argv[1]) == "info" ||
+                                   tessil::host::findChartSubcommand(argv[1]) != nullptr);
+  const std::string who = known ? "curvetta " + std::string(argv[1]) : "curvetta";
+  int status = 1;
+  try {
+    status = dispatchCommand(argc, argv, out);
+  } catch (const std::bad_alloc&) {
+    out.flush();
+    std::cerr << who << ": error 7: " << tessil::platform::describeError(7) << '\n';
+    status = 1;
   }
-  const std::string_view command = argv[1];
-  if (command == "run") return runCommand(argc, argv);
-  if (const auto chart = tessil::host::findChartSubcommand(command))
-    return chart({argv + 2, argv + argc}, {std::cin, std::cout, std::cerr}, tessil::host::defaultLibraryPath());
-  if (command == "register" || command == "unregister" || command == "info")
-    return libraryCommand(command, argc, argv);
-  std::cerr << "curvetta: unknown command '" << command << "'\n" << kUsage;
-  return 1;
+  // Output that did not reach its reader is a failure, whatever the command did.
+  if (!tessil::host::finishStandardOutput(out, standardOutput, who, std::cerr) && status == 0) status = 1;
+  return status;
 }

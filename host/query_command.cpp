@@ -3,7 +3,9 @@
 #include <optional>
 
 #include "host/chart_command.h"
+#include "host/point_limit.h"
 #include "platform/postgres_recordset.h"
+#include "platform/runtime_error.h"
 #include "platform/sqlite_recordset.h"
 
 namespace tessil::host {
@@ -18,6 +20,19 @@ constexpr std::string_view kHelp =
     "  --sqlite FILE           an SQLite database file\n"
     "  --postgresql CONNINFO   a PostgreSQL connection string (keywords or a URI)\n"
     "  --sql QUERY             one SELECT statement\n";
+
+// Whether the records outnumber the points the control draws; counted only past its
+// overflow, so a query too large to draw is told from one whose values overflow.
+bool beyondPointLimit(platform::Recordset& records) {
+  try {
+    records.moveFirst();
+    int32_t count = 0;
+    for (; !records.eof() && count <= kMaxPoints; records.moveNext()) ++count;
+    return count > kMaxPoints;
+  } catch (const platform::RuntimeError&) {
+    return false;
+  }
+}
 
 DrawingCall prepareQuery(ChartOptions& options, CommandStreams&) {
   std::optional<std::string> sqlite, postgresql, sql;
@@ -35,12 +50,14 @@ DrawingCall prepareQuery(ChartOptions& options, CommandStreams&) {
   if (sqlite.has_value() == postgresql.has_value()) throw UsageError("one of --sqlite FILE and --postgresql CONNINFO is needed");
   if (!sql) throw UsageError("--sql QUERY is needed");
 
-  platform::ObjectRef records;
+  std::shared_ptr<platform::Recordset> records;
   if (sqlite) records = std::make_shared<platform::SqliteRecordset>(*sqlite, *sql);
   else records = std::make_shared<platform::PostgresRecordset>(*postgresql, *sql);
   DrawingCall call{"drawFromRecordset", {}};
-  call.arguments.push_back(platform::Variant::object(std::move(records)));
+  call.arguments.push_back(platform::Variant::object(records));
   call.arguments.push_back(platform::Variant::integer(options.col));
+  call.source = "the query";
+  call.beyondPointLimit = [records] { return beyondPointLimit(*records); };
   return call;
 }
 
