@@ -1,7 +1,9 @@
 // Reading and running call scripts.
 #include "host/call_script.h"
 
+#include <array>
 #include <cmath>
+#include <new>
 #include <optional>
 #include <sstream>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "host/control_painter.h"
 #include "host/number_text.h"
 #include "host/png_writer.h"
+#include "host/printable_text.h"
 #include "host/view_site.h"
 #include "platform/checked_arithmetic.h"
 #include "platform/component/control_hosting.h"
@@ -25,6 +28,8 @@ namespace {
 
 using platform::RuntimeError;
 using platform::Variant;
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 std::string quoted(std::u16string_view text) { return nlohmann::json(platform::toUtf8(text)).dump(); }
 
@@ -97,6 +102,32 @@ std::string_view withoutComment(std::string_view line) {
   return line;
 }
 
+enum class ScriptLine { Read, End, TooLong };
+
+// Reads the next line into `line`, a piece at a time, so a line without an end (a device
+// of zeros) stops at the limit rather than at the end of memory.
+ScriptLine readScriptLine(std::istream& in, std::string& line) {
+  line.clear();
+  bool partial = false;
+  std::array<char, 4096> piece;
+  for (;;) {
+    in.getline(piece.data(), static_cast<std::streamsize>(piece.size()));
+    const auto count = static_cast<std::size_t>(in.gcount());
+    if (in.bad()) return ScriptLine::End;
+    if (!in.fail()) {
+      // The newline counts among the characters taken, but is not stored.
+      line.append(piece.data(), in.eof() ? count : count - 1);
+      return line.size() > kMaxScriptLineBytes ? ScriptLine::TooLong : ScriptLine::Read;
+    }
+    if (in.eof()) return partial ? ScriptLine::Read : ScriptLine::End;
+    // The piece filled up before the line ended.
+    line.append(piece.data(), count);
+    partial = true;
+    if (line.size() > kMaxScriptLineBytes) return ScriptLine::TooLong;
+    in.clear();
+  }
+}
+
 std::string_view trimmed(std::string_view s) {
   while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
   while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
@@ -105,7 +136,7 @@ std::string_view trimmed(std::string_view s) {
 
 double numberArgument(const std::string& text) {
   const auto value = parseArgumentJson(text);
-  if (!value.is_number()) throw MalformedLine("expected a number, got " + text);
+  if (!value.is_number()) throw MalformedLine("expected a number, got " + printableText(text, kQuotedFieldLimit));
   return value.get<double>();
 }
 
@@ -133,6 +164,8 @@ class ScriptRunner {
       runCommand(command, arguments);
     } catch (const RuntimeError& error) {
       report(error);
+    } catch (const std::bad_alloc&) {
+      reportOutOfMemory();
     }
     // Captions, colours and sizes change without notices: the view catches up after each command.
     if (trace_.view) {
@@ -158,6 +191,13 @@ class ScriptRunner {
   void report(const RuntimeError& error) {
     out_ << "error " << error.number() << ": " << error.description() << '\n';
   }
+
+ public:
+  // Memory that runs out anywhere in a command (the painter's text layout, a dump) is the
+  // runtime's error 7, like any allocation the control makes.
+  void reportOutOfMemory() { out_ << "error 7: " << platform::describeError(7) << '\n'; }
+
+ private:
 
   static void expectNone(const std::vector<std::string>& arguments) {
     if (!arguments.empty()) throw MalformedLine("this command takes no arguments");
@@ -235,8 +275,18 @@ int runCallScript(std::istream& script, const std::string& scriptName, std::ostr
   }
   ScriptRunner& runner = *created;
   std::string line;
-  for (int lineNumber = 1; std::getline(script, line); ++lineNumber) {
-    const std::string_view text = trimmed(withoutComment(line));
+  for (int lineNumber = 1;; ++lineNumber) {
+    const ScriptLine read = readScriptLine(script, line);
+    if (read == ScriptLine::End) break;
+    if (read == ScriptLine::TooLong) {
+      out.flush();
+      diagnostics << scriptName << ':' << lineNumber << ": malformed line: longer than " << kMaxScriptLineBytes
+                  << " bytes\n";
+      return kScriptMalformed;
+    }
+    std::string_view text = line;
+    if (lineNumber == 1 && text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+    text = trimmed(withoutComment(text));
     if (text.empty()) continue;
     try {
       const auto space = text.find_first_of(" \t");
@@ -244,6 +294,8 @@ int runCallScript(std::istream& script, const std::string& scriptName, std::ostr
       const auto arguments = space == std::string_view::npos ? std::vector<std::string>{}
                                                              : splitArguments(text.substr(space + 1));
       runner.run(command, arguments);
+    } catch (const std::bad_alloc&) {
+      runner.reportOutOfMemory();
     } catch (const MalformedLine& malformed) {
       out.flush();
       diagnostics << scriptName << ':' << lineNumber << ": malformed line: " << malformed.what() << '\n';
