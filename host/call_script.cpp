@@ -146,11 +146,12 @@ float hostLength(double value) { return std::isfinite(value) ? platform::toSingl
 
 class ScriptRunner {
  public:
-  ScriptRunner(std::ostream& out, const ObjectArgumentReader& readObject, ControlView* view)
+  ScriptRunner(std::ostream& out, const ObjectArgumentReader& readObject, ControlView* view,
+               const std::string& library, std::string* used)
       : out_(out),
         trace_(out),
         readObject_(readObject),
-        control_(platform::Registry(), kCurvettaProgId, &trace_) {
+        control_(createCurvetta(library, used), kCurvettaProgId, &trace_) {
     if (view) {
       control::Curvetta& tree = elementTree();
       trace_.surface = &tree.grafico();
@@ -263,11 +264,13 @@ class ScriptRunner {
 }  // namespace
 
 int runCallScript(std::istream& script, const std::string& scriptName, std::ostream& out, std::ostream& diagnostics,
-                  const ObjectArgumentReader& readObject, ControlView* view, const std::string& library) {
+                  const ObjectArgumentReader& readObject, ControlView* view, const std::string& library,
+                  std::ostream* verbose) {
   std::optional<ScriptRunner> created;
   try {
-    if (!library.empty()) ensureRegistered(library);
-    created.emplace(out, readObject, view);
+    std::string used;
+    created.emplace(out, readObject, view, library, &used);
+    if (verbose) *verbose << scriptName << ": " << kCurvettaProgId << " from " << used << '\n';
   } catch (const RuntimeError& error) {
     diagnostics << scriptName << ": cannot create " << kCurvettaProgId << ": error " << error.number() << ": "
                 << error.description() << '\n';

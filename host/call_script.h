@@ -20,9 +20,9 @@ inline constexpr int kScriptMalformed = 2;
 /// The longest line a script may have (16 MiB); a longer one is a malformed line.
 inline constexpr std::size_t kMaxScriptLineBytes = std::size_t{16} << 20;
 
-/// Runs a call script against a new control, created as tessil.Curvetta through the
-/// registry (which `library` is registered in first when it is not; empty: the registry as
-/// it is) and driven through its dispatch interface. Commands: `resize W H`, `show`,
+/// Runs a call script against a new control, created as tessil.Curvetta by createCurvetta
+/// from `library` (empty: the registry as it is), which `verbose` is told of, and driven
+/// through its dispatch interface. Commands: `resize W H`, `show`,
 /// `dump`, `trace on|off`, `decimal "SEP"`, `snapshot "FILE.png"` (the whole control as a
 /// PNG), and `MEMBER ARG...` with JSON arguments. A UTF-8 byte-order mark before the first
 /// line is skipped. Results, errors ("error N: DESCRIPTION")
@@ -35,6 +35,7 @@ inline constexpr std::size_t kMaxScriptLineBytes = std::size_t{16} << 20;
 /// done.
 int runCallScript(std::istream& script, const std::string& scriptName, std::ostream& out,
                   std::ostream& diagnostics, const ObjectArgumentReader& readObject = {},
-                  ControlView* view = nullptr, const std::string& library = defaultLibraryPath());
+                  ControlView* view = nullptr, const std::string& library = defaultLibraryPath(),
+                  std::ostream* verbose = nullptr);
 
 }  // namespace tessil::host

@@ -79,7 +79,9 @@ int draw(const ChartCommand& command, const ChartOptions& options, const Drawing
   // With a picture going to standard output, nothing else may: the report goes with the errors.
   const bool picturesToOutput = options.bitmapPath == "-" || options.snapshotPath == "-";
   std::ostream& report = picturesToOutput ? io.err : io.out;
-  ChartControl control(library);
+  std::string used;
+  ChartControl control(library, &used);
+  if (options.verbose) io.err << "curvetta " << command.name << ": tessil.Curvetta from " << used << '\n';
   // The window connects first, so a missing display stops the command before it draws.
   std::optional<WindowHost> window;
   if (options.show) {

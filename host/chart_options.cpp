@@ -99,6 +99,7 @@ ChartOptions parseChartOptions(const std::vector<std::string>& arguments) {
     else if (a == "-o" || a == "--output") options.bitmapPath = value();
     else if (a == "--snapshot") options.snapshotPath = value();
     else if (a == "--show") options.show = true;
+    else if (a == "--verbose") options.verbose = true;
     else if (a == "--close-after-ms") options.closeAfter = parseMilliseconds(a, value());
     else options.rest.push_back(a);
   }
@@ -122,6 +123,7 @@ const char* chartOptionsHelp() {
          "  --size WxH              control size in pixels, or WxHtw in twips (default 6495x4710tw)\n"
          "  -o FILE.bmp             save the plot surface as a bitmap\n"
          "  --snapshot FILE.png     save the whole control as a PNG\n"
+         "  --verbose               say which library the control comes from\n"
          "  --show                  show the control in a window until it is closed\n"
          "                          (Escape or q close it too)\n"
          "  --close-after-ms N      with --show: close the window N milliseconds after the\n"

@@ -34,6 +34,8 @@ struct ChartOptions {
   /// With --show: the window closes this long after the drawing (--close-after-ms N).
   std::optional<std::chrono::milliseconds> closeAfter;
   bool help = false;
+  /// --verbose: says which library the control came from.
+  bool verbose = false;
   /// Arguments that are not common options, in order, for the subcommand to read.
   std::vector<std::string> rest;
 };

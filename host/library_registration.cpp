@@ -53,23 +53,56 @@ void registerLibrary(const std::string& libraryPath) {
   changeRegistration(libraryPath, [](const platform::ComponentLibrary& l) { return l.registerServer(); });
 }
 
+// The library a registration names, compared as files: the registry holds absolute
+// paths, a command line may not.
+bool sameLibrary(const std::string& registered, const std::string& libraryPath) {
+  std::error_code error;
+  return std::filesystem::equivalent(registered, libraryPath, error);
+}
+
 void unregisterLibrary(const std::string& libraryPath) {
+  const auto registered = platform::Registry().findProgId(kCurvettaProgId);
+  if (!registered)
+    platform::raiseError(ErrorNumber::CannotCreateObject,
+                         std::string(kCurvettaProgId) + " is not registered in " + platform::registryPath());
+  if (!sameLibrary(registered->libraryPath, libraryPath))
+    platform::raiseError(ErrorNumber::CannotCreateObject, std::string(kCurvettaProgId) + " is registered from " +
+                                                              registered->libraryPath + ", not from " + libraryPath);
   changeRegistration(libraryPath, [](const platform::ComponentLibrary& l) { return l.unregisterServer(); });
 }
 
-bool ensureRegistered(const std::string& libraryPath) {
+platform::CreatedObject createCurvetta(const std::string& libraryPath, std::string* used) {
+  const platform::Registry registry;
+  const auto note = [&](std::string text) {
+    if (used) *used = std::move(text);
+  };
+  if (libraryPath.empty()) {
+    note("the library registered in " + registry.path());
+    return platform::createObject(registry, kCurvettaProgId);
+  }
   std::error_code error;
   const auto library = std::filesystem::canonical(libraryPath, error);
-  const auto registered = platform::Registry().findProgId(kCurvettaProgId);
+  const auto registered = registry.findProgId(kCurvettaProgId);
   if (error) {
-    if (registered) return false;
-    platform::raiseError(ErrorNumber::CannotCreateObject, std::string(kCurvettaProgId) +
-                                                              " is not registered and there is no library " +
-                                                              libraryPath + " to register");
+    if (!registered)
+      platform::raiseError(ErrorNumber::CannotCreateObject, std::string(kCurvettaProgId) +
+                                                                " is not registered and there is no library " +
+                                                                libraryPath + " to register");
+    note(registered->libraryPath + ", registered in " + registry.path() + " (" + libraryPath + " is missing)");
+    return platform::createObject(registry, kCurvettaProgId);
   }
-  if (registered && registered->libraryPath == library.string()) return false;
-  registerLibrary(library.string());
-  return true;
+  if (!registered) {
+    registerLibrary(library.string());
+    note(library.string() + ", registered now in " + registry.path());
+    return platform::createObject(registry, kCurvettaProgId);
+  }
+  if (sameLibrary(registered->libraryPath, library.string())) {
+    note(library.string() + ", registered in " + registry.path());
+    return platform::createObject(registry, kCurvettaProgId);
+  }
+  note(library.string() + ", beside this program; " + registry.path() + " names " + registered->libraryPath +
+       " and is left as it is");
+  return platform::createObject(platform::ComponentLibrary::load(library.string()), kCurvettaClassId);
 }
 
 }  // namespace tessil::host

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "platform/component/object_creation.h"
+
 namespace tessil::host {
 
 /// The tessil library installed with this program: lib/libtessil.so beside its bin folder.
@@ -13,12 +15,17 @@ std::string defaultLibraryPath();
 /// a component library and a failed registration raise runtime errors saying so.
 void registerLibrary(const std::string& libraryPath);
 
-/// Has the library remove its registration again.
+/// Has the library remove its registration again; error 429 when tessil.Curvetta is not
+/// registered from it, which leaves the registry as it is.
 void unregisterLibrary(const std::string& libraryPath);
 
-/// Registers `libraryPath` when tessil.Curvetta is not registered or is registered from
-/// another file; a registration whose library exists is kept when `libraryPath` does not
-/// exist. Returns true when it registered.
-bool ensureRegistered(const std::string& libraryPath);
+/// Creates tessil.Curvetta for a command of this program. With no registration, registers
+/// `libraryPath` and creates the control through the registry; with a registration of
+/// `libraryPath`, through the registry as it is. A registration of another library (a
+/// second checkout, an installed copy) is the user's and is left alone: the control comes
+/// from `libraryPath` itself, and only when that does not exist from the registered one.
+/// An empty `libraryPath` uses the registry as it is. `used` receives the library the
+/// control came from and why, for --verbose.
+platform::CreatedObject createCurvetta(const std::string& libraryPath, std::string* used = nullptr);
 
 }  // namespace tessil::host

@@ -39,9 +39,10 @@ constexpr std::string_view kUsage =
     "(by default ~/.local/share/tessil/registry.json).\n";
 
 constexpr std::string_view kRunUsage =
-    "usage: curvetta run [--show [--close-after-ms N]] FILE|-\n"
+    "usage: curvetta run [--verbose] [--show [--close-after-ms N]] FILE|-\n"
     "Runs a call script against a new control: one command a line, # starts a comment.\n"
     "  resize W H | show | dump | trace on|off | decimal \"SEP\" | snapshot \"FILE.png\" | MEMBER ARG...\n"
+    "  --verbose            says which library the control comes from\n"
     "  --show               shows the control in a window while the script runs, and keeps\n"
     "                       the window open until it is closed (Escape or q close it too)\n"
     "  --close-after-ms N   with --show: closes the window N milliseconds after the script\n"
@@ -49,6 +50,7 @@ constexpr std::string_view kRunUsage =
 
 struct RunOptions {
   bool show = false;
+  bool verbose = false;
   std::optional<std::chrono::milliseconds> closeAfter;
   std::string path;
 };
@@ -60,6 +62,8 @@ std::optional<RunOptions> parseRunOptions(int argc, char** argv) {
     const std::string_view argument = argv[i];
     if (argument == "--show") {
       options.show = true;
+    } else if (argument == "--verbose") {
+      options.verbose = true;
     } else if (argument == "--close-after-ms" && i + 1 < argc) {
       const std::string_view text = argv[++i];
       long long value = -1;
@@ -79,12 +83,15 @@ std::optional<RunOptions> parseRunOptions(int argc, char** argv) {
 
 int runScript(std::istream& script, const std::string& name, const RunOptions& options, std::ostream& out) {
   const tessil::host::ObjectArgumentReader readRecordset = tessil::host::readRecordsetArgument;
-  if (!options.show) return tessil::host::runCallScript(script, name, out, std::cerr, readRecordset);
+  std::ostream* verbose = options.verbose ? &std::cerr : nullptr;
+  const std::string library = tessil::host::defaultLibraryPath();
+  if (!options.show)
+    return tessil::host::runCallScript(script, name, out, std::cerr, readRecordset, nullptr, library, verbose);
   tessil::host::WindowOptions window;
   window.title = "Curvetta - " + name;
   window.closeAfter = options.closeAfter;
   tessil::host::WindowHost host(window);
-  return tessil::host::runCallScript(script, name, out, std::cerr, readRecordset, &host);
+  return tessil::host::runCallScript(script, name, out, std::cerr, readRecordset, &host, library, verbose);
 }
 
 int runCommand(int argc, char** argv, std::ostream& out) {

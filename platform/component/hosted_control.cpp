@@ -1,6 +1,8 @@
 // Creating, sizing, showing and calling an embedded control.
 #include "platform/component/hosted_control.h"
 
+#include <utility>
+
 #include "platform/component/call_errors.h"
 #include "platform/component/late_binding.h"
 #include "platform/runtime_error.h"
@@ -8,7 +10,10 @@
 namespace tessil::platform {
 
 HostedControl::HostedControl(const Registry& registry, std::string_view progId, ControlSite* site)
-    : created_(createObject(registry, progId)) {
+    : HostedControl(createObject(registry, progId), progId, site) {}
+
+HostedControl::HostedControl(CreatedObject created, std::string_view progId, ControlSite* site)
+    : created_(std::move(created)) {
   dispatch_ = queryInterface<Dispatch>(created_.object.get());
   hosting_ = queryInterface<ControlHosting>(created_.object.get());
   errors_ = queryInterface<ErrorSource>(created_.object.get());

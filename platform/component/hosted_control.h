@@ -20,6 +20,9 @@ class HostedControl {
   /// Creates the control registered as `progId` (errors as createObject; error 429 too for
   /// an object that is not a control) and gives it `site`, which must outlive it.
   HostedControl(const Registry& registry, std::string_view progId, ControlSite* site);
+  /// Hosts an object already created (`name` for messages): error 429 when it is not a
+  /// control.
+  HostedControl(CreatedObject created, std::string_view name, ControlSite* site);
   HostedControl(const HostedControl&) = delete;
   HostedControl& operator=(const HostedControl&) = delete;
   ~HostedControl();

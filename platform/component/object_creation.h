@@ -21,4 +21,8 @@ struct CreatedObject {
 /// library, and a library that does not serve the registered class.
 CreatedObject createObject(const Registry& registry, std::string_view progId);
 
+/// Creates an instance of `classId` from `library` itself, without the registry: error 429
+/// when the library does not serve the class.
+CreatedObject createObject(std::shared_ptr<ComponentLibrary> library, const Guid& classId);
+
 }  // namespace tessil::platform
