@@ -1,6 +1,7 @@
 // Registering the tessil library in the registry, as `curvetta register` and `run` do.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/component/object_creation.h"
@@ -18,6 +19,11 @@ void registerLibrary(const std::string& libraryPath);
 /// Has the library remove its registration again; error 429 when tessil.Curvetta is not
 /// registered from it, which leaves the registry as it is.
 void unregisterLibrary(const std::string& libraryPath);
+
+/// Waits up to a second for another process's update of the registry to finish; when its
+/// lock is still held then, calls `onWait` with the lock file's path and returns, leaving
+/// the rest of the wait (and the error once it is too long) to the update itself.
+void awaitRegistryLock(const std::function<void(const std::string& lockPath)>& onWait);
 
 /// Creates tessil.Curvetta for a command of this program. With no registration, registers
 /// `libraryPath` and creates the control through the registry; with a registration of

@@ -127,6 +127,12 @@ int libraryCommand(std::string_view command, int argc, char** argv, std::ostream
   }
   const std::string library = argc == 3 ? argv[2] : tessil::host::defaultLibraryPath();
   try {
+    if (command != "info")
+      tessil::host::awaitRegistryLock([&](const std::string& lockPath) {
+        std::cerr << "curvetta " << command << ": waiting for the registry's lock file " << lockPath
+                  << ", which another process holds\n";
+        std::cerr.flush();
+      });
     if (command == "register") {
       tessil::host::registerLibrary(library);
       out << "registered " << tessil::kCurvettaProgId << " from " << library << " in "

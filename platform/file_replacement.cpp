@@ -198,23 +198,25 @@ const FileCalls& systemFileCalls() {
   return calls;
 }
 
-void raiseFileError(int errorCode) {
+ErrorNumber fileErrorNumber(int errorCode) noexcept {
   switch (errorCode) {
     case ENOENT:
     case ENOTDIR:
-    case ELOOP: raiseError(ErrorNumber::PathNotFound);
+    case ELOOP: return ErrorNumber::PathNotFound;
     case EACCES:
     case EPERM:
     case EROFS:
-    case ETXTBSY: raiseError(ErrorNumber::PermissionDenied);
+    case ETXTBSY: return ErrorNumber::PermissionDenied;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG: raiseError(ErrorNumber::DiskFull);
+    case EFBIG: return ErrorNumber::DiskFull;
     case ENAMETOOLONG:
-    case EINVAL: raiseError(ErrorNumber::BadFileNameOrNumber);
-    default: raiseError(ErrorNumber::PathFileAccessError);
+    case EINVAL: return ErrorNumber::BadFileNameOrNumber;
+    default: return ErrorNumber::PathFileAccessError;
   }
 }
+
+void raiseFileError(int errorCode) { raiseError(fileErrorNumber(errorCode)); }
 
 void replaceFile(const std::string& path, std::span<const uint8_t> contents, const FileCalls& calls) {
   if (path.empty() || path.back() == '/') raiseError(ErrorNumber::BadFileNameOrNumber);

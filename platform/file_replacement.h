@@ -7,6 +7,8 @@
 #include <span>
 #include <string>
 
+#include "platform/runtime_error.h"
+
 namespace tessil::platform {
 
 /// The system calls the file replacement makes, so tests can fail each one in turn.
@@ -39,6 +41,9 @@ const FileCalls& systemFileCalls();
 /// folder that does not exist.
 void replaceFile(const std::string& path, std::span<const uint8_t> contents,
                  const FileCalls& calls = systemFileCalls());
+
+/// The runtime's file error number for an errno value.
+ErrorNumber fileErrorNumber(int errorCode) noexcept;
 
 /// The runtime's file error for an errno value.
 [[noreturn]] void raiseFileError(int errorCode);
