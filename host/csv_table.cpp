@@ -93,7 +93,7 @@ class LineReader {
         line = std::string_view(buffer_).substr(start_, newline - start_);
         start_ = newline + 1;
         searched_ = 0;
-        return Next::Line;
+        return line.size() > kMaxCsvLineBytes ? Next::TooLong : Next::Line;
       }
       searched_ = buffer_.size() - start_;
       if (searched_ > kMaxCsvLineBytes) return Next::TooLong;
@@ -101,7 +101,7 @@ class LineReader {
         if (start_ >= buffer_.size()) return Next::End;
         line = std::string_view(buffer_).substr(start_);
         start_ = buffer_.size();
-        return Next::Line;
+        return line.size() > kMaxCsvLineBytes ? Next::TooLong : Next::Line;
       }
     }
   }
@@ -186,9 +186,9 @@ CsvTable readCsvTable(std::istream& in, const std::string& name, int yColumn) {
     // Columns are named as --col counts them, from 0; the position after the line counts
     // from 1, as an editor does.
     if (wanted >= fields.size())
-      throw CsvError(where() + ": no column " + std::to_string(yColumn) + " (the row has " +
-                     std::to_string(fields.size()) + (fields.size() == 1 ? " column, 0)" : " columns, 0 to ") +
-                     (fields.size() == 1 ? "" : std::to_string(fields.size() - 1) + ")"));
+      throw CsvError(where() + ": no column " + std::to_string(yColumn) +
+                     (fields.size() == 1 ? std::string(" (the row has only column 0)")
+                                         : " (the row has columns 0 to " + std::to_string(fields.size() - 1) + ")"));
     if (!xIsNumber) throw CsvError(where() + ":1: not a number: " + quotedField(fields[0]));
     if (!parseNumber(fields[wanted], y))
       throw CsvError(where() + ":" + std::to_string(yColumn + 1) + ": not a number: " + quotedField(fields[wanted]));

@@ -133,7 +133,7 @@ TEST(TableCommand, ReportsWhatItCannotReadAsOneLine) {
     std::string err;
   } cases[] = {
       {"x,y\n1,2\n3,abc\n", {"-"}, kChartFailed, "curvetta table: -:3:2: not a number: 'abc'\n"},
-      {"1,2\n3\n", {"-"}, kChartFailed, "curvetta table: -:2: no column 2 (the row has 1)\n"},
+      {"1,2\n3\n", {"-"}, kChartFailed, "curvetta table: -:2: no column 1 (the row has only column 0)\n"},
       {"# only a comment\n", {"-"}, kChartFailed, "curvetta table: -: no rows of numbers\n"},
       {"1,\"2\n", {"-"}, kChartFailed, "curvetta table: -:1: unterminated quoted field\n"},
       {"", {folder.file("missing.csv")}, kChartFailed,
@@ -169,7 +169,11 @@ TEST(TableCommand, DrawsTheLargestTableTheControlTakesAndRefusesOneMore) {
   EXPECT_EQ(run(tableCommand, {"-"}, csv).out, extents(32766, 0, 59, 0));
   const auto over = run(tableCommand, {"-"}, csv + "32767,1\n");
   EXPECT_EQ(over.status, kChartFailed);
-  EXPECT_EQ(over.err, "curvetta table: error 6: Overflow\n");
+  // Refused by the reader at the first point too many, before any control is made.
+  EXPECT_EQ(over.err,
+            "curvetta table: error 6: Overflow\n"
+            "curvetta table: - has more than 32767 points, the most the control draws (line 32768 is point 32768)\n");
+  EXPECT_EQ(over.out, "");
 }
 
 TEST(PolynomialCommand, DrawsTheSampledPolynomialAndLeavesTheExtents) {
