@@ -176,6 +176,38 @@ TEST(TableCommand, DrawsTheLargestTableTheControlTakesAndRefusesOneMore) {
   EXPECT_EQ(over.out, "");
 }
 
+TEST(TableCommand, RefusesPicturesItCouldNotWriteWholeBeforeWritingAny) {
+  testing::TemporaryFolder folder;
+  const std::string bmp = folder.file("g.bmp");
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string err;
+  } cases[] = {
+      // Sizes the layout leaves no plot surface in.
+      {{"--size", "1x1tw", "-o", bmp}, "--size 1x1tw leaves no room for the plot surface"},
+      {{"--size", "2x2tw", "-o", bmp}, "--size 2x2tw leaves no room for the plot surface"},
+      // One file asked for twice would keep only the second picture.
+      {{"-o", bmp, "--snapshot", bmp}, "-o and --snapshot name the same file, " + bmp + ": give each picture its own"},
+      {{"-o", folder.file("./g.bmp"), "--snapshot", bmp},
+       "-o and --snapshot name the same file, " + bmp + ": give each picture its own"},
+      {{"-o", "-", "--snapshot", "-"}, "-o and --snapshot name the same file, -: give each picture its own"},
+  };
+  for (auto& c : cases) {
+    c.arguments.push_back("-");
+    const auto r = run(tableCommand, c.arguments, "0,1\n1,3\n");
+    EXPECT_EQ(r.status, kChartMisused);
+    EXPECT_EQ(r.err, "curvetta table: " + c.err + " (see curvetta table --help)\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{});
+  }
+  // A path with control characters is written as given and printed escaped.
+  const std::string odd = folder.file("a\nb\x1b.bmp");
+  const auto r = run(tableCommand, {"-", "-o", odd}, "0,1\n1,3\n");
+  EXPECT_EQ(r.status, kChartDrawn) << r.err;
+  EXPECT_TRUE(r.out.ends_with("wrote " + folder.file("a\\nb\\x1b.bmp") + "\n")) << r.out;
+  EXPECT_EQ(folder.entries(), std::vector<std::string>{"a\nb\x1b.bmp"});
+}
+
 TEST(PolynomialCommand, DrawsTheSampledPolynomialAndLeavesTheExtents) {
   testing::TemporaryFolder folder;
   const std::string bmp = folder.file("p.bmp");
@@ -225,6 +257,22 @@ TEST(PolynomialCommand, ArgumentErrorsAreUsageErrorsAndTheControlsAreItsOwn) {
   // Negative numbers are values, not options.
   const auto negative = run(polynomialCommand, {"--coef", "-1,+2", "--from", "-1", "--to", "1", "--step", "0.25"});
   EXPECT_EQ(negative.status, kChartDrawn) << negative.err;
+}
+
+TEST(QueryCommand, NamesTheLimitOfPointsWhenTheQueryHasMore) {
+  testing::TemporaryFolder folder;
+  const std::string db = folder.file("points.sqlite");
+  testing::writeSqlitePoints(db, 32768);
+  const auto over = run(queryCommand, {"--sqlite", db, "--sql", "SELECT x, y FROM points"});
+  EXPECT_EQ(over.status, kChartFailed);
+  EXPECT_EQ(over.err,
+            "curvetta query: error 6: Overflow\n"
+            "curvetta query: the query has more than 32767 points, the most the control draws\n");
+  // An overflow of the values themselves is no matter of the limit.
+  const auto huge = run(queryCommand, {"--sqlite", db, "--sql", "SELECT x, 1e308 * (1 - 2 * (x % 2)) FROM points LIMIT 5"});
+  EXPECT_EQ(huge.err, "curvetta query: error 6: Overflow\n");
+  const auto atLimit = run(queryCommand, {"--sqlite", db, "--sql", "SELECT x, y FROM points LIMIT 32767"});
+  EXPECT_EQ(atLimit.status, kChartDrawn) << atLimit.err;
 }
 
 TEST(QueryCommand, DrawsAColumnOfAnSqliteQuery) {
