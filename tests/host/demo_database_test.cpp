@@ -47,7 +47,7 @@ TEST(DemoDatabase, ADamagedCacheFileIsBuiltAgain) {
   testing::TemporaryFolder folder;
   const std::string text = "CREATE TABLE t (x INTEGER, y REAL); INSERT INTO t VALUES (0, 1), (1000, 2);";
   const auto built = demoDatabase(folder.path(), text);
-  for (const std::string damage : {std::string("not a database at all"), std::string(100, '\0')}) {
+  for (const std::string& damage : {std::string("not a database at all"), std::string(100, '\0')}) {
     std::ofstream(built, std::ios::binary | std::ios::trunc) << damage;
     EXPECT_EQ(demoDatabase(folder.path(), text), built);
     platform::SqliteRecordset records(built.string(), "SELECT x, y FROM t");
