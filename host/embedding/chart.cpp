@@ -7,20 +7,20 @@
 #include <limits>
 #include <optional>
 
-#include "host/chart_control.h"
-#include "host/control_painter.h"
-#include "host/element_places.h"
 #include "host/embedding/error_translation.h"
-#include "host/library_registration.h"
-#include "host/png_writer.h"
-#include "platform/bounded_array.h"
+#include "host/hosting/chart_control.h"
+#include "host/hosting/library_registration.h"
+#include "host/painting/control_painter.h"
+#include "host/painting/element_places.h"
+#include "host/painting/png_writer.h"
 #include "platform/component/registry.h"
-#include "platform/message_box.h"
-#include "platform/postgres_recordset.h"
-#include "platform/runtime_error.h"
-#include "platform/sqlite_recordset.h"
-#include "platform/utf16.h"
-#include "platform/variant.h"
+#include "platform/recordsets/postgres_recordset.h"
+#include "platform/recordsets/sqlite_recordset.h"
+#include "platform/runtime/bounded_array.h"
+#include "platform/runtime/message_box.h"
+#include "platform/runtime/runtime_error.h"
+#include "platform/runtime/utf16.h"
+#include "platform/runtime/variant.h"
 #include "tessil/curvetta.h"
 
 namespace tessil {

@@ -4,7 +4,7 @@
 #include <new>
 #include <string>
 
-#include "platform/runtime_error.h"
+#include "platform/runtime/runtime_error.h"
 #include "tessil/error.h"
 
 namespace tessil::embedding {

@@ -10,7 +10,7 @@
 #include <functional>
 #include <vector>
 
-#include "host/library_registration.h"
+#include "host/hosting/library_registration.h"
 #include "tests/support/bmp_reader.h"
 #include "tests/support/temporary_folder.h"
 #include "tests/support/test_databases.h"
