@@ -15,12 +15,12 @@ namespace {
 
 constexpr std::string_view kHelp =
     "Draws a day of a weather station's readings (one every six minutes) with\n"
-    "drawFromRecordset: x is the hour of the day, y the column --col, by number or name:\n"
-    "1 temperatura (the default), 2 presion, 3 humedad. The readings are SQL text carried in the\n"
-    "program; the first run builds them into an SQLite file in $XDG_CACHE_HOME/tessil/\n"
-    "(or ~/.cache/tessil/), which later runs reuse. Writes the plot surface to\n"
-    "out/graph.bmp and the whole control to out/control.png, creating out/, unless -o\n"
-    "or --snapshot name other files.\n";
+    "drawFromRecordset: x is the hour of the day, y the column --col, by number or\n"
+    "name: 1 temperatura (the default), 2 presion, 3 humedad. The readings are SQL text\n"
+    "carried in the program; the first run builds them into an SQLite file in\n"
+    "$XDG_CACHE_HOME/tessil/ (or ~/.cache/tessil/), which later runs reuse. Writes the\n"
+    "plot surface to out/graph.bmp and the whole control to out/control.png, creating\n"
+    "out/, unless -o or --snapshot name other files.\n";
 
 // The first field holds x in thousandths: milliseconds / 3600 are thousandths of an hour, so
 // the chart runs over the hours of the day (0 to 23.9) and its tick labels stay short.

@@ -13,11 +13,12 @@ namespace {
 
 constexpr std::string_view kHelp =
     "Draws a table of points with drawLinear: x from the CSV's first column, y from column\n"
-    "--col (counted from 0, so 1 is the second column, or named as in the header). Fields are separated by commas (or\n"
-    "semicolons or tabs), may be quoted, and use '.' for decimals; blank lines and lines\n"
-    "starting with # are skipped, and a first row that is not numbers is the header. A\n"
-    "field that is not a number is reported as FILE:LINE:COLUMN. The control draws up to\n"
-    "32767 points. - reads the table from standard input.\n";
+    "--col, counted from 0 (so 1 is the second column) or named as in the header. Fields\n"
+    "are separated by commas (or semicolons or tabs), may be quoted, and use '.' for\n"
+    "decimals; blank lines and lines starting with # are skipped, and a first row that is\n"
+    "not numbers is the header. A field that is not a number is reported as\n"
+    "FILE:LINE:COLUMN. The control draws up to 32767 points. - reads the table from\n"
+    "standard input.\n";
 
 // The point table drawLinear reads: subscript 1 is x and 2 is y, points numbered from 1.
 // The reading already stores its points in this order, so they are taken over as they are.
