@@ -7,16 +7,16 @@
 #include <string>
 #include <string_view>
 
-#include "host/call_script.h"
-#include "host/chart_command.h"
-#include "host/version.h"
+#include "host/script/call_script.h"
+#include "host/commands/chart_command.h"
+#include "host/commands/version.h"
 #include "host/library_info.h"
-#include "host/library_registration.h"
-#include "host/recordset_arguments.h"
-#include "host/window_host.h"
+#include "host/hosting/library_registration.h"
+#include "host/script/recordset_arguments.h"
+#include "host/window/window_host.h"
 #include "platform/component/component_library.h"
 #include "platform/component/registry.h"
-#include "platform/runtime_error.h"
+#include "platform/runtime/runtime_error.h"
 #include "tessil/curvetta.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "host/csv_table.h"
+#include "host/commands/csv_table.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "tests/host/program_run.h"
-#include "tests/host/xvfb_server.h"
+#include "tests/support/xvfb_server.h"
 #include "tests/support/bmp_reader.h"
 #include "tests/support/temporary_folder.h"
 
