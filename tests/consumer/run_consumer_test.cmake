@@ -31,6 +31,12 @@ foreach(installed bin/curvetta lib/libtessil.so lib/libtessil_core.a lib/libtess
     message(FATAL_ERROR "not installed: ${installed}")
   endif()
 endforeach()
+# The manual page and the shell completion go where man and bash-completion look for them.
+foreach(installed share/man/man1/curvetta.1 share/bash-completion/completions/curvetta)
+  if(NOT EXISTS ${prefix}/${installed})
+    message(FATAL_ERROR "not installed: ${installed}")
+  endif()
+endforeach()
 if(EXISTS ${prefix}/include/tessil/platform/recordsets/libpq_library.h)
   message(FATAL_ERROR "a private header was installed")
 endif()
