@@ -6,6 +6,8 @@
 #include <optional>
 #include <utility>
 
+#include "host/commands/column_names.h"
+#include "host/commands/version.h"
 #include "host/hosting/chart_control.h"
 #include "host/painting/control_painter.h"
 #include "host/hosting/number_text.h"
@@ -102,6 +104,10 @@ int runChartCommand(const ChartCommand& command, const std::vector<std::string>&
       printHelp(command, io.out);
       return kChartDrawn;
     }
+    if (options.version) {
+      io.out << versionLine() << '\n';
+      return kChartDrawn;
+    }
     const DrawingCall call = command.prepare(options, io);
     return draw(command, options, call, io, library);
   } catch (const UsageError& error) {
@@ -118,6 +124,16 @@ int runChartCommand(const ChartCommand& command, const std::vector<std::string>&
     io.err << who << ": out of memory\n";
     return kChartFailed;
   }
+}
+
+int16_t chosenField(const ChartOptions& options, const platform::Recordset& records) {
+  if (!options.colName) return options.col;
+  const platform::Fields fields = records.fields();
+  std::vector<std::string> names;
+  for (int16_t i = 0; i < fields.count(); ++i) names.push_back(fields.item(i).name());
+  const auto found = findColumn(names, *options.colName);
+  if (!found) throw DataError(noSuchColumnMessage("field", *options.colName, names));
+  return static_cast<int16_t>(*found);
 }
 
 Subcommand findChartSubcommand(std::string_view name) {

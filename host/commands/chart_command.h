@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/commands/chart_options.h"
+#include "platform/recordsets/recordset.h"
 #include "platform/runtime/variant.h"
 
 namespace tessil::host {
@@ -78,6 +79,10 @@ int queryCommand(const std::vector<std::string>& arguments, CommandStreams io, c
 /// `curvetta demo`: the sample readings, built once into an SQLite file in the cache
 /// folder, drawn with drawFromRecordset into out/graph.bmp and out/control.png.
 int demoCommand(const std::vector<std::string>& arguments, CommandStreams io, const std::string& library);
+
+/// The position of the field that --col names in `records`: the position given, or the
+/// field found by name (DataError listing the fields' names when none matches).
+int16_t chosenField(const ChartOptions& options, const platform::Recordset& records);
 
 /// The chart subcommand called `name`, or nullptr.
 Subcommand findChartSubcommand(std::string_view name);

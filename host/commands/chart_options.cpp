@@ -22,6 +22,33 @@ int16_t parseInt16(const std::string& option, const std::string& text) {
   return static_cast<int16_t>(value);
 }
 
+// --col takes a position, a whole number, or else the name of a column or field.
+void parseColumn(const std::string& option, const std::string& text, ChartOptions& options) {
+  int value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  const bool whole = end == text.data() + text.size() && !text.empty();
+  if (!whole || (ec != std::errc() && ec != std::errc::result_out_of_range)) {
+    if (text.empty()) throw UsageError(option + " takes a column number or name, not ''");
+    options.colName = text;
+    return;
+  }
+  options.col = parseInt16(option, text);
+  options.colName.reset();
+}
+
+// -o writes the plot surface as a bitmap whatever the name says; a name that promises
+// another format would mislead, so it is refused rather than written as a BMP.
+void checkBitmapName(const std::string& path) {
+  const auto dot = path.rfind('.');
+  if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return;
+  std::string extension = path.substr(dot + 1);
+  for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  for (const char* picture : {"png", "svg", "pdf", "jpg", "jpeg", "gif", "tif", "tiff", "webp"})
+    if (extension == picture)
+      throw UsageError("-o writes the plot surface as a BMP file, not ." + extension + " ('" + path +
+                       "'): use --snapshot FILE for a picture of the whole control");
+}
+
 std::chrono::milliseconds parseMilliseconds(const std::string& option, const std::string& text) {
   long long value = -1;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -66,7 +93,8 @@ ChartOptions parseChartOptions(const std::vector<std::string>& arguments) {
       return arguments[++i];
     };
     if (a == "--help" || a == "-h") options.help = true;
-    else if (a == "--col") options.col = parseInt16(a, value());
+    else if (a == "--version") options.version = true;
+    else if (a == "--col") parseColumn(a, value(), options);
     else if (a == "--title") options.title = value();
     else if (a == "--graph-back") options.graphBack = parseColor(a, value());
     else if (a == "--graph-fore") options.graphFore = parseColor(a, value());
@@ -76,7 +104,10 @@ ChartOptions parseChartOptions(const std::vector<std::string>& arguments) {
     else if (a == "--axes-font-size") options.axesFontSize = parseInt16(a, value());
     else if (a == "--title-font-size") options.titleFontSize = parseInt16(a, value());
     else if (a == "--size") parseSizeArgument(value(), options.widthTwips, options.heightTwips);
-    else if (a == "-o" || a == "--output") options.bitmapPath = value();
+    else if (a == "-o" || a == "--output") {
+      options.bitmapPath = value();
+      checkBitmapName(*options.bitmapPath);
+    }
     else if (a == "--snapshot") options.snapshotPath = value();
     else if (a == "--show") options.show = true;
     else if (a == "--close-after-ms") options.closeAfter = parseMilliseconds(a, value());
@@ -87,7 +118,8 @@ ChartOptions parseChartOptions(const std::vector<std::string>& arguments) {
 }
 
 const char* chartOptionsHelp() {
-  return "  --col N                 the y column (default 1)\n"
+  return "  --col N|NAME            the y column, by position (default 1) or by its name in\n"
+         "                          the header or query\n"
          "  --title TEXT            the chart's title\n"
          "  --graph-back COLOUR     plot background (a name such as navy, or #RRGGBB)\n"
          "  --graph-fore COLOUR     curve colour\n"
@@ -102,7 +134,9 @@ const char* chartOptionsHelp() {
          "  --show                  show the control in a window until it is closed\n"
          "                          (Escape or q close it too)\n"
          "  --close-after-ms N      with --show: close the window N milliseconds after the\n"
-         "                          drawing, answering message boxes after N milliseconds\n";
+         "                          drawing, answering message boxes after N milliseconds\n"
+         "  --help                  print this help\n"
+         "  --version               print the version\n";
 }
 
 }  // namespace tessil::host

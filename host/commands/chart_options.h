@@ -20,7 +20,9 @@ class UsageError : public std::runtime_error {
 
 /// What a chart subcommand was asked to do besides its own data arguments.
 struct ChartOptions {
+  /// The y column or field by position (--col N), unless `colName` names it (--col NAME).
   int16_t col = 1;
+  std::optional<std::string> colName;
   std::optional<std::string> title;
   std::optional<platform::OleColor> graphBack, graphFore, xColor, yColor, titleColor;
   std::optional<int16_t> axesFontSize, titleFontSize;
@@ -32,6 +34,7 @@ struct ChartOptions {
   /// With --show: the window closes this long after the drawing (--close-after-ms N).
   std::optional<std::chrono::milliseconds> closeAfter;
   bool help = false;
+  bool version = false;
   /// Arguments that are not common options, in order, for the subcommand to read.
   std::vector<std::string> rest;
 };

@@ -12,9 +12,10 @@ namespace {
 
 constexpr std::string_view kHelp =
     "Draws the records of one query with drawFromRecordset: x is the first field divided by\n"
-    "1000, y the field at position --col (counted from 0). The SQLite file is opened\n"
-    "read-only; on PostgreSQL the query runs in a read-only transaction. Passwords come\n"
-    "from the connection string or the user's password file and are never printed.\n"
+    "1000, y the field at position --col (counted from 0) or the field --col names. The\n"
+    "SQLite file is opened read-only; on PostgreSQL the query runs in a read-only\n"
+    "transaction. Passwords come from the connection string or the user's password file\n"
+    "and are never printed.\n"
     "  --sqlite FILE           an SQLite database file\n"
     "  --postgresql CONNINFO   a PostgreSQL connection string (keywords or a URI)\n"
     "  --sql QUERY             one SELECT statement\n";
@@ -35,12 +36,13 @@ DrawingCall prepareQuery(ChartOptions& options, CommandStreams&) {
   if (sqlite.has_value() == postgresql.has_value()) throw UsageError("one of --sqlite FILE and --postgresql CONNINFO is needed");
   if (!sql) throw UsageError("--sql QUERY is needed");
 
-  platform::ObjectRef records;
+  std::shared_ptr<platform::Recordset> records;
   if (sqlite) records = std::make_shared<platform::SqliteRecordset>(*sqlite, *sql);
   else records = std::make_shared<platform::PostgresRecordset>(*postgresql, *sql);
+  const int16_t col = chosenField(options, *records);
   DrawingCall call{"drawFromRecordset", {}};
   call.arguments.push_back(platform::Variant::object(std::move(records)));
-  call.arguments.push_back(platform::Variant::integer(options.col));
+  call.arguments.push_back(platform::Variant::integer(col));
   return call;
 }
 

@@ -13,22 +13,19 @@ namespace {
 
 constexpr std::string_view kHelp =
     "Draws a table of points with drawLinear: x from the CSV's first column, y from column\n"
-    "--col (counted from 0, so 1 is the second column). Fields are separated by commas (or\n"
-    "semicolons or tabs), may be quoted, and use '.' for decimals; blank lines and lines\n"
-    "starting with # are skipped, and a first row that is not numbers is the header. A\n"
-    "field that is not a number is reported as FILE:LINE:COLUMN. The control draws up to\n"
-    "32767 points. - reads the table from standard input.\n";
+    "--col, counted from 0 (so 1 is the second column) or named as in the header. Fields\n"
+    "are separated by commas (or semicolons or tabs), may be quoted, and use '.' for\n"
+    "decimals; blank lines and lines starting with # are skipped, and a first row that is\n"
+    "not numbers is the header. A field that is not a number is reported as\n"
+    "FILE:LINE:COLUMN. The control draws up to 32767 points. - reads the table from\n"
+    "standard input.\n";
 
 // The point table drawLinear reads: subscript 1 is x and 2 is y, points numbered from 1.
-platform::Variant pointTable(const CsvTable& table) {
-  const auto count = static_cast<int32_t>(table.xs.size());
-  auto points = std::make_shared<platform::DoubleArray>(std::vector<platform::ArrayBound>{{1, 2}, {1, count}});
-  const auto elements = points->elements();
-  for (std::size_t i = 0; i < table.xs.size(); ++i) {
-    elements[2 * i] = table.xs[i];
-    elements[2 * i + 1] = table.ys[i];
-  }
-  return platform::Variant::array(std::move(points));
+// The reading already stores its points in this order, so they are taken over as they are.
+platform::Variant pointTable(CsvTable&& table) {
+  const auto count = static_cast<int32_t>(table.size());
+  return platform::Variant::array(std::make_shared<platform::DoubleArray>(
+      std::vector<platform::ArrayBound>{{1, 2}, {1, count}}, std::move(table.points)));
 }
 
 DrawingCall prepareTable(ChartOptions& options, CommandStreams& io) {
@@ -36,23 +33,28 @@ DrawingCall prepareTable(ChartOptions& options, CommandStreams& io) {
     if (argument != "-" && argument.starts_with("-")) throw UsageError("unknown option " + argument);
   if (options.rest.empty()) throw UsageError("a CSV file (or - for standard input) is needed");
   if (options.rest.size() > 1) throw UsageError("one CSV file at a time");
-  if (options.col < 1) throw UsageError("--col counts from 0, the x column: the y column is 1 or more");
+  if (!options.colName && options.col < 1)
+    throw UsageError("--col counts from 0, the x column: the y column is 1 or more");
   const std::string& path = options.rest[0];
+  const auto read = [&](std::istream& in, const std::string& name) {
+    return options.colName ? readCsvTable(in, name, *options.colName) : readCsvTable(in, name, options.col);
+  };
   CsvTable table;
   try {
     if (path == "-") {
-      table = readCsvTable(io.in, "-", options.col);
+      table = read(io.in, "-");
     } else {
       std::ifstream file(path, std::ios::binary);
       if (!file) throw DataError("cannot open " + path + ": " + std::strerror(errno));
-      table = readCsvTable(file, path, options.col);
+      table = read(file, path);
     }
   } catch (const CsvError& error) {
     throw DataError(error.what());
   }
+  const auto col = static_cast<int16_t>(table.yColumn);
   DrawingCall call{"drawLinear", {}};
-  call.arguments.push_back(pointTable(table));
-  call.arguments.push_back(platform::Variant::integer(options.col));
+  call.arguments.push_back(pointTable(std::move(table)));
+  call.arguments.push_back(platform::Variant::integer(col));
   return call;
 }
 

@@ -8,7 +8,7 @@ namespace tessil::platform {
 // Every libpq function the PostgreSQL recordset calls.
 #define TESSIL_LIBPQ_FUNCTIONS(X)                                                                            \
   X(PQclear) X(PQconnectdbParams) X(PQconninfoFree) X(PQconninfoParse) X(PQconsumeInput) X(PQerrorMessage) \
-  X(PQfinish) X(PQfreemem) X(PQftype) X(PQgetResult) X(PQgetisnull) X(PQgetlength) X(PQgetvalue)          \
+  X(PQfinish) X(PQfname) X(PQfreemem) X(PQftype) X(PQgetResult) X(PQgetisnull) X(PQgetlength) X(PQgetvalue)          \
   X(PQisBusy) X(PQnfields) X(PQntuples) X(PQresultErrorField) X(PQresultErrorMessage) X(PQresultStatus)  \
   X(PQsendQuery) X(PQsendQueryParams) X(PQsetNoticeProcessor) X(PQsetNoticeReceiver) X(PQsocket) X(PQstatus) X(PQunescapeBytea)
 

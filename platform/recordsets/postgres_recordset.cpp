@@ -128,6 +128,7 @@ PostgresRecordset::PostgresRecordset(const std::string& connectionString, const 
   fetch(Protocol::Simple, fetchNext_, true, false);
   const int fields = libpq().PQnfields(batch_.get());
   fieldCount_ = static_cast<int16_t>(std::min(fields, static_cast<int>(std::numeric_limits<int16_t>::max())));
+  for (int i = 0; i < fieldCount_; ++i) fieldNames_.emplace_back(libpq().PQfname(batch_.get(), i));
 }
 
 PostgresRecordset::~PostgresRecordset() = default;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/recordsets/recordset.h"
 
@@ -56,6 +57,7 @@ class PostgresRecordset : public Recordset {
  protected:
   int16_t fieldCount() const override { return fieldCount_; }
   Variant currentValue(int16_t ordinal) const override;
+  std::string fieldName(int16_t ordinal) const override { return fieldNames_[static_cast<std::size_t>(ordinal)]; }
 
  private:
   struct ConnectionFinish {
@@ -91,6 +93,7 @@ class PostgresRecordset : public Recordset {
   bool batchEndsAtLast_ = false;
   bool pastEnd_ = true;
   int16_t fieldCount_ = 0;
+  std::vector<std::string> fieldNames_;
   uint64_t roundTrips_ = 0;
   std::string fetchNext_;
   std::string fetchFirst_;

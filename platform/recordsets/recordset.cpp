@@ -7,6 +7,8 @@ namespace tessil::platform {
 
 Variant Field::value() const { return records_->currentValue(ordinal_); }
 
+std::string Field::name() const { return records_->fieldName(ordinal_); }
+
 int16_t Fields::count() const { return records_->fieldCount(); }
 
 Field Fields::item(int16_t index) const {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/runtime/object.h"
@@ -17,6 +18,9 @@ class Field {
  public:
   /// The field's value in the current record; error 3021 when there is no current record.
   Variant value() const;
+  /// The field's name as its source gives it (a column name or alias); empty when the
+  /// source names no fields.
+  std::string name() const;
 
  private:
   friend class Fields;
@@ -68,6 +72,8 @@ class Recordset : public Object {
   virtual int16_t fieldCount() const = 0;
   /// The value of field `ordinal` (already checked against fieldCount) of the current record.
   virtual Variant currentValue(int16_t ordinal) const = 0;
+  /// The name of field `ordinal` (already checked against fieldCount).
+  virtual std::string fieldName(int16_t) const { return {}; }
 };
 
 using RecordsetRef = std::shared_ptr<Recordset>;

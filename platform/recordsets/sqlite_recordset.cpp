@@ -80,6 +80,11 @@ SqliteRecordset::SqliteRecordset(const std::string& path, const std::string& sql
 
 SqliteRecordset::~SqliteRecordset() = default;
 
+std::string SqliteRecordset::fieldName(int16_t ordinal) const {
+  const char* name = sqlite3_column_name(statement_.get(), ordinal);
+  return name != nullptr ? name : "";
+}
+
 void SqliteRecordset::raiseSourceError() const { raiseError(ErrorNumber::RecordsetSourceError, sqlite3_errmsg(db_.get())); }
 
 void SqliteRecordset::restart() const {

@@ -43,6 +43,7 @@ class SqliteRecordset : public Recordset {
  protected:
   int16_t fieldCount() const override { return fieldCount_; }
   Variant currentValue(int16_t ordinal) const override;
+  std::string fieldName(int16_t ordinal) const override;
 
  private:
   /// One column of a row copied out of the statement, in its storage class.

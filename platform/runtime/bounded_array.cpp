@@ -15,21 +15,33 @@ namespace {
 // overcommit memory that a later write would find missing.
 constexpr std::size_t kMaxElements = std::size_t{1} << 27;
 
-}  // namespace
-
-DoubleArray::DoubleArray(std::vector<ArrayBound> bounds) : bounds_(std::move(bounds)) {
-  std::size_t count = bounds_.empty() ? 0 : 1;
-  for (const auto& bound : bounds_) {
+// The number of elements the bounds give: error 9 for a dimension with its bounds the
+// wrong way round, 7 for more than the runtime allows.
+std::size_t elementCount(const std::vector<ArrayBound>& bounds) {
+  std::size_t count = bounds.empty() ? 0 : 1;
+  for (const auto& bound : bounds) {
     if (bound.upper < bound.lower) raiseError(ErrorNumber::SubscriptOutOfRange);
     const auto extent = static_cast<std::size_t>(static_cast<int64_t>(bound.upper) - bound.lower + 1);
     if (extent > kMaxElements / count) raiseError(ErrorNumber::OutOfMemory);
     count *= extent;
   }
+  return count;
+}
+
+}  // namespace
+
+DoubleArray::DoubleArray(std::vector<ArrayBound> bounds) : bounds_(std::move(bounds)) {
+  const std::size_t count = elementCount(bounds_);
   try {
     elements_.assign(count, 0.0);
   } catch (const std::bad_alloc&) {
     raiseError(ErrorNumber::OutOfMemory);
   }
+}
+
+DoubleArray::DoubleArray(std::vector<ArrayBound> bounds, std::vector<double> elements)
+    : bounds_(std::move(bounds)), elements_(std::move(elements)) {
+  if (elementCount(bounds_) != elements_.size()) raiseError(ErrorNumber::SubscriptOutOfRange);
 }
 
 int32_t DoubleArray::lowerBound(int dimension) const {

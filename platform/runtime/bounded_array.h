@@ -28,6 +28,10 @@ class DoubleArray {
   /// is error 9; more elements than memory can hold is error 7.
   explicit DoubleArray(std::vector<ArrayBound> bounds);
 
+  /// An array with these bounds that takes over `elements` (in storage order) without
+  /// copying them; error 9 when their number is not the one the bounds give.
+  DoubleArray(std::vector<ArrayBound> bounds, std::vector<double> elements);
+
   /// Number of dimensions; 0 for an array that was never allocated.
   int dimensions() const noexcept { return static_cast<int>(bounds_.size()); }
 

@@ -40,7 +40,9 @@ run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
 foreach(installed bin/curvetta ${LIBDIR}/libtessil.so ${LIBDIR}/libtessil.so.0 ${LIBDIR}/libtessil-chart.so
         ${LIBDIR}/libtessil-chart.so.0 ${LIBDIR}/pkgconfig/tessil.pc ${LIBDIR}/pkgconfig/tessil-chart.pc
         ${LIBDIR}/cmake/tessil/tessilConfig.cmake include/tessil/chart.h include/tessil/error.h
-        include/tessil/curvetta.h include/tessil/curvetta_c.h include/tessil/platform/component/dispatch.h)
+        include/tessil/curvetta.h include/tessil/curvetta_c.h include/tessil/platform/component/dispatch.h
+        # The manual page and the shell completion go where man and bash-completion look for them.
+        share/man/man1/curvetta.1 share/bash-completion/completions/curvetta)
   if(NOT EXISTS ${prefix}/${installed})
     message(FATAL_ERROR "not installed: ${installed}")
   endif()
