@@ -8,16 +8,17 @@
 #include <string>
 #include <string_view>
 
-#include "host/call_script.h"
-#include "host/chart_command.h"
+#include "host/script/call_script.h"
+#include "host/commands/chart_command.h"
+#include "host/commands/version.h"
 #include "host/library_info.h"
-#include "host/library_registration.h"
-#include "host/standard_output.h"
-#include "host/recordset_arguments.h"
-#include "host/window_host.h"
+#include "host/hosting/library_registration.h"
+#include "host/hosting/standard_output.h"
+#include "host/script/recordset_arguments.h"
+#include "host/window/window_host.h"
 #include "platform/component/component_library.h"
 #include "platform/component/registry.h"
-#include "platform/runtime_error.h"
+#include "platform/runtime/runtime_error.h"
 #include "tessil/curvetta.h"
 
 namespace {
@@ -35,6 +36,8 @@ constexpr std::string_view kUsage =
     "  register [LIBRARY]   register the library (default: lib/libtessil.so beside bin/)\n"
     "  unregister [LIBRARY] remove what register wrote\n"
     "  info [LIBRARY]       print the library's version data and type library\n"
+    "  --help               print this help; COMMAND --help describes each command\n"
+    "  --version            print the version (COMMAND --version too)\n"
     "The registry is $TESSIL_REGISTRY, else $XDG_DATA_HOME/tessil/registry.json\n"
     "(by default ~/.local/share/tessil/registry.json).\n";
 
@@ -46,7 +49,24 @@ constexpr std::string_view kRunUsage =
     "  --show               shows the control in a window while the script runs, and keeps\n"
     "                       the window open until it is closed (Escape or q close it too)\n"
     "  --close-after-ms N   with --show: closes the window N milliseconds after the script\n"
-    "                       ends, and answers message boxes after N milliseconds\n";
+    "                       ends, and answers message boxes after N milliseconds\n"
+    "  --help               print this help\n"
+    "  --version            print the version\n";
+
+// What register, unregister and info do, after their usage line.
+constexpr std::string_view kRegisterHelp =
+    "Registers tessil.Curvetta from LIBRARY in the registry, so that hosts create the control\n"
+    "by that name without knowing where the library lies.\n";
+constexpr std::string_view kUnregisterHelp = "Removes the registration that register wrote for LIBRARY.\n";
+constexpr std::string_view kInfoHelp =
+    "Prints LIBRARY's version data and its type library: the class, the _Curvetta interface\n"
+    "and its 16 members with their dispatch identifiers. The registry is not touched.\n";
+constexpr std::string_view kLibraryOptions =
+    "  LIBRARY              the component library (default: lib/libtessil.so beside bin/)\n"
+    "  --help               print this help\n"
+    "  --version            print the version\n"
+    "The registry is $TESSIL_REGISTRY, else $XDG_DATA_HOME/tessil/registry.json\n"
+    "(by default ~/.local/share/tessil/registry.json).\n";
 
 struct RunOptions {
   bool show = false;
@@ -96,7 +116,7 @@ int runScript(std::istream& script, const std::string& name, const RunOptions& o
 
 int runCommand(int argc, char** argv, std::ostream& out) {
   if (argc == 3 && std::string_view(argv[2]) == "--help") {
-    std::cerr << kRunUsage;
+    out << kRunUsage;
     return 0;
   }
   const auto options = parseRunOptions(argc, argv);
@@ -121,9 +141,13 @@ int runCommand(int argc, char** argv, std::ostream& out) {
 
 // register, unregister and info: one optional argument, the library.
 int libraryCommand(std::string_view command, int argc, char** argv, std::ostream& out) {
-  if (argc > 3 || (argc == 3 && std::string_view(argv[2]) == "--help")) {
-    std::cerr << "usage: curvetta " << command << " [LIBRARY]\n";
-    return argc == 3 ? 0 : 2;
+  const bool help = argc == 3 && std::string_view(argv[2]) == "--help";
+  if (help || argc > 3 || (argc == 3 && std::string_view(argv[2]).starts_with("-"))) {
+    std::ostream& usage = help ? out : std::cerr;
+    usage << "usage: curvetta " << command << " [LIBRARY]\n"
+          << (command == "register" ? kRegisterHelp : command == "unregister" ? kUnregisterHelp : kInfoHelp)
+          << kLibraryOptions;
+    return help ? 0 : 2;
   }
   const std::string library = argc == 3 ? argv[2] : tessil::host::defaultLibraryPath();
   try {
@@ -151,12 +175,21 @@ int libraryCommand(std::string_view command, int argc, char** argv, std::ostream
   return 0;
 }
 
+bool isCommand(std::string_view name) {
+  return name == "run" || name == "register" || name == "unregister" || name == "info" ||
+         tessil::host::findChartSubcommand(name) != nullptr;
+}
+
 int dispatchCommand(int argc, char** argv, std::ostream& out) {
   if (argc < 2 || std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h") {
     (argc < 2 ? std::cerr : out) << kUsage;
     return argc < 2 ? 2 : 0;
   }
   const std::string_view command = argv[1];
+  if (command == "--version" || (argc == 3 && std::string_view(argv[2]) == "--version" && isCommand(command))) {
+    out << tessil::host::versionLine() << '\n';
+    return 0;
+  }
   if (command == "run") return runCommand(argc, argv, out);
   if (const auto chart = tessil::host::findChartSubcommand(command))
     return chart({argv + 2, argv + argc}, {std::cin, out, std::cerr}, tessil::host::defaultLibraryPath());
@@ -173,10 +206,7 @@ int main(int argc, char** argv) {
   tessil::host::holdStandardDescriptors();
   tessil::host::DescriptorBuffer standardOutput;
   std::ostream out(&standardOutput);
-  const bool known = argc >= 2 && (std::string_view(argv[1]) == "run" || std::string_view(argv[1]) == "register" ||
-                                   std::string_view(argv[1]) == "unregister" || std::string_view(argv[1]) == "info" ||
-                                   tessil::host::findChartSubcommand(argv[1]) != nullptr);
-  const std::string who = known ? "curvetta " + std::string(argv[1]) : "curvetta";
+  const std::string who = argc >= 2 && isCommand(argv[1]) ? "curvetta " + std::string(argv[1]) : "curvetta";
   int status = 1;
   try {
     status = dispatchCommand(argc, argv, out);

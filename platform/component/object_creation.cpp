@@ -1,10 +1,8 @@
 // Instances of registered classes.
 #include "platform/component/object_creation.h"
 
-#include <utility>
-
 #include "platform/component/call_errors.h"
-#include "platform/runtime_error.h"
+#include "platform/runtime/runtime_error.h"
 
 namespace tessil::platform {
 
@@ -13,12 +11,12 @@ CreatedObject createObject(const Registry& registry, std::string_view progId) {
   if (!registered)
     raiseError(ErrorNumber::CannotCreateObject,
                "Cannot create " + std::string(progId) + ": it is not registered in " + registry.path());
-  return createObject(ComponentLibrary::load(registered->libraryPath), registered->classId);
+  return createObject(registered->libraryPath, registered->classId);
 }
 
-CreatedObject createObject(std::shared_ptr<ComponentLibrary> library, const Guid& classId) {
+CreatedObject createObject(const std::string& libraryPath, const Guid& classId) {
   CreatedObject created;
-  created.library = std::move(library);
+  created.library = ComponentLibrary::load(libraryPath);
   const auto factory = created.library->classFactory(classId);
   void* raw = nullptr;
   const Status made = factory->createInstance(nullptr, Unknown::kId, &raw);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "platform/component/component_library.h"
@@ -21,8 +22,9 @@ struct CreatedObject {
 /// library, and a library that does not serve the registered class.
 CreatedObject createObject(const Registry& registry, std::string_view progId);
 
-/// Creates an instance of `classId` from `library` itself, without the registry: error 429
-/// when the library does not serve the class.
-CreatedObject createObject(std::shared_ptr<ComponentLibrary> library, const Guid& classId);
+/// Creates an instance of class `classId` from the library at `libraryPath`, without the
+/// registry: error 429 for a library file that is missing or is not a component library,
+/// and a library that does not serve the class.
+CreatedObject createObject(const std::string& libraryPath, const Guid& classId);
 
 }  // namespace tessil::platform
