@@ -10,6 +10,7 @@
 
 #include "host/control_painter.h"
 #include "host/element_places.h"
+#include "host/text_painter.h"
 #include "host/x11_display.h"
 #include "host/x11_image.h"
 #include "host/x11_message_box.h"
@@ -34,7 +35,7 @@ struct WindowHost::State {
   explicit State(WindowOptions chosen)
       : options(std::move(chosen)),
         display(options.display),
-        dialog(display, painter.text(), [this](const XEvent& event) { handle(event, false); }, options.closeAfter),
+        dialog(display, text, [this](const XEvent& event) { handle(event, false); }, options.closeAfter),
         messageBox(*this) {}
 
   ~State() {
@@ -56,6 +57,7 @@ struct WindowHost::State {
   WindowOptions options;
   X11Display display;
   ControlPainter painter;
+  TextPainter text;
   X11MessageBox dialog;
   // The dialog, once the window shows everything drawn before the message.
   struct ModalBox final : platform::MessageBoxService {

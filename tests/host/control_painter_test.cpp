@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "host/element_places.h"
 #include "tests/control/control_fixture.h"
 #include "tests/host/surface_drawing.h"
@@ -94,7 +96,8 @@ TEST_F(ControlPainting, FrameShowsAnEtchedBorderBelowItsEmptyCaptionLine) {
   int32_t topEdge = -1;
   for (int32_t y = 0; y < 20 && topEdge < 0; ++y)
     if (image.pixel(centre, y) == shadow) topEdge = y;
-  EXPECT_EQ(topEdge, painter.text().lineHeight(control.cuadroGrafico().font()) / 2);
+  const auto& font = control.cuadroGrafico().font();
+  EXPECT_EQ(topEdge, std::lround(painter.fonts().lineHeight(painter.fonts().resolve(font), pixelSize(font))) / 2);
   EXPECT_EQ(image.pixel(centre, topEdge + 1), highlight);
 }
 

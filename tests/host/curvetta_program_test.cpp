@@ -14,10 +14,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The demo's files in a cache folder, which the painter shares for its font matches.
 std::vector<std::string> cacheFiles(const fs::path& folder) {
   std::vector<std::string> names;
   std::error_code ignored;
-  for (const auto& entry : fs::directory_iterator(folder, ignored)) names.push_back(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(folder, ignored))
+    if (entry.path().filename() != "font-matches.json") names.push_back(entry.path().filename().string());
   return names;
 }
 
