@@ -16,7 +16,7 @@ endforeach()
 
 set_target_properties(tessil_core PROPERTIES EXPORT_NAME core)
 set_target_properties(tessil_host PROPERTIES EXPORT_NAME host)
-install(TARGETS tessil_core tessil_host tessil_painting EXPORT tessilTargets
+install(TARGETS tessil_core tessil_host EXPORT tessilTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tessil ${CMAKE_INSTALL_INCLUDEDIR})
 # The component library is installed by control/; the package names its file, so a host

@@ -3,14 +3,14 @@
 
 #include <array>
 #include <new>
+#include <memory>
 #include <optional>
 #include <utility>
 
 #include "host/chart_control.h"
-#include "host/control_painter.h"
 #include "host/number_text.h"
-#include "host/png_writer.h"
-#include "host/window_host.h"
+#include "host/painting_module.h"
+#include "host/picture_output.h"
 #include "platform/runtime_error.h"
 #include "platform/utf16.h"
 
@@ -59,13 +59,13 @@ int draw(const ChartCommand& command, const ChartOptions& options, const Drawing
          const std::string& library) {
   ChartControl control(library);
   // The window connects first, so a missing display stops the command before it draws.
-  std::optional<WindowHost> window;
+  std::unique_ptr<ControlView> window;
   if (options.show) {
     WindowOptions settings;
     settings.title = "Curvetta - " + std::string(command.name);
     settings.closeAfter = options.closeAfter;
     settings.errors = &io.err;
-    window.emplace(settings);
+    window = openWindow(settings);
   }
   control.resize(options.widthTwips, options.heightTwips);
   control.show();
@@ -80,7 +80,8 @@ int draw(const ChartCommand& command, const ChartOptions& options, const Drawing
     io.out << "wrote " << *options.bitmapPath << '\n';
   }
   if (options.snapshotPath) {
-    writePng(ControlPainter().paint(control.elementTree()), *options.snapshotPath);
+    savePicture(*createPainter(), control.elementTree(), *options.snapshotPath, options.snapshotFormat,
+                options.snapshotScale);
     io.out << "wrote " << *options.snapshotPath << '\n';
   }
   if (window) {
