@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 
 #include <filesystem>
+#include <string_view>
 #include <vector>
 
 #include "platform/runtime_error.h"
@@ -14,19 +15,26 @@ namespace {
 
 using EntryFunction = const PaintingEntry* (*)();
 
-// The folder of the file this code was linked into: the program, or a library of a host.
-std::filesystem::path ownFolder() {
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(&ownFolder), &info) == 0 || info.dli_fname == nullptr) return {};
+// The folders of the file this code was linked into (a library of a host, as dladdr names
+// it) and of the program (dladdr gives the program's name as it was started, which may be
+// relative to another folder, so /proc says where it is).
+std::vector<std::filesystem::path> ownFolders() {
+  std::vector<std::filesystem::path> folders;
   std::error_code error;
-  const auto file = std::filesystem::canonical(info.dli_fname, error);
-  return error ? std::filesystem::path() : file.parent_path();
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&ownFolders), &info) != 0 && info.dli_fname != nullptr &&
+      std::string_view(info.dli_fname).find('/') != std::string_view::npos) {
+    const auto file = std::filesystem::canonical(info.dli_fname, error);
+    if (!error) folders.push_back(file.parent_path());
+  }
+  const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error && (folders.empty() || folders.front() != program.parent_path())) folders.push_back(program.parent_path());
+  return folders;
 }
 
 std::vector<std::filesystem::path> candidates() {
   std::vector<std::filesystem::path> places;
-  const auto own = ownFolder();
-  if (!own.empty()) {
+  for (const auto& own : ownFolders()) {
     places.push_back(own.parent_path() / "lib" / kPaintingModuleFile);
     places.push_back(own / TESSIL_LIBDIR_FROM_BINDIR / kPaintingModuleFile);
     places.push_back(own / kPaintingModuleFile);
