@@ -7,7 +7,7 @@
 #include <fstream>
 #include <memory>
 
-#include "platform/memory_recordset.h"
+#include "platform/recordsets/memory_recordset.h"
 
 #include "tests/control/control_fixture.h"
 #include "tests/support/bmp_reader.h"

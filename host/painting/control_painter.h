@@ -1,0 +1,43 @@
+// The whole control painted as a user sees it, in PNG, SVG and PDF, at scales 1 to 4.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "control/curvetta_control.h"
+#include "host/painting/cairo_fonts.h"
+#include "host/hosting/control_pictures.h"
+#include "host/hosting/picture_format.h"
+#include "platform/elements/bitmap.h"
+
+namespace tessil::host {
+
+/// Paints controls: the frame with its etched border, the title and tick labels (each text
+/// whole, by the label rule of fitLabelText), and the plot surface from its display list,
+/// the curve anti-aliased. At scale S every length is S times its size at 15 twips per
+/// pixel. Holds the fonts it has opened, so one painter serves any number of paints.
+/// Errors as ControlPictures says.
+class ControlPainter final : public ControlPictures {
+ public:
+  /// `fontCache`: where font matches are kept between runs (none: not kept).
+  explicit ControlPainter(std::optional<std::filesystem::path> fontCache = fontCacheFile());
+
+  PictureSize pictureSize(const control::Curvetta& control, int scale) override;
+  std::vector<uint8_t> encode(const control::Curvetta& control, PictureFormat format, int scale) override;
+  void paintArgb(const control::Curvetta& control, int scale, uint32_t* pixels, int32_t width, int32_t height,
+                 int32_t stride) override;
+  /// The picture at `scale` as an image.
+  platform::Bitmap paint(const control::Curvetta& control, int scale = 1);
+  /// Paints at scale 1 with the control's top-left corner at the target's, as far as the
+  /// target reaches.
+  void paintInto(platform::Bitmap& target, const control::Curvetta& control);
+
+  CairoFonts& fonts() noexcept { return fonts_; }
+
+ private:
+  CairoFonts fonts_;
+};
+
+}  // namespace tessil::host

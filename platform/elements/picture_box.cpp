@@ -1,0 +1,141 @@
+// Clearing, line drawing with clipping, and repaint notices of the picture box.
+#include "platform/elements/picture_box.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <new>
+
+#include "platform/runtime/runtime_error.h"
+#include "platform/elements/segment_clipping.h"
+
+namespace tessil::platform {
+
+namespace {
+
+// The largest double below a positive finite `size`.
+double justBelow(double size) { return std::bit_cast<double>(std::bit_cast<uint64_t>(size) - 1); }
+
+// The clipping of the segment p0-p1 to the image of w x h pixels, where pixel i covers
+// [i, i + 1) and so the last column's right edge is just inside w.
+bool clipSegment(double& x0, double& y0, double& x1, double& y1, double w, double h) {
+  const double maxX = justBelow(w);
+  const double maxY = justBelow(h);
+  // A segment inside the image keeps t0 = 0 and t1 = 1 through the clipping, so its
+  // divisions are skipped; the far end is formed exactly as the clipping forms it.
+  if (x0 >= 0.0 && x0 <= maxX && x1 >= 0.0 && x1 <= maxX && y0 >= 0.0 && y0 <= maxY && y1 >= 0.0 && y1 <= maxY)
+      [[likely]] {
+    x1 = std::clamp(x0 + (x1 - x0), 0.0, maxX);
+    y1 = std::clamp(y0 + (y1 - y0), 0.0, maxY);
+    return true;
+  }
+  return clipSegmentToBox(x0, y0, x1, y1, maxX, maxY);
+}
+
+}  // namespace
+
+int32_t twipsToPixels(double twips) {
+  const double pixels = std::floor(twips / kTwipsPerPixel + 0.5);
+  // Beyond the largest bitmap the size cannot be held; the bitmap reports it.
+  if (!(pixels < static_cast<double>(Bitmap::kMaxSide) * 2)) return Bitmap::kMaxSide + 1;
+  return static_cast<int32_t>(std::max(0.0, pixels));
+}
+
+PictureBox::PictureBox(std::string name) : Element(std::move(name)) {
+  image_ = Bitmap(0, 0, resolveColor(backColor_));
+  drawn_.background = resolveColor(backColor_);
+}
+
+void PictureBox::setBackColor(OleColor color) {
+  backColor_ = acceptColor(color);
+  cls();
+}
+
+void PictureBox::cls() {
+  image_.fill(resolveColor(backColor_));
+  drawn_.background = resolveColor(backColor_);
+  drawn_.segments.clear();
+  changed_ = {0, 0, image_.width(), image_.height()};
+  if (observer_) observer_->cleared(*this);
+}
+
+void PictureBox::sizeChanged() {
+  Bitmap resized(twipsToPixels(width()), twipsToPixels(height()), resolveColor(backColor_));
+  resized.copyFrom(image_);
+  keepDrawingWithin(std::min(image_.width(), resized.width()), std::min(image_.height(), resized.height()));
+  image_ = std::move(resized);
+  changed_ = {0, 0, image_.width(), image_.height()};
+}
+
+void PictureBox::keepDrawingWithin(int32_t width, int32_t height) {
+  if (drawn_.segments.empty()) return;
+  // The image keeps its top-left part; of each segment, only what lay on that part was
+  // kept, so what the list holds is cut to it.
+  const double maxX = width * kTwipsPerPixel, maxY = height * kTwipsPerPixel;
+  std::size_t kept = 0;
+  for (const DrawnSegment& segment : drawn_.segments) {
+    double x0 = segment.x1, y0 = segment.y1, x1 = segment.x2, y1 = segment.y2;
+    if (width == 0 || height == 0 || !clipSegmentToBox(x0, y0, x1, y1, maxX, maxY)) continue;
+    drawn_.segments[kept++] = {static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1),
+                               static_cast<float>(y1), segment.color};
+  }
+  drawn_.segments.resize(kept);
+}
+
+inline void PictureBox::markChanged(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  if (changed_.empty()) {
+    changed_ = {left, top, right - left + 1, bottom - top + 1};
+    return;
+  }
+  const int32_t newLeft = std::min(changed_.left, left), newTop = std::min(changed_.top, top);
+  const int32_t newRight = std::max(changed_.left + changed_.width - 1, right);
+  const int32_t newBottom = std::max(changed_.top + changed_.height - 1, bottom);
+  changed_ = {newLeft, newTop, newRight - newLeft + 1, newBottom - newTop + 1};
+}
+
+void PictureBox::line(float x1, float y1, float x2, float y2) {
+  if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2))
+    raiseError(ErrorNumber::Overflow);
+  if (observer_) observer_->lineDrawn(*this, x1, y1, x2, y2);
+  if (!autoRedraw_ || image_.width() == 0 || image_.height() == 0) return;
+  try {
+    drawn_.segments.push_back({x1, y1, x2, y2, foreRgb_});
+  } catch (const std::bad_alloc&) {
+    raiseError(ErrorNumber::OutOfMemory);
+  }
+
+  double px0 = x1 / kTwipsPerPixel, py0 = y1 / kTwipsPerPixel;
+  double px1 = x2 / kTwipsPerPixel, py1 = y2 / kTwipsPerPixel;
+  if (!clipSegment(px0, py0, px1, py1, image_.width(), image_.height())) return;
+
+  // The clipped end points lie inside the image, so the walk is at most w + h steps long.
+  int32_t x = static_cast<int32_t>(px0), y = static_cast<int32_t>(py0);
+  const int32_t xEnd = static_cast<int32_t>(px1), yEnd = static_cast<int32_t>(py1);
+  const int32_t dx = std::abs(xEnd - x), dy = -std::abs(yEnd - y);
+  const int32_t stepX = x < xEnd ? 1 : -1, stepY = y < yEnd ? 1 : -1;
+  int32_t error = dx + dy;
+  // Every pixel of the walk lies in the box of its two ends.
+  markChanged(std::min(x, xEnd), std::min(y, yEnd), std::max(x, xEnd), std::max(y, yEnd));
+  for (;;) {
+    image_.setPixel(x, y, foreRgb_);
+    if (x == xEnd && y == yEnd) break;
+    const int32_t doubled = 2 * error;
+    if (doubled >= dy) {
+      error += dy;
+      x += stepX;
+    }
+    if (doubled <= dx) {
+      error += dx;
+      y += stepY;
+    }
+  }
+}
+
+void PictureBox::refresh() {
+  const PixelRegion changed = changed_;
+  changed_ = {};
+  if (observer_) observer_->refreshed(*this, changed);
+}
+
+}  // namespace tessil::platform
