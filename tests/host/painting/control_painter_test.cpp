@@ -175,7 +175,9 @@ TEST_F(ControlPainting, EveryCaptionShowsWholeInsideTheControlAndOffThePlotSurfa
       EXPECT_EQ(shown.height, own.height);
     }
     // A y label's text ends where the plot surface begins, at most.
-    if (c.axis == 'y') EXPECT_LE(shown.right(), places.grafico.left);
+    if (c.axis == 'y') {
+      EXPECT_LE(shown.right(), places.grafico.left);
+    }
   }
   // A caption that fits keeps its place: centred on its label.
   const PixelRect fits = captionInk(painter, control, 'x', 2, u"5.");
@@ -191,7 +193,9 @@ TEST_F(ControlPainting, NeighbouringCaptionsNeverOverlap) {
   for (int16_t i = 0; i < 5; ++i) {
     const PixelRect shown = captionInk(painter, control, 'x', i, u"-12345.678");
     ASSERT_FALSE(shown.empty());
-    if (i > 0) EXPECT_LE(previous.right(), shown.left) << i;
+    if (i > 0) {
+      EXPECT_LE(previous.right(), shown.left) << i;
+    }
     previous = shown;
   }
 }
