@@ -6,8 +6,7 @@
 
 #include "platform/runtime/number_format.h"
 #include "tests/plot/plot_test_support.h"
-#include "tests/support/bmp_reader.h"
-#include "tests/support/temporary_folder.h"
+#include "tests/support/saved_picture.h"
 
 namespace tessil::control {
 namespace {
@@ -86,23 +85,12 @@ TEST_F(DrawLinear, ASavedPictureShowsAnEvenTableAsALineAHundredthAboveTheBottom)
   control.setGraphForeColor(0x0000FF);
   ASSERT_EQ(drawLinear(pointTable({0, 1, 2, 3, 4}, {3, 3, 3, 3, 3})), 0);
   EXPECT_EQ(extentsOf(control), (Extents{4, 0, 13, 3}));
-  testing::TemporaryFolder folder;
-  const auto path = folder.file("graph.bmp");
-  control.saveGraph(platform::fromUtf8(path));
-  const auto image = testing::readImageFile(path);
+  const auto image = testing::savedPicture(control);
   ASSERT_TRUE(image.has_value());
   ASSERT_EQ(image->width, 368);
   ASSERT_EQ(image->height, 220);
   // Y = 3297 - 0.1 * 3297 / 10 = 3264.03 twips, in pixel row 217; the line spans every column.
-  const platform::Rgb red{255, 0, 0}, white{255, 255, 255};
-  int redPixels = 0;
-  for (int y = 0; y < image->height; ++y)
-    for (int x = 0; x < image->width; ++x) {
-      const auto expected = y == 217 ? red : white;
-      if (image->at(x, y) != expected) ADD_FAILURE() << "pixel " << x << ", " << y;
-      redPixels += image->at(x, y) == red;
-    }
-  EXPECT_EQ(redPixels, 368);
+  EXPECT_TRUE(testing::showsOnlyRow(*image, 217, {255, 0, 0}, {255, 255, 255}));
 }
 
 // The state before each failing call: the example table drawn.
