@@ -3,6 +3,7 @@
 
 #include <array>
 #include <new>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -11,11 +12,10 @@
 #include "host/commands/version.h"
 #include "host/hosting/chart_control.h"
 #include "host/hosting/number_text.h"
+#include "host/hosting/painting_module.h"
+#include "host/hosting/picture_output.h"
 #include "host/hosting/printable_text.h"
 #include "host/hosting/standard_output.h"
-#include "host/painting/control_painter.h"
-#include "host/painting/png_writer.h"
-#include "host/window/window_host.h"
 #include "platform/runtime/runtime_error.h"
 #include "platform/runtime/utf16.h"
 
@@ -85,13 +85,13 @@ int draw(const ChartCommand& command, const ChartOptions& options, const Drawing
   ChartControl control(library, &used);
   if (options.verbose) io.err << "curvetta " << command.name << ": tessil.Curvetta from " << used << '\n';
   // The window connects first, so a missing display stops the command before it draws.
-  std::optional<WindowHost> window;
+  std::unique_ptr<ControlView> window;
   if (options.show) {
     WindowOptions settings;
     settings.title = "Curvetta - " + std::string(command.name);
     settings.closeAfter = options.closeAfter;
     settings.errors = &io.err;
-    window.emplace(settings);
+    window = openWindow(settings);
   }
   control.resize(options.widthTwips, options.heightTwips);
   control.show();
@@ -109,7 +109,8 @@ int draw(const ChartCommand& command, const ChartOptions& options, const Drawing
   }
   if (options.snapshotPath) {
     report.flush();
-    writePng(ControlPainter().paint(control.elementTree()), picturePath(*options.snapshotPath));
+    savePicture(*createPainter(), control.elementTree(), picturePath(*options.snapshotPath), options.snapshotFormat,
+                options.snapshotScale);
     report << "wrote " << printableText(*options.snapshotPath) << '\n';
   }
   if (window) {

@@ -76,10 +76,10 @@ TEST(SaveFaults, EachTargetGetsThePictureWholeOrAnErrorAndKeepsWhatItHad) {
                        "not refused: " + r.err);
        }},
       {"a read-only file, by saveGraph and snapshot",
-       "printf 'resize 6495 4710\\nsaveGraph \"g.bmp\"\\nsnapshot \"g.bmp\"\\n' | $AS_USER $C run -", 0,
+       "printf 'resize 6495 4710\\nsaveGraph \"g.bmp\"\\nsnapshot \"g.png\"\\n' | $AS_USER $C run -", 0,
        [&](const ProgramRun& r, const Workbench& b) {
          return failureUnless(r.out == "error 70: Permission denied\nerror 70: Permission denied\n" &&
-                           b.file("g.bmp") == kProtected,
+                                  b.file("g.bmp") == kProtected && b.file("g.png") == kProtected,
                        "not refused: " + r.out);
        }},
       {"a pipe with a reader that keeps up",
@@ -121,9 +121,11 @@ TEST(SaveFaults, EachTargetGetsThePictureWholeOrAnErrorAndKeepsWhatItHad) {
        }},
   };
   for (const auto& c : cases) {
-    for (const char* name : {"g.bmp", "f", "got", "report"}) std::filesystem::remove(bench.folder.path() / name);
-    std::ofstream(bench.folder.file("g.bmp")) << kProtected;
-    ::chmod(bench.folder.file("g.bmp").c_str(), 0444);
+    for (const char* name : {"g.bmp", "g.png", "f", "got", "report"}) std::filesystem::remove(bench.folder.path() / name);
+    for (const char* name : {"g.bmp", "g.png"}) {
+      std::ofstream(bench.folder.file(name)) << kProtected;
+      ::chmod(bench.folder.file(name).c_str(), 0444);
+    }
     const auto r = bench.shell(c.script);
     EXPECT_EQ(r.status, c.status) << c.what << ": " << r.err;
     EXPECT_EQ(c.check(r, bench), "") << c.what;

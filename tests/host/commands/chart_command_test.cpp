@@ -179,6 +179,7 @@ TEST(TableCommand, DrawsTheLargestTableTheControlTakesAndRefusesOneMore) {
 TEST(TableCommand, RefusesPicturesItCouldNotWriteWholeBeforeWritingAny) {
   testing::TemporaryFolder folder;
   const std::string bmp = folder.file("g.bmp");
+  const std::string graph = folder.file("graph");
   struct Case {
     std::vector<std::string> arguments;
     std::string err;
@@ -187,9 +188,10 @@ TEST(TableCommand, RefusesPicturesItCouldNotWriteWholeBeforeWritingAny) {
       {{"--size", "1x1tw", "-o", bmp}, "--size 1x1tw leaves no room for the plot surface"},
       {{"--size", "2x2tw", "-o", bmp}, "--size 2x2tw leaves no room for the plot surface"},
       // One file asked for twice would keep only the second picture.
-      {{"-o", bmp, "--snapshot", bmp}, "-o and --snapshot name the same file, " + bmp + ": give each picture its own"},
-      {{"-o", folder.file("./g.bmp"), "--snapshot", bmp},
-       "-o and --snapshot name the same file, " + bmp + ": give each picture its own"},
+      {{"-o", graph, "--snapshot", graph, "--snapshot-format", "png"},
+       "-o and --snapshot name the same file, " + graph + ": give each picture its own"},
+      {{"-o", folder.file("./graph"), "--snapshot", graph, "--snapshot-format", "png"},
+       "-o and --snapshot name the same file, " + graph + ": give each picture its own"},
       {{"-o", "-", "--snapshot", "-"}, "-o and --snapshot name the same file, -: give each picture its own"},
   };
   for (auto& c : cases) {
@@ -339,7 +341,7 @@ TEST(ChartCommands, HelpDescribesTheCommandAndTheCommonOptions) {
     const auto r = run(command, {"--help"});
     EXPECT_EQ(r.status, kChartDrawn);
     EXPECT_EQ(r.out.rfind("usage: curvetta " + name + " ", 0), 0u) << r.out;
-    EXPECT_NE(r.out.find("--snapshot FILE.png"), std::string::npos);
+    EXPECT_NE(r.out.find("--snapshot FILE "), std::string::npos);
     EXPECT_NE(r.out.find("--close-after-ms N"), std::string::npos);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(findChartSubcommand(name), command);
