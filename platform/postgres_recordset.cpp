@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/duration_text.h"
 #include "platform/libpq_library.h"
 #include "platform/runtime_error.h"
 #include "platform/utf16.h"
@@ -52,11 +53,6 @@ void keepFarewell(void* farewell, const PGresult* notice) {
   const char* message = libpq().PQresultErrorField(notice, PG_DIAG_MESSAGE_PRIMARY);
   if (state != nullptr && message != nullptr && std::string_view(state).substr(0, 2) == "57")
     *static_cast<std::string*>(farewell) = message;
-}
-
-std::string seconds(std::chrono::milliseconds duration) {
-  const auto count = duration.count();
-  return count % 1000 == 0 ? std::to_string(count / 1000) + " seconds" : std::to_string(count) + " milliseconds";
 }
 
 Variant integerText(std::string_view text) {
@@ -149,7 +145,7 @@ void PostgresRecordset::waitForReply(std::chrono::steady_clock::time_point deadl
   while (libpq().PQisBusy(connection)) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0)
-      raiseConnectionError("the server did not reply within " + seconds(options_.replyTimeout));
+      raiseConnectionError("the server did not reply within " + durationText(options_.replyTimeout));
     pollfd socket{libpq().PQsocket(connection), POLLIN, 0};
     const int ready = ::poll(&socket, 1, static_cast<int>(std::min<int64_t>(left.count(), 60000)));
     if (ready < 0 && errno != EINTR) raiseConnectionError("waiting for the server failed");
