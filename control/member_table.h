@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/variant.h"
+#include "platform/runtime/variant.h"
 
 namespace tessil::control {
 

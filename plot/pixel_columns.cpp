@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/checked_arithmetic.h"
-#include "platform/element.h"
-#include "platform/runtime_error.h"
+#include "platform/runtime/checked_arithmetic.h"
+#include "platform/elements/element.h"
+#include "platform/runtime/runtime_error.h"
 #include "plot/record_values.h"
 #include "plot/renderer_mapping.h"
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/row_reducer.h"
-#include "platform/variant.h"
+#include "platform/recordsets/row_reducer.h"
+#include "platform/runtime/variant.h"
 
 namespace tessil::plot {
 

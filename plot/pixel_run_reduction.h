@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/picture_box.h"
-#include "platform/row_reducer.h"
+#include "platform/elements/picture_box.h"
+#include "platform/recordsets/row_reducer.h"
 #include "plot/pixel_columns.h"
 
 namespace tessil::plot {

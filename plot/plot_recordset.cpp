@@ -1,8 +1,8 @@
 // The recordset renderer: count, ends, extremes, clear, scale, then one segment per pair.
 #include "plot/plot_recordset.h"
 
-#include "platform/checked_arithmetic.h"
-#include "platform/runtime_error.h"
+#include "platform/runtime/checked_arithmetic.h"
+#include "platform/runtime/runtime_error.h"
 #include "plot/column_extremes.h"
 #include "plot/record_values.h"
 #include "plot/renderer_mapping.h"

@@ -1,7 +1,7 @@
 // The mapping from data units to surface units that all three renderers share.
 #pragma once
 
-#include "platform/checked_arithmetic.h"
+#include "platform/runtime/checked_arithmetic.h"
 
 namespace tessil::plot {
 

@@ -3,7 +3,7 @@
 
 #include "platform/component/call_errors.h"
 #include "platform/component/late_binding.h"
-#include "platform/runtime_error.h"
+#include "platform/runtime/runtime_error.h"
 
 namespace tessil::platform {
 

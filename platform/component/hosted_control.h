@@ -8,7 +8,7 @@
 #include "platform/component/dispatch.h"
 #include "platform/component/error_source.h"
 #include "platform/component/object_creation.h"
-#include "platform/variant.h"
+#include "platform/runtime/variant.h"
 
 namespace tessil::platform {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "platform/component/dispatch.h"
-#include "platform/variant.h"
+#include "platform/runtime/variant.h"
 
 namespace tessil::platform {
 

@@ -2,7 +2,7 @@
 #include "platform/component/object_creation.h"
 
 #include "platform/component/call_errors.h"
-#include "platform/runtime_error.h"
+#include "platform/runtime/runtime_error.h"
 
 namespace tessil::platform {
 

@@ -4,11 +4,11 @@
 #include <memory>
 #include <string>
 
-#include "host/chart_control.h"
-#include "platform/bounded_array.h"
-#include "platform/runtime_error.h"
-#include "platform/utf16.h"
-#include "platform/variant.h"
+#include "host/hosting/chart_control.h"
+#include "platform/runtime/bounded_array.h"
+#include "platform/runtime/runtime_error.h"
+#include "platform/runtime/utf16.h"
+#include "platform/runtime/variant.h"
 
 using tessil::platform::Variant;
 

@@ -25,13 +25,19 @@ file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
 foreach(installed bin/curvetta lib/libtessil.so lib/libtessil_core.a lib/libtessil_host.a lib/pkgconfig/tessil.pc
-        lib/cmake/tessil/tessilConfig.cmake include/tessil/curvetta.h include/tessil/platform/variant.h
-        include/tessil/control/curvetta.h include/tessil/plot/plot_table.h include/tessil/host/chart_control.h)
+        lib/cmake/tessil/tessilConfig.cmake include/tessil/curvetta.h include/tessil/platform/runtime/variant.h
+        include/tessil/control/curvetta_control.h include/tessil/plot/plot_table.h include/tessil/host/hosting/chart_control.h)
   if(NOT EXISTS ${prefix}/${installed})
     message(FATAL_ERROR "not installed: ${installed}")
   endif()
 endforeach()
-if(EXISTS ${prefix}/include/tessil/platform/libpq_library.h)
+# The manual page and the shell completion go where man and bash-completion look for them.
+foreach(installed share/man/man1/curvetta.1 share/bash-completion/completions/curvetta)
+  if(NOT EXISTS ${prefix}/${installed})
+    message(FATAL_ERROR "not installed: ${installed}")
+  endif()
+endforeach()
+if(EXISTS ${prefix}/include/tessil/platform/recordsets/libpq_library.h)
   message(FATAL_ERROR "a private header was installed")
 endif()
 

@@ -1,0 +1,173 @@
+// Reading an SQLite query result once, keeping its rows, refusing any query that would write.
+#include "platform/recordsets/sqlite_recordset.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <limits>
+#include <span>
+
+#include "platform/recordsets/duration_text.h"
+#include "platform/runtime/runtime_error.h"
+
+namespace tessil::platform {
+
+namespace {
+
+// A writer holds its lock only while it commits; waiting this long rides that out without
+// ever waiting without end.
+constexpr int kBusyTimeoutMilliseconds = 2000;
+// Virtual-machine steps between two looks at the clock.
+constexpr int kProgressInterval = 1000;
+
+constexpr char kNotARead[] = "the query is not a pure read and was not run: only a single SELECT may run";
+
+// Only reading: a query may select, read tables, call functions and recurse. Attaching a
+// database, pragmas, transactions and every kind of write are refused while the statement
+// is prepared, before any of it runs.
+int allowOnlyReading(void*, int action, const char*, const char*, const char*, const char*) {
+  switch (action) {
+    case SQLITE_SELECT:
+    case SQLITE_READ:
+    case SQLITE_FUNCTION:
+    case SQLITE_RECURSIVE: return SQLITE_OK;
+    default: return SQLITE_DENY;
+  }
+}
+
+}  // namespace
+
+void SqliteRecordset::DatabaseClose::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+
+void SqliteRecordset::StatementFinalize::operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+
+SqliteRecordset::SqliteRecordset(const std::string& path, const std::string& sql, SqliteOptions options)
+    : options_(std::move(options)) {
+  sqlite3* db = nullptr;
+  // No URI parsing: the path names a file and nothing else, and read-only means read-only.
+  const int opened = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+  db_.reset(db);
+  if (opened != SQLITE_OK) {
+    if (!db_) raiseError(ErrorNumber::OutOfMemory);
+    raiseSourceError();
+  }
+  sqlite3_extended_result_codes(db, 1);
+  sqlite3_busy_timeout(db, kBusyTimeoutMilliseconds);
+  sqlite3_progress_handler(db, kProgressInterval, &SqliteRecordset::progress, this);
+  prepare(sql);
+
+  const int columns = sqlite3_column_count(statement_.get());
+  records_ = KeptRecords(static_cast<int16_t>(std::min(columns, static_cast<int>(std::numeric_limits<int16_t>::max()))));
+  if (options_.reducer) reduce(*options_.reducer);
+  start();
+}
+
+SqliteRecordset::~SqliteRecordset() = default;
+
+void SqliteRecordset::prepare(const std::string& sql) {
+  sqlite3* db = db_.get();
+  sqlite3_set_authorizer(db, allowOnlyReading, nullptr);
+  sqlite3_stmt* statement = nullptr;
+  const char* tail = nullptr;
+  const int prepared = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &statement, &tail);
+  statement_.reset(statement);
+  if (prepared == SQLITE_AUTH) raiseError(ErrorNumber::RecordsetSourceError, kNotARead);
+  if (prepared != SQLITE_OK) raiseSourceError();
+  if (!statement_) raiseError(ErrorNumber::RecordsetSourceError, "the query holds no statement");
+  // A second statement would be silently left unrun; say so instead.
+  sqlite3_stmt* second = nullptr;
+  const int remaining = static_cast<int>(sql.c_str() + sql.size() - tail);
+  const int preparedSecond = sqlite3_prepare_v2(db, tail, remaining, &second, nullptr);
+  sqlite3_finalize(second);
+  if (second != nullptr) raiseError(ErrorNumber::RecordsetSourceError, "the query holds more than one statement");
+  if (preparedSecond == SQLITE_AUTH) raiseError(ErrorNumber::RecordsetSourceError, kNotARead);
+  if (preparedSecond != SQLITE_OK) raiseSourceError();
+  // What the authorizer cannot see (VACUUM INTO writes a new file) SQLite itself reports.
+  if (!sqlite3_stmt_readonly(statement_.get())) raiseError(ErrorNumber::RecordsetSourceError, kNotARead);
+}
+
+std::string SqliteRecordset::fieldName(int16_t ordinal) const {
+  const char* name = sqlite3_column_name(statement_.get(), ordinal);
+  return name != nullptr ? name : "";
+}
+
+void SqliteRecordset::raiseSourceError() const { raiseError(ErrorNumber::RecordsetSourceError, sqlite3_errmsg(db_.get())); }
+
+int SqliteRecordset::progress(void* self) {
+  auto& records = *static_cast<SqliteRecordset*>(self);
+  if (records.spent_ + (std::chrono::steady_clock::now() - records.stepStarted_) <= records.options_.statementTimeout)
+    return 0;
+  records.timedOut_ = true;
+  return 1;
+}
+
+bool SqliteRecordset::step(KeptRow& row) {
+  sqlite3_stmt* statement = statement_.get();
+  stepStarted_ = std::chrono::steady_clock::now();
+  const int result = sqlite3_step(statement);
+  spent_ += std::chrono::steady_clock::now() - stepStarted_;
+  if (result == SQLITE_DONE) {
+    sqlite3_reset(statement);
+    return false;
+  }
+  if (result != SQLITE_ROW) {
+    // The statement keeps the error until it is reset; take the message first.
+    const std::string message = timedOut_ ? "the query was stopped at its time limit of " +
+                                                durationText(options_.statementTimeout)
+                                          : std::string(sqlite3_errmsg(db_.get()));
+    sqlite3_reset(statement);
+    if (result == SQLITE_NOMEM) raiseError(ErrorNumber::OutOfMemory);
+    raiseError(ErrorNumber::RecordsetSourceError, message);
+  }
+  row.clear();
+  for (int i = 0; i < records_.fieldCount(); ++i) {
+    switch (sqlite3_column_type(statement, i)) {
+      case SQLITE_INTEGER: row.addInteger(sqlite3_column_int64(statement, i)); break;
+      case SQLITE_FLOAT: row.addReal(sqlite3_column_double(statement, i)); break;
+      case SQLITE_TEXT: {
+        // The bytes first, then their count, as SQLite asks.
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, i));
+        if (text == nullptr) raiseError(ErrorNumber::OutOfMemory);
+        row.addText(std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, i))));
+        break;
+      }
+      case SQLITE_BLOB: {
+        const auto* blob = static_cast<const uint8_t*>(sqlite3_column_blob(statement, i));
+        const auto length = static_cast<std::size_t>(sqlite3_column_bytes(statement, i));
+        // A blob of no bytes comes back as a null pointer.
+        row.addBlob(length > 0 ? std::span<const uint8_t>(blob, length) : std::span<const uint8_t>());
+        break;
+      }
+      default: row.addNull(); break;
+    }
+  }
+  return true;
+}
+
+bool SqliteRecordset::readMore() {
+  if (!step(row_)) return false;
+  records_.append(row_);
+  return true;
+}
+
+void SqliteRecordset::reduce(RowReducer& reducer) {
+  // Both runs read one snapshot of the file, so the ends found by the first are those the
+  // second meets.
+  sqlite3* db = db_.get();
+  sqlite3_set_authorizer(db, nullptr, nullptr);
+  if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) raiseSourceError();
+  struct EndRead {
+    sqlite3* db;
+    ~EndRead() { sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr); }
+  } endRead{db};
+  finishReading();
+  KeptRow first, last;
+  if (!step(first)) return;
+  last = first;
+  while (step(row_)) std::swap(last, row_);
+  reducer.begin(first, last);
+  while (step(row_)) reducer.add(row_, records_);
+  reducer.end(records_);
+}
+
+}  // namespace tessil::platform

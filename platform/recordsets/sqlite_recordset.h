@@ -1,0 +1,78 @@
+// A recordset over the result of a query on an SQLite database file.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/recordsets/kept_recordset.h"
+#include "platform/recordsets/row_reducer.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace tessil::platform {
+
+/// How an SQLite recordset runs its query.
+struct SqliteOptions {
+  /// How long the query may work, counted over its steps, before it is stopped.
+  std::chrono::milliseconds statementTimeout{30000};
+  /// When set, the query's rows pass through it and only those it keeps are records.
+  RowReducerRef reducer;
+};
+
+/// The records of one query, read from a database file opened read-only. The query must be
+/// a pure read: a statement that SQLite does not report read-only, or that would attach a
+/// database, run a pragma or control a transaction, is refused before it runs, so neither
+/// the database nor its folder changes. The statement runs once: its rows are kept as they
+/// are read (see KeptRecordset), so later passes neither run it again nor see later changes
+/// to the file, and the file is read-locked only until the last row has been read.
+///
+/// Values keep their storage class: an integer is a Long where it fits in 32 bits and a
+/// Double where it does not, a real is a Double, text a String, NULL is Null and a blob a
+/// BinaryValue (which converts to nothing: error 13). A database that cannot be opened, a
+/// query that does not prepare or is refused, a step that fails, or a query that works
+/// past its time limit raises error 3146 with SQLite's message or ours.
+///
+/// With a reducer the query runs twice in one read transaction, first for its first and
+/// last rows, then through the reducer; the records are the rows it keeps.
+class SqliteRecordset : public KeptRecordset {
+ public:
+  /// Opens `path` and runs `sql`, which must be a single statement; the new recordset
+  /// stands on the first record.
+  SqliteRecordset(const std::string& path, const std::string& sql, SqliteOptions options = {});
+  ~SqliteRecordset() override;
+
+ protected:
+  bool readMore() override;
+  std::string fieldName(int16_t ordinal) const override;
+
+ private:
+  struct DatabaseClose {
+    void operator()(sqlite3* db) const;
+  };
+  struct StatementFinalize {
+    void operator()(sqlite3_stmt* statement) const;
+  };
+
+  void prepare(const std::string& sql);
+  /// Steps the query once; true on a row, which is then read into `row`. The end of the
+  /// rows resets the statement, which lets go of its read lock.
+  bool step(KeptRow& row);
+  void reduce(RowReducer& reducer);
+  [[noreturn]] void raiseSourceError() const;
+
+  SqliteOptions options_;
+  std::unique_ptr<sqlite3, DatabaseClose> db_;
+  std::unique_ptr<sqlite3_stmt, StatementFinalize> statement_;
+  KeptRow row_;
+  // Time spent in the query's steps, and when the step in hand began.
+  std::chrono::steady_clock::duration spent_{};
+  std::chrono::steady_clock::time_point stepStarted_;
+  bool timedOut_ = false;
+
+  static int progress(void* self);
+};
+
+}  // namespace tessil::platform
