@@ -6,7 +6,10 @@ namespace tessil::platform {
 bool KeptRecordset::reach(std::size_t row) {
   while (row >= records_.size()) {
     if (complete_) return false;
-    if (failure_) throw *failure_;
+    if (failure_) {
+      pastEnd_ = true;
+      throw *failure_;
+    }
     try {
       if (!readMore()) complete_ = true;
     } catch (const RuntimeError& error) {

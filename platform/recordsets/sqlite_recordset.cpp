@@ -25,13 +25,17 @@ constexpr char kNotARead[] = "the query is not a pure read and was not run: only
 // Only reading: a query may select, read tables, call functions and recurse. Attaching a
 // database, pragmas, transactions and every kind of write are refused while the statement
 // is prepared, before any of it runs.
-int allowOnlyReading(void*, int action, const char*, const char*, const char*, const char*) {
+int allowOnlyReading(void* context, int action, const char*, const char*, const char*, const char*) {
+  auto& authority = *static_cast<SqliteRecordset::Authority*>(context);
+  if (authority.ownStatement) return SQLITE_OK;
   switch (action) {
     case SQLITE_SELECT:
     case SQLITE_READ:
     case SQLITE_FUNCTION:
     case SQLITE_RECURSIVE: return SQLITE_OK;
-    default: return SQLITE_DENY;
+    default:
+      authority.refused = true;
+      return SQLITE_DENY;
   }
 }
 
@@ -66,12 +70,14 @@ SqliteRecordset::~SqliteRecordset() = default;
 
 void SqliteRecordset::prepare(const std::string& sql) {
   sqlite3* db = db_.get();
-  sqlite3_set_authorizer(db, allowOnlyReading, nullptr);
+  // It stays in place for as long as the statement lives, as SQLite prepares it again
+  // after a change of schema.
+  sqlite3_set_authorizer(db, allowOnlyReading, &authority_);
   sqlite3_stmt* statement = nullptr;
   const char* tail = nullptr;
   const int prepared = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &statement, &tail);
   statement_.reset(statement);
-  if (prepared == SQLITE_AUTH) raiseError(ErrorNumber::RecordsetSourceError, kNotARead);
+  if (authority_.refused) raiseError(ErrorNumber::RecordsetSourceError, kNotARead);
   if (prepared != SQLITE_OK) raiseSourceError();
   if (!statement_) raiseError(ErrorNumber::RecordsetSourceError, "the query holds no statement");
   // A second statement would be silently left unrun; say so instead.
@@ -79,11 +85,14 @@ void SqliteRecordset::prepare(const std::string& sql) {
   const int remaining = static_cast<int>(sql.c_str() + sql.size() - tail);
   const int preparedSecond = sqlite3_prepare_v2(db, tail, remaining, &second, nullptr);
   sqlite3_finalize(second);
-  if (second != nullptr) raiseError(ErrorNumber::RecordsetSourceError, "the query holds more than one statement");
-  if (preparedSecond == SQLITE_AUTH) raiseError(ErrorNumber::RecordsetSourceError, kNotARead);
+  // A second statement the authorizer refused is a second statement all the same.
+  if (second != nullptr || authority_.refused)
+    raiseError(ErrorNumber::RecordsetSourceError, "the query holds more than one statement");
   if (preparedSecond != SQLITE_OK) raiseSourceError();
-  // What the authorizer cannot see (VACUUM INTO writes a new file) SQLite itself reports.
-  if (!sqlite3_stmt_readonly(statement_.get())) raiseError(ErrorNumber::RecordsetSourceError, kNotARead);
+  // What the authorizer cannot see (VACUUM INTO writes a new file) SQLite itself reports;
+  // a statement that returns no columns (REINDEX with nothing to do) is no query either.
+  if (!sqlite3_stmt_readonly(statement_.get()) || sqlite3_column_count(statement_.get()) == 0)
+    raiseError(ErrorNumber::RecordsetSourceError, kNotARead);
 }
 
 std::string SqliteRecordset::fieldName(int16_t ordinal) const {
@@ -154,12 +163,18 @@ void SqliteRecordset::reduce(RowReducer& reducer) {
   // Both runs read one snapshot of the file, so the ends found by the first are those the
   // second meets.
   sqlite3* db = db_.get();
-  sqlite3_set_authorizer(db, nullptr, nullptr);
-  if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) raiseSourceError();
+  authority_.ownStatement = true;
+  const int begun = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  authority_.ownStatement = false;
+  if (begun != SQLITE_OK) raiseSourceError();
   struct EndRead {
-    sqlite3* db;
-    ~EndRead() { sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr); }
-  } endRead{db};
+    SqliteRecordset& records;
+    ~EndRead() {
+      records.authority_.ownStatement = true;
+      sqlite3_exec(records.db_.get(), "COMMIT", nullptr, nullptr, nullptr);
+      records.authority_.ownStatement = false;
+    }
+  } endRead{*this};
   finishReading();
   KeptRow first, last;
   if (!step(first)) return;

@@ -44,6 +44,14 @@ class SqliteRecordset : public KeptRecordset {
   SqliteRecordset(const std::string& path, const std::string& sql, SqliteOptions options = {});
   ~SqliteRecordset() override;
 
+  /// What the authorizer of the connection allows: the statements we run ourselves (the
+  /// read transaction of a reduction), and of the query only what reads. `refused` says
+  /// it refused something of the statement being prepared.
+  struct Authority {
+    bool refused = false;
+    bool ownStatement = false;
+  };
+
  protected:
   bool readMore() override;
   std::string fieldName(int16_t ordinal) const override;
@@ -71,6 +79,7 @@ class SqliteRecordset : public KeptRecordset {
   std::chrono::steady_clock::duration spent_{};
   std::chrono::steady_clock::time_point stepStarted_;
   bool timedOut_ = false;
+  Authority authority_;
 
   static int progress(void* self);
 };
