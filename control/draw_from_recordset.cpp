@@ -6,15 +6,9 @@
 #include "plot/column_extremes.h"
 #include "plot/plot_recordset.h"
 #include "plot/record_values.h"
+#include "plot/renderer_mapping.h"
 
 namespace tessil::control {
-
-namespace {
-
-// maxY stands ten units above the data's largest y, as the renderer's scale does.
-constexpr double kYHeadroom = 10;
-
-}  // namespace
 
 platform::Variant Curvetta::drawFromRecordset(const platform::ObjectRef& records, int16_t col) {
   platform::Variant result;
@@ -28,7 +22,7 @@ platform::Variant Curvetta::drawFromRecordset(const platform::ObjectRef& records
   writeTickLabels(ejex_, minX, maxX, decimalSeparator_);
 
   minY = plot::busquedas::columnMin(held, col);
-  maxY = platform::fp::add(plot::busquedas::columnMax(held, col), kYHeadroom);
+  maxY = platform::fp::add(plot::busquedas::columnMax(held, col), plot::kYHeadroom);
   writeTickLabels(ejey_, minY, maxY, decimalSeparator_);
 
   plot::funciones_graficas::plotRecordset(held, col, grafico_, messageBox());

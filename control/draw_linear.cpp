@@ -6,6 +6,7 @@
 #include "platform/runtime/checked_arithmetic.h"
 #include "plot/plot_table.h"
 #include "plot/point_rows.h"
+#include "plot/renderer_mapping.h"
 
 namespace tessil::control {
 
@@ -16,8 +17,6 @@ namespace fp = platform::fp;
 constexpr int kPointDimension = 2;
 constexpr int32_t kX = 1;
 constexpr int32_t kY = 2;
-// Headroom above the largest y, in data units whatever the range.
-constexpr double kHeadroom = 10;
 
 // Widens the extents seeded from point 1 by points 2 to `last`, comparing in the order
 // maxY, minY, maxX, minX. While every value met is finite the comparisons need no test and
@@ -64,7 +63,7 @@ platform::Variant Curvetta::drawLinear(const platform::DoubleArray& tabla, int16
   // The scan index is 32-bit: a table longer than 16 bits is scanned in full and fails
   // only in the renderer.
   scanExtents(plot::PointRows(tabla), tabla.upperBound(kPointDimension), maxY, minY, maxX, minX);
-  maxY = fp::add(maxY, kHeadroom);
+  maxY = fp::add(maxY, plot::kYHeadroom);
 
   writeTickLabels(ejex_, minX, maxX, decimalSeparator_);
   writeTickLabels(ejey_, minY, maxY, decimalSeparator_);

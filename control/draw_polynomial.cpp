@@ -6,6 +6,7 @@
 #include "plot/plot_polynomial.h"
 #include "plot/point_rows.h"
 #include "plot/polynomial_sampling.h"
+#include "plot/renderer_mapping.h"
 
 namespace tessil::control {
 
@@ -14,8 +15,6 @@ namespace {
 namespace fp = platform::fp;
 
 constexpr int32_t kY = 2;
-// Headroom above the highest sample, in units of y whatever the range.
-constexpr double kHeadroom = 10;
 
 }  // namespace
 
@@ -39,7 +38,7 @@ platform::Variant Curvetta::drawPolynomial(const platform::DoubleArray& coef, do
     if (fp::less(yHigh, y)) yHigh = y;
     if (fp::greater(yLow, y)) yLow = y;
   });
-  yHigh = fp::add(yHigh, kHeadroom);
+  yHigh = fp::add(yHigh, plot::kYHeadroom);
 
   writeTickLabels(ejey_, yLow, yHigh, decimalSeparator_);
   plot::funciones_graficas::plotPolynomial(table, grafico_, samples.count, yLow, yHigh, b, a);

@@ -121,16 +121,11 @@ Variant coerceArgument(const Variant& argument, ParameterType type) {
   platform::raiseError(platform::ErrorNumber::TypeMismatch);
 }
 
-Variant invokeMember(Curvetta& control, int32_t dispatchId, std::span<const Variant> arguments) {
+const Member& memberToCall(int32_t dispatchId, std::size_t argumentCount) {
   const Member* member = findMember(dispatchId);
   if (member == nullptr) platform::raiseError(platform::ErrorNumber::ObjectDoesNotSupportMember);
-  if (arguments.size() != member->parameters.size())
-    platform::raiseError(platform::ErrorNumber::WrongNumberOfArguments);
-  std::vector<Variant> converted;
-  converted.reserve(arguments.size());
-  for (std::size_t i = 0; i < arguments.size(); ++i)
-    converted.push_back(coerceArgument(arguments[i], member->parameters[i].type));
-  return member->call(control, converted);
+  if (argumentCount != member->parameters.size()) platform::raiseError(platform::ErrorNumber::WrongNumberOfArguments);
+  return *member;
 }
 
 }  // namespace tessil::control

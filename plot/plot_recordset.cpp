@@ -13,8 +13,6 @@ namespace {
 
 constexpr char16_t kNoGraphText[] = u"Imposible construir el gr\u00E1fico.";
 constexpr char16_t kNoRecordsCaption[] = u"No existen registros.";
-// The 10 added to the y range keeps the vertical scale finite when every y is equal.
-constexpr double kYHeadroom = 10;
 
 struct Point {
   double x;

@@ -200,26 +200,20 @@ class CurvettaObject final : public CurvettaInterface,
                                    p.namedArgumentIds[0] == platform::kPropertyPutArgument;
     if (p.namedArgumentCount != 0 && !propertyValueOnly) return status::kNoNamedArguments;
     if (p.argumentCount != member->parameters.size()) return status::kBadParameterCount;
+    std::size_t failed = p.argumentCount;
     try {
-      std::vector<Variant> arguments;
-      arguments.reserve(p.argumentCount);
-      for (uint32_t i = 0; i < p.argumentCount; ++i) {
-        // Arguments come last one first.
-        const uint32_t position = p.argumentCount - 1 - i;
-        try {
-          arguments.push_back(coerceArgument(platform::fromVariantValue(p.arguments[position]), member->parameters[i].type));
-        } catch (const RuntimeError& error) {
-          const Status named = conversionStatus(error);
-          if (named == 0) throw;
-          if (argumentError != nullptr) *argumentError = position;
-          errors_.keep(error);
-          return named;
-        }
-      }
-      const Variant value = member->call(control_, arguments);
+      // Arguments come last one first.
+      const auto argumentAt = [&](std::size_t i) { return platform::fromVariantValue(p.arguments[p.argumentCount - 1 - i]); };
+      const Variant value = invokeMember(control_, id, p.argumentCount, argumentAt, &failed);
       if (result != nullptr && member->result != ResultType::None) *result = platform::toVariantValue(value);
       return status::kOk;
     } catch (const RuntimeError& error) {
+      // An argument of the wrong type or out of range is named by its own status and position.
+      if (const Status named = conversionStatus(error); failed < p.argumentCount && named != 0) {
+        if (argumentError != nullptr) *argumentError = p.argumentCount - 1 - static_cast<uint32_t>(failed);
+        errors_.keep(error);
+        return named;
+      }
       platform::fillExceptionInfo(error, exception);
       errors_.keep(error);
       return status::kException;
@@ -313,16 +307,9 @@ class CurvettaObject final : public CurvettaInterface,
       if (parameter.variantReference == nullptr) return status::kPointer;
     if (delivery.wanted && delivery.variant == nullptr && delivery.number == nullptr) return status::kPointer;
     return guardedCall(errors_, [&] {
-      const Member* member = findMember(id);
-      if (member == nullptr) platform::raiseError(platform::ErrorNumber::ObjectDoesNotSupportMember);
-      if (member->parameters.size() != parameters.size())
-        platform::raiseError(platform::ErrorNumber::WrongNumberOfArguments);
-      std::vector<Variant> arguments;
-      arguments.reserve(parameters.size());
-      std::size_t i = 0;
-      for (const VariantValue& parameter : parameters)
-        arguments.push_back(coerceArgument(platform::fromVariantValue(parameter), member->parameters[i++].type));
-      const Variant value = member->call(control_, arguments);
+      const VariantValue* values = parameters.begin();
+      const Variant value = invokeMember(control_, id, parameters.size(),
+                                         [values](std::size_t i) { return platform::fromVariantValue(values[i]); });
       if (delivery.number != nullptr) *delivery.number = platform::toDouble(value);
       if (delivery.variant != nullptr) *delivery.variant = platform::toVariantValue(value);
     });

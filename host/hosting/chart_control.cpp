@@ -31,11 +31,15 @@ class ChartControl::Site final : public ViewSite {
 struct ChartControl::Hosted {
   Hosted(const std::string& library, platform::ControlSite* site)
       : control((ensureRegistered(library), platform::Registry()), kCurvettaProgId, site) {}
+  Hosted(platform::CreatedObject created, platform::ControlSite* site) : control(std::move(created), site) {}
   platform::HostedControl control;
 };
 
 ChartControl::ChartControl(const std::string& library)
     : site_(std::make_unique<Site>()), hosted_(std::make_unique<Hosted>(library, site_.get())) {}
+
+ChartControl::ChartControl(platform::CreatedObject created)
+    : site_(std::make_unique<Site>()), hosted_(std::make_unique<Hosted>(std::move(created), site_.get())) {}
 
 ChartControl::~ChartControl() = default;
 

@@ -9,6 +9,7 @@
 
 #include "control/curvetta_control.h"
 #include "host/hosting/control_view.h"
+#include "platform/component/object_creation.h"
 #include "platform/runtime/variant.h"
 
 namespace tessil::host {
@@ -22,6 +23,8 @@ namespace tessil::host {
 class ChartControl {
  public:
   explicit ChartControl(const std::string& library);
+  /// Hosts a control already created (platform::createObject), without the registry.
+  explicit ChartControl(platform::CreatedObject created);
   ~ChartControl();
   ChartControl(const ChartControl&) = delete;
   ChartControl& operator=(const ChartControl&) = delete;

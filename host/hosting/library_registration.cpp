@@ -46,7 +46,12 @@ std::string defaultLibraryPath() {
   std::error_code error;
   const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
   if (error) return "libtessil.so";
-  return (program.parent_path().parent_path() / "lib" / "libtessil.so").string();
+  const auto prefix = program.parent_path().parent_path();
+  // The installation's library folder (lib/x86_64-linux-gnu on Debian), then the build
+  // tree's lib/; the first that holds the library wins.
+  for (const char* folder : {TESSIL_INSTALL_LIBDIR, "lib"})
+    if (std::filesystem::exists(prefix / folder / "libtessil.so", error)) return (prefix / folder / "libtessil.so").string();
+  return (prefix / TESSIL_INSTALL_LIBDIR / "libtessil.so").string();
 }
 
 void registerLibrary(const std::string& libraryPath) {

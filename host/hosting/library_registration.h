@@ -5,7 +5,8 @@
 
 namespace tessil::host {
 
-/// The tessil library installed with this program: lib/libtessil.so beside its bin folder.
+/// The tessil library installed with this program: libtessil.so in the installation's
+/// library folder beside its bin folder (lib/ or a multiarch lib/x86_64-linux-gnu/).
 std::string defaultLibraryPath();
 
 /// Loads the library, checks that its version data marks it as self-registering and has it
