@@ -7,9 +7,14 @@
 namespace tessil::plot {
 
 PixelRunReduction::PixelRunReduction(int16_t col, double surfaceWidth, int32_t pixelWidth)
-    : col_(col), surfaceWidth_(surfaceWidth), pixelWidth_(pixelWidth) {}
+    : PixelRunReduction([col](const std::vector<std::string>&) { return col; }, surfaceWidth, pixelWidth) {}
 
-void PixelRunReduction::begin(const platform::KeptRow& first, const platform::KeptRow& last) {
+PixelRunReduction::PixelRunReduction(FieldChoice choice, double surfaceWidth, int32_t pixelWidth)
+    : choice_(std::move(choice)), surfaceWidth_(surfaceWidth), pixelWidth_(pixelWidth) {}
+
+void PixelRunReduction::begin(const std::vector<std::string>& fieldNames, const platform::KeptRow& first,
+                              const platform::KeptRow& last) {
+  col_ = choice_(fieldNames);
   endsOnly_ = col_ < 0 || static_cast<std::size_t>(col_) >= first.size();
   if (first.size() == 0) endsOnly_ = true;
   if (!endsOnly_) columns_.emplace(surfaceWidth_, pixelWidth_, first.value(0), last.value(0));
@@ -71,8 +76,8 @@ void PixelRunReduction::end(platform::KeptRecords& out) {
   endRun(out);
 }
 
-platform::RowReducerRef reduceToSurface(const platform::PictureBox& grafico, int16_t col) {
-  return std::make_shared<PixelRunReduction>(col, grafico.scaleWidth(), grafico.image().width());
+platform::RowReducerRef reduceToSurface(const platform::PictureBox& grafico, PixelRunReduction::FieldChoice choice) {
+  return std::make_shared<PixelRunReduction>(std::move(choice), grafico.scaleWidth(), grafico.image().width());
 }
 
 }  // namespace tessil::plot

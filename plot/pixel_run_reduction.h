@@ -2,6 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
 #include <optional>
 
 #include "platform/elements/picture_box.h"
@@ -22,12 +25,19 @@ namespace tessil::plot {
 /// the draw fails on the first y it reads either way.
 class PixelRunReduction : public platform::RowReducer {
  public:
+  /// Chooses the y field from the query's field names (a DataError of the host, say, when
+  /// none fits).
+  using FieldChoice = std::function<int16_t(const std::vector<std::string>& fieldNames)>;
+
   /// For the y field `col` and a surface `surfaceWidth` scale units wide whose image is
   /// `pixelWidth` pixels wide.
   PixelRunReduction(int16_t col, double surfaceWidth, int32_t pixelWidth);
+  /// For the y field that `choice` picks once the query's fields are known.
+  PixelRunReduction(FieldChoice choice, double surfaceWidth, int32_t pixelWidth);
 
   int16_t yField() const override { return col_; }
-  void begin(const platform::KeptRow& first, const platform::KeptRow& last) override;
+  void begin(const std::vector<std::string>& fieldNames, const platform::KeptRow& first,
+             const platform::KeptRow& last) override;
   std::optional<platform::ColumnFormula> formula() const override;
   void add(const platform::KeptRow& row, platform::KeptRecords& out) override;
   void end(platform::KeptRecords& out) override;
@@ -41,7 +51,8 @@ class PixelRunReduction : public platform::RowReducer {
 
   void endRun(platform::KeptRecords& out);
 
-  int16_t col_;
+  FieldChoice choice_;
+  int16_t col_ = 0;
   double surfaceWidth_;
   int32_t pixelWidth_;
   std::optional<PixelColumns> columns_;
@@ -52,7 +63,8 @@ class PixelRunReduction : public platform::RowReducer {
   Candidate first_, last_, lowest_, highest_;
 };
 
-/// The reduction for drawing column `col` on the plot surface `grafico` as it is sized now.
-platform::RowReducerRef reduceToSurface(const platform::PictureBox& grafico, int16_t col);
+/// The reduction for drawing the y field `choice` picks on the plot surface `grafico` as
+/// it is sized now.
+platform::RowReducerRef reduceToSurface(const platform::PictureBox& grafico, PixelRunReduction::FieldChoice choice);
 
 }  // namespace tessil::plot

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/recordsets/kept_records.h"
 
@@ -29,10 +31,11 @@ class RowReducer {
  public:
   virtual ~RowReducer() = default;
 
-  /// The field that holds y.
+  /// Starts a reduction of a query whose fields have these names and whose first and last
+  /// rows are these.
+  virtual void begin(const std::vector<std::string>& fieldNames, const KeptRow& first, const KeptRow& last) = 0;
+  /// The field that holds y, once begun.
   virtual int16_t yField() const = 0;
-  /// Starts a reduction of a query whose first and last rows are these.
-  virtual void begin(const KeptRow& first, const KeptRow& last) = 0;
   /// The columns as arithmetic, once begun; none when every row falls in one column (the
   /// draw fails on its x range whatever is kept) or no x can be placed.
   virtual std::optional<ColumnFormula> formula() const = 0;

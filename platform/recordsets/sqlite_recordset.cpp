@@ -180,7 +180,9 @@ void SqliteRecordset::reduce(RowReducer& reducer) {
   if (!step(first)) return;
   last = first;
   while (step(row_)) std::swap(last, row_);
-  reducer.begin(first, last);
+  std::vector<std::string> names;
+  for (int16_t i = 0; i < records_.fieldCount(); ++i) names.push_back(fieldName(i));
+  reducer.begin(names, first, last);
   while (step(row_)) reducer.add(row_, records_);
   reducer.end(records_);
 }
