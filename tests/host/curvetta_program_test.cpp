@@ -195,5 +195,24 @@ TEST(CurvettaProgram, ColumnsGoByNameAndBitmapNamesSayBmp) {
   EXPECT_TRUE(fs::exists(work.file("graph.png.bmp")));
 }
 
+TEST(CurvettaProgram, ATableChartLoadsNoDatabaseLibraryAndAQueryLoadsItsOwn) {
+  TemporaryFolder work;
+  ProgramSettings settings;
+  settings.folder = work.path().string();
+  // The dynamic loader names every library it loads on standard error.
+  settings.environment["LD_DEBUG"] = "libs";
+  settings.environment["XDG_CACHE_HOME"] = work.file("cache");
+  settings.input = "x,y\n0,1\n1,3\n";
+  const auto table = runProgram(curvettaProgram(), {"table", "-", "-o", "t.bmp"}, settings);
+  EXPECT_EQ(table.status, 0);
+  EXPECT_NE(table.err.find("libtessil.so"), std::string::npos) << "the loader's trace is missing";
+  EXPECT_EQ(table.err.find("libsqlite3"), std::string::npos);
+  EXPECT_EQ(table.err.find("libpq"), std::string::npos);
+
+  const auto demo = runProgram(curvettaProgram(), {"demo", "-o", "d.bmp"}, settings);
+  EXPECT_EQ(demo.status, 0);
+  EXPECT_NE(demo.err.find("libsqlite3"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace tessil::testing
