@@ -17,10 +17,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The demo's files in a cache folder, which the painter shares for its font matches.
 std::vector<std::string> cacheFiles(const fs::path& folder) {
   std::vector<std::string> names;
   std::error_code ignored;
-  for (const auto& entry : fs::directory_iterator(folder, ignored)) names.push_back(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(folder, ignored))
+    if (entry.path().filename() != "font-matches.json") names.push_back(entry.path().filename().string());
   return names;
 }
 
@@ -195,23 +197,58 @@ TEST(CurvettaProgram, ColumnsGoByNameAndBitmapNamesSayBmp) {
   EXPECT_TRUE(fs::exists(work.file("graph.png.bmp")));
 }
 
-TEST(CurvettaProgram, ATableChartLoadsNoDatabaseLibraryAndAQueryLoadsItsOwn) {
-  TemporaryFolder work;
+// The shared objects the dynamic loader started for a run (LD_DEBUG=libs), by file name.
+std::vector<std::string> librariesLoaded(const std::vector<std::string>& arguments, const std::string& folder,
+                                         const std::map<std::string, std::string>& environment = {}) {
   ProgramSettings settings;
-  settings.folder = work.path().string();
-  // The dynamic loader names every library it loads on standard error.
+  settings.folder = folder;
+  settings.environment = environment;
   settings.environment["LD_DEBUG"] = "libs";
-  settings.environment["XDG_CACHE_HOME"] = work.file("cache");
-  settings.input = "x,y\n0,1\n1,3\n";
-  const auto table = runProgram(curvettaProgram(), {"table", "-", "-o", "t.bmp"}, settings);
-  EXPECT_EQ(table.status, 0);
-  EXPECT_NE(table.err.find("libtessil.so"), std::string::npos) << "the loader's trace is missing";
-  EXPECT_EQ(table.err.find("libsqlite3"), std::string::npos);
-  EXPECT_EQ(table.err.find("libpq"), std::string::npos);
+  settings.environment["LD_DEBUG_OUTPUT"] = folder + "/loader";
+  const auto run = runProgram(curvettaProgram(), arguments, settings);
+  EXPECT_EQ(run.status, 0) << run.err;
+  std::vector<std::string> libraries;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (!entry.path().filename().string().starts_with("loader")) continue;
+    std::ifstream log(entry.path());
+    for (std::string line; std::getline(log, line);)
+      if (const auto at = line.find("calling init: "); at != std::string::npos)
+        libraries.push_back(fs::path(line.substr(at + 14)).filename().string());
+    fs::remove(entry.path());
+  }
+  return libraries;
+}
 
-  const auto demo = runProgram(curvettaProgram(), {"demo", "-o", "d.bmp"}, settings);
-  EXPECT_EQ(demo.status, 0);
-  EXPECT_NE(demo.err.find("libsqlite3"), std::string::npos);
+bool loadsAny(const std::vector<std::string>& libraries, const std::vector<std::string>& prefixes) {
+  for (const auto& library : libraries)
+    for (const auto& prefix : prefixes)
+      if (library.starts_with(prefix)) return true;
+  return false;
+}
+
+TEST(CurvettaProgram, SavingABitmapLoadsNoneOfThePaintingLibrariesAndASnapshotLoadsThem) {
+  TemporaryFolder work;
+  std::ofstream(work.file("points.csv")) << "x,y\n0,1\n1,3\n2,2\n";
+  const std::vector<std::string> painting{"libcairo.", "libfontconfig.", "libfreetype.", "libpng", "libX11.",
+                                          "libtessil_painting."};
+  const auto plain = librariesLoaded({"table", "points.csv", "-o", "x.bmp"}, work.path().string());
+  EXPECT_TRUE(loadsAny(plain, {"libtessil.so"})) << "the log lists what was loaded";
+  EXPECT_FALSE(loadsAny(plain, painting));
+  const auto snapshot = librariesLoaded({"table", "points.csv", "--snapshot", "x.png"}, work.path().string());
+  EXPECT_TRUE(loadsAny(snapshot, {"libtessil_painting."}));
+  EXPECT_TRUE(loadsAny(snapshot, {"libcairo."}));
+}
+
+TEST(CurvettaProgram, ATableChartLoadsNoDatabaseLibraryAndTheDemoLoadsSqlite) {
+  TemporaryFolder work;
+  std::ofstream(work.file("points.csv")) << "x,y\n0,1\n1,3\n2,2\n";
+  const auto plain = librariesLoaded({"table", "points.csv", "-o", "x.bmp"}, work.path().string());
+  EXPECT_TRUE(loadsAny(plain, {"libtessil.so"})) << "the log lists what was loaded";
+  EXPECT_FALSE(loadsAny(plain, {"libsqlite3.", "libpq."}));
+  const auto demo = librariesLoaded({"demo", "-o", "d.bmp", "--snapshot", "d.png"}, work.path().string(),
+                                    {{"XDG_CACHE_HOME", work.file("cache")}});
+  EXPECT_TRUE(loadsAny(demo, {"libsqlite3."}));
+  EXPECT_FALSE(loadsAny(demo, {"libpq."}));
 }
 
 }  // namespace
