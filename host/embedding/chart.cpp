@@ -157,12 +157,7 @@ struct __attribute__((visibility("hidden"))) Chart::Impl final : host::ControlVi
     return *painterOnce;
   }
 
-  platform::Bitmap paintControl(int32_t scale) {
-    if (scale != 1)
-      platform::raiseError(ErrorNumber::InvalidPropertyValue,
-                           "This build paints the control at scale 1 only, not " + std::to_string(scale));
-    return painter().paint(control->elementTree());
-  }
+  platform::Bitmap paintControl(int32_t scale) { return painter().paint(control->elementTree(), scale); }
 
   std::function<void(PixelRect)> refreshHandler;
   ViewMessageBox viewBox;

@@ -105,26 +105,30 @@ class ChartWidgetTest : public QObject {
     widget.chart().drawLinear(x, y);
     QCoreApplication::processEvents();
 
-    QTemporaryDir folder;
-    const QString path = folder.filePath("control.png");
-    widget.chart().savePng(path.toStdString());
-    const DecodedPng png = readPng(path);
-    QCOMPARE(png.width, 500);
-    QCOMPARE(png.height, 320);
-
     const QPixmap grabbed = widget.grab();
     const double ratio = grabbed.devicePixelRatio();
     QCOMPARE(ratio, widget.devicePixelRatioF());
     // The test runs at the screen's scale factor it is given.
     if (qEnvironmentVariableIsSet("QT_SCALE_FACTOR")) QCOMPARE(ratio, qEnvironmentVariable("QT_SCALE_FACTOR").toDouble());
+    // The widget paints at the painter's scale nearest the screen's, as sharp as the screen.
+    const int scale = std::max(1, static_cast<int>(std::ceil(ratio)));
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath("control.png");
+    widget.chart().savePng(path.toStdString(), scale);
+    const DecodedPng png = readPng(path);
+    QCOMPARE(png.width, 500 * scale);
+    QCOMPARE(png.height, 320 * scale);
+
     const QImage shown = grabbed.toImage().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(shown.size(), QSize(std::lround(500 * ratio), std::lround(320 * ratio)));
     int differing = 0;
     for (int y0 = 0; y0 < shown.height(); ++y0)
       for (int x0 = 0; x0 < shown.width(); ++x0) {
-        // Each device pixel shows the control pixel under it.
-        const int px = std::min(499, static_cast<int>(x0 / ratio)), py = std::min(319, static_cast<int>(y0 / ratio));
-        const unsigned char* expected = &png.rgb[(static_cast<std::size_t>(py) * 500 + px) * 3];
+        // Each device pixel shows the picture's pixel under it.
+        const int px = std::min(500 * scale - 1, static_cast<int>(x0 * scale / ratio));
+        const int py = std::min(320 * scale - 1, static_cast<int>(y0 * scale / ratio));
+        const unsigned char* expected = &png.rgb[(static_cast<std::size_t>(py) * 500 * scale + px) * 3];
         const QRgb actual = shown.pixel(x0, y0);
         differing += qRed(actual) != expected[0] || qGreen(actual) != expected[1] || qBlue(actual) != expected[2];
       }
