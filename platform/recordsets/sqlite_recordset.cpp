@@ -1,7 +1,7 @@
 // Reading an SQLite query result once, keeping its rows, refusing any query that would write.
 #include "platform/recordsets/sqlite_recordset.h"
 
-#include <sqlite3.h>
+#include "platform/recordsets/sqlite_library.h"
 
 #include <algorithm>
 #include <limits>
@@ -41,26 +41,26 @@ int allowOnlyReading(void* context, int action, const char*, const char*, const 
 
 }  // namespace
 
-void SqliteRecordset::DatabaseClose::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+void SqliteRecordset::DatabaseClose::operator()(sqlite3* db) const { sqlite().sqlite3_close_v2(db); }
 
-void SqliteRecordset::StatementFinalize::operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+void SqliteRecordset::StatementFinalize::operator()(sqlite3_stmt* statement) const { sqlite().sqlite3_finalize(statement); }
 
 SqliteRecordset::SqliteRecordset(const std::string& path, const std::string& sql, SqliteOptions options)
     : options_(std::move(options)) {
   sqlite3* db = nullptr;
   // No URI parsing: the path names a file and nothing else, and read-only means read-only.
-  const int opened = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+  const int opened = sqlite().sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
   db_.reset(db);
   if (opened != SQLITE_OK) {
     if (!db_) raiseError(ErrorNumber::OutOfMemory);
     raiseSourceError();
   }
-  sqlite3_extended_result_codes(db, 1);
-  sqlite3_busy_timeout(db, kBusyTimeoutMilliseconds);
-  sqlite3_progress_handler(db, kProgressInterval, &SqliteRecordset::progress, this);
+  sqlite().sqlite3_extended_result_codes(db, 1);
+  sqlite().sqlite3_busy_timeout(db, kBusyTimeoutMilliseconds);
+  sqlite().sqlite3_progress_handler(db, kProgressInterval, &SqliteRecordset::progress, this);
   prepare(sql);
 
-  const int columns = sqlite3_column_count(statement_.get());
+  const int columns = sqlite().sqlite3_column_count(statement_.get());
   records_ = KeptRecords(static_cast<int16_t>(std::min(columns, static_cast<int>(std::numeric_limits<int16_t>::max()))));
   if (options_.reducer) reduce(*options_.reducer);
   start();
@@ -72,10 +72,10 @@ void SqliteRecordset::prepare(const std::string& sql) {
   sqlite3* db = db_.get();
   // It stays in place for as long as the statement lives, as SQLite prepares it again
   // after a change of schema.
-  sqlite3_set_authorizer(db, allowOnlyReading, &authority_);
+  sqlite().sqlite3_set_authorizer(db, allowOnlyReading, &authority_);
   sqlite3_stmt* statement = nullptr;
   const char* tail = nullptr;
-  const int prepared = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &statement, &tail);
+  const int prepared = sqlite().sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &statement, &tail);
   statement_.reset(statement);
   if (authority_.refused) raiseError(ErrorNumber::RecordsetSourceError, kNotARead);
   if (prepared != SQLITE_OK) raiseSourceError();
@@ -83,24 +83,24 @@ void SqliteRecordset::prepare(const std::string& sql) {
   // A second statement would be silently left unrun; say so instead.
   sqlite3_stmt* second = nullptr;
   const int remaining = static_cast<int>(sql.c_str() + sql.size() - tail);
-  const int preparedSecond = sqlite3_prepare_v2(db, tail, remaining, &second, nullptr);
-  sqlite3_finalize(second);
+  const int preparedSecond = sqlite().sqlite3_prepare_v2(db, tail, remaining, &second, nullptr);
+  sqlite().sqlite3_finalize(second);
   // A second statement the authorizer refused is a second statement all the same.
   if (second != nullptr || authority_.refused)
     raiseError(ErrorNumber::RecordsetSourceError, "the query holds more than one statement");
   if (preparedSecond != SQLITE_OK) raiseSourceError();
   // What the authorizer cannot see (VACUUM INTO writes a new file) SQLite itself reports;
   // a statement that returns no columns (REINDEX with nothing to do) is no query either.
-  if (!sqlite3_stmt_readonly(statement_.get()) || sqlite3_column_count(statement_.get()) == 0)
+  if (!sqlite().sqlite3_stmt_readonly(statement_.get()) || sqlite().sqlite3_column_count(statement_.get()) == 0)
     raiseError(ErrorNumber::RecordsetSourceError, kNotARead);
 }
 
 std::string SqliteRecordset::fieldName(int16_t ordinal) const {
-  const char* name = sqlite3_column_name(statement_.get(), ordinal);
+  const char* name = sqlite().sqlite3_column_name(statement_.get(), ordinal);
   return name != nullptr ? name : "";
 }
 
-void SqliteRecordset::raiseSourceError() const { raiseError(ErrorNumber::RecordsetSourceError, sqlite3_errmsg(db_.get())); }
+void SqliteRecordset::raiseSourceError() const { raiseError(ErrorNumber::RecordsetSourceError, sqlite().sqlite3_errmsg(db_.get())); }
 
 int SqliteRecordset::progress(void* self) {
   auto& records = *static_cast<SqliteRecordset*>(self);
@@ -113,36 +113,36 @@ int SqliteRecordset::progress(void* self) {
 bool SqliteRecordset::step(KeptRow& row) {
   sqlite3_stmt* statement = statement_.get();
   stepStarted_ = std::chrono::steady_clock::now();
-  const int result = sqlite3_step(statement);
+  const int result = sqlite().sqlite3_step(statement);
   spent_ += std::chrono::steady_clock::now() - stepStarted_;
   if (result == SQLITE_DONE) {
-    sqlite3_reset(statement);
+    sqlite().sqlite3_reset(statement);
     return false;
   }
   if (result != SQLITE_ROW) {
     // The statement keeps the error until it is reset; take the message first.
     const std::string message = timedOut_ ? "the query was stopped at its time limit of " +
                                                 durationText(options_.statementTimeout)
-                                          : std::string(sqlite3_errmsg(db_.get()));
-    sqlite3_reset(statement);
+                                          : std::string(sqlite().sqlite3_errmsg(db_.get()));
+    sqlite().sqlite3_reset(statement);
     if (result == SQLITE_NOMEM) raiseError(ErrorNumber::OutOfMemory);
     raiseError(ErrorNumber::RecordsetSourceError, message);
   }
   row.clear();
   for (int i = 0; i < records_.fieldCount(); ++i) {
-    switch (sqlite3_column_type(statement, i)) {
-      case SQLITE_INTEGER: row.addInteger(sqlite3_column_int64(statement, i)); break;
-      case SQLITE_FLOAT: row.addReal(sqlite3_column_double(statement, i)); break;
+    switch (sqlite().sqlite3_column_type(statement, i)) {
+      case SQLITE_INTEGER: row.addInteger(sqlite().sqlite3_column_int64(statement, i)); break;
+      case SQLITE_FLOAT: row.addReal(sqlite().sqlite3_column_double(statement, i)); break;
       case SQLITE_TEXT: {
         // The bytes first, then their count, as SQLite asks.
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, i));
+        const auto* text = reinterpret_cast<const char*>(sqlite().sqlite3_column_text(statement, i));
         if (text == nullptr) raiseError(ErrorNumber::OutOfMemory);
-        row.addText(std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, i))));
+        row.addText(std::string_view(text, static_cast<std::size_t>(sqlite().sqlite3_column_bytes(statement, i))));
         break;
       }
       case SQLITE_BLOB: {
-        const auto* blob = static_cast<const uint8_t*>(sqlite3_column_blob(statement, i));
-        const auto length = static_cast<std::size_t>(sqlite3_column_bytes(statement, i));
+        const auto* blob = static_cast<const uint8_t*>(sqlite().sqlite3_column_blob(statement, i));
+        const auto length = static_cast<std::size_t>(sqlite().sqlite3_column_bytes(statement, i));
         // A blob of no bytes comes back as a null pointer.
         row.addBlob(length > 0 ? std::span<const uint8_t>(blob, length) : std::span<const uint8_t>());
         break;
@@ -164,14 +164,14 @@ void SqliteRecordset::reduce(RowReducer& reducer) {
   // second meets.
   sqlite3* db = db_.get();
   authority_.ownStatement = true;
-  const int begun = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  const int begun = sqlite().sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
   authority_.ownStatement = false;
   if (begun != SQLITE_OK) raiseSourceError();
   struct EndRead {
     SqliteRecordset& records;
     ~EndRead() {
       records.authority_.ownStatement = true;
-      sqlite3_exec(records.db_.get(), "COMMIT", nullptr, nullptr, nullptr);
+      sqlite().sqlite3_exec(records.db_.get(), "COMMIT", nullptr, nullptr, nullptr);
       records.authority_.ownStatement = false;
     }
   } endRead{*this};

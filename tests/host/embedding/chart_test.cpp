@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include "host/hosting/library_registration.h"
@@ -161,6 +162,16 @@ TEST(Chart, ErrorsCarryNumberAndDescription) {
   EXPECT_EQ(errorOf([&] { (void)chart.extents(); }).first, 91);
   EXPECT_EQ(moved.extents(), (Extents{}));
   EXPECT_EQ(errorOf([] { Chart{Library{"/nonexistent/libtessil.so"}}; }).first, 429);
+}
+
+TEST(Chart, RefusesCallsFromAnotherThread) {
+  Chart chart{kLibrary};
+  std::pair<int32_t, std::string> error;
+  std::thread other([&] { error = errorOf([&] { chart.drawLinear(kTwo, kTwo); }); });
+  other.join();
+  EXPECT_NE(error.first, 0);
+  EXPECT_NE(error.second.find("thread"), std::string::npos) << error.second;
+  EXPECT_EQ(chart.extents(), (Extents{})) << "the control did nothing";
 }
 
 TEST(Chart, DrawsTheRecordsOfAnSqliteQuery) {
