@@ -1,7 +1,7 @@
 // Streaming an SQLite query result through the recordset moves.
 #include "platform/recordsets/sqlite_recordset.h"
 
-#include <sqlite3.h>
+#include "platform/recordsets/sqlite_library.h"
 
 #include <algorithm>
 #include <limits>
@@ -40,37 +40,37 @@ Variant binaryValue(const void* bytes, int length) {
 
 }  // namespace
 
-void SqliteRecordset::DatabaseClose::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+void SqliteRecordset::DatabaseClose::operator()(sqlite3* db) const { sqlite().sqlite3_close_v2(db); }
 
-void SqliteRecordset::StatementFinalize::operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+void SqliteRecordset::StatementFinalize::operator()(sqlite3_stmt* statement) const { sqlite().sqlite3_finalize(statement); }
 
 SqliteRecordset::SqliteRecordset(const std::string& path, const std::string& sql) {
   sqlite3* db = nullptr;
   // No URI parsing: the path names a file and nothing else, and read-only means read-only.
-  const int opened = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+  const int opened = sqlite().sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
   db_.reset(db);
   if (opened != SQLITE_OK) {
     if (!db_) raiseError(ErrorNumber::OutOfMemory);
     raiseSourceError();
   }
-  sqlite3_extended_result_codes(db, 1);
-  sqlite3_busy_timeout(db, kBusyTimeoutMilliseconds);
+  sqlite().sqlite3_extended_result_codes(db, 1);
+  sqlite().sqlite3_busy_timeout(db, kBusyTimeoutMilliseconds);
 
   sqlite3_stmt* statement = nullptr;
   const char* tail = nullptr;
-  if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &statement, &tail) != SQLITE_OK)
+  if (sqlite().sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &statement, &tail) != SQLITE_OK)
     raiseSourceError();
   statement_.reset(statement);
   if (!statement_) raiseError(ErrorNumber::RecordsetSourceError, "the query holds no statement");
   // A second statement would be silently left unrun; say so instead.
   sqlite3_stmt* second = nullptr;
   const int remaining = static_cast<int>(sql.c_str() + sql.size() - tail);
-  if (sqlite3_prepare_v2(db, tail, remaining, &second, nullptr) != SQLITE_OK) raiseSourceError();
+  if (sqlite().sqlite3_prepare_v2(db, tail, remaining, &second, nullptr) != SQLITE_OK) raiseSourceError();
   if (second != nullptr) {
-    sqlite3_finalize(second);
+    sqlite().sqlite3_finalize(second);
     raiseError(ErrorNumber::RecordsetSourceError, "the query holds more than one statement");
   }
-  const int columns = sqlite3_column_count(statement_.get());
+  const int columns = sqlite().sqlite3_column_count(statement_.get());
   fieldCount_ = static_cast<int16_t>(std::min(columns, static_cast<int>(std::numeric_limits<int16_t>::max())));
   lastRow_.resize(static_cast<std::size_t>(fieldCount_));
   restart();
@@ -81,14 +81,14 @@ SqliteRecordset::SqliteRecordset(const std::string& path, const std::string& sql
 SqliteRecordset::~SqliteRecordset() = default;
 
 std::string SqliteRecordset::fieldName(int16_t ordinal) const {
-  const char* name = sqlite3_column_name(statement_.get(), ordinal);
+  const char* name = sqlite().sqlite3_column_name(statement_.get(), ordinal);
   return name != nullptr ? name : "";
 }
 
-void SqliteRecordset::raiseSourceError() const { raiseError(ErrorNumber::RecordsetSourceError, sqlite3_errmsg(db_.get())); }
+void SqliteRecordset::raiseSourceError() const { raiseError(ErrorNumber::RecordsetSourceError, sqlite().sqlite3_errmsg(db_.get())); }
 
 void SqliteRecordset::restart() const {
-  sqlite3_reset(statement_.get());
+  sqlite().sqlite3_reset(statement_.get());
   statementRow_ = kNotStarted;
 }
 
@@ -96,7 +96,7 @@ uint32_t SqliteRecordset::dataVersion() const {
   // Changes whenever another connection has changed the file; read inside a run, whose
   // read transaction keeps it steady.
   unsigned int version = 0;
-  sqlite3_file_control(db_.get(), "main", SQLITE_FCNTL_DATA_VERSION, &version);
+  sqlite().sqlite3_file_control(db_.get(), "main", SQLITE_FCNTL_DATA_VERSION, &version);
   return version;
 }
 
@@ -104,17 +104,17 @@ void SqliteRecordset::copyRow() const {
   sqlite3_stmt* statement = statement_.get();
   for (int i = 0; i < fieldCount_; ++i) {
     CopiedValue& copy = lastRow_[static_cast<std::size_t>(i)];
-    copy.storageClass = sqlite3_column_type(statement, i);
+    copy.storageClass = sqlite().sqlite3_column_type(statement, i);
     switch (copy.storageClass) {
-      case SQLITE_INTEGER: copy.integer = sqlite3_column_int64(statement, i); break;
-      case SQLITE_FLOAT: copy.real = sqlite3_column_double(statement, i); break;
+      case SQLITE_INTEGER: copy.integer = sqlite().sqlite3_column_int64(statement, i); break;
+      case SQLITE_FLOAT: copy.real = sqlite().sqlite3_column_double(statement, i); break;
       case SQLITE_TEXT:
       case SQLITE_BLOB: {
         // The bytes first, then their count, as SQLite asks.
         const auto* bytes = copy.storageClass == SQLITE_TEXT
-                                ? reinterpret_cast<const char*>(sqlite3_column_text(statement, i))
-                                : static_cast<const char*>(sqlite3_column_blob(statement, i));
-        const int length = sqlite3_column_bytes(statement, i);
+                                ? reinterpret_cast<const char*>(sqlite().sqlite3_column_text(statement, i))
+                                : static_cast<const char*>(sqlite().sqlite3_column_blob(statement, i));
+        const int length = sqlite().sqlite3_column_bytes(statement, i);
         if (length > 0) copy.bytes.assign(bytes, static_cast<std::size_t>(length));
         else copy.bytes.clear();
         break;
@@ -129,7 +129,7 @@ bool SqliteRecordset::stepForward() const {
   // statement has let go of it: until it is known, the row in hand is copied first.
   if (!lastRowKnown_ && statementRow_ >= 0) copyRow();
   const bool firstStep = statementRow_ == kNotStarted;
-  const int result = sqlite3_step(statement_.get());
+  const int result = sqlite().sqlite3_step(statement_.get());
   if (result == SQLITE_ROW || result == SQLITE_DONE) {
     if (firstStep) {
       runVersion_ = dataVersion();
@@ -150,7 +150,7 @@ bool SqliteRecordset::stepForward() const {
   }
   // The statement keeps the error until it is reset; take the message first.
   pastEnd_ = true;
-  const std::string message = sqlite3_errmsg(db_.get());
+  const std::string message = sqlite().sqlite3_errmsg(db_.get());
   restart();
   raiseError(ErrorNumber::RecordsetSourceError, message);
 }
@@ -225,19 +225,19 @@ Variant SqliteRecordset::currentValue(int16_t ordinal) const {
     }
   }
   catchUp();
-  sqlite3_value* value = sqlite3_column_value(statement_.get(), ordinal);
-  switch (sqlite3_value_type(value)) {
-    case SQLITE_INTEGER: return integerValue(sqlite3_value_int64(value));
-    case SQLITE_FLOAT: return Variant::real(sqlite3_value_double(value));
+  sqlite3_value* value = sqlite().sqlite3_column_value(statement_.get(), ordinal);
+  switch (sqlite().sqlite3_value_type(value)) {
+    case SQLITE_INTEGER: return integerValue(sqlite().sqlite3_value_int64(value));
+    case SQLITE_FLOAT: return Variant::real(sqlite().sqlite3_value_double(value));
     case SQLITE_TEXT: {
       // The text first, then its length, as SQLite asks.
-      const unsigned char* text = sqlite3_value_text(value);
+      const unsigned char* text = sqlite().sqlite3_value_text(value);
       if (text == nullptr) raiseError(ErrorNumber::OutOfMemory);
-      return textValue(text, sqlite3_value_bytes(value));
+      return textValue(text, sqlite().sqlite3_value_bytes(value));
     }
     case SQLITE_BLOB: {
-      const void* blob = sqlite3_value_blob(value);
-      return binaryValue(blob, sqlite3_value_bytes(value));
+      const void* blob = sqlite().sqlite3_value_blob(value);
+      return binaryValue(blob, sqlite().sqlite3_value_bytes(value));
     }
     default: return Variant::null();
   }
