@@ -180,10 +180,15 @@ class TESSIL_API Chart {
   /// Saves the plot surface as a 24-bit BMP file (UTF-8 path), creating or replacing it
   /// safely: the control's saveGraph.
   void saveGraph(const std::string& path);
-  /// Saves the whole control, as a user sees it, as a PNG file at `scale` pixels per pixel
-  /// (error 380 for a scale this build cannot paint; 1 always works).
+  /// Saves the whole control, as a user sees it, as a PNG file at `scale` (1 to 4: every
+  /// length `scale` times its size at 15 twips a pixel; error 380 for another), creating or
+  /// replacing the file safely.
   void savePng(const std::string& path, int32_t scale = 1) const;
-  /// The whole control painted at `scale`, for a host that shows it itself.
+  /// The same as an SVG drawing, its texts as text.
+  void saveSvg(const std::string& path, int32_t scale = 1) const;
+  /// The same as a one-page PDF document.
+  void savePdf(const std::string& path, int32_t scale = 1) const;
+  /// The whole control painted at `scale` (1 to 4), for a host that shows it itself.
   Image paint(int32_t scale = 1) const;
   /// The control's size in pixels.
   PixelRect bounds() const;
