@@ -11,6 +11,8 @@
 
 #include "host/commands/chart_options.h"
 #include "platform/recordsets/recordset.h"
+#include "platform/elements/picture_box.h"
+#include "platform/runtime/runtime_error.h"
 #include "platform/runtime/variant.h"
 
 namespace tessil::host {
@@ -40,10 +42,11 @@ struct CommandStreams {
 struct DrawingCall {
   std::string member;
   std::vector<platform::Variant> arguments;
-  /// For data whose size is known only to the control: asked after its error 6, true when
-  /// the data has more points than the control draws; `source` then names the data.
-  std::function<bool()> beyondPointLimit = {};
-  std::string source = {};
+  /// When set, makes the arguments once the control is sized, from its plot surface (a
+  /// reduction to the surface's pixel columns needs its width).
+  std::function<std::vector<platform::Variant>(const platform::PictureBox& grafico)> argumentsForSurface = {};
+  /// When set, a second line of explanation for an error of the call (empty for none).
+  std::function<std::string(const platform::RuntimeError& error)> explain = {};
 };
 
 /// One chart subcommand: its name and help, and how it turns its own arguments into the
@@ -66,10 +69,8 @@ struct ChartCommand {
 /// shows it in a window with --show, calls the drawing member, prints the four extents to
 /// `out` ("maxX=20" and so on, one a line), saves the plot surface (-o, through saveGraph)
 /// and the whole control (--snapshot) and prints "wrote PATH" for each, and with --show
-/// keeps the window until it is closed. A picture path "-" is standard output; the extents
-/// and "wrote" lines then go to `err`. Errors are one line on `err`: "curvetta NAME:
-/// error N: DESCRIPTION" for the control's, the message for the others; data beyond the
-/// points the control draws adds a second line naming the limit.
+/// keeps the window until it is closed. Errors are one line on `err`: "curvetta NAME:
+/// error N: DESCRIPTION" for the control's, the message for the others.
 int runChartCommand(const ChartCommand& command, const std::vector<std::string>& arguments, CommandStreams io,
                     const std::string& library);
 
@@ -89,6 +90,8 @@ int demoCommand(const std::vector<std::string>& arguments, CommandStreams io, co
 /// The position of the field that --col names in `records`: the position given, or the
 /// field found by name (DataError listing the fields' names when none matches).
 int16_t chosenField(const ChartOptions& options, const platform::Recordset& records);
+/// The same from the fields' names.
+int16_t chosenField(const ChartOptions& options, const std::vector<std::string>& names);
 
 /// The chart subcommand called `name`, or nullptr.
 Subcommand findChartSubcommand(std::string_view name);

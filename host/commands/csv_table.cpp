@@ -197,9 +197,7 @@ CsvTable readTable(std::istream& in, const std::string& name, int yColumn, std::
     // The first point past the control's limit ends the reading, so memory stays bounded
     // however long the input goes on.
     const auto addPoint = [&](double px, double py) {
-      if (table.size() == static_cast<std::size_t>(kMaxPoints))
-        throw PointLimitError(pointLimitLine(name) + " (line " + std::to_string(lineNumber) + " is point " +
-                              std::to_string(kMaxPoints + 1) + ")");
+      if (table.size() == static_cast<std::size_t>(kMostPoints)) throw PointLimitError(pointLimitLine(name, lineNumber));
       table.points.push_back(px);
       table.points.push_back(py);
     };

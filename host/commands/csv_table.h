@@ -39,7 +39,7 @@ struct CsvTable {
 /// A UTF-8 byte-order mark at the start is skipped. A field that is not a number raises
 /// CsvError "NAME:LINE:COLUMN: ..." (both from 1), quoting at most kQuotedFieldLimit bytes
 /// of it with control characters escaped; so do a line longer than kMaxCsvLineBytes and a
-/// field longer than kMaxCsvFieldBytes. A data row past the kMaxPoints points the control
+/// field longer than kMaxCsvFieldBytes. A data row past the kMostPoints points the control
 /// draws raises PointLimitError at once, so memory stays bounded whatever the input.
 CsvTable readCsvTable(std::istream& in, const std::string& name, int yColumn = 1);
 

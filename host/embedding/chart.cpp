@@ -10,9 +10,10 @@
 #include "host/embedding/error_translation.h"
 #include "host/hosting/chart_control.h"
 #include "host/hosting/library_registration.h"
+#include "host/hosting/picture_format.h"
+#include "host/hosting/picture_output.h"
 #include "host/painting/control_painter.h"
 #include "host/painting/element_places.h"
-#include "host/painting/png_writer.h"
 #include "platform/component/registry.h"
 #include "platform/recordsets/postgres_recordset.h"
 #include "platform/recordsets/sqlite_recordset.h"
@@ -61,15 +62,6 @@ int32_t pointCount(std::size_t size) {
   if (size > static_cast<std::size_t>(std::numeric_limits<int32_t>::max()))
     platform::raiseError(ErrorNumber::Overflow, "More values than an array can hold");
   return static_cast<int32_t>(size);
-}
-
-// 0xAARRGGBB from the painted image.
-Image imageOf(const platform::Bitmap& bitmap) {
-  Image image{bitmap.width(), bitmap.height(), {}};
-  image.pixels.reserve(bitmap.pixels().size());
-  for (const platform::Rgb& p : bitmap.pixels())
-    image.pixels.push_back(0xFF000000u | uint32_t{p.red} << 16 | uint32_t{p.green} << 8 | p.blue);
-  return image;
 }
 
 // The message box of a chart shown in a view: the view's own.
@@ -157,7 +149,18 @@ struct __attribute__((visibility("hidden"))) Chart::Impl final : host::ControlVi
     return *painterOnce;
   }
 
-  platform::Bitmap paintControl(int32_t scale) { return painter().paint(control->elementTree(), scale); }
+  void save(const std::string& path, host::PictureFormat format, int32_t scale) {
+    host::savePicture(painter(), control->elementTree(), path, format, scale);
+  }
+
+  Image paintControl(int32_t scale) {
+    const control::Curvetta& tree = control->elementTree();
+    const host::PictureSize size = painter().pictureSize(tree, scale);
+    Image image{size.width, size.height, {}};
+    image.pixels.resize(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height));
+    painter().paintArgb(tree, scale, image.pixels.data(), size.width, size.height, size.width * 4);
+    return image;
+  }
 
   std::function<void(PixelRect)> refreshHandler;
   ViewMessageBox viewBox;
@@ -304,11 +307,19 @@ void Chart::saveGraph(const std::string& path) {
 }
 
 void Chart::savePng(const std::string& path, int32_t scale) const {
-  embedding::translateErrors([&] { host::writePng(impl().paintControl(scale), path); });
+  embedding::translateErrors([&] { impl().save(path, host::PictureFormat::Png, scale); });
+}
+
+void Chart::saveSvg(const std::string& path, int32_t scale) const {
+  embedding::translateErrors([&] { impl().save(path, host::PictureFormat::Svg, scale); });
+}
+
+void Chart::savePdf(const std::string& path, int32_t scale) const {
+  embedding::translateErrors([&] { impl().save(path, host::PictureFormat::Pdf, scale); });
 }
 
 Image Chart::paint(int32_t scale) const {
-  return embedding::translateErrors([&] { return imageOf(impl().paintControl(scale)); });
+  return embedding::translateErrors([&] { return impl().paintControl(scale); });
 }
 
 PixelRect Chart::bounds() const {

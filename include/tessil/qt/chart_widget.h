@@ -23,6 +23,7 @@ class TESSIL_API ChartWidget : public QWidget {
   explicit ChartWidget(QWidget* parent = nullptr);
   /// Hosts a control created from `library`, without the registry.
   explicit ChartWidget(const Library& library, QWidget* parent = nullptr);
+  /// Releases the control with the widget.
   ~ChartWidget() override;
 
   /// The chart the widget hosts: draw and set its appearance through it; the widget
@@ -34,7 +35,9 @@ class TESSIL_API ChartWidget : public QWidget {
   QSize sizeHint() const override;
 
  protected:
+  /// Paints the region asked for from the control's picture.
   void paintEvent(QPaintEvent* event) override;
+  /// Gives the control the widget's new size, which runs its layout.
   void resizeEvent(QResizeEvent* event) override;
 
  private:

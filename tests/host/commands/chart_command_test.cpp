@@ -172,7 +172,7 @@ TEST(TableCommand, DrawsTheLargestTableTheControlTakesAndRefusesOneMore) {
   // Refused by the reader at the first point too many, before any control is made.
   EXPECT_EQ(over.err,
             "curvetta table: error 6: Overflow\n"
-            "curvetta table: - has more than 32767 points, the most the control draws (line 32768 is point 32768)\n");
+            "curvetta table: - has more than 32,767 points, the most the control draws (line 32768 is point 32,768)\n");
   EXPECT_EQ(over.out, "");
 }
 
@@ -269,7 +269,8 @@ TEST(QueryCommand, NamesTheLimitOfPointsWhenTheQueryHasMore) {
   EXPECT_EQ(over.status, kChartFailed);
   EXPECT_EQ(over.err,
             "curvetta query: error 6: Overflow\n"
-            "curvetta query: the query has more than 32767 points, the most the control draws\n");
+            "curvetta query: the control draws at most 32,767 records; --reduce draws more, reduced to what the plot "
+            "shows\n");
   // An overflow of the values themselves is no matter of the limit.
   const auto huge = run(queryCommand, {"--sqlite", db, "--sql", "SELECT x, 1e308 * (1 - 2 * (x % 2)) FROM points LIMIT 5"});
   EXPECT_EQ(huge.err, "curvetta query: error 6: Overflow\n");

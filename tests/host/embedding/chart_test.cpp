@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include "host/hosting/library_registration.h"
@@ -163,6 +164,16 @@ TEST(Chart, ErrorsCarryNumberAndDescription) {
   EXPECT_EQ(errorOf([] { Chart{Library{"/nonexistent/libtessil.so"}}; }).first, 429);
 }
 
+TEST(Chart, RefusesCallsFromAnotherThread) {
+  Chart chart{kLibrary};
+  std::pair<int32_t, std::string> error;
+  std::thread other([&] { error = errorOf([&] { chart.drawLinear(kTwo, kTwo); }); });
+  other.join();
+  EXPECT_NE(error.first, 0);
+  EXPECT_NE(error.second.find("thread"), std::string::npos) << error.second;
+  EXPECT_EQ(chart.extents(), (Extents{})) << "the control did nothing";
+}
+
 TEST(Chart, DrawsTheRecordsOfAnSqliteQuery) {
   TemporaryFolder folder;
   testing::writeSqlitePoints(folder.file("points.sqlite"), 50);
@@ -207,29 +218,54 @@ TEST(Chart, AViewHearsEveryClearAndRefresh) {
   EXPECT_EQ(handled.size(), 8u);
 }
 
-TEST(Chart, ThePngIsThePaintedControl) {
+// The pictures of one chart at every scale: the PNG is the painted image, pixel for pixel.
+TEST(Chart, ThePngIsThePaintedControlAtEachScale) {
   TemporaryFolder folder;
   Chart chart{kLibrary};
   EXPECT_EQ(chart.bounds(), (PixelRect{0, 0, 433, 314}));
-  chart.resizePixels(500, 320);
+  chart.resizePixels(250, 160);
   chart.setTitle("Lecturas de \u00EDndice");
   chart.drawLinear(std::vector<double>{0, 1, 2}, std::vector<double>{1, 3, 2});
-  const Image image = chart.paint();
-  ASSERT_EQ(image.width, 500);
-  ASSERT_EQ(image.height, 320);
-  chart.savePng(folder.file("control.png"));
-  const auto png = testing::readImageFile(folder.file("control.png"));
-  ASSERT_TRUE(png);
-  ASSERT_EQ(png->width, 500);
-  ASSERT_EQ(png->height, 320);
-  int differing = 0;
-  for (std::size_t i = 0; i < image.pixels.size(); ++i) {
-    const uint32_t p = image.pixels[i];
-    const platform::Rgb q = png->pixels[i];
-    differing += (p >> 24) != 0xFF || ((p >> 16) & 0xFF) != q.red || ((p >> 8) & 0xFF) != q.green ||
-                 (p & 0xFF) != q.blue;
+  for (int32_t scale = 1; scale <= 4; ++scale) {
+    SCOPED_TRACE(scale);
+    const Image image = chart.paint(scale);
+    ASSERT_EQ(image.width, 250 * scale);
+    ASSERT_EQ(image.height, 160 * scale);
+    chart.savePng(folder.file("control.png"), scale);
+    const auto png = testing::readImageFile(folder.file("control.png"));
+    ASSERT_TRUE(png);
+    ASSERT_EQ(png->width, image.width);
+    ASSERT_EQ(png->height, image.height);
+    int differing = 0;
+    for (std::size_t i = 0; i < image.pixels.size(); ++i) {
+      const uint32_t p = image.pixels[i];
+      const platform::Rgb q = png->pixels[i];
+      differing += (p >> 24) != 0xFF || ((p >> 16) & 0xFF) != q.red || ((p >> 8) & 0xFF) != q.green ||
+                   (p & 0xFF) != q.blue;
+    }
+    EXPECT_EQ(differing, 0);
   }
-  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(errorOf([&] { chart.savePng(folder.file("five.png"), 5); }).first, 380);
+  EXPECT_EQ(errorOf([&] { chart.savePng(folder.file("none.png"), 0); }).first, 380);
+  EXPECT_FALSE(std::filesystem::exists(folder.file("five.png")));
+}
+
+// The drawings: SVG with the title as text, PDF that a PDF reader turns back into the picture.
+TEST(Chart, SavesTheControlAsSvgAndPdf) {
+  TemporaryFolder folder;
+  Chart chart{kLibrary};
+  chart.setTitle("Lecturas");
+  chart.drawLinear(std::vector<double>{0, 1, 2}, std::vector<double>{1, 3, 2});
+  chart.saveSvg(folder.file("control.svg"));
+  chart.savePdf(folder.file("control.pdf"), 2);
+  std::ifstream svg(folder.file("control.svg"));
+  const std::string text{std::istreambuf_iterator<char>(svg), {}};
+  EXPECT_NE(text.find("<svg"), std::string::npos);
+  EXPECT_NE(text.find("Lecturas"), std::string::npos);
+  const std::vector<uint8_t> pdf = testing::readFileBytes(folder.file("control.pdf"));
+  ASSERT_GE(pdf.size(), 5u);
+  EXPECT_EQ(std::string(pdf.begin(), pdf.begin() + 5), "%PDF-");
+  EXPECT_EQ(errorOf([&] { chart.saveSvg("/nonexistent/control.svg"); }).first, 76);
 }
 
 // The registry of one test, in its own folder.
