@@ -322,6 +322,15 @@ Image Chart::paint(int32_t scale) const {
   return embedding::translateErrors([&] { return impl().paintControl(scale); });
 }
 
+void Chart::paintInto(uint32_t* pixels, int32_t width, int32_t height, int32_t stride, int32_t scale) const {
+  embedding::translateErrors([&] {
+    if (pixels == nullptr || width < 0 || height < 0 || stride % 4 != 0 || stride / 4 < width)
+      platform::raiseError(ErrorNumber::InvalidPropertyValue, "A picture buffer needs pixels and a stride of at least 4 x its width");
+    Impl& chart = impl();
+    chart.painter().paintArgb(chart.control->elementTree(), scale, pixels, width, height, stride);
+  });
+}
+
 PixelRect Chart::bounds() const {
   return embedding::translateErrors([&] {
     const host::PixelRect r = host::placeElements(impl().control->elementTree()).control;

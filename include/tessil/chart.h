@@ -190,6 +190,11 @@ class TESSIL_API Chart {
   void savePdf(const std::string& path, int32_t scale = 1) const;
   /// The whole control painted at `scale` (1 to 4), for a host that shows it itself.
   Image paint(int32_t scale = 1) const;
+  /// Paints the control at `scale` into a buffer of the host's: `width` x `height` 32-bit
+  /// pixels 0xAARRGGBB in native byte order (Qt's QImage::Format_ARGB32_Premultiplied,
+  /// cairo's ARGB32), `stride` bytes a row (a multiple of 4, at least 4 x width). The
+  /// picture's top-left part lands there, as far as the buffer reaches, opaque.
+  void paintInto(uint32_t* pixels, int32_t width, int32_t height, int32_t stride, int32_t scale = 1) const;
   /// The control's size in pixels.
   PixelRect bounds() const;
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -130,7 +131,13 @@ const BadCall kBadCalls[] = {
     {"a database that is not there",
      [](Chart& c) { c.drawFromRecordset(SqliteQuery{"/nonexistent/p.sqlite", "SELECT 1, 2"}, 1); }, 3146,
      {20, 0, 15, 0}},
-    {"a scale this build cannot paint", [](Chart& c) { c.paint(9); }, 380, {20, 0, 15, 0}},
+    {"a scale beyond 4", [](Chart& c) { c.paint(9); }, 380, {20, 0, 15, 0}},
+    {"a buffer whose rows are shorter than its width",
+     [](Chart& c) {
+       std::vector<uint32_t> pixels(100);
+       c.paintInto(pixels.data(), 10, 10, 8);
+     },
+     380, {20, 0, 15, 0}},
     {"a folder that is not there", [](Chart& c) { c.saveGraph("/nonexistent/graph.bmp"); }, 76, {20, 0, 15, 0}},
 };
 
@@ -243,6 +250,13 @@ TEST(Chart, ThePngIsThePaintedControlAtEachScale) {
       differing += (p >> 24) != 0xFF || ((p >> 16) & 0xFF) != q.red || ((p >> 8) & 0xFF) != q.green ||
                    (p & 0xFF) != q.blue;
     }
+    EXPECT_EQ(differing, 0);
+    // Into a buffer of the host's, with rows longer than the picture's.
+    std::vector<uint32_t> buffer(static_cast<std::size_t>(image.width + 3) * image.height);
+    chart.paintInto(buffer.data(), image.width, image.height, (image.width + 3) * 4, scale);
+    for (int32_t y = 0; y < image.height; ++y)
+      differing += !std::equal(image.pixels.begin() + y * image.width, image.pixels.begin() + (y + 1) * image.width,
+                               buffer.begin() + y * (image.width + 3));
     EXPECT_EQ(differing, 0);
   }
   EXPECT_EQ(errorOf([&] { chart.savePng(folder.file("five.png"), 5); }).first, 380);
