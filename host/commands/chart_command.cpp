@@ -75,7 +75,8 @@ int draw(const ChartCommand& command, const ChartOptions& options, const Drawing
   // Shown before the drawing, so the curve grows in the window segment by segment.
   if (window) control.showIn(*window);
 
-  control.call(call.member, call.arguments);
+  if (call.argumentsForSurface) control.call(call.member, call.argumentsForSurface(control.elementTree().grafico()));
+  else control.call(call.member, call.arguments);
   printExtents(control, io.out);
   if (options.bitmapPath) {
     control.call("saveGraph", std::array{Variant::string(platform::fromUtf8(*options.bitmapPath))});
@@ -99,6 +100,7 @@ int draw(const ChartCommand& command, const ChartOptions& options, const Drawing
 int runChartCommand(const ChartCommand& command, const std::vector<std::string>& arguments, CommandStreams io,
                     const std::string& library) {
   const std::string who = "curvetta " + std::string(command.name);
+  DrawingCall call;
   try {
     ChartOptions options = parseChartOptions(arguments);
     if (options.help) {
@@ -109,7 +111,7 @@ int runChartCommand(const ChartCommand& command, const std::vector<std::string>&
       io.out << versionLine() << '\n';
       return kChartDrawn;
     }
-    const DrawingCall call = command.prepare(options, io);
+    call = command.prepare(options, io);
     return draw(command, options, call, io, library);
   } catch (const UsageError& error) {
     io.err << who << ": " << error.what() << " (see " << who << " --help)\n";
@@ -117,6 +119,10 @@ int runChartCommand(const ChartCommand& command, const std::vector<std::string>&
   } catch (const platform::RuntimeError& error) {
     io.out.flush();
     io.err << who << ": error " << error.number() << ": " << error.description() << '\n';
+    if (call.explain) {
+      const std::string explanation = call.explain(error);
+      if (!explanation.empty()) io.err << who << ": " << explanation << '\n';
+    }
     return kChartFailed;
   } catch (const DataError& error) {
     io.err << who << ": " << error.what() << '\n';
@@ -132,6 +138,11 @@ int16_t chosenField(const ChartOptions& options, const platform::Recordset& reco
   const platform::Fields fields = records.fields();
   std::vector<std::string> names;
   for (int16_t i = 0; i < fields.count(); ++i) names.push_back(fields.item(i).name());
+  return chosenField(options, names);
+}
+
+int16_t chosenField(const ChartOptions& options, const std::vector<std::string>& names) {
+  if (!options.colName) return options.col;
   const auto found = findColumn(names, *options.colName);
   if (!found) throw DataError(noSuchColumnMessage("field", *options.colName, names));
   return static_cast<int16_t>(*found);
