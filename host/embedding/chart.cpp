@@ -22,6 +22,7 @@
 #include "platform/runtime/runtime_error.h"
 #include "platform/runtime/utf16.h"
 #include "platform/runtime/variant.h"
+#include "plot/pixel_run_reduction.h"
 #include "tessil/curvetta.h"
 
 namespace tessil {
@@ -143,6 +144,19 @@ struct __attribute__((visibility("hidden"))) Chart::Impl final : host::ControlVi
       }
     }
   };
+
+  // A column beyond 16 bits gets no reducer: the member refuses it as it stands.
+  platform::RowReducerRef reducerFor(int32_t column) {
+    if (column < std::numeric_limits<int16_t>::min() || column > std::numeric_limits<int16_t>::max()) return nullptr;
+    const auto field = static_cast<int16_t>(column);
+    return plot::reduceToSurface(control->elementTree().grafico(),
+                                 [field](const std::vector<std::string>&) { return field; });
+  }
+
+  void drawRecords(platform::ObjectRef records, int32_t column) {
+    const Variant arguments[] = {Variant::object(std::move(records)), Variant::longInteger(column)};
+    call("drawFromRecordset", arguments);
+  }
 
   host::ControlPainter& painter() {
     if (!painterOnce) painterOnce.emplace();
@@ -276,20 +290,19 @@ void Chart::drawPolynomial(std::span<const double> coefficients, double from, do
 void Chart::drawFromRecordset(const SqliteQuery& query, int32_t column) {
   embedding::translateErrors([&] {
     Impl& chart = impl();
-    const Variant arguments[] = {
-        Variant::object(std::make_shared<platform::SqliteRecordset>(query.path, query.sql)),
-        Variant::longInteger(column)};
-    chart.call("drawFromRecordset", arguments);
+    platform::SqliteOptions options;
+    if (query.reduce) options.reducer = chart.reducerFor(column);
+    chart.drawRecords(std::make_shared<platform::SqliteRecordset>(query.path, query.sql, std::move(options)), column);
   });
 }
 
 void Chart::drawFromRecordset(const PostgresQuery& query, int32_t column) {
   embedding::translateErrors([&] {
     Impl& chart = impl();
-    const Variant arguments[] = {
-        Variant::object(std::make_shared<platform::PostgresRecordset>(query.conninfo, query.sql)),
-        Variant::longInteger(column)};
-    chart.call("drawFromRecordset", arguments);
+    platform::PostgresOptions options;
+    if (query.reduce) options.reducer = chart.reducerFor(column);
+    chart.drawRecords(std::make_shared<platform::PostgresRecordset>(query.conninfo, query.sql, std::move(options)),
+                      column);
   });
 }
 

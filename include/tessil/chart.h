@@ -69,6 +69,10 @@ struct SqliteQuery {
   std::string path;
   /// The SELECT statement.
   std::string sql;
+  /// When true the database returns only the records the chart needs at its size as it
+  /// is when drawn (four a pixel column): the same picture and extents from far fewer
+  /// records.
+  bool reduce = false;
 };
 
 /// A query of a PostgreSQL server, run in a read-only transaction; fields as SqliteQuery.
@@ -77,6 +81,8 @@ struct PostgresQuery {
   std::string conninfo;
   /// The SELECT statement.
   std::string sql;
+  /// As SqliteQuery::reduce; the server does the reducing where its SQL can.
+  bool reduce = false;
 };
 
 /// The whole control as a user sees it, 0xAARRGGBB pixels (alpha always 255), rows from the

@@ -189,12 +189,37 @@ TEST(Chart, DrawsTheRecordsOfAnSqliteQuery) {
   EXPECT_EQ(chart.extents(), (Extents{49, 0, 59, 0}));
 }
 
+// Four records a pixel column draw the same as all of them.
+TEST(Chart, AReducedQueryDrawsTheSamePictureAndExtents) {
+  TemporaryFolder folder;
+  testing::writeSqlitePoints(folder.file("points.sqlite"), 30000);
+  const std::string sql = "SELECT x, y FROM points";
+  Chart full{kLibrary}, reduced{kLibrary};
+  std::size_t fullRefreshes = 0, reducedRefreshes = 0;
+  full.onRefresh([&](PixelRect) { ++fullRefreshes; });
+  reduced.onRefresh([&](PixelRect) { ++reducedRefreshes; });
+  full.drawFromRecordset(SqliteQuery{folder.file("points.sqlite"), sql}, 1);
+  reduced.drawFromRecordset(SqliteQuery{folder.file("points.sqlite"), sql, true}, 1);
+  EXPECT_EQ(reduced.extents(), full.extents());
+  full.saveGraph(folder.file("full.bmp"));
+  reduced.saveGraph(folder.file("reduced.bmp"));
+  EXPECT_EQ(testing::readFileBytes(folder.file("reduced.bmp")), testing::readFileBytes(folder.file("full.bmp")));
+  EXPECT_EQ(fullRefreshes, 29999u);
+  EXPECT_LE(reducedRefreshes, 4u * 368) << "at most four records a pixel column";
+}
+
 TEST(Chart, DrawsTheRecordsOfAPostgresQuery) {
   const auto server = testing::testServer();
   if (!server) GTEST_SKIP() << "no PostgreSQL server for the tests";
   Chart chart{kLibrary};
   chart.drawFromRecordset(PostgresQuery{*server, "SELECT i * 1000, i * i FROM generate_series(0, 9) AS i"}, 1);
   EXPECT_EQ(chart.extents(), (Extents{9, 0, 91, 0}));
+  // Reduced in the server's own SQL: the same extents from a long series.
+  const std::string series = "SELECT i, (i * 7919) % 1000 FROM generate_series(0, 30000) AS i ORDER BY i";
+  Chart full{kLibrary};
+  full.drawFromRecordset(PostgresQuery{*server, series}, 1);
+  chart.drawFromRecordset(PostgresQuery{*server, series, true}, 1);
+  EXPECT_EQ(chart.extents(), full.extents());
 }
 
 // A view that keeps what it was told.
