@@ -69,6 +69,10 @@ struct SqliteQuery {
   std::string path;
   /// The SELECT statement.
   std::string sql;
+  /// When true the database returns only the records the chart needs at its size as it
+  /// is when drawn (four a pixel column): the same picture and extents from far fewer
+  /// records.
+  bool reduce = false;
 };
 
 /// A query of a PostgreSQL server, run in a read-only transaction; fields as SqliteQuery.
@@ -77,6 +81,8 @@ struct PostgresQuery {
   std::string conninfo;
   /// The SELECT statement.
   std::string sql;
+  /// As SqliteQuery::reduce; the server does the reducing where its SQL can.
+  bool reduce = false;
 };
 
 /// The whole control as a user sees it, 0xAARRGGBB pixels (alpha always 255), rows from the
@@ -190,6 +196,11 @@ class TESSIL_API Chart {
   void savePdf(const std::string& path, int32_t scale = 1) const;
   /// The whole control painted at `scale` (1 to 4), for a host that shows it itself.
   Image paint(int32_t scale = 1) const;
+  /// Paints the control at `scale` into a buffer of the host's: `width` x `height` 32-bit
+  /// pixels 0xAARRGGBB in native byte order (Qt's QImage::Format_ARGB32_Premultiplied,
+  /// cairo's ARGB32), `stride` bytes a row (a multiple of 4, at least 4 x width). The
+  /// picture's top-left part lands there, as far as the buffer reaches, opaque.
+  void paintInto(uint32_t* pixels, int32_t width, int32_t height, int32_t stride, int32_t scale = 1) const;
   /// The control's size in pixels.
   PixelRect bounds() const;
 
