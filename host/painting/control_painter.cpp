@@ -100,7 +100,7 @@ std::vector<uint8_t> ControlPainter::encode(const control::Curvetta& control, Pi
     checkCairo(cairo_surface_status(surface.get()));
     {
       const Context cr = contextFor(surface.get(), scale);
-      paintScene(cr.get(), scene, fonts_);
+      paintScene(cr.get(), scene, fonts_, 1.0 / scale);
     }
     cairo_surface_flush(surface.get());
     return encodePng(reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface.get())), size.width,
@@ -121,7 +121,7 @@ void ControlPainter::paintArgb(const control::Curvetta& control, int scale, uint
     const ControlScene scene = layOutControl(control, fonts_);
     {
       const Context cr = contextFor(surface.get(), scale);
-      paintScene(cr.get(), scene, fonts_);
+      paintScene(cr.get(), scene, fonts_, 1.0 / scale);
     }
     cairo_surface_flush(surface.get());
   });
