@@ -55,7 +55,7 @@ void strokeCurve(cairo_t* cr, const ScenePlot& plot, double column) {
 
 }  // namespace
 
-void paintScene(cairo_t* cr, const ControlScene& scene, CairoFonts& fonts, double pixel) {
+void paintScene(cairo_t* cr, const ControlScene& scene, CairoFonts& fonts, double column) {
   for (const SceneFill& fill : scene.fills) {
     setColor(cr, fill.color);
     rectangle(cr, fill.rect);
@@ -81,7 +81,7 @@ void paintScene(cairo_t* cr, const ControlScene& scene, CairoFonts& fonts, doubl
   setColor(cr, plot.background);
   rectangle(cr, plot.place);
   cairo_fill(cr);
-  strokeCurve(cr, plot, pixel * platform::kTwipsPerPixel);
+  strokeCurve(cr, plot, column * platform::kTwipsPerPixel);
   cairo_restore(cr);
   checkCairo(cairo_status(cr));
 }
