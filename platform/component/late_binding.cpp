@@ -39,7 +39,7 @@ Variant callByName(Dispatch& object, std::string_view name, std::span<const Vari
   // Each argument is a variant of its own, passed by reference, last argument first.
   std::vector<OwnedVariantValue> values;
   values.reserve(arguments.size());
-  for (const Variant& argument : arguments) values.emplace_back(argument);
+  for (const Variant& argument : arguments) values.push_back(OwnedVariantValue::argument(argument));
   std::vector<VariantValue> passed(arguments.size());
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     VariantValue& slot = passed[arguments.size() - 1 - i];
