@@ -1,0 +1,96 @@
+// Creating a Python program's control through the registry and calling it by name.
+#include "host/python/python_control.h"
+
+#include "control/curvetta_elements.h"
+#include "host/control_dump.h"
+#include "host/library_registration.h"
+#include "host/view_site.h"
+#include "platform/component/interface_ptr.h"
+#include "platform/component/late_binding.h"
+#include "platform/component/registry.h"
+#include "platform/component/type_info.h"
+#include "platform/component/type_library.h"
+#include "platform/message_box.h"
+#include "platform/runtime_error.h"
+#include "platform/utf16.h"
+#include "tessil/curvetta.h"
+
+namespace tessil::python {
+
+namespace {
+
+// The registry as it stands when the control is created ($TESSIL_REGISTRY is read then).
+platform::Registry registryFor(const std::string& progId, const std::string& library) {
+  if (platform::sameNameIgnoringCase(platform::fromUtf8(progId), platform::fromUtf8(kCurvettaProgId)))
+    host::ensureRegistered(library);
+  return platform::Registry();
+}
+
+}  // namespace
+
+// A Python program shows no window of its own: the warning box goes to standard error.
+class PythonControl::Site final : public host::ViewSite {
+ protected:
+  int32_t showWithoutView(std::u16string_view text, int32_t style, std::u16string_view caption) noexcept override {
+    try {
+      return standardError_.show(text, style, caption);
+    } catch (...) {
+      return platform::kMessageBoxOk;
+    }
+  }
+
+ private:
+  platform::StandardErrorMessageBox standardError_;
+};
+
+PythonControl::PythonControl(const std::string& progId, const std::string& library)
+    : site_(std::make_unique<Site>()), control_(registryFor(progId, library), progId, site_.get()) {}
+
+PythonControl::~PythonControl() = default;
+
+void PythonControl::resize(float width, float height) { control_.resize(width, height); }
+
+void PythonControl::show() { control_.show(); }
+
+void PythonControl::setDecimalSeparator(char16_t separator) { control_.setDecimalSeparator(separator); }
+
+bool PythonControl::hasMember(std::string_view name) const {
+  const std::u16string wide = platform::fromUtf8(name);
+  const char16_t* names[] = {wide.c_str()};
+  platform::DispatchId id = platform::kUnknownDispatchId;
+  return platform::succeeded(control_.dispatch().getIdsOfNames(platform::kNullGuid, names, 1, 0, &id));
+}
+
+std::vector<std::string> PythonControl::memberNames() const {
+  std::vector<std::string> names;
+  uint32_t count = 0;
+  if (platform::failed(control_.dispatch().getTypeInfoCount(&count)) || count == 0) return names;
+  platform::InterfacePtr<platform::TypeInfo> type;
+  if (platform::failed(control_.dispatch().getTypeInfo(0, 0, type.put()))) return names;
+  const platform::FunctionDescription* function = nullptr;
+  for (uint32_t i = 0; platform::succeeded(type->getFunction(i, &function)); ++i)
+    if (function != nullptr && function->name != nullptr) names.push_back(platform::toUtf8(function->name));
+  return names;
+}
+
+platform::Variant PythonControl::call(std::string_view name, std::span<platform::VariantValue> arguments) {
+  return platform::callByName(control_.dispatch(), name, arguments);
+}
+
+nlohmann::ordered_json PythonControl::dump() const { return host::dumpControl(elementTree()); }
+
+platform::Bitmap PythonControl::paint() {
+  if (!painter_) painter_.emplace();
+  return painter_->paint(elementTree());
+}
+
+control::Curvetta& PythonControl::elementTree() const {
+  const auto elements = control_.query<control::CurvettaElements>();
+  control::Curvetta* tree = elements ? elements->elementTree() : nullptr;
+  if (tree == nullptr)
+    platform::raiseError(platform::ErrorNumber::ObjectDoesNotSupportMember,
+                         "The control offers no element tree to dump or paint");
+  return *tree;
+}
+
+}  // namespace tessil::python

@@ -1,0 +1,64 @@
+// The control a Python program drives: created by programmatic identifier, called by name.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "control/curvetta.h"
+#include "host/control_painter.h"
+#include "platform/bitmap.h"
+#include "platform/component/hosted_control.h"
+#include "platform/component/variant_value.h"
+#include "platform/variant.h"
+
+namespace tessil::python {
+
+/// One control created through the registry, as a scripting host creates it: tessil.Curvetta
+/// is registered from `library` first when the registry lacks it or names another file;
+/// any other programmatic identifier must be registered already (error 429). Members are
+/// called by name through the dispatch interface; a warning box is written to standard
+/// error and answered with OK. Every failure raises the runtime error it stands for.
+class PythonControl {
+ public:
+  PythonControl(const std::string& progId, const std::string& library);
+  ~PythonControl();
+  PythonControl(const PythonControl&) = delete;
+  PythonControl& operator=(const PythonControl&) = delete;
+
+  /// The resize event, with the control's new size in twips.
+  void resize(float width, float height);
+  /// The show event.
+  void show();
+  /// The host locale's decimal separator.
+  void setDecimalSeparator(char16_t separator);
+
+  /// True when the dispatch interface knows `name` (without regard to case).
+  bool hasMember(std::string_view name) const;
+  /// The names of the members, as the type information spells them, in interface order.
+  std::vector<std::string> memberNames() const;
+  /// Calls member `name` with arguments in their C layout (first argument first), which stay
+  /// the caller's.
+  platform::Variant call(std::string_view name, std::span<platform::VariantValue> arguments);
+
+  /// The call-script host's dump of the control (extents and every element).
+  nlohmann::ordered_json dump() const;
+  /// The whole control as a user sees it.
+  platform::Bitmap paint();
+
+ private:
+  control::Curvetta& elementTree() const;
+
+  class Site;
+  // Declared first, so the control, which holds the site, is released before it.
+  std::unique_ptr<Site> site_;
+  platform::HostedControl control_;
+  std::optional<host::ControlPainter> painter_;
+};
+
+}  // namespace tessil::python

@@ -1,0 +1,83 @@
+// Fetching a cursor's rows into a recordset.
+#include "host/python/python_cursor.h"
+
+#include <limits>
+#include <vector>
+
+#include "platform/memory_recordset.h"
+#include "platform/recordset.h"
+#include "platform/runtime_error.h"
+#include "platform/utf16.h"
+
+namespace tessil::python {
+
+namespace py = pybind11;
+
+using platform::Variant;
+
+namespace {
+
+// Rows are fetched in batches, so the interpreter never holds the whole result at once.
+constexpr int kBatchRows = 4096;
+
+Variant textOfObject(py::handle value) { return Variant::string(platform::fromUtf8(py::str(value).cast<std::string>())); }
+
+bool isDecimal(py::handle value) {
+  static const py::handle decimal = py::object(py::module_::import("decimal").attr("Decimal")).release();
+  return py::isinstance(value, decimal);
+}
+
+}  // namespace
+
+bool isCursor(py::handle value) { return py::hasattr(value, "description") && py::hasattr(value, "fetchmany"); }
+
+Variant fieldValueOf(py::handle value) {
+  PyObject* object = value.ptr();
+  if (object == Py_None) return Variant::null();
+  if (PyBool_Check(object)) return Variant::boolean(object == Py_True);
+  if (PyLong_Check(object)) {
+    int overflow = 0;
+    const long long number = PyLong_AsLongLongAndOverflow(object, &overflow);
+    if (number == -1 && PyErr_Occurred()) throw py::error_already_set();
+    if (overflow == 0 && number >= std::numeric_limits<int32_t>::min() && number <= std::numeric_limits<int32_t>::max())
+      return Variant::longInteger(static_cast<int32_t>(number));
+    const double real = PyLong_AsDouble(object);
+    if (real == -1.0 && PyErr_Occurred()) {
+      PyErr_Clear();
+      return textOfObject(value);
+    }
+    return Variant::real(real);
+  }
+  if (PyFloat_Check(object)) return Variant::real(PyFloat_AS_DOUBLE(object));
+  if (PyUnicode_Check(object)) return Variant::string(platform::fromUtf8(value.cast<std::string>()));
+  if (PyBytes_Check(object) || PyByteArray_Check(object) || PyMemoryView_Check(object)) {
+    const std::string bytes = py::bytes(py::reinterpret_borrow<py::object>(value)).cast<std::string>();
+    return Variant::object(std::make_shared<platform::BinaryValue>(std::vector<uint8_t>(bytes.begin(), bytes.end())));
+  }
+  if (isDecimal(value)) return Variant::real(py::float_(py::reinterpret_borrow<py::object>(value)).cast<double>());
+  return textOfObject(value);
+}
+
+platform::ObjectRef recordsetOfCursor(py::handle cursor) {
+  const py::object description = cursor.attr("description");
+  if (description.is_none()) return std::make_shared<platform::MemoryRecordset>(0, std::vector<platform::MemoryRecordset::Row>{});
+  const std::size_t fieldCount = py::len(description);
+  if (fieldCount > static_cast<std::size_t>(std::numeric_limits<int16_t>::max()))
+    platform::raiseError(platform::ErrorNumber::InvalidPropertyValue, "a recordset has at most 32767 fields");
+  std::vector<platform::MemoryRecordset::Row> rows;
+  for (;;) {
+    const py::object batch = cursor.attr("fetchmany")(kBatchRows);
+    bool any = false;
+    for (const py::handle row : batch) {
+      any = true;
+      platform::MemoryRecordset::Row values;
+      values.reserve(fieldCount);
+      for (const py::handle field : row) values.push_back(fieldValueOf(field));
+      rows.push_back(std::move(values));
+    }
+    if (!any) break;
+  }
+  return std::make_shared<platform::MemoryRecordset>(static_cast<int16_t>(fieldCount), std::move(rows));
+}
+
+}  // namespace tessil::python
