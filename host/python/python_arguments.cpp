@@ -353,11 +353,7 @@ std::optional<Variant> bufferScalar(PyObject* value) {
 }  // namespace
 
 PythonArray::PythonArray(py::handle values, std::span<const int32_t> lowerBounds)
-    : value_(arrayArgument(values.ptr(), lowerBounds)) {
-  // An array never allocated has no bounds to set.
-  if (value_.get().array == nullptr && !lowerBounds.empty())
-    platform::raiseError(ErrorNumber::SubscriptOutOfRange, "an empty array has no lower bounds");
-}
+    : value_(arrayArgument(values.ptr(), lowerBounds)) {}
 
 PythonArray PythonArray::pointTable(py::handle x, py::handle y) {
   return withMemoryErrors([&] {

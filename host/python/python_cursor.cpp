@@ -59,11 +59,8 @@ Variant fieldValueOf(py::handle value) {
 }
 
 platform::ObjectRef recordsetOfCursor(py::handle cursor) {
-  const py::object description = cursor.attr("description");
-  if (description.is_none()) return std::make_shared<platform::MemoryRecordset>(0, std::vector<platform::MemoryRecordset::Row>{});
-  const std::size_t fieldCount = py::len(description);
-  if (fieldCount > static_cast<std::size_t>(std::numeric_limits<int16_t>::max()))
-    platform::raiseError(platform::ErrorNumber::InvalidPropertyValue, "a recordset has at most 32767 fields");
+  // Rows are fetched before the description is read: a server-side cursor describes its
+  // result only once the first rows have come.
   std::vector<platform::MemoryRecordset::Row> rows;
   for (;;) {
     const py::object batch = cursor.attr("fetchmany")(kBatchRows);
@@ -71,12 +68,15 @@ platform::ObjectRef recordsetOfCursor(py::handle cursor) {
     for (const py::handle row : batch) {
       any = true;
       platform::MemoryRecordset::Row values;
-      values.reserve(fieldCount);
       for (const py::handle field : row) values.push_back(fieldValueOf(field));
       rows.push_back(std::move(values));
     }
     if (!any) break;
   }
+  const py::object description = cursor.attr("description");
+  const std::size_t fieldCount = !description.is_none() ? py::len(description) : rows.empty() ? 0 : rows.front().size();
+  if (fieldCount > static_cast<std::size_t>(std::numeric_limits<int16_t>::max()))
+    platform::raiseError(platform::ErrorNumber::InvalidPropertyValue, "a recordset has at most 32767 fields");
   return std::make_shared<platform::MemoryRecordset>(static_cast<int16_t>(fieldCount), std::move(rows));
 }
 

@@ -14,8 +14,10 @@ bool isCursor(pybind11::handle value);
 /// The rows of the query `cursor` has executed, fetched to the end, as a recordset of the
 /// same rows in the same order: moves and field reads then fail as any recordset's do (3021
 /// without records, 3265 for an ordinal with no field, 94 and 13 from the conversions). A
-/// cursor with no result (no query, or one that returns no rows) gives a recordset without
-/// records or fields. An exception the cursor raises while rows are fetched goes on as it is.
+/// cursor with no result (no query run, or one that returns no rows) gives a recordset without
+/// records or fields where the cursor hands out no rows for it (sqlite3); an exception the
+/// cursor raises while rows are fetched (psycopg2's "no results to fetch" among them) goes
+/// on as it is.
 platform::ObjectRef recordsetOfCursor(pybind11::handle cursor);
 
 /// A field value as a recordset holds it: None is Null, bool a Boolean, int a Long where it
