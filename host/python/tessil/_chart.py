@@ -27,6 +27,12 @@ def _color(value: str | int) -> int:
     return int(value)
 
 
+def _element(chart: Chart, name: str) -> dict[str, Any]:
+    # A label array reads as its first label: the properties set all five alike.
+    dumped = chart.control.dump()[name]
+    return dumped[0] if isinstance(dumped, list) else dumped
+
+
 def _color_text(dumped: str) -> int:
     # The dump writes colours as 0xAARRGGBB-style texts of the 32-bit value.
     number = int(dumped, 16)
@@ -42,7 +48,7 @@ class _ColorProperty:
     def __get__(self, chart: Chart | None, owner: type | None = None) -> Any:
         if chart is None:
             return self
-        return _color_text(chart.control.dump()[self._element][self._key])
+        return _color_text(_element(chart, self._element)[self._key])
 
     def __set__(self, chart: Chart, value: str | int) -> None:
         getattr(chart.control, self._member)(_color(value))
@@ -57,8 +63,7 @@ class _FontSizeProperty:
     def __get__(self, chart: Chart | None, owner: type | None = None) -> Any:
         if chart is None:
             return self
-        dumped = chart.control.dump()[self._element]
-        return (dumped[0] if isinstance(dumped, list) else dumped)["fontSize"]
+        return _element(chart, self._element)["fontSize"]
 
     def __set__(self, chart: Chart, value: float) -> None:
         getattr(chart.control, self._member)(value)
