@@ -16,10 +16,10 @@
 #include <string>
 
 #include "bench/heap_peak.h"
-#include "control/curvetta.h"
-#include "platform/memory_recordset.h"
-#include "platform/postgres_recordset.h"
-#include "platform/sqlite_recordset.h"
+#include "control/curvetta_control.h"
+#include "platform/recordsets/memory_recordset.h"
+#include "platform/recordsets/postgres_recordset.h"
+#include "platform/recordsets/sqlite_recordset.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The cost of calling a member through the component library against calling it directly.
 #include <benchmark/benchmark.h>
 
-#include "control/curvetta.h"
+#include "control/curvetta_control.h"
 #include "control/member_table.h"
 #include "platform/component/class_factory.h"
 #include "platform/component/component_library.h"
@@ -32,7 +32,7 @@ LoadedControl& loaded() {
 
 void DirectQuery(benchmark::State& state) {
   control::Curvetta c;
-  for (auto _ : state) benchmark::DoNotOptimize(control::invokeMember(c, 0x6003000C, {}));
+  for (auto _ : state) benchmark::DoNotOptimize(control::invokeMember(c, tessil::dispid::kGetMaxX, {}));
 }
 BENCHMARK(DirectQuery);
 
@@ -51,7 +51,7 @@ void InvokeQuery(benchmark::State& state) {
   DispatchParameters none{nullptr, nullptr, 0, 0};
   for (auto _ : state) {
     VariantValue result{};
-    c.invoke(0x6003000C, kNullGuid, 0, invoke_flag::kMethod, &none, &result, nullptr, nullptr);
+    c.invoke(tessil::dispid::kGetMaxX, kNullGuid, 0, invoke_flag::kMethod, &none, &result, nullptr, nullptr);
     benchmark::DoNotOptimize(result.real);
   }
 }
@@ -69,7 +69,7 @@ BENCHMARK(CallByNameSetTitle);
 void DirectSetTitle(benchmark::State& state) {
   control::Curvetta c;
   const Variant title[] = {Variant::string(u"Lecturas")};
-  for (auto _ : state) benchmark::DoNotOptimize(control::invokeMember(c, 0x68030002, title));
+  for (auto _ : state) benchmark::DoNotOptimize(control::invokeMember(c, tessil::dispid::kSetTitle, title));
 }
 BENCHMARK(DirectSetTitle);
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "bench/allocation_counter.h"
-#include "control/curvetta.h"
-#include "platform/bounded_array.h"
-#include "platform/surface_observer.h"
+#include "control/curvetta_control.h"
+#include "platform/runtime/bounded_array.h"
+#include "platform/elements/surface_observer.h"
 
 namespace tessil::bench {
 namespace {

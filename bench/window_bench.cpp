@@ -6,12 +6,12 @@
 #include <optional>
 #include <string>
 
-#include "control/curvetta.h"
+#include "control/curvetta_control.h"
 #include "control/member_table.h"
-#include "host/window_host.h"
-#include "platform/runtime_error.h"
+#include "host/window/window_host.h"
+#include "platform/runtime/runtime_error.h"
 #include "plot/renderer_mapping.h"
-#include "tests/host/xvfb_server.h"
+#include "tests/support/xvfb_server.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The eight write-only appearance properties.
-#include "control/curvetta.h"
+#include "control/curvetta_control.h"
 
 namespace tessil::control {
 

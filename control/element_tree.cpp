@@ -1,7 +1,7 @@
 // The element tree built from the design settings, and the creation handler.
-#include "control/curvetta.h"
+#include "control/curvetta_control.h"
 #include "control/tick_labels.h"
-#include "platform/user_locale.h"
+#include "platform/runtime/user_locale.h"
 
 namespace tessil::control {
 

@@ -3,8 +3,8 @@
 
 #include <optional>
 
-#include "platform/message_box.h"
-#include "platform/surface_observer.h"
+#include "platform/runtime/message_box.h"
+#include "platform/elements/surface_observer.h"
 
 namespace tessil::control {
 

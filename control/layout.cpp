@@ -1,6 +1,6 @@
 // The layout on resize and show: frame, plot surface, title and tick labels.
-#include "control/curvetta.h"
-#include "platform/checked_arithmetic.h"
+#include "control/curvetta_control.h"
+#include "platform/runtime/checked_arithmetic.h"
 
 namespace tessil::control {
 

@@ -4,8 +4,9 @@
 #include <algorithm>
 #include <cctype>
 
-#include "control/curvetta.h"
-#include "platform/runtime_error.h"
+#include "control/curvetta_control.h"
+#include "platform/runtime/runtime_error.h"
+#include "tessil/curvetta.h"
 
 namespace tessil::control {
 
@@ -53,21 +54,21 @@ std::vector<Member> buildTable() {
   using K = MemberKind;
   using R = ResultType;
   return {
-      {"setGraphBackColor", 0x68030007, K::PropertyPut, {kColor}, R::None, putColor<&Curvetta::setGraphBackColor>},
-      {"setGraphForeColor", 0x68030006, K::PropertyPut, {kColor}, R::None, putColor<&Curvetta::setGraphForeColor>},
-      {"setXAxeColor", 0x68030005, K::PropertyPut, {kColor}, R::None, putColor<&Curvetta::setXAxeColor>},
-      {"setYAxeColor", 0x68030004, K::PropertyPut, {kColor}, R::None, putColor<&Curvetta::setYAxeColor>},
-      {"setAxesFontSize", 0x68030003, K::PropertyPut, {kSize}, R::None, putSize<&Curvetta::setAxesFontSize>},
-      {"setTitle", 0x68030002, K::PropertyPut, {{"title", ParameterType::String}}, R::None,
+      {"setGraphBackColor", dispid::kSetGraphBackColor, K::PropertyPut, {kColor}, R::None, putColor<&Curvetta::setGraphBackColor>},
+      {"setGraphForeColor", dispid::kSetGraphForeColor, K::PropertyPut, {kColor}, R::None, putColor<&Curvetta::setGraphForeColor>},
+      {"setXAxeColor", dispid::kSetXAxeColor, K::PropertyPut, {kColor}, R::None, putColor<&Curvetta::setXAxeColor>},
+      {"setYAxeColor", dispid::kSetYAxeColor, K::PropertyPut, {kColor}, R::None, putColor<&Curvetta::setYAxeColor>},
+      {"setAxesFontSize", dispid::kSetAxesFontSize, K::PropertyPut, {kSize}, R::None, putSize<&Curvetta::setAxesFontSize>},
+      {"setTitle", dispid::kSetTitle, K::PropertyPut, {{"title", ParameterType::String}}, R::None,
        [](Curvetta& c, Arguments args) {
          c.setTitle(args[0].asString());
          return none();
        }},
-      {"setTitleForecolor", 0x68030001, K::PropertyPut, {kColor}, R::None, putColor<&Curvetta::setTitleForecolor>},
-      {"setTitleFontSize", 0x68030000, K::PropertyPut, {kSize}, R::None, putSize<&Curvetta::setTitleFontSize>},
-      {"drawFromRecordset", 0x60030008, K::Method, {{"records", ParameterType::Recordset}, {"col", ParameterType::Integer}},
+      {"setTitleForecolor", dispid::kSetTitleForecolor, K::PropertyPut, {kColor}, R::None, putColor<&Curvetta::setTitleForecolor>},
+      {"setTitleFontSize", dispid::kSetTitleFontSize, K::PropertyPut, {kSize}, R::None, putSize<&Curvetta::setTitleFontSize>},
+      {"drawFromRecordset", dispid::kDrawFromRecordset, K::Method, {{"records", ParameterType::Recordset}, {"col", ParameterType::Integer}},
        R::Variant, [](Curvetta& c, Arguments args) { return c.drawFromRecordset(args[0].asObject(), args[1].asInteger()); }},
-      {"drawPolynomial", 0x60030009, K::Method,
+      {"drawPolynomial", dispid::kDrawPolynomial, K::Method,
        {{"coef", ParameterType::DoubleArray},
         {"a", ParameterType::Double},
         {"b", ParameterType::Double},
@@ -78,13 +79,13 @@ std::vector<Member> buildTable() {
          return c.drawPolynomial(arrayArgument(args[0]), args[1].asDouble(), args[2].asDouble(), args[3].asDouble(),
                                  args[4].asInteger());
        }},
-      {"drawLinear", 0x6003000A, K::Method, {{"tabla", ParameterType::DoubleArray}, {"col", ParameterType::Integer}},
+      {"drawLinear", dispid::kDrawLinear, K::Method, {{"tabla", ParameterType::DoubleArray}, {"col", ParameterType::Integer}},
        R::Variant, [](Curvetta& c, Arguments args) { return c.drawLinear(arrayArgument(args[0]), args[1].asInteger()); }},
-      {"getMaxX", 0x6003000C, K::Method, {}, R::Double, getExtent<&Curvetta::getMaxX>},
-      {"getMaxY", 0x6003000D, K::Method, {}, R::Double, getExtent<&Curvetta::getMaxY>},
-      {"getMinX", 0x6003000E, K::Method, {}, R::Double, getExtent<&Curvetta::getMinX>},
-      {"getMinY", 0x6003000F, K::Method, {}, R::Double, getExtent<&Curvetta::getMinY>},
-      {"saveGraph", 0x60030012, K::Method, {{"path", ParameterType::String}}, R::Variant,
+      {"getMaxX", dispid::kGetMaxX, K::Method, {}, R::Double, getExtent<&Curvetta::getMaxX>},
+      {"getMaxY", dispid::kGetMaxY, K::Method, {}, R::Double, getExtent<&Curvetta::getMaxY>},
+      {"getMinX", dispid::kGetMinX, K::Method, {}, R::Double, getExtent<&Curvetta::getMinX>},
+      {"getMinY", dispid::kGetMinY, K::Method, {}, R::Double, getExtent<&Curvetta::getMinY>},
+      {"saveGraph", dispid::kSaveGraph, K::Method, {{"path", ParameterType::String}}, R::Variant,
        [](Curvetta& c, Arguments args) { return c.saveGraph(args[0].asString()); }},
   };
 }
@@ -120,16 +121,11 @@ Variant coerceArgument(const Variant& argument, ParameterType type) {
   platform::raiseError(platform::ErrorNumber::TypeMismatch);
 }
 
-Variant invokeMember(Curvetta& control, int32_t dispatchId, std::span<const Variant> arguments) {
+const Member& memberToCall(int32_t dispatchId, std::size_t argumentCount) {
   const Member* member = findMember(dispatchId);
   if (member == nullptr) platform::raiseError(platform::ErrorNumber::ObjectDoesNotSupportMember);
-  if (arguments.size() != member->parameters.size())
-    platform::raiseError(platform::ErrorNumber::WrongNumberOfArguments);
-  std::vector<Variant> converted;
-  converted.reserve(arguments.size());
-  for (std::size_t i = 0; i < arguments.size(); ++i)
-    converted.push_back(coerceArgument(arguments[i], member->parameters[i].type));
-  return member->call(control, converted);
+  if (argumentCount != member->parameters.size()) platform::raiseError(platform::ErrorNumber::WrongNumberOfArguments);
+  return *member;
 }
 
 }  // namespace tessil::control

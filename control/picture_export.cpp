@@ -1,7 +1,7 @@
 // saveGraph: the plot surface's persistent image written as a bitmap file.
-#include "control/curvetta.h"
-#include "platform/save_picture.h"
-#include "platform/utf16.h"
+#include "control/curvetta_control.h"
+#include "platform/export/save_picture.h"
+#include "platform/runtime/utf16.h"
 
 namespace tessil::control {
 

@@ -1,8 +1,8 @@
 // The tick-label rule.
 #include "control/tick_labels.h"
 
-#include "platform/checked_arithmetic.h"
-#include "platform/number_format.h"
+#include "platform/runtime/checked_arithmetic.h"
+#include "platform/runtime/number_format.h"
 
 namespace tessil::control {
 

@@ -1,7 +1,7 @@
 // The tick-label rule: five labels of one axis written from a low and a high value.
 #pragma once
 
-#include "platform/label_array.h"
+#include "platform/elements/label_array.h"
 
 namespace tessil::control {
 

@@ -10,8 +10,8 @@
 #include "platform/component/resources.h"
 #include "platform/component/type_library.h"
 #include "platform/component/version_resource.h"
-#include "platform/runtime_error.h"
-#include "platform/utf16.h"
+#include "platform/runtime/runtime_error.h"
+#include "platform/runtime/utf16.h"
 
 namespace tessil::host {
 

@@ -7,15 +7,16 @@
 #include <string>
 #include <string_view>
 
-#include "host/call_script.h"
-#include "host/chart_command.h"
+#include "host/script/call_script.h"
+#include "host/commands/chart_command.h"
+#include "host/commands/version.h"
 #include "host/library_info.h"
-#include "host/library_registration.h"
-#include "host/recordset_arguments.h"
-#include "host/window_host.h"
+#include "host/hosting/library_registration.h"
+#include "host/script/recordset_arguments.h"
+#include "host/window/window_host.h"
 #include "platform/component/component_library.h"
 #include "platform/component/registry.h"
-#include "platform/runtime_error.h"
+#include "platform/runtime/runtime_error.h"
 #include "tessil/curvetta.h"
 
 namespace {
@@ -33,6 +34,8 @@ constexpr std::string_view kUsage =
     "  register [LIBRARY]   register the library (default: lib/libtessil.so beside bin/)\n"
     "  unregister [LIBRARY] remove what register wrote\n"
     "  info [LIBRARY]       print the library's version data and type library\n"
+    "  --help               print this help; COMMAND --help describes each command\n"
+    "  --version            print the version (COMMAND --version too)\n"
     "The registry is $TESSIL_REGISTRY, else $XDG_DATA_HOME/tessil/registry.json\n"
     "(by default ~/.local/share/tessil/registry.json).\n";
 
@@ -43,7 +46,24 @@ constexpr std::string_view kRunUsage =
     "  --show               shows the control in a window while the script runs, and keeps\n"
     "                       the window open until it is closed (Escape or q close it too)\n"
     "  --close-after-ms N   with --show: closes the window N milliseconds after the script\n"
-    "                       ends, and answers message boxes after N milliseconds\n";
+    "                       ends, and answers message boxes after N milliseconds\n"
+    "  --help               print this help\n"
+    "  --version            print the version\n";
+
+// What register, unregister and info do, after their usage line.
+constexpr std::string_view kRegisterHelp =
+    "Registers tessil.Curvetta from LIBRARY in the registry, so that hosts create the control\n"
+    "by that name without knowing where the library lies.\n";
+constexpr std::string_view kUnregisterHelp = "Removes the registration that register wrote for LIBRARY.\n";
+constexpr std::string_view kInfoHelp =
+    "Prints LIBRARY's version data and its type library: the class, the _Curvetta interface\n"
+    "and its 16 members with their dispatch identifiers. The registry is not touched.\n";
+constexpr std::string_view kLibraryOptions =
+    "  LIBRARY              the component library (default: lib/libtessil.so beside bin/)\n"
+    "  --help               print this help\n"
+    "  --version            print the version\n"
+    "The registry is $TESSIL_REGISTRY, else $XDG_DATA_HOME/tessil/registry.json\n"
+    "(by default ~/.local/share/tessil/registry.json).\n";
 
 struct RunOptions {
   bool show = false;
@@ -87,7 +107,7 @@ int runScript(std::istream& script, const std::string& name, const RunOptions& o
 
 int runCommand(int argc, char** argv) {
   if (argc == 3 && std::string_view(argv[2]) == "--help") {
-    std::cerr << kRunUsage;
+    std::cout << kRunUsage;
     return 0;
   }
   const auto options = parseRunOptions(argc, argv);
@@ -112,9 +132,13 @@ int runCommand(int argc, char** argv) {
 
 // register, unregister and info: one optional argument, the library.
 int libraryCommand(std::string_view command, int argc, char** argv) {
-  if (argc > 3 || (argc == 3 && std::string_view(argv[2]) == "--help")) {
-    std::cerr << "usage: curvetta " << command << " [LIBRARY]\n";
-    return argc == 3 ? 0 : 1;
+  const bool help = argc == 3 && std::string_view(argv[2]) == "--help";
+  if (help || argc > 3 || (argc == 3 && std::string_view(argv[2]).starts_with("-"))) {
+    std::ostream& out = help ? std::cout : std::cerr;
+    out << "usage: curvetta " << command << " [LIBRARY]\n"
+        << (command == "register" ? kRegisterHelp : command == "unregister" ? kUnregisterHelp : kInfoHelp)
+        << kLibraryOptions;
+    return help ? 0 : 1;
   }
   const std::string library = argc == 3 ? argv[2] : tessil::host::defaultLibraryPath();
   try {
@@ -136,6 +160,11 @@ int libraryCommand(std::string_view command, int argc, char** argv) {
   return 0;
 }
 
+bool isCommand(std::string_view name) {
+  return name == "run" || name == "register" || name == "unregister" || name == "info" ||
+         tessil::host::findChartSubcommand(name) != nullptr;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -145,6 +174,10 @@ int main(int argc, char** argv) {
     return argc < 2 ? 1 : 0;
   }
   const std::string_view command = argv[1];
+  if (command == "--version" || (argc == 3 && std::string_view(argv[2]) == "--version" && isCommand(command))) {
+    std::cout << tessil::host::versionLine() << '\n';
+    return 0;
+  }
   if (command == "run") return runCommand(argc, argv);
   if (const auto chart = tessil::host::findChartSubcommand(command))
     return chart({argv + 2, argv + argc}, {std::cin, std::cout, std::cerr}, tessil::host::defaultLibraryPath());

@@ -1,8 +1,8 @@
 // One pass over a field, keeping the running extreme.
 #include "plot/column_extremes.h"
 
-#include "platform/checked_arithmetic.h"
-#include "platform/runtime_error.h"
+#include "platform/runtime/checked_arithmetic.h"
+#include "platform/runtime/runtime_error.h"
 #include "plot/record_values.h"
 
 namespace tessil::plot::busquedas {

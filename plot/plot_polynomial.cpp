@@ -1,7 +1,7 @@
 // Drawing a polynomial's sample table segment by segment.
 #include "plot/plot_polynomial.h"
 
-#include "platform/checked_arithmetic.h"
+#include "platform/runtime/checked_arithmetic.h"
 #include "plot/counted_loop.h"
 #include "plot/point_rows.h"
 #include "plot/renderer_mapping.h"

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "platform/bounded_array.h"
-#include "platform/picture_box.h"
+#include "platform/runtime/bounded_array.h"
+#include "platform/elements/picture_box.h"
 
 namespace tessil::plot::funciones_graficas {
 

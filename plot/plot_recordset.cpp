@@ -1,8 +1,8 @@
 // The recordset renderer: count, ends, extremes, clear, scale, then one segment per pair.
 #include "plot/plot_recordset.h"
 
-#include "platform/checked_arithmetic.h"
-#include "platform/runtime_error.h"
+#include "platform/runtime/checked_arithmetic.h"
+#include "platform/runtime/runtime_error.h"
 #include "plot/column_extremes.h"
 #include "plot/record_values.h"
 #include "plot/renderer_mapping.h"
@@ -13,8 +13,6 @@ namespace {
 
 constexpr char16_t kNoGraphText[] = u"Imposible construir el gr\u00E1fico.";
 constexpr char16_t kNoRecordsCaption[] = u"No existen registros.";
-// The 10 added to the y range keeps the vertical scale finite when every y is equal.
-constexpr double kYHeadroom = 10;
 
 struct Point {
   double x;

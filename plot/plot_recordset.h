@@ -3,10 +3,10 @@
 
 #include <cstdint>
 
-#include "platform/message_box.h"
-#include "platform/picture_box.h"
-#include "platform/recordset.h"
-#include "platform/variant.h"
+#include "platform/runtime/message_box.h"
+#include "platform/elements/picture_box.h"
+#include "platform/recordsets/recordset.h"
+#include "platform/runtime/variant.h"
 
 namespace tessil::plot::funciones_graficas {
 

@@ -1,7 +1,7 @@
 // Drawing a point table segment by segment.
 #include "plot/plot_table.h"
 
-#include "platform/checked_arithmetic.h"
+#include "platform/runtime/checked_arithmetic.h"
 #include "plot/counted_loop.h"
 #include "plot/point_rows.h"
 #include "plot/renderer_mapping.h"

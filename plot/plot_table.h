@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-#include "platform/bounded_array.h"
-#include "platform/picture_box.h"
-#include "platform/variant.h"
+#include "platform/runtime/bounded_array.h"
+#include "platform/elements/picture_box.h"
+#include "platform/runtime/variant.h"
 
 namespace tessil::plot::funciones_graficas {
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/bounded_array.h"
+#include "platform/runtime/bounded_array.h"
 
 namespace tessil::plot {
 

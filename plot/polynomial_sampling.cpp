@@ -1,7 +1,7 @@
 // Counting and filling the sample table of a polynomial.
 #include "plot/polynomial_sampling.h"
 
-#include "platform/checked_arithmetic.h"
+#include "platform/runtime/checked_arithmetic.h"
 #include "plot/counted_loop.h"
 
 namespace tessil::plot {

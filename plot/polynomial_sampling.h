@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/bounded_array.h"
+#include "platform/runtime/bounded_array.h"
 
 namespace tessil::plot {
 

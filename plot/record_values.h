@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/recordset.h"
+#include "platform/recordsets/recordset.h"
 
 namespace tessil::plot {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/checked_arithmetic.h"
+#include "platform/runtime/checked_arithmetic.h"
 
 namespace tessil::plot {
 

@@ -1,9 +1,13 @@
 // The mapping from data units to surface units that all three renderers share.
 #pragma once
 
-#include "platform/checked_arithmetic.h"
+#include "platform/runtime/checked_arithmetic.h"
 
 namespace tessil::plot {
+
+/// The headroom every plot leaves above its highest y, in data units whatever the range: it
+/// keeps the vertical scale finite when every y is equal, and the drawing members add it to maxY.
+inline constexpr double kYHeadroom = 10;
 
 /// Places data points on a surface of interior size W x H: X = (x - lowX) * scaleX,
 /// Y = H - (y - baseY) * scaleY, with scaleY = H / (y range) and baseY = lowY - 0.1.

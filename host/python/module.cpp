@@ -5,18 +5,18 @@
 #include <cmath>
 #include <vector>
 
-#include "host/color_argument.h"
-#include "host/png_writer.h"
+#include "host/commands/color_argument.h"
+#include "host/painting/png_writer.h"
 #include "host/python/python_arguments.h"
 #include "host/python/python_control.h"
 #include "host/python/python_cursor.h"
 #include "host/python/python_errors.h"
-#include "platform/bmp_format.h"
-#include "platform/checked_arithmetic.h"
-#include "platform/file_replacement.h"
-#include "platform/postgres_recordset.h"
-#include "platform/sqlite_recordset.h"
-#include "platform/utf16.h"
+#include "platform/export/bmp_format.h"
+#include "platform/runtime/checked_arithmetic.h"
+#include "platform/runtime/file_replacement.h"
+#include "platform/recordsets/postgres_recordset.h"
+#include "platform/recordsets/sqlite_recordset.h"
+#include "platform/runtime/utf16.h"
 
 namespace tessil::python {
 

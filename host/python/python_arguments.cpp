@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "host/python/python_cursor.h"
-#include "platform/runtime_error.h"
-#include "platform/utf16.h"
+#include "platform/runtime/runtime_error.h"
+#include "platform/runtime/utf16.h"
 
 namespace tessil::python {
 

@@ -7,8 +7,8 @@
 #include <pybind11/pybind11.h>
 
 #include "platform/component/variant_conversion.h"
-#include "platform/object.h"
-#include "platform/variant.h"
+#include "platform/runtime/object.h"
+#include "platform/runtime/variant.h"
 
 namespace tessil::python {
 

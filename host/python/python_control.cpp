@@ -2,17 +2,17 @@
 #include "host/python/python_control.h"
 
 #include "control/curvetta_elements.h"
-#include "host/control_dump.h"
-#include "host/library_registration.h"
-#include "host/view_site.h"
+#include "host/script/control_dump.h"
+#include "host/hosting/library_registration.h"
+#include "host/hosting/view_site.h"
 #include "platform/component/interface_ptr.h"
 #include "platform/component/late_binding.h"
 #include "platform/component/registry.h"
 #include "platform/component/type_info.h"
 #include "platform/component/type_library.h"
-#include "platform/message_box.h"
-#include "platform/runtime_error.h"
-#include "platform/utf16.h"
+#include "platform/runtime/message_box.h"
+#include "platform/runtime/runtime_error.h"
+#include "platform/runtime/utf16.h"
 #include "tessil/curvetta.h"
 
 namespace tessil::python {

@@ -10,12 +10,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "control/curvetta.h"
-#include "host/control_painter.h"
-#include "platform/bitmap.h"
+#include "control/curvetta_control.h"
+#include "host/painting/control_painter.h"
+#include "platform/elements/bitmap.h"
 #include "platform/component/hosted_control.h"
 #include "platform/component/variant_value.h"
-#include "platform/variant.h"
+#include "platform/runtime/variant.h"
 
 namespace tessil::python {
 

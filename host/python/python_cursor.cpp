@@ -4,10 +4,10 @@
 #include <limits>
 #include <vector>
 
-#include "platform/memory_recordset.h"
-#include "platform/recordset.h"
-#include "platform/runtime_error.h"
-#include "platform/utf16.h"
+#include "platform/recordsets/memory_recordset.h"
+#include "platform/recordsets/recordset.h"
+#include "platform/runtime/runtime_error.h"
+#include "platform/runtime/utf16.h"
 
 namespace tessil::python {
 

@@ -3,8 +3,8 @@
 
 #include <pybind11/pybind11.h>
 
-#include "platform/object.h"
-#include "platform/variant.h"
+#include "platform/runtime/object.h"
+#include "platform/runtime/variant.h"
 
 namespace tessil::python {
 

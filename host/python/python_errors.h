@@ -1,7 +1,7 @@
 // The control's runtime errors raised in Python as tessil.Error and its subclasses.
 #pragma once
 
-#include "platform/runtime_error.h"
+#include "platform/runtime/runtime_error.h"
 
 namespace tessil::python {
 

@@ -25,6 +25,27 @@ inline constexpr uint16_t kTessilTypeLibraryMinorVersion = 0;
 /// events.
 inline constexpr platform::Guid kCurvettaEventsId = platform::guid("{93F379AF-9013-4C51-9880-0CEE0CE2A11C}");
 
+/// The dispatch identifiers of `_Curvetta`'s members, each named after its member: what a
+/// client passes to Dispatch::invoke, and what the type library declares.
+namespace dispid {
+inline constexpr platform::DispatchId kSetGraphBackColor = 0x68030007;
+inline constexpr platform::DispatchId kSetGraphForeColor = 0x68030006;
+inline constexpr platform::DispatchId kSetXAxeColor = 0x68030005;
+inline constexpr platform::DispatchId kSetYAxeColor = 0x68030004;
+inline constexpr platform::DispatchId kSetAxesFontSize = 0x68030003;
+inline constexpr platform::DispatchId kSetTitle = 0x68030002;
+inline constexpr platform::DispatchId kSetTitleForecolor = 0x68030001;
+inline constexpr platform::DispatchId kSetTitleFontSize = 0x68030000;
+inline constexpr platform::DispatchId kDrawFromRecordset = 0x60030008;
+inline constexpr platform::DispatchId kDrawPolynomial = 0x60030009;
+inline constexpr platform::DispatchId kDrawLinear = 0x6003000A;
+inline constexpr platform::DispatchId kGetMaxX = 0x6003000C;
+inline constexpr platform::DispatchId kGetMaxY = 0x6003000D;
+inline constexpr platform::DispatchId kGetMinX = 0x6003000E;
+inline constexpr platform::DispatchId kGetMinY = 0x6003000F;
+inline constexpr platform::DispatchId kSaveGraph = 0x60030012;
+}  // namespace dispid
+
 /// `_Curvetta`, the control's default interface. It is dual: a client calls its members
 /// through Dispatch::invoke by dispatch identifier, or directly through this function
 /// table, which holds the dispatch functions and then the 16 members in type-library

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "platform/utf16.h"
+#include "platform/runtime/utf16.h"
 
 namespace tessil::platform {
 

@@ -6,7 +6,7 @@
 
 #include "platform/component/exception_info.h"
 #include "platform/component/status.h"
-#include "platform/runtime_error.h"
+#include "platform/runtime/runtime_error.h"
 
 namespace tessil::platform {
 

@@ -9,7 +9,7 @@
 
 #include "platform/component/call_errors.h"
 #include "platform/component/resources.h"
-#include "platform/runtime_error.h"
+#include "platform/runtime/runtime_error.h"
 
 namespace tessil::platform {
 

@@ -3,18 +3,20 @@
 
 #include "platform/component/call_errors.h"
 #include "platform/component/late_binding.h"
-#include "platform/runtime_error.h"
+#include "platform/runtime/runtime_error.h"
 
 namespace tessil::platform {
 
 HostedControl::HostedControl(const Registry& registry, std::string_view progId, ControlSite* site)
-    : created_(createObject(registry, progId)) {
+    : HostedControl(createObject(registry, progId), site) {}
+
+HostedControl::HostedControl(CreatedObject created, ControlSite* site) : created_(std::move(created)) {
   dispatch_ = queryInterface<Dispatch>(created_.object.get());
   hosting_ = queryInterface<ControlHosting>(created_.object.get());
   errors_ = queryInterface<ErrorSource>(created_.object.get());
   if (!dispatch_ || !hosting_)
-    raiseError(ErrorNumber::CannotCreateObject, "Cannot create " + std::string(progId) + ": the object " +
-                                                    created_.library->path() + " makes is not a control");
+    raiseError(ErrorNumber::CannotCreateObject, "Cannot create a control: the object " + created_.library->path() +
+                                                    " makes is not a control");
   check(hosting_->setSite(site));
 }
 

@@ -8,7 +8,7 @@
 #include "platform/component/dispatch.h"
 #include "platform/component/error_source.h"
 #include "platform/component/object_creation.h"
-#include "platform/variant.h"
+#include "platform/runtime/variant.h"
 
 namespace tessil::platform {
 
@@ -20,6 +20,8 @@ class HostedControl {
   /// Creates the control registered as `progId` (errors as createObject; error 429 too for
   /// an object that is not a control) and gives it `site`, which must outlive it.
   HostedControl(const Registry& registry, std::string_view progId, ControlSite* site);
+  /// Hosts an object already created (errors as above); `site` must outlive it.
+  HostedControl(CreatedObject created, ControlSite* site);
   HostedControl(const HostedControl&) = delete;
   HostedControl& operator=(const HostedControl&) = delete;
   ~HostedControl();

@@ -8,7 +8,7 @@
 #include "platform/component/type_info.h"
 #include "platform/component/type_library.h"
 #include "platform/component/variant_conversion.h"
-#include "platform/utf16.h"
+#include "platform/runtime/utf16.h"
 
 namespace tessil::platform {
 

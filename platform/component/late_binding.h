@@ -6,7 +6,7 @@
 
 #include "platform/component/dispatch.h"
 #include "platform/component/variant_value.h"
-#include "platform/variant.h"
+#include "platform/runtime/variant.h"
 
 namespace tessil::platform {
 

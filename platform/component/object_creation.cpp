@@ -2,7 +2,7 @@
 #include "platform/component/object_creation.h"
 
 #include "platform/component/call_errors.h"
-#include "platform/runtime_error.h"
+#include "platform/runtime/runtime_error.h"
 
 namespace tessil::platform {
 
@@ -11,9 +11,13 @@ CreatedObject createObject(const Registry& registry, std::string_view progId) {
   if (!registered)
     raiseError(ErrorNumber::CannotCreateObject,
                "Cannot create " + std::string(progId) + ": it is not registered in " + registry.path());
+  return createObject(registered->libraryPath, registered->classId);
+}
+
+CreatedObject createObject(const std::string& libraryPath, const Guid& classId) {
   CreatedObject created;
-  created.library = ComponentLibrary::load(registered->libraryPath);
-  const auto factory = created.library->classFactory(registered->classId);
+  created.library = ComponentLibrary::load(libraryPath);
+  const auto factory = created.library->classFactory(classId);
   void* raw = nullptr;
   const Status made = factory->createInstance(nullptr, Unknown::kId, &raw);
   created.object = InterfacePtr<Unknown>::adopt(static_cast<Unknown*>(raw));

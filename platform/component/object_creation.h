@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "platform/component/component_library.h"
@@ -20,5 +21,10 @@ struct CreatedObject {
 /// the registry does not hold, a library file that is missing or is not a component
 /// library, and a library that does not serve the registered class.
 CreatedObject createObject(const Registry& registry, std::string_view progId);
+
+/// Creates an instance of class `classId` from the library at `libraryPath`, without the
+/// registry: error 429 for a library file that is missing or is not a component library,
+/// and a library that does not serve the class.
+CreatedObject createObject(const std::string& libraryPath, const Guid& classId);
 
 }  // namespace tessil::platform

@@ -2,7 +2,7 @@
 #include "platform/component/object_dispatch.h"
 
 #include "platform/component/module_usage.h"
-#include "platform/runtime_error.h"
+#include "platform/runtime/runtime_error.h"
 
 namespace tessil::platform {
 

@@ -3,7 +3,7 @@
 
 #include "platform/component/dispatch.h"
 #include "platform/component/interface_ptr.h"
-#include "platform/object.h"
+#include "platform/runtime/object.h"
 
 namespace tessil::platform {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/component/guid.h"
-#include "platform/file_replacement.h"
+#include "platform/runtime/file_replacement.h"
 
 namespace tessil::platform {
 

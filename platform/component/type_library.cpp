@@ -12,8 +12,8 @@
 
 #include "platform/component/bounded_json.h"
 #include "platform/component/module_usage.h"
-#include "platform/runtime_error.h"
-#include "platform/utf16.h"
+#include "platform/runtime/runtime_error.h"
+#include "platform/runtime/utf16.h"
 
 namespace tessil::platform {
 

@@ -15,7 +15,7 @@ namespace tessil::platform {
 ///   TYPE: {"name": ..., "kind": "dispatch" | "class", "id": "{GUID}", "version": "1.0",
 ///          "flags": ["hidden", "dual", ...], "functions": [FUNCTION...]        (dispatch)
 ///          "implements": [{"type": NAME, "flags": ["default", "source"]}...]  (class)}
-///   FUNCTION: {"name": ..., "id": "0x60030008", "invoke": "method" | "propertyGet" |
+///   FUNCTION: {"name": ..., "id": "0x60020001", "invoke": "method" | "propertyGet" |
 ///              "propertyPut", "parameters": [PARAMETER...], "result": DECLARED}
 ///   PARAMETER: {"name": ..., "flags": ["in", "out"], DECLARED fields}
 ///   DECLARED: {"type": "void" | "short" | "long" | "single" | "double" | "boolean" |

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/component/object_dispatch.h"
-#include "platform/runtime_error.h"
+#include "platform/runtime/runtime_error.h"
 
 namespace tessil::platform {
 

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "platform/component/variant_value.h"
-#include "platform/variant.h"
+#include "platform/runtime/variant.h"
 
 namespace tessil::platform {
 

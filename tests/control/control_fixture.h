@@ -5,8 +5,8 @@
 
 #include <functional>
 
-#include "control/curvetta.h"
-#include "platform/runtime_error.h"
+#include "control/curvetta_control.h"
+#include "platform/runtime/runtime_error.h"
 #include "tests/support/error_of.h"
 
 namespace tessil::control {

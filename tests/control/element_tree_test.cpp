@@ -1,7 +1,7 @@
 // The control right after creation: design settings, zero extents, first tick labels.
 #include <gtest/gtest.h>
 
-#include "control/curvetta.h"
+#include "control/curvetta_control.h"
 #include "tests/control/control_fixture.h"
 
 namespace tessil::control {

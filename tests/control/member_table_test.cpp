@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/control/control_fixture.h"
+#include "tessil/curvetta.h"
 
 namespace tessil::control {
 namespace {
@@ -16,13 +17,13 @@ TEST(MemberTable, HoldsTheMembersWithTheirIdentifiers) {
     int32_t id;
     MemberKind kind;
   } expected[] = {
-      {"setGraphBackColor", 0x68030007, MemberKind::PropertyPut}, {"setGraphForeColor", 0x68030006, MemberKind::PropertyPut},
-      {"setXAxeColor", 0x68030005, MemberKind::PropertyPut},      {"setYAxeColor", 0x68030004, MemberKind::PropertyPut},
-      {"setAxesFontSize", 0x68030003, MemberKind::PropertyPut},   {"setTitle", 0x68030002, MemberKind::PropertyPut},
-      {"setTitleForecolor", 0x68030001, MemberKind::PropertyPut}, {"setTitleFontSize", 0x68030000, MemberKind::PropertyPut},
-      {"getMaxX", 0x6003000C, MemberKind::Method},                {"getMaxY", 0x6003000D, MemberKind::Method},
-      {"getMinX", 0x6003000E, MemberKind::Method},                {"getMinY", 0x6003000F, MemberKind::Method},
-      {"saveGraph", 0x60030012, MemberKind::Method},
+      {"setGraphBackColor", dispid::kSetGraphBackColor, MemberKind::PropertyPut}, {"setGraphForeColor", dispid::kSetGraphForeColor, MemberKind::PropertyPut},
+      {"setXAxeColor", dispid::kSetXAxeColor, MemberKind::PropertyPut},      {"setYAxeColor", dispid::kSetYAxeColor, MemberKind::PropertyPut},
+      {"setAxesFontSize", dispid::kSetAxesFontSize, MemberKind::PropertyPut},   {"setTitle", dispid::kSetTitle, MemberKind::PropertyPut},
+      {"setTitleForecolor", dispid::kSetTitleForecolor, MemberKind::PropertyPut}, {"setTitleFontSize", dispid::kSetTitleFontSize, MemberKind::PropertyPut},
+      {"getMaxX", dispid::kGetMaxX, MemberKind::Method},                {"getMaxY", dispid::kGetMaxY, MemberKind::Method},
+      {"getMinX", dispid::kGetMinX, MemberKind::Method},                {"getMinY", dispid::kGetMinY, MemberKind::Method},
+      {"saveGraph", dispid::kSaveGraph, MemberKind::Method},
   };
   for (const auto& e : expected) {
     const Member* byId = findMember(e.id);
@@ -31,23 +32,23 @@ TEST(MemberTable, HoldsTheMembersWithTheirIdentifiers) {
     EXPECT_EQ(byId->kind, e.kind);
     EXPECT_EQ(findMember(std::string(e.name)), byId);
   }
-  EXPECT_EQ(findMember("SETGRAPHBACKCOLOR"), findMember(0x68030007));
-  EXPECT_EQ(findMember("setTitleForeColor"), findMember(0x68030001));  // names compare without case
+  EXPECT_EQ(findMember("SETGRAPHBACKCOLOR"), findMember(dispid::kSetGraphBackColor));
+  EXPECT_EQ(findMember("setTitleForeColor"), findMember(dispid::kSetTitleForecolor));  // names compare without case
   EXPECT_EQ(findMember(0x12345678), nullptr);
 }
 
 TEST_F(ShownControl, InvokeConvertsArgumentsToTheDeclaredTypes) {
   const Variant size[] = {Variant::string(u"12.5")};  // CInt rounds half to even: 12
-  invokeMember(control, 0x68030003, size);
+  invokeMember(control, dispid::kSetAxesFontSize, size);
   EXPECT_EQ(control.ejex().item(0).fontSize(), 12);
   Variant colour = Variant::real(255);
   const Variant byRef[] = {Variant::reference(colour)};
-  invokeMember(control, 0x68030001, byRef);
+  invokeMember(control, dispid::kSetTitleForecolor, byRef);
   EXPECT_EQ(control.titulo().foreColor(), 255);
   const Variant title[] = {Variant::real(1.5)};
-  invokeMember(control, 0x68030002, title);
+  invokeMember(control, dispid::kSetTitle, title);
   EXPECT_EQ(control.titulo().caption(), u"1.5");
-  const Variant result = invokeMember(control, 0x6003000D, {});
+  const Variant result = invokeMember(control, dispid::kGetMaxY, {});
   EXPECT_EQ(result.type(), platform::VariantType::Double);
   EXPECT_EQ(result.asDouble(), 0);
 }
@@ -56,14 +57,14 @@ TEST_F(ShownControl, InvokeReportsWhatCannotBeCalled) {
   const Variant one[] = {Variant::integer(1)};
   const Variant two[] = {Variant::integer(1), Variant::integer(2)};
   EXPECT_EQ(errorOf([&] { invokeMember(control, 0x60030099, one); }), 438);
-  EXPECT_EQ(errorOf([&] { invokeMember(control, 0x68030007, two); }), 450);
-  EXPECT_EQ(errorOf([&] { invokeMember(control, 0x6003000C, one); }), 450);
+  EXPECT_EQ(errorOf([&] { invokeMember(control, dispid::kSetGraphBackColor, two); }), 450);
+  EXPECT_EQ(errorOf([&] { invokeMember(control, dispid::kGetMaxX, one); }), 450);
   const Variant text[] = {Variant::string(u"red")};
-  EXPECT_EQ(errorOf([&] { invokeMember(control, 0x68030007, text); }), 13);
+  EXPECT_EQ(errorOf([&] { invokeMember(control, dispid::kSetGraphBackColor, text); }), 13);
   const Variant null[] = {Variant::null()};
-  EXPECT_EQ(errorOf([&] { invokeMember(control, 0x68030002, null); }), 94);
+  EXPECT_EQ(errorOf([&] { invokeMember(control, dispid::kSetTitle, null); }), 94);
   const Variant huge[] = {Variant::real(40000)};
-  EXPECT_EQ(errorOf([&] { invokeMember(control, 0x68030000, huge); }), 6);
+  EXPECT_EQ(errorOf([&] { invokeMember(control, dispid::kSetTitleFontSize, huge); }), 6);
 }
 
 }  // namespace

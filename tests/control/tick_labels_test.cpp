@@ -5,7 +5,7 @@
 
 #include <limits>
 
-#include "platform/utf16.h"
+#include "platform/runtime/utf16.h"
 #include "tests/control/control_fixture.h"
 
 namespace tessil::control {

@@ -12,9 +12,9 @@
 #include <sstream>
 #include <string>
 
-#include "host/call_script.h"
-#include "host/library_registration.h"
-#include "host/recordset_arguments.h"
+#include "host/script/call_script.h"
+#include "host/hosting/library_registration.h"
+#include "host/script/recordset_arguments.h"
 #include "tests/fuzz/fuzz_sandbox.h"
 
 namespace {

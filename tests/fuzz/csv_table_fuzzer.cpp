@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "host/csv_table.h"
+#include "host/commands/csv_table.h"
 
 namespace {
 
@@ -29,14 +29,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (std::string(error.what()).rfind("fuzz.csv", 0) != 0) __builtin_trap();
     return 0;
   }
-  if (table.xs.empty() || table.xs.size() != table.ys.size()) __builtin_trap();
+  if (table.points.empty() || table.points.size() % 2 != 0) __builtin_trap();
   std::ostringstream copy;
   copy.precision(17);
-  for (std::size_t i = 0; i < table.xs.size(); ++i) {
-    if (!std::isfinite(table.xs[i]) || !std::isfinite(table.ys[i])) __builtin_trap();
-    copy << table.xs[i] << ',' << table.ys[i] << '\n';
+  for (std::size_t i = 0; i < table.points.size(); i += 2) {
+    if (!std::isfinite(table.points[i]) || !std::isfinite(table.points[i + 1])) __builtin_trap();
+    copy << table.points[i] << ',' << table.points[i + 1] << '\n';
   }
   const auto again = read(copy.str(), 1);
-  if (again.xs != table.xs || again.ys != table.ys || !again.header.empty()) __builtin_trap();
+  if (again.points != table.points || !again.header.empty()) __builtin_trap();
   return 0;
 }

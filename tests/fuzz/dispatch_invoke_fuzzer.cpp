@@ -27,7 +27,7 @@
 #include "platform/component/object_dispatch.h"
 #include "platform/component/type_info.h"
 #include "platform/component/variant_value.h"
-#include "platform/memory_recordset.h"
+#include "platform/recordsets/memory_recordset.h"
 #include "tessil/curvetta.h"
 #include "tests/fuzz/fuzz_property.h"
 
@@ -106,11 +106,11 @@ QuietSite site;
 // A platform object that is not a recordset.
 class PlainObject final : public Object {};
 
-constexpr DispatchId kMembers[] = {0x68030007, 0x68030006, 0x68030005, 0x68030004, 0x68030003, 0x68030002,
-                                   0x68030001, 0x68030000, 0x60030008, 0x60030009, 0x6003000A, 0x6003000C,
-                                   0x6003000D, 0x6003000E, 0x6003000F, 0x60030012};
+constexpr DispatchId kMembers[] = {tessil::dispid::kSetGraphBackColor, tessil::dispid::kSetGraphForeColor, tessil::dispid::kSetXAxeColor, tessil::dispid::kSetYAxeColor, tessil::dispid::kSetAxesFontSize, tessil::dispid::kSetTitle,
+                                   tessil::dispid::kSetTitleForecolor, tessil::dispid::kSetTitleFontSize, tessil::dispid::kDrawFromRecordset, tessil::dispid::kDrawPolynomial, tessil::dispid::kDrawLinear, tessil::dispid::kGetMaxX,
+                                   tessil::dispid::kGetMaxY, tessil::dispid::kGetMinX, tessil::dispid::kGetMinY, tessil::dispid::kSaveGraph};
 constexpr uint32_t kParameterCounts[] = {1, 1, 1, 1, 1, 1, 1, 1, 2, 5, 2, 0, 0, 0, 0, 1};
-constexpr DispatchId kSaveGraph = 0x60030012;
+constexpr DispatchId kSaveGraph = tessil::dispid::kSaveGraph;
 
 constexpr double kDoubles[] = {0.0,
                                -0.0,
@@ -451,7 +451,7 @@ void invokeOnce(Arena& arena, Dispatch& object) {
     case 0: flags = data.ConsumeIntegral<uint16_t>(); break;
     case 1: flags = data.PickValueInArray<uint16_t>({0, 1, 2, 3, 4, 8, 12, 5, 6, 7, 15}); break;
     default:
-      flags = member >= 0x68030000 && member <= 0x68030007 ? invoke_flag::kPropertyPut
+      flags = member >= tessil::dispid::kSetTitleFontSize && member <= tessil::dispid::kSetGraphBackColor ? invoke_flag::kPropertyPut
                                                             : invoke_flag::kMethod | invoke_flag::kPropertyGet;
   }
   uint32_t count = 0;

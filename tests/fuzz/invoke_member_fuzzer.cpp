@@ -15,11 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "control/curvetta.h"
+#include "control/curvetta_control.h"
 #include "control/member_table.h"
-#include "platform/memory_recordset.h"
-#include "platform/runtime_error.h"
+#include "platform/recordsets/memory_recordset.h"
+#include "platform/runtime/runtime_error.h"
 #include "tests/fuzz/fuzz_sandbox.h"
+#include "tessil/curvetta.h"
 
 namespace {
 
@@ -329,7 +330,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   table->at({1, 2}) = 1;
   table->at({2, 2}) = 1;
   const Variant drawArguments[] = {Variant::array(table), Variant::integer(0)};
-  control::invokeMember(curvetta, 0x6003000A, drawArguments);
+  control::invokeMember(curvetta, tessil::dispid::kDrawLinear, drawArguments);
   if (curvetta.getMaxX() != 1 || curvetta.getMaxY() != 11) __builtin_trap();
   sandbox->clear();
   return 0;

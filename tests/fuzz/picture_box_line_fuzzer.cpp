@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/picture_box.h"
-#include "platform/runtime_error.h"
+#include "platform/elements/picture_box.h"
+#include "platform/runtime/runtime_error.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   float values[6];

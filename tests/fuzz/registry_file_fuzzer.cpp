@@ -16,7 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/component/registry.h"
-#include "platform/runtime_error.h"
+#include "platform/runtime/runtime_error.h"
 #include "tests/fuzz/fuzz_property.h"
 
 using namespace tessil::platform;

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "host/recordset_arguments.h"
-#include "host/script_arguments.h"
-#include "platform/runtime_error.h"
+#include "host/script/recordset_arguments.h"
+#include "host/script/script_arguments.h"
+#include "platform/runtime/runtime_error.h"
 
 namespace {
 

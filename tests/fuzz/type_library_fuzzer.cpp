@@ -13,7 +13,7 @@
 #include "platform/component/module_usage.h"
 #include "platform/component/type_library.h"
 #include "platform/component/version_resource.h"
-#include "platform/runtime_error.h"
+#include "platform/runtime/runtime_error.h"
 #include "tests/fuzz/fuzz_property.h"
 
 using namespace tessil::platform;

@@ -5,8 +5,9 @@
 
 #include <limits>
 
-#include "platform/memory_recordset.h"
+#include "platform/recordsets/memory_recordset.h"
 #include "tests/hardening/control_state.h"
+#include "tessil/curvetta.h"
 
 namespace tessil::testing {
 namespace {
@@ -17,14 +18,14 @@ using Row = MatrixRow;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
-constexpr int32_t kSetGraphBackColor = 0x68030007;
-constexpr int32_t kSetGraphForeColor = 0x68030006;
-constexpr int32_t kSetXAxeColor = 0x68030005;
-constexpr int32_t kSetYAxeColor = 0x68030004;
-constexpr int32_t kSetAxesFontSize = 0x68030003;
-constexpr int32_t kSetTitle = 0x68030002;
-constexpr int32_t kSetTitleForecolor = 0x68030001;
-constexpr int32_t kSetTitleFontSize = 0x68030000;
+constexpr int32_t kSetGraphBackColor = dispid::kSetGraphBackColor;
+constexpr int32_t kSetGraphForeColor = dispid::kSetGraphForeColor;
+constexpr int32_t kSetXAxeColor = dispid::kSetXAxeColor;
+constexpr int32_t kSetYAxeColor = dispid::kSetYAxeColor;
+constexpr int32_t kSetAxesFontSize = dispid::kSetAxesFontSize;
+constexpr int32_t kSetTitle = dispid::kSetTitle;
+constexpr int32_t kSetTitleForecolor = dispid::kSetTitleForecolor;
+constexpr int32_t kSetTitleFontSize = dispid::kSetTitleFontSize;
 
 Variant anArray() { return arrayArgument({{1, 2}}, {1, 2}); }
 Variant aRecordset() { return Variant::object(std::make_shared<platform::MemoryRecordset>(std::vector<platform::MemoryRecordset::Row>{})); }

@@ -3,7 +3,7 @@
 
 #include <deque>
 
-#include "platform/number_format.h"
+#include "platform/runtime/number_format.h"
 
 namespace tessil::testing {
 

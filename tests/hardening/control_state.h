@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "control/curvetta.h"
+#include "control/curvetta_control.h"
 #include "control/member_table.h"
-#include "platform/bounded_array.h"
-#include "platform/runtime_error.h"
-#include "platform/utf16.h"
+#include "platform/runtime/bounded_array.h"
+#include "platform/runtime/runtime_error.h"
+#include "platform/runtime/utf16.h"
 
 namespace tessil::testing {
 

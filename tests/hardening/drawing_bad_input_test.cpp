@@ -7,8 +7,9 @@
 
 #include <limits>
 
-#include "platform/memory_recordset.h"
+#include "platform/recordsets/memory_recordset.h"
 #include "tests/hardening/control_state.h"
+#include "tessil/curvetta.h"
 
 namespace tessil::testing {
 namespace {
@@ -21,9 +22,9 @@ using Extents = std::array<double, 4>;  // maxX, minX, maxY, minY
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
-constexpr int32_t kDrawFromRecordset = 0x60030008;
-constexpr int32_t kDrawPolynomial = 0x60030009;
-constexpr int32_t kDrawLinear = 0x6003000A;
+constexpr int32_t kDrawFromRecordset = dispid::kDrawFromRecordset;
+constexpr int32_t kDrawPolynomial = dispid::kDrawPolynomial;
+constexpr int32_t kDrawLinear = dispid::kDrawLinear;
 
 // The reference curve every row starts from: (0, 0), (10, 5), (20, 2).
 const Texts kReferenceY = {".", "3.75", "7.5", "11.25", "15."};

@@ -20,10 +20,11 @@
 #include <string>
 #include <vector>
 
-#include "control/curvetta.h"
+#include "control/curvetta_control.h"
 #include "control/member_table.h"
-#include "host/call_script.h"
-#include "platform/runtime_error.h"
+#include "host/script/call_script.h"
+#include "platform/runtime/runtime_error.h"
+#include "tessil/curvetta.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ int main(int argc, char** argv) {
     const Variant arguments[] = {Variant::array(coef), Variant::real(0), Variant::real(32765), Variant::real(1),
                                  Variant::integer(0)};
     if (!limitAddressSpace(std::strtoull(argv[2], nullptr, 10))) return 3;
-    const int error = errorOf([&] { tessil::control::invokeMember(control, 0x60030009, arguments); });
+    const int error = errorOf([&] { tessil::control::invokeMember(control, tessil::dispid::kDrawPolynomial, arguments); });
     std::cout << error << (tickCaptions(control) == captions ? " unchanged" : " changed") << '\n';
     return 0;
   }

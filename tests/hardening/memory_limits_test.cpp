@@ -7,13 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "control/curvetta.h"
+#include "control/curvetta_control.h"
 #include "control/member_table.h"
-#include "host/call_script.h"
-#include "platform/runtime_error.h"
-#include "platform/utf16.h"
+#include "host/script/call_script.h"
+#include "platform/runtime/runtime_error.h"
+#include "platform/runtime/utf16.h"
 #include "tests/hardening/memory_limit_child.h"
 #include "tests/support/error_of.h"
+#include "tessil/curvetta.h"
 
 namespace tessil::control {
 namespace {
@@ -24,7 +25,7 @@ using platform::Variant;
 using testing::errorOf;
 
 constexpr int kOutOfMemory = 7;
-constexpr int32_t kDrawLinear = 0x6003000A;
+constexpr int32_t kDrawLinear = dispid::kDrawLinear;
 
 HostServices services() {
   HostServices s;

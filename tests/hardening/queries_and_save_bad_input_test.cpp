@@ -12,10 +12,11 @@
 #include <fstream>
 #include <limits>
 
-#include "platform/memory_recordset.h"
+#include "platform/recordsets/memory_recordset.h"
 #include "tests/hardening/control_state.h"
 #include "tests/support/bmp_reader.h"
 #include "tests/support/temporary_folder.h"
+#include "tessil/curvetta.h"
 
 namespace tessil::testing {
 namespace {
@@ -26,9 +27,9 @@ using Row = MatrixRow;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
-constexpr int32_t kDrawLinear = 0x6003000A;
-constexpr int32_t kDrawFromRecordset = 0x60030008;
-constexpr int32_t kSaveGraph = 0x60030012;
+constexpr int32_t kDrawLinear = dispid::kDrawLinear;
+constexpr int32_t kDrawFromRecordset = dispid::kDrawFromRecordset;
+constexpr int32_t kSaveGraph = dispid::kSaveGraph;
 
 void callIgnoringError(control::Curvetta& c, int32_t id, std::vector<Variant> arguments) {
   try {
@@ -73,10 +74,10 @@ std::vector<Row> queryRows(double drawn, double afterNaNs, double afterInfinity)
   return rows;
 }
 
-TEST(QueriesBadInput, GetMaxX) { checkRows(0x6003000C, queryRows(20, 1, 4)); }
-TEST(QueriesBadInput, GetMaxY) { checkRows(0x6003000D, queryRows(15, kNaN, 15)); }
-TEST(QueriesBadInput, GetMinX) { checkRows(0x6003000E, queryRows(0, 1, 4)); }
-TEST(QueriesBadInput, GetMinY) { checkRows(0x6003000F, queryRows(0, kNaN, kInfinity)); }
+TEST(QueriesBadInput, GetMaxX) { checkRows(dispid::kGetMaxX, queryRows(20, 1, 4)); }
+TEST(QueriesBadInput, GetMaxY) { checkRows(dispid::kGetMaxY, queryRows(15, kNaN, 15)); }
+TEST(QueriesBadInput, GetMinX) { checkRows(dispid::kGetMinX, queryRows(0, 1, 4)); }
+TEST(QueriesBadInput, GetMinY) { checkRows(dispid::kGetMinY, queryRows(0, kNaN, kInfinity)); }
 
 std::u16string text(const std::string& path) { return platform::fromUtf8(path); }
 

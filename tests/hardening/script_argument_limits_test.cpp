@@ -6,9 +6,9 @@
 #include <sstream>
 #include <string>
 
-#include "host/call_script.h"
+#include "host/script/call_script.h"
 #include "tests/support/script_run.h"
-#include "host/script_arguments.h"
+#include "host/script/script_arguments.h"
 #include "tests/hardening/memory_limit_child.h"
 #include "tests/support/temporary_folder.h"
 

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 
 #include "tests/host/program_run.h"
-#include "tests/host/xvfb_server.h"
+#include "tests/support/xvfb_server.h"
 #include "tests/support/bmp_reader.h"
 #include "tests/support/temporary_folder.h"
 
@@ -122,6 +125,74 @@ TEST(CurvettaProgram, ShowKeepsTheChartInAWindowUntilItCloses) {
   EXPECT_EQ(noDisplay.status, 1);
   EXPECT_EQ(noDisplay.err.rfind("curvetta table: error 75: ", 0), 0u) << noDisplay.err;
   EXPECT_EQ(noDisplay.out, "");
+}
+
+TEST(CurvettaProgram, EveryCommandPrintsItsVersionAndHelpAndTheManualCoversEveryOption) {
+  const auto version = runProgram(curvettaProgram(), {"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("curvetta (tessil) ", 0), 0u) << version.out;
+
+  std::ifstream manual(TESSIL_BINARY_DIR "/host/curvetta.1");
+  ASSERT_TRUE(manual) << "the manual page was not made";
+  std::string page((std::istreambuf_iterator<char>(manual)), {});
+  for (std::size_t at = 0; (at = page.find("\\-", at)) != std::string::npos;) page.erase(at, 1);
+
+  for (const char* command : {"table", "polynomial", "query", "demo", "run", "register", "unregister", "info"}) {
+    const auto commandVersion = runProgram(curvettaProgram(), {command, "--version"});
+    EXPECT_EQ(commandVersion.status, 0) << command;
+    EXPECT_EQ(commandVersion.out, version.out) << command;
+
+    const auto help = runProgram(curvettaProgram(), {command, "--help"});
+    EXPECT_EQ(help.status, 0) << command;
+    EXPECT_EQ(help.err, "") << command;
+    EXPECT_EQ(help.out.rfind(std::string("usage: curvetta ") + command, 0), 0u) << help.out;
+    EXPECT_NE(page.find(std::string(".B ") + command), std::string::npos) << command << " is not in the manual";
+    // Every option the help lists has its line in the manual.
+    std::istringstream lines(help.out);
+    for (std::string line; std::getline(lines, line);) {
+      const auto start = line.find_first_not_of(' ');
+      if (start != 2 || line[start] != '-') continue;
+      const std::string option = line.substr(start, line.find(' ', start) - start);
+      EXPECT_NE(page.find(option), std::string::npos) << command << ": " << option << " is not in the manual";
+    }
+  }
+}
+
+TEST(CurvettaProgram, ColumnsGoByNameAndBitmapNamesSayBmp) {
+  TemporaryFolder work;
+  ProgramSettings settings;
+  settings.folder = work.path().string();
+  settings.input = "hour,temperature,humidity\n0,12,80\n1,14,75\n2,13,78\n";
+  const auto named = runProgram(curvettaProgram(), {"table", "-", "--col", "humidity"}, settings);
+  EXPECT_EQ(named.status, 0) << named.err;
+  EXPECT_EQ(named.out, "maxX=2\nminX=0\nmaxY=90\nminY=75\n");
+  const auto numbered = runProgram(curvettaProgram(), {"table", "-", "--col", "2"}, settings);
+  EXPECT_EQ(numbered.out, named.out);
+
+  const auto missing = runProgram(curvettaProgram(), {"table", "-", "--col", "pressure"}, settings);
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err,
+            "curvetta table: -: no column named 'pressure'; the columns are: 'hour', 'temperature', 'humidity'\n");
+
+  const auto field = runProgram(curvettaProgram(), {"demo", "--col", "humedad", "-o", "h.bmp"}, settings);
+  EXPECT_EQ(field.status, 0) << field.err;
+  const auto third = runProgram(curvettaProgram(), {"demo", "--col", "3", "-o", "h.bmp"}, settings);
+  EXPECT_EQ(third.out, field.out);
+  const auto noField = runProgram(curvettaProgram(), {"demo", "--col", "viento"}, settings);
+  EXPECT_EQ(noField.status, 1);
+  EXPECT_EQ(noField.err,
+            "curvetta demo: no field named 'viento'; the fields are: 'hora', 'temperatura', 'presion', 'humedad'\n");
+
+  for (const char* name : {"graph.png", "graph.SVG", "out/graph.pdf", "graph.jpg"}) {
+    const auto refused = runProgram(curvettaProgram(), {"table", "-", "-o", name}, settings);
+    EXPECT_EQ(refused.status, 2) << name;
+    EXPECT_NE(refused.err.find("use --snapshot"), std::string::npos) << refused.err;
+    EXPECT_FALSE(fs::exists(work.file(name))) << name;
+  }
+  // Only the last dot of the file's own name counts.
+  const auto bitmap = runProgram(curvettaProgram(), {"table", "-", "-o", "graph.png.bmp"}, settings);
+  EXPECT_EQ(bitmap.status, 0) << bitmap.err;
+  EXPECT_TRUE(fs::exists(work.file("graph.png.bmp")));
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 
 #include <sstream>
 
-#include "host/call_script.h"
+#include "host/script/call_script.h"
 
 namespace tessil::host {
 namespace {

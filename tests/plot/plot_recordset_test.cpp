@@ -1,9 +1,9 @@
 // funciones_graficas::plotRecordset: scale, segments, repaints, the warning and the failures.
 #include <gtest/gtest.h>
 
-#include "platform/picture_box.h"
-#include "platform/postgres_recordset.h"
-#include "platform/sqlite_recordset.h"
+#include "platform/elements/picture_box.h"
+#include "platform/recordsets/postgres_recordset.h"
+#include "platform/recordsets/sqlite_recordset.h"
 #include "plot/plot_recordset.h"
 #include "tests/plot/recordset_plot_support.h"
 #include "tests/support/recordset_sources.h"

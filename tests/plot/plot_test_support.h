@@ -10,11 +10,11 @@
 
 #include <gtest/gtest.h>
 
-#include "control/curvetta.h"
-#include "platform/bounded_array.h"
-#include "platform/runtime_error.h"
-#include "platform/surface_observer.h"
-#include "platform/utf16.h"
+#include "control/curvetta_control.h"
+#include "platform/runtime/bounded_array.h"
+#include "platform/runtime/runtime_error.h"
+#include "platform/elements/surface_observer.h"
+#include "platform/runtime/utf16.h"
 
 namespace tessil::testing {
 

@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/memory_recordset.h"
-#include "platform/message_box.h"
-#include "platform/runtime_error.h"
-#include "platform/surface_observer.h"
+#include "platform/recordsets/memory_recordset.h"
+#include "platform/runtime/message_box.h"
+#include "platform/runtime/runtime_error.h"
+#include "platform/elements/surface_observer.h"
 
 namespace tessil::testing {
 

@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "platform/runtime_error.h"
+#include "platform/runtime/runtime_error.h"
 
 namespace tessil::testing {
 

@@ -3,9 +3,9 @@
 
 #include <sstream>
 
-#include "platform/memory_recordset.h"
-#include "platform/postgres_recordset.h"
-#include "platform/sqlite_recordset.h"
+#include "platform/recordsets/memory_recordset.h"
+#include "platform/recordsets/postgres_recordset.h"
+#include "platform/recordsets/sqlite_recordset.h"
 
 namespace tessil::testing {
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/recordset.h"
+#include "platform/recordsets/recordset.h"
 #include "tests/support/temporary_folder.h"
 #include "tests/support/test_databases.h"
 

@@ -4,7 +4,7 @@
 #include <sstream>
 #include <string>
 
-#include "host/call_script.h"
+#include "host/script/call_script.h"
 
 namespace tessil::testing {
 

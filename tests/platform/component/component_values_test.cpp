@@ -10,7 +10,7 @@
 #include "platform/component/object_dispatch.h"
 #include "platform/component/text.h"
 #include "platform/component/variant_conversion.h"
-#include "platform/runtime_error.h"
+#include "platform/runtime/runtime_error.h"
 
 namespace tessil::platform {
 namespace {

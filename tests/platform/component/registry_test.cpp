@@ -17,7 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/component/registry.h"
-#include "platform/runtime_error.h"
+#include "platform/runtime/runtime_error.h"
 #include "tests/support/bmp_reader.h"
 #include "tests/support/temporary_folder.h"
 

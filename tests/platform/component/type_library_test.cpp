@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/component/type_library.h"
-#include "platform/runtime_error.h"
+#include "platform/runtime/runtime_error.h"
 
 namespace tessil::platform {
 namespace {
@@ -16,9 +16,9 @@ constexpr std::string_view kLibrary = R"({
     {"name": "_Sample", "kind": "dispatch", "id": "{F174BC4F-C118-4F07-AB8A-67B2A70DD377}",
      "flags": ["dual", "hidden"],
      "functions": [
-       {"name": "setLabel", "id": "0x68030001", "invoke": "propertyPut", "result": {"type": "void"},
+       {"name": "setLabel", "id": "0x68020001", "invoke": "propertyPut", "result": {"type": "void"},
         "parameters": [{"name": "text", "type": "text", "byReference": true, "flags": ["in", "out"]}]},
-       {"name": "plot", "id": 1610809352, "invoke": "method", "result": {"type": "variant"},
+       {"name": "plot", "id": 1610743809, "invoke": "method", "result": {"type": "variant"},
         "parameters": [
           {"name": "table", "type": "double", "array": true, "byReference": true, "flags": ["in"]},
           {"name": "colour", "type": "long", "typeName": "OleColor", "library": "runtime"}]}
@@ -61,7 +61,7 @@ TEST(TypeLibrary, ServesTheDescribedLibrary) {
   ASSERT_EQ(d->functionCount, 2);
   const FunctionDescription* plot = nullptr;
   ASSERT_EQ(dual->getFunction(1, &plot), status::kOk);
-  EXPECT_EQ(plot->id, 0x60030008);
+  EXPECT_EQ(plot->id, 0x60020001);
   EXPECT_EQ(plot->invokeKind, invoke_flag::kMethod);
   EXPECT_EQ(plot->result.tag, variant_tag::kVariant);
   ASSERT_EQ(plot->parameterCount, 2);
@@ -71,8 +71,8 @@ TEST(TypeLibrary, ServesTheDescribedLibrary) {
   EXPECT_EQ(std::u16string_view(plot->parameters[1].type.typeName), u"OleColor");
   EXPECT_EQ(std::u16string_view(plot->parameters[1].type.libraryName), u"runtime");
   EXPECT_EQ(dual->getFunction(2, &plot), status::kBadIndex);
-  EXPECT_EQ(findFunction(*dual, 0x68030001, invoke_flag::kPropertyPut)->parameterCount, 1);
-  EXPECT_EQ(findFunction(*dual, 0x68030001, invoke_flag::kMethod), nullptr);
+  EXPECT_EQ(findFunction(*dual, 0x68020001, invoke_flag::kPropertyPut)->parameterCount, 1);
+  EXPECT_EQ(findFunction(*dual, 0x68020001, invoke_flag::kMethod), nullptr);
 
   InterfacePtr<TypeLibrary> container;
   uint32_t index = 99;
@@ -88,7 +88,7 @@ TEST(TypeLibrary, NamesAreFoundWithoutRegardToCase) {
   const char16_t* names[] = {u"PLOT", u"Colour", u"table", u"nothing"};
   DispatchId ids[4] = {};
   EXPECT_EQ(dual->getIdsOfNames(names, 3, ids), status::kOk);
-  EXPECT_EQ(ids[0], 0x60030008);
+  EXPECT_EQ(ids[0], 0x60020001);
   EXPECT_EQ(ids[1], 1);  // parameters by position
   EXPECT_EQ(ids[2], 0);
   EXPECT_EQ(dual->getIdsOfNames(names, 4, ids), status::kUnknownName);

@@ -1,0 +1,12 @@
+# What every shared library of tessil shares: only what its sources mark for export leaves it.
+
+# The static libraries a shared library carries stay inside it (their symbols are not
+# exported), so its copy of the runtime never mixes with a host's. Every symbol is resolved
+# at link time, except in the fuzzing build: clang's sanitizer runtimes live in the
+# executable, and the library finds them there when it is loaded.
+function(tessil_export_only_marked target)
+  target_link_options(${target} PRIVATE LINKER:--exclude-libs,ALL)
+  if(NOT TESSIL_BUILD_FUZZERS)
+    target_link_options(${target} PRIVATE LINKER:--no-undefined)
+  endif()
+endfunction()

@@ -1,0 +1,32 @@
+// drawFromRecordset: extents and tick labels from a recordset, then the recordset renderer.
+#include "control/curvetta_control.h"
+#include "control/tick_labels.h"
+#include "platform/runtime/checked_arithmetic.h"
+#include "platform/recordsets/recordset.h"
+#include "plot/column_extremes.h"
+#include "plot/plot_recordset.h"
+#include "plot/record_values.h"
+#include "plot/renderer_mapping.h"
+
+namespace tessil::control {
+
+platform::Variant Curvetta::drawFromRecordset(const platform::ObjectRef& records, int16_t col) {
+  platform::Variant result;
+  // The call's own reference to the host's recordset; every step below sees its moves.
+  const platform::RecordsetRef held = platform::asRecordset(records);
+
+  held->moveFirst();
+  minX = plot::recordX(*held);
+  held->moveLast(0);
+  maxX = plot::recordX(*held);
+  writeTickLabels(ejex_, minX, maxX, decimalSeparator_);
+
+  minY = plot::busquedas::columnMin(held, col);
+  maxY = platform::fp::add(plot::busquedas::columnMax(held, col), plot::kYHeadroom);
+  writeTickLabels(ejey_, minY, maxY, decimalSeparator_);
+
+  plot::funciones_graficas::plotRecordset(held, col, grafico_, messageBox());
+  return result;
+}
+
+}  // namespace tessil::control

@@ -1,0 +1,337 @@
+// The Curvetta component: its dispatch and dual members, hosting calls and error source.
+#include "control/server/curvetta_object.h"
+
+#include <initializer_list>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "control/curvetta_control.h"
+#include "control/curvetta_elements.h"
+#include "control/member_table.h"
+#include "control/server/curvetta_type_library.h"
+#include "platform/component/apartment.h"
+#include "platform/component/call_errors.h"
+#include "platform/component/control_hosting.h"
+#include "platform/component/error_source.h"
+#include "platform/component/module_usage.h"
+#include "platform/component/type_library.h"
+#include "platform/component/variant_conversion.h"
+#include "platform/runtime/runtime_error.h"
+#include "tessil/curvetta.h"
+
+namespace tessil::control {
+
+namespace {
+
+using platform::ArrayValue;
+using platform::ControlHosting;
+using platform::ControlSite;
+using platform::Dispatch;
+using platform::DispatchId;
+using platform::DispatchParameters;
+using platform::ErrorSource;
+using platform::ExceptionInfo;
+using platform::Guid;
+using platform::InterfacePtr;
+using platform::RuntimeError;
+using platform::Status;
+using platform::Text;
+using platform::TypeInfo;
+using platform::Unknown;
+using platform::Variant;
+using platform::VariantValue;
+namespace status = platform::status;
+namespace tag = platform::variant_tag;
+
+// Hands what the control tells its host services on to the host's site.
+class SiteServices final : public platform::SurfaceObserver, public platform::MessageBoxService {
+ public:
+  void setSite(ControlSite* site) noexcept { site_ = InterfacePtr<ControlSite>::share(site); }
+
+  void cleared(const platform::PictureBox&) override {
+    if (site_) site_->surfaceCleared();
+  }
+  void lineDrawn(const platform::PictureBox&, float x1, float y1, float x2, float y2) override {
+    if (site_) site_->lineDrawn(x1, y1, x2, y2);
+  }
+  void refreshed(const platform::PictureBox&, platform::PixelRegion changed) override {
+    if (site_) site_->surfaceRefreshed(changed.left, changed.top, changed.width, changed.height);
+  }
+  int32_t show(std::u16string_view text, int32_t style, std::u16string_view caption) override {
+    if (!site_) return standardError_.show(text, style, caption);
+    const std::u16string terminatedText(text);
+    const std::u16string terminatedCaption(caption);
+    return site_->showMessage(terminatedText.c_str(), style, terminatedCaption.c_str());
+  }
+
+ private:
+  InterfacePtr<ControlSite> site_;
+  platform::StandardErrorMessageBox standardError_;
+};
+
+// By-reference views of a dual member's parameters, so both ways of calling a member share
+// one conversion.
+VariantValue reference(int32_t* value) {
+  VariantValue v{};
+  v.tag = tag::kLong | tag::kByReference;
+  v.longReference = value;
+  return v;
+}
+VariantValue reference(int16_t* value) {
+  VariantValue v{};
+  v.tag = tag::kInteger | tag::kByReference;
+  v.integerReference = value;
+  return v;
+}
+VariantValue reference(double* value) {
+  VariantValue v{};
+  v.tag = tag::kDouble | tag::kByReference;
+  v.realReference = value;
+  return v;
+}
+VariantValue reference(Text* value) {
+  VariantValue v{};
+  v.tag = tag::kText | tag::kByReference;
+  v.textReference = value;
+  return v;
+}
+VariantValue reference(Dispatch** value) {
+  VariantValue v{};
+  v.tag = tag::kDispatch | tag::kByReference;
+  v.dispatchReference = value;
+  return v;
+}
+VariantValue reference(ArrayValue** value) {
+  VariantValue v{};
+  v.tag = tag::kArray | tag::kDouble | tag::kByReference;
+  v.arrayReference = value;
+  return v;
+}
+
+// Where a dual member's result goes: nowhere (a property put), a variant or a double.
+struct Delivery {
+  VariantValue* variant = nullptr;
+  double* number = nullptr;
+  bool wanted = false;
+};
+
+bool acceptsInvocation(const Member& member, uint16_t flags) {
+  if (member.kind == MemberKind::PropertyPut) return (flags & platform::invoke_flag::kPropertyPut) != 0;
+  return (flags & (platform::invoke_flag::kMethod | platform::invoke_flag::kPropertyGet)) != 0;
+}
+
+// The status that names a failed argument conversion, or 0 for an error that is reported
+// as the member's exception.
+Status conversionStatus(const RuntimeError& error) {
+  if (error.number() == static_cast<int32_t>(platform::ErrorNumber::TypeMismatch)) return status::kTypeMismatch;
+  if (error.number() == static_cast<int32_t>(platform::ErrorNumber::Overflow)) return status::kOverflow;
+  return 0;
+}
+
+class CurvettaObject final : public CurvettaInterface,
+                             public ControlHosting,
+                             public ErrorSource,
+                             public CurvettaElements,
+                             platform::CountedObject {
+ public:
+  CurvettaObject() : control_(hostServices()) {}
+
+  // Unknown. Interface queries and reference counting answer on any thread.
+  Status queryInterface(const Guid& id, void** out) noexcept override {
+    if (out == nullptr) return status::kPointer;
+    if (id == Unknown::kId || id == Dispatch::kId || id == CurvettaInterface::kId)
+      *out = static_cast<CurvettaInterface*>(this);
+    else if (id == ControlHosting::kId)
+      *out = static_cast<ControlHosting*>(this);
+    else if (id == ErrorSource::kId)
+      *out = static_cast<ErrorSource*>(this);
+    else if (id == CurvettaElements::kId)
+      *out = static_cast<CurvettaElements*>(this);
+    else
+      return *out = nullptr, status::kNoInterface;
+    addReference();
+    return status::kOk;
+  }
+  uint32_t addRef() noexcept override { return addReference(); }
+  uint32_t release() noexcept override { return dropReference(); }
+
+  // Dispatch.
+  Status getTypeInfoCount(uint32_t* count) noexcept override {
+    if (!apartment_.isCurrent()) return status::kWrongThread;
+    if (count == nullptr) return status::kPointer;
+    *count = 1;
+    return status::kOk;
+  }
+
+  Status getTypeInfo(uint32_t index, uint32_t, TypeInfo** info) noexcept override {
+    if (!apartment_.isCurrent()) return status::kWrongThread;
+    if (info == nullptr) return status::kPointer;
+    *info = nullptr;
+    if (index != 0) return status::kBadIndex;
+    InterfacePtr<TypeInfo> type;
+    const Status loaded = guardedCall(errors_, [&] { type = dispatchType(); });
+    if (platform::failed(loaded)) return loaded;
+    *info = type.detach();
+    return status::kOk;
+  }
+
+  Status getIdsOfNames(const Guid& reserved, const char16_t* const* names, uint32_t count, uint32_t,
+                       DispatchId* ids) noexcept override {
+    if (!apartment_.isCurrent()) return status::kWrongThread;
+    if (reserved != platform::kNullGuid) return status::kUnknownInterface;
+    InterfacePtr<TypeInfo> type;
+    const Status loaded = guardedCall(errors_, [&] { type = dispatchType(); });
+    if (platform::failed(loaded)) return loaded;
+    return type->getIdsOfNames(names, count, ids);
+  }
+
+  Status invoke(DispatchId id, const Guid& reserved, uint32_t, uint16_t flags, DispatchParameters* parameters,
+                VariantValue* result, ExceptionInfo* exception, uint32_t* argumentError) noexcept override {
+    if (!apartment_.isCurrent()) return status::kWrongThread;
+    if (reserved != platform::kNullGuid) return status::kUnknownInterface;
+    const DispatchParameters none{};
+    const DispatchParameters& p = parameters != nullptr ? *parameters : none;
+    if ((p.argumentCount != 0 && p.arguments == nullptr) || (p.namedArgumentCount != 0 && p.namedArgumentIds == nullptr))
+      return status::kInvalidArgument;
+    const Member* member = findMember(id);
+    if (member == nullptr || !acceptsInvocation(*member, flags)) return status::kMemberNotFound;
+    const bool propertyValueOnly = member->kind == MemberKind::PropertyPut && p.namedArgumentCount == 1 &&
+                                   p.namedArgumentIds[0] == platform::kPropertyPutArgument;
+    if (p.namedArgumentCount != 0 && !propertyValueOnly) return status::kNoNamedArguments;
+    if (p.argumentCount != member->parameters.size()) return status::kBadParameterCount;
+    std::size_t failed = p.argumentCount;
+    try {
+      // Arguments come last one first.
+      const auto argumentAt = [&](std::size_t i) { return platform::fromVariantValue(p.arguments[p.argumentCount - 1 - i]); };
+      const Variant value = invokeMember(control_, id, p.argumentCount, argumentAt, &failed);
+      if (result != nullptr && member->result != ResultType::None) *result = platform::toVariantValue(value);
+      return status::kOk;
+    } catch (const RuntimeError& error) {
+      // An argument of the wrong type or out of range is named by its own status and position.
+      if (const Status named = conversionStatus(error); failed < p.argumentCount && named != 0) {
+        if (argumentError != nullptr) *argumentError = p.argumentCount - 1 - static_cast<uint32_t>(failed);
+        errors_.keep(error);
+        return named;
+      }
+      platform::fillExceptionInfo(error, exception);
+      errors_.keep(error);
+      return status::kException;
+    } catch (const std::bad_alloc&) {
+      return status::kOutOfMemory;
+    } catch (...) {
+      return status::kUnexpected;
+    }
+  }
+
+  // The dual interface: the same members, parameters typed.
+  Status setGraphBackColor(int32_t* color) noexcept override { return callDual(dispid::kSetGraphBackColor, {reference(color)}); }
+  Status setGraphForeColor(int32_t* color) noexcept override { return callDual(dispid::kSetGraphForeColor, {reference(color)}); }
+  Status setXAxeColor(int32_t* color) noexcept override { return callDual(dispid::kSetXAxeColor, {reference(color)}); }
+  Status setYAxeColor(int32_t* color) noexcept override { return callDual(dispid::kSetYAxeColor, {reference(color)}); }
+  Status setAxesFontSize(int16_t* size) noexcept override { return callDual(dispid::kSetAxesFontSize, {reference(size)}); }
+  Status setTitle(Text* title) noexcept override { return callDual(dispid::kSetTitle, {reference(title)}); }
+  Status setTitleForecolor(int32_t* color) noexcept override { return callDual(dispid::kSetTitleForecolor, {reference(color)}); }
+  Status setTitleFontSize(int16_t* size) noexcept override { return callDual(dispid::kSetTitleFontSize, {reference(size)}); }
+
+  Status drawFromRecordset(Dispatch** records, int16_t* col, VariantValue* result) noexcept override {
+    return callDual(dispid::kDrawFromRecordset, {reference(records), reference(col)}, result);
+  }
+  Status drawPolynomial(ArrayValue** coef, double* a, double* b, double* h, int16_t* mx,
+                        VariantValue* result) noexcept override {
+    return callDual(dispid::kDrawPolynomial, {reference(coef), reference(a), reference(b), reference(h), reference(mx)}, result);
+  }
+  Status drawLinear(ArrayValue** tabla, int16_t* col, VariantValue* result) noexcept override {
+    return callDual(dispid::kDrawLinear, {reference(tabla), reference(col)}, result);
+  }
+
+  Status getMaxX(double* result) noexcept override { return query(dispid::kGetMaxX, result); }
+  Status getMaxY(double* result) noexcept override { return query(dispid::kGetMaxY, result); }
+  Status getMinX(double* result) noexcept override { return query(dispid::kGetMinX, result); }
+  Status getMinY(double* result) noexcept override { return query(dispid::kGetMinY, result); }
+
+  Status saveGraph(Text* path, VariantValue* result) noexcept override {
+    return callDual(dispid::kSaveGraph, {reference(path)}, result);
+  }
+
+  // Hosting.
+  Status setSite(ControlSite* site) noexcept override {
+    if (!apartment_.isCurrent()) return status::kWrongThread;
+    services_.setSite(site);
+    return status::kOk;
+  }
+  Status resize(float width, float height) noexcept override {
+    if (!apartment_.isCurrent()) return status::kWrongThread;
+    return guardedCall(errors_, [&] { control_.resize(width, height); });
+  }
+  Status show() noexcept override {
+    if (!apartment_.isCurrent()) return status::kWrongThread;
+    return guardedCall(errors_, [&] { control_.show(); });
+  }
+  Status setDecimalSeparator(char16_t separator) noexcept override {
+    if (!apartment_.isCurrent()) return status::kWrongThread;
+    control_.setDecimalSeparator(separator);
+    return status::kOk;
+  }
+
+  // Error source.
+  Status takeErrorInfo(ExceptionInfo* info) noexcept override {
+    if (!apartment_.isCurrent()) return status::kWrongThread;
+    return errors_.take(info);
+  }
+
+  // Element access for hosts built with the library.
+  Curvetta* elementTree() noexcept override { return apartment_.isCurrent() ? &control_ : nullptr; }
+
+ private:
+  HostServices hostServices() noexcept {
+    HostServices services;
+    services.messageBox = &services_;
+    services.surfaceObserver = &services_;
+    return services;
+  }
+
+  InterfacePtr<TypeInfo> dispatchType() {
+    if (!typeLibrary_) typeLibrary_ = platform::loadTypeLibrary(typeLibraryDescription());
+    InterfacePtr<TypeInfo> type;
+    const Status found = typeLibrary_->getTypeInfoOfId(CurvettaInterface::kId, type.put());
+    if (platform::failed(found)) platform::raiseStatus(found);
+    return type;
+  }
+
+  // Converts the by-reference parameters of a dual member as invoke converts its arguments,
+  // calls the member and delivers its result.
+  Status callDual(DispatchId id, std::initializer_list<VariantValue> parameters, Delivery delivery = {}) noexcept {
+    if (!apartment_.isCurrent()) return status::kWrongThread;
+    for (const VariantValue& parameter : parameters)
+      if (parameter.variantReference == nullptr) return status::kPointer;
+    if (delivery.wanted && delivery.variant == nullptr && delivery.number == nullptr) return status::kPointer;
+    return guardedCall(errors_, [&] {
+      const VariantValue* values = parameters.begin();
+      const Variant value = invokeMember(control_, id, parameters.size(),
+                                         [values](std::size_t i) { return platform::fromVariantValue(values[i]); });
+      if (delivery.number != nullptr) *delivery.number = platform::toDouble(value);
+      if (delivery.variant != nullptr) *delivery.variant = platform::toVariantValue(value);
+    });
+  }
+
+  Status callDual(DispatchId id, std::initializer_list<VariantValue> parameters, VariantValue* result) noexcept {
+    return callDual(id, parameters, Delivery{result, nullptr, true});
+  }
+
+  Status query(DispatchId id, double* result) noexcept { return callDual(id, {}, Delivery{nullptr, result, true}); }
+
+  platform::Apartment apartment_;
+  platform::ErrorRecord errors_;
+  SiteServices services_;
+  InterfacePtr<platform::TypeLibrary> typeLibrary_;
+  Curvetta control_;
+};
+
+}  // namespace
+
+InterfacePtr<Unknown> createCurvettaObject() {
+  return InterfacePtr<Unknown>::adopt(static_cast<CurvettaInterface*>(new CurvettaObject()));
+}
+
+}  // namespace tessil::control

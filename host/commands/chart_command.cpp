@@ -1,0 +1,147 @@
+// The flow every chart subcommand shares: options, control, drawing, extents, pictures, window.
+#include "host/commands/chart_command.h"
+
+#include <array>
+#include <new>
+#include <optional>
+#include <utility>
+
+#include "host/commands/column_names.h"
+#include "host/commands/version.h"
+#include "host/hosting/chart_control.h"
+#include "host/painting/control_painter.h"
+#include "host/hosting/number_text.h"
+#include "host/painting/png_writer.h"
+#include "host/window/window_host.h"
+#include "platform/runtime/runtime_error.h"
+#include "platform/runtime/utf16.h"
+
+namespace tessil::host {
+
+namespace {
+
+using platform::Variant;
+
+void printHelp(const ChartCommand& command, std::ostream& out) {
+  out << "usage: curvetta " << command.name << ' ' << command.synopsis << '\n'
+      << command.help << "Common options:\n"
+      << chartOptionsHelp()
+      << "Prints the four extents as maxX=, minX=, maxY= and minY=, one a line, then\n"
+         "\"wrote PATH\" for each picture written. Exit status: 0 when drawn, 1 for an error\n"
+         "of the control (\"error N: DESCRIPTION\") or of the data, 2 for a bad command line.\n";
+}
+
+void putColor(ChartControl& control, std::string_view member, const std::optional<platform::OleColor>& color) {
+  if (color) control.call(member, std::array{Variant::longInteger(*color)});
+}
+
+void putSize(ChartControl& control, std::string_view member, const std::optional<int16_t>& size) {
+  if (size) control.call(member, std::array{Variant::integer(*size)});
+}
+
+void setAppearance(ChartControl& control, const ChartOptions& options) {
+  if (options.title) control.call("setTitle", std::array{Variant::string(platform::fromUtf8(*options.title))});
+  putColor(control, "setTitleForecolor", options.titleColor);
+  putSize(control, "setTitleFontSize", options.titleFontSize);
+  putColor(control, "setGraphBackColor", options.graphBack);
+  putColor(control, "setGraphForeColor", options.graphFore);
+  putColor(control, "setXAxeColor", options.xColor);
+  putColor(control, "setYAxeColor", options.yColor);
+  putSize(control, "setAxesFontSize", options.axesFontSize);
+}
+
+void printExtents(ChartControl& control, std::ostream& out) {
+  constexpr std::array<std::pair<const char*, const char*>, 4> kExtents{
+      {{"maxX", "getMaxX"}, {"minX", "getMinX"}, {"maxY", "getMaxY"}, {"minY", "getMinY"}}};
+  for (const auto& [extent, getter] : kExtents)
+    out << extent << '=' << doubleText(platform::toDouble(control.call(getter))) << '\n';
+}
+
+int draw(const ChartCommand& command, const ChartOptions& options, const DrawingCall& call, CommandStreams& io,
+         const std::string& library) {
+  ChartControl control(library);
+  // The window connects first, so a missing display stops the command before it draws.
+  std::optional<WindowHost> window;
+  if (options.show) {
+    WindowOptions settings;
+    settings.title = "Curvetta - " + std::string(command.name);
+    settings.closeAfter = options.closeAfter;
+    settings.errors = &io.err;
+    window.emplace(settings);
+  }
+  control.resize(options.widthTwips, options.heightTwips);
+  control.show();
+  setAppearance(control, options);
+  // Shown before the drawing, so the curve grows in the window segment by segment.
+  if (window) control.showIn(*window);
+
+  control.call(call.member, call.arguments);
+  printExtents(control, io.out);
+  if (options.bitmapPath) {
+    control.call("saveGraph", std::array{Variant::string(platform::fromUtf8(*options.bitmapPath))});
+    io.out << "wrote " << *options.bitmapPath << '\n';
+  }
+  if (options.snapshotPath) {
+    writePng(ControlPainter().paint(control.elementTree()), *options.snapshotPath);
+    io.out << "wrote " << *options.snapshotPath << '\n';
+  }
+  if (window) {
+    window->update();
+    io.out.flush();
+    window->finish();
+  }
+  return kChartDrawn;
+}
+
+}  // namespace
+
+int runChartCommand(const ChartCommand& command, const std::vector<std::string>& arguments, CommandStreams io,
+                    const std::string& library) {
+  const std::string who = "curvetta " + std::string(command.name);
+  try {
+    ChartOptions options = parseChartOptions(arguments);
+    if (options.help) {
+      printHelp(command, io.out);
+      return kChartDrawn;
+    }
+    if (options.version) {
+      io.out << versionLine() << '\n';
+      return kChartDrawn;
+    }
+    const DrawingCall call = command.prepare(options, io);
+    return draw(command, options, call, io, library);
+  } catch (const UsageError& error) {
+    io.err << who << ": " << error.what() << " (see " << who << " --help)\n";
+    return kChartMisused;
+  } catch (const platform::RuntimeError& error) {
+    io.out.flush();
+    io.err << who << ": error " << error.number() << ": " << error.description() << '\n';
+    return kChartFailed;
+  } catch (const DataError& error) {
+    io.err << who << ": " << error.what() << '\n';
+    return kChartFailed;
+  } catch (const std::bad_alloc&) {
+    io.err << who << ": out of memory\n";
+    return kChartFailed;
+  }
+}
+
+int16_t chosenField(const ChartOptions& options, const platform::Recordset& records) {
+  if (!options.colName) return options.col;
+  const platform::Fields fields = records.fields();
+  std::vector<std::string> names;
+  for (int16_t i = 0; i < fields.count(); ++i) names.push_back(fields.item(i).name());
+  const auto found = findColumn(names, *options.colName);
+  if (!found) throw DataError(noSuchColumnMessage("field", *options.colName, names));
+  return static_cast<int16_t>(*found);
+}
+
+Subcommand findChartSubcommand(std::string_view name) {
+  if (name == "table") return tableCommand;
+  if (name == "polynomial") return polynomialCommand;
+  if (name == "query") return queryCommand;
+  if (name == "demo") return demoCommand;
+  return nullptr;
+}
+
+}  // namespace tessil::host

@@ -1,0 +1,90 @@
+// The chart subcommands of curvetta (table, polynomial, query, demo) and the flow they share.
+#pragma once
+
+#include <functional>
+#include <istream>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/commands/chart_options.h"
+#include "platform/recordsets/recordset.h"
+#include "platform/runtime/variant.h"
+
+namespace tessil::host {
+
+/// Exit statuses of a chart subcommand.
+inline constexpr int kChartDrawn = 0;
+/// The control raised an error, or the data could not be read.
+inline constexpr int kChartFailed = 1;
+/// The command line cannot be understood.
+inline constexpr int kChartMisused = 2;
+
+/// Data a subcommand cannot read (a CSV row, a database it cannot build); the message is
+/// the one line to print.
+class DataError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+/// Where a subcommand reads its data from and writes its results and errors to.
+struct CommandStreams {
+  std::istream& in;
+  std::ostream& out;
+  std::ostream& err;
+};
+
+/// The one drawing member a subcommand calls, with its arguments.
+struct DrawingCall {
+  std::string member;
+  std::vector<platform::Variant> arguments;
+};
+
+/// One chart subcommand: its name and help, and how it turns its own arguments into the
+/// drawing call.
+struct ChartCommand {
+  std::string_view name;
+  /// The operands and options of its own, for the usage line ("[OPTIONS] FILE.csv|-").
+  std::string_view synopsis;
+  /// What it does and its own options, printed by --help before the common options.
+  std::string_view help;
+  /// Reads `options.rest` and the data, and may fill in defaults of its own (an output
+  /// path, a title). Raises UsageError for a bad command line and DataError (or the
+  /// control's RuntimeError) for data that cannot be read.
+  std::function<DrawingCall(ChartOptions& options, CommandStreams& io)> prepare;
+};
+
+/// Runs a chart subcommand: reads the common options (--help prints the help to `out`),
+/// prepares the drawing call, creates the control (library: the tessil library to register
+/// when needed) and gives it its size, shows it, sets the title, colours and font sizes,
+/// shows it in a window with --show, calls the drawing member, prints the four extents to
+/// `out` ("maxX=20" and so on, one a line), saves the plot surface (-o, through saveGraph)
+/// and the whole control (--snapshot) and prints "wrote PATH" for each, and with --show
+/// keeps the window until it is closed. Errors are one line on `err`: "curvetta NAME:
+/// error N: DESCRIPTION" for the control's, the message for the others.
+int runChartCommand(const ChartCommand& command, const std::vector<std::string>& arguments, CommandStreams io,
+                    const std::string& library);
+
+/// A subcommand's entry point: its arguments (after its name), its streams, the library.
+using Subcommand = int (*)(const std::vector<std::string>& arguments, CommandStreams io, const std::string& library);
+
+/// `curvetta table FILE.csv|-`: drawLinear over the CSV's x column and its --col column.
+int tableCommand(const std::vector<std::string>& arguments, CommandStreams io, const std::string& library);
+/// `curvetta polynomial --coef C0,C1,... --from A --to B --step H`: drawPolynomial.
+int polynomialCommand(const std::vector<std::string>& arguments, CommandStreams io, const std::string& library);
+/// `curvetta query --sqlite FILE|--postgresql CONNINFO --sql QUERY`: drawFromRecordset.
+int queryCommand(const std::vector<std::string>& arguments, CommandStreams io, const std::string& library);
+/// `curvetta demo`: the sample readings, built once into an SQLite file in the cache
+/// folder, drawn with drawFromRecordset into out/graph.bmp and out/control.png.
+int demoCommand(const std::vector<std::string>& arguments, CommandStreams io, const std::string& library);
+
+/// The position of the field that --col names in `records`: the position given, or the
+/// field found by name (DataError listing the fields' names when none matches).
+int16_t chosenField(const ChartOptions& options, const platform::Recordset& records);
+
+/// The chart subcommand called `name`, or nullptr.
+Subcommand findChartSubcommand(std::string_view name);
+
+}  // namespace tessil::host

@@ -1,0 +1,142 @@
+// Parsing the chart subcommands' common options.
+#include "host/commands/chart_options.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "host/commands/color_argument.h"
+
+namespace tessil::host {
+
+namespace {
+
+constexpr float kTwipsPerPixel = 15;
+
+int16_t parseInt16(const std::string& option, const std::string& text) {
+  int value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size() || value < std::numeric_limits<int16_t>::min() ||
+      value > std::numeric_limits<int16_t>::max())
+    throw UsageError(option + " takes a whole number from -32768 to 32767, not '" + text + "'");
+  return static_cast<int16_t>(value);
+}
+
+// --col takes a position, a whole number, or else the name of a column or field.
+void parseColumn(const std::string& option, const std::string& text, ChartOptions& options) {
+  int value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  const bool whole = end == text.data() + text.size() && !text.empty();
+  if (!whole || (ec != std::errc() && ec != std::errc::result_out_of_range)) {
+    if (text.empty()) throw UsageError(option + " takes a column number or name, not ''");
+    options.colName = text;
+    return;
+  }
+  options.col = parseInt16(option, text);
+  options.colName.reset();
+}
+
+// -o writes the plot surface as a bitmap whatever the name says; a name that promises
+// another format would mislead, so it is refused rather than written as a BMP.
+void checkBitmapName(const std::string& path) {
+  const auto dot = path.rfind('.');
+  if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return;
+  std::string extension = path.substr(dot + 1);
+  for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  for (const char* picture : {"png", "svg", "pdf", "jpg", "jpeg", "gif", "tif", "tiff", "webp"})
+    if (extension == picture)
+      throw UsageError("-o writes the plot surface as a BMP file, not ." + extension + " ('" + path +
+                       "'): use --snapshot FILE for a picture of the whole control");
+}
+
+std::chrono::milliseconds parseMilliseconds(const std::string& option, const std::string& text) {
+  long long value = -1;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size() || value < 0)
+    throw UsageError(option + " takes a number of milliseconds, not '" + text + "'");
+  return std::chrono::milliseconds(value);
+}
+
+platform::OleColor parseColor(const std::string& option, const std::string& text) {
+  const auto color = parseColorArgument(text);
+  if (!color) throw UsageError(option + " takes a colour name or #RRGGBB, not '" + text + "'");
+  return *color;
+}
+
+}  // namespace
+
+void parseSizeArgument(const std::string& text, float& widthTwips, float& heightTwips) {
+  std::string_view s = text;
+  const bool twips = s.size() > 2 && s.substr(s.size() - 2) == "tw";
+  if (twips) s.remove_suffix(2);
+  const auto cross = s.find('x');
+  double w = 0, h = 0;
+  bool ok = cross != std::string_view::npos;
+  if (ok) {
+    const auto [e1, c1] = std::from_chars(s.data(), s.data() + cross, w);
+    const auto [e2, c2] = std::from_chars(s.data() + cross + 1, s.data() + s.size(), h);
+    ok = c1 == std::errc() && e1 == s.data() + cross && c2 == std::errc() && e2 == s.data() + s.size();
+  }
+  const double scale = twips ? 1 : kTwipsPerPixel;
+  ok = ok && std::isfinite(w) && std::isfinite(h) && w > 0 && h > 0 && w * scale < 1e7 && h * scale < 1e7;
+  if (!ok) throw UsageError("--size takes WxH in pixels or WxHtw in twips, such as 433x314 or 6495x4710tw, not '" + text + "'");
+  widthTwips = static_cast<float>(w * scale);
+  heightTwips = static_cast<float>(h * scale);
+}
+
+ChartOptions parseChartOptions(const std::vector<std::string>& arguments) {
+  ChartOptions options;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& a = arguments[i];
+    auto value = [&]() -> const std::string& {
+      if (i + 1 >= arguments.size()) throw UsageError(a + " needs a value");
+      return arguments[++i];
+    };
+    if (a == "--help" || a == "-h") options.help = true;
+    else if (a == "--version") options.version = true;
+    else if (a == "--col") parseColumn(a, value(), options);
+    else if (a == "--title") options.title = value();
+    else if (a == "--graph-back") options.graphBack = parseColor(a, value());
+    else if (a == "--graph-fore") options.graphFore = parseColor(a, value());
+    else if (a == "--x-color") options.xColor = parseColor(a, value());
+    else if (a == "--y-color") options.yColor = parseColor(a, value());
+    else if (a == "--title-color") options.titleColor = parseColor(a, value());
+    else if (a == "--axes-font-size") options.axesFontSize = parseInt16(a, value());
+    else if (a == "--title-font-size") options.titleFontSize = parseInt16(a, value());
+    else if (a == "--size") parseSizeArgument(value(), options.widthTwips, options.heightTwips);
+    else if (a == "-o" || a == "--output") {
+      options.bitmapPath = value();
+      checkBitmapName(*options.bitmapPath);
+    }
+    else if (a == "--snapshot") options.snapshotPath = value();
+    else if (a == "--show") options.show = true;
+    else if (a == "--close-after-ms") options.closeAfter = parseMilliseconds(a, value());
+    else options.rest.push_back(a);
+  }
+  if (options.closeAfter && !options.show) throw UsageError("--close-after-ms goes with --show");
+  return options;
+}
+
+const char* chartOptionsHelp() {
+  return "  --col N|NAME            the y column, by position (default 1) or by its name in\n"
+         "                          the header or query\n"
+         "  --title TEXT            the chart's title\n"
+         "  --graph-back COLOUR     plot background (a name such as navy, or #RRGGBB)\n"
+         "  --graph-fore COLOUR     curve colour\n"
+         "  --x-color COLOUR        x tick label colour\n"
+         "  --y-color COLOUR        y tick label colour\n"
+         "  --title-color COLOUR    title colour\n"
+         "  --axes-font-size N      tick label font size in points\n"
+         "  --title-font-size N     title font size in points\n"
+         "  --size WxH              control size in pixels, or WxHtw in twips (default 6495x4710tw)\n"
+         "  -o FILE.bmp             save the plot surface as a bitmap\n"
+         "  --snapshot FILE.png     save the whole control as a PNG\n"
+         "  --show                  show the control in a window until it is closed\n"
+         "                          (Escape or q close it too)\n"
+         "  --close-after-ms N      with --show: close the window N milliseconds after the\n"
+         "                          drawing, answering message boxes after N milliseconds\n"
+         "  --help                  print this help\n"
+         "  --version               print the version\n";
+}
+
+}  // namespace tessil::host

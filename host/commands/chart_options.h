@@ -1,0 +1,52 @@
+// The options shared by the chart subcommands (table, polynomial, query, demo).
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/runtime/color.h"
+
+namespace tessil::host {
+
+/// A command line that cannot be understood; the message is the one line to print.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+/// What a chart subcommand was asked to do besides its own data arguments.
+struct ChartOptions {
+  /// The y column or field by position (--col N), unless `colName` names it (--col NAME).
+  int16_t col = 1;
+  std::optional<std::string> colName;
+  std::optional<std::string> title;
+  std::optional<platform::OleColor> graphBack, graphFore, xColor, yColor, titleColor;
+  std::optional<int16_t> axesFontSize, titleFontSize;
+  float widthTwips = 6495;  // the control's design size
+  float heightTwips = 4710;
+  std::optional<std::string> bitmapPath;    // -o FILE.bmp
+  std::optional<std::string> snapshotPath;  // --snapshot FILE.png
+  bool show = false;
+  /// With --show: the window closes this long after the drawing (--close-after-ms N).
+  std::optional<std::chrono::milliseconds> closeAfter;
+  bool help = false;
+  bool version = false;
+  /// Arguments that are not common options, in order, for the subcommand to read.
+  std::vector<std::string> rest;
+};
+
+/// "WxH" in pixels (15 twips each) or "WxHtw" in twips, both positive.
+void parseSizeArgument(const std::string& text, float& widthTwips, float& heightTwips);
+
+/// Reads the common options out of `arguments`; everything else is kept in `rest`, in order,
+/// for the subcommand's own options and operands. A bad value raises UsageError.
+ChartOptions parseChartOptions(const std::vector<std::string>& arguments);
+
+/// The help text of the common options.
+const char* chartOptionsHelp();
+
+}  // namespace tessil::host

@@ -1,0 +1,235 @@
+// CSV rows to points.
+#include "host/commands/csv_table.h"
+
+#include "host/commands/column_names.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <string_view>
+
+namespace tessil::host {
+
+namespace {
+
+// Input is read in blocks of this size, so memory does not grow with the file.
+constexpr std::size_t kBlockSize = 64 * 1024;
+
+struct Field {
+  std::string text;
+  bool quoted = false;
+};
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  return s;
+}
+
+// The full reading of a row, quotes and all; rows without quotes take the quicker way below.
+std::vector<Field> splitQuotedRow(std::string_view line, char delimiter, const std::string& where) {
+  std::vector<Field> fields;
+  Field current;
+  bool inQuotes = false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (inQuotes) {
+      if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+        current.text.push_back('"');
+        ++i;
+      } else if (c == '"') {
+        inQuotes = false;
+      } else {
+        current.text.push_back(c);
+      }
+    } else if (c == '"' && trim(current.text).empty()) {
+      inQuotes = true;
+      current.quoted = true;
+      current.text.clear();
+    } else if (c == delimiter) {
+      fields.push_back(std::move(current));
+      current = {};
+    } else {
+      current.text.push_back(c);
+    }
+  }
+  if (inQuotes) throw CsvError(where + ": unterminated quoted field");
+  fields.push_back(std::move(current));
+  for (auto& f : fields)
+    if (!f.quoted) f.text = std::string(trim(f.text));
+  return fields;
+}
+
+bool parseNumber(std::string_view text, double& value) {
+  text = trim(text);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return false;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  // from_chars reads "nan" and "inf" too; a table of points has no use for them.
+  return ec == std::errc() && end == text.data() + text.size() && std::isfinite(value);
+}
+
+// x from field 0 and y from field `wanted` of a row without quotes, its fields read in
+// place between delimiters. False when the row needs the full reading below (a quote, a
+// missing field, a field that is not a number), which also says what is wrong with it.
+bool readPlainPoint(std::string_view row, char delimiter, std::size_t wanted, double& x, double& y) {
+  if (std::memchr(row.data(), '"', row.size()) != nullptr) return false;
+  const char* p = row.data();
+  const char* const end = p + row.size();
+  const auto nextField = [&](const char*& fieldEnd) {
+    fieldEnd = static_cast<const char*>(std::memchr(p, delimiter, static_cast<std::size_t>(end - p)));
+    if (fieldEnd == nullptr) fieldEnd = end;
+  };
+  const char* fieldEnd = nullptr;
+  nextField(fieldEnd);
+  if (fieldEnd == end || !parseNumber({p, fieldEnd}, x)) return false;
+  for (std::size_t field = 1; field < wanted; ++field) {
+    p = fieldEnd + 1;
+    nextField(fieldEnd);
+    if (fieldEnd == end) return false;
+  }
+  p = fieldEnd + 1;
+  nextField(fieldEnd);
+  return parseNumber({p, fieldEnd}, y);
+}
+
+char detectDelimiter(std::string_view line) {
+  if (line.find(',') != std::string_view::npos) return ',';
+  if (line.find(';') != std::string_view::npos) return ';';
+  if (line.find('\t') != std::string_view::npos) return '\t';
+  return ',';
+}
+
+// The position of the y column called `wanted` in the header; column 0 holds x.
+std::size_t headerColumn(const std::vector<std::string>& header, std::string_view wanted, const std::string& name) {
+  const auto found = findColumn(header, wanted);
+  if (!found) throw CsvError(name + ": " + noSuchColumnMessage("column", wanted, header));
+  if (*found == 0)
+    throw CsvError(name + ": '" + header[0] + "' is the x column (column 0); name a column after it for y");
+  return *found;
+}
+
+// The lines of a stream, read a block at a time; a line keeps any '\r' before its '\n'.
+class LineReader {
+ public:
+  explicit LineReader(std::istream& in) : in_(in) {}
+
+  bool next(std::string_view& line) {
+    for (;;) {
+      const auto newline = buffer_.find('\n', start_);
+      if (newline != std::string::npos) {
+        line = std::string_view(buffer_).substr(start_, newline - start_);
+        start_ = newline + 1;
+        return true;
+      }
+      if (!fill()) {
+        if (start_ >= buffer_.size()) return false;
+        line = std::string_view(buffer_).substr(start_);
+        start_ = buffer_.size();
+        return true;
+      }
+    }
+  }
+
+ private:
+  // Keeps the unfinished line and appends the next block; false at the end of the input.
+  bool fill() {
+    if (!in_) return false;
+    buffer_.erase(0, start_);
+    start_ = 0;
+    const std::size_t kept = buffer_.size();
+    buffer_.resize(kept + kBlockSize);
+    in_.read(buffer_.data() + kept, static_cast<std::streamsize>(kBlockSize));
+    buffer_.resize(kept + static_cast<std::size_t>(in_.gcount()));
+    return buffer_.size() > kept;
+  }
+
+  std::istream& in_;
+  std::string buffer_;
+  std::size_t start_ = 0;
+};
+
+// The y column by position, or by header name when `yColumnName` is not empty.
+CsvTable readTable(std::istream& in, const std::string& name, int yColumn, std::string_view yColumnName) {
+  if (yColumnName.empty() && yColumn < 1)
+    throw CsvError(name + ": the y column must come after the x column (column 0)");
+  auto wanted = static_cast<std::size_t>(yColumn);
+  CsvTable table;
+  table.yColumn = yColumn;
+  // The control draws at most 32,767 points: room for them is reserved at once (pages
+  // never written cost no memory), so a table that fits is never copied while it grows.
+  table.points.reserve(2 * 32767);
+  char delimiter = 0;
+  bool firstRow = true;
+  LineReader lines(in);
+  std::string_view line;
+  std::vector<std::string_view> fields;
+  for (int lineNumber = 1; lines.next(line); ++lineNumber) {
+    const std::string_view content = trim(line);
+    if (content.empty() || content.front() == '#') continue;
+    if (delimiter == 0) delimiter = detectDelimiter(content);
+
+    double x = 0, y = 0;
+    if (!firstRow && readPlainPoint(content, delimiter, wanted, x, y)) {
+      table.points.push_back(x);
+      table.points.push_back(y);
+      continue;
+    }
+    const auto where = [&] { return name + ":" + std::to_string(lineNumber); };
+
+    // A row without quotes is its fields between delimiters, each trimmed, read in place.
+    std::vector<Field> quotedFields;
+    fields.clear();
+    if (content.find('"') == std::string_view::npos) {
+      std::size_t start = 0;
+      for (;;) {
+        const auto end = content.find(delimiter, start);
+        fields.push_back(trim(content.substr(start, end - start)));
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+      }
+    } else {
+      quotedFields = splitQuotedRow(content, delimiter, where());
+      for (const auto& f : quotedFields) fields.push_back(f.text);
+    }
+
+    const bool xIsNumber = parseNumber(fields[0], x);
+    if (firstRow && !xIsNumber) {
+      for (const auto f : fields) table.header.emplace_back(f);
+      firstRow = false;
+      if (!yColumnName.empty()) {
+        wanted = headerColumn(table.header, yColumnName, name);
+        table.yColumn = static_cast<int>(wanted);
+      }
+      continue;
+    }
+    if (firstRow && !yColumnName.empty())
+      throw CsvError(name + ": no header row to find the column '" + std::string(yColumnName) + "' in");
+    firstRow = false;
+    if (wanted >= fields.size())
+      throw CsvError(where() + ": no column " + std::to_string(wanted + 1) + " (the row has " +
+                     std::to_string(fields.size()) + ")");
+    if (!xIsNumber) throw CsvError(where() + ":1: not a number: '" + std::string(fields[0]) + "'");
+    if (!parseNumber(fields[wanted], y))
+      throw CsvError(where() + ":" + std::to_string(wanted + 1) + ": not a number: '" + std::string(fields[wanted]) +
+                     "'");
+    table.points.push_back(x);
+    table.points.push_back(y);
+  }
+  if (in.bad()) throw CsvError(name + ": cannot be read");
+  if (table.points.empty()) throw CsvError(name + ": no rows of numbers");
+  return table;
+}
+
+}  // namespace
+
+CsvTable readCsvTable(std::istream& in, const std::string& name, int yColumn) {
+  return readTable(in, name, yColumn, {});
+}
+
+CsvTable readCsvTable(std::istream& in, const std::string& name, std::string_view yColumnName) {
+  if (yColumnName.empty()) throw CsvError(name + ": a column name cannot be empty");
+  return readTable(in, name, 1, yColumnName);
+}
+
+}  // namespace tessil::host

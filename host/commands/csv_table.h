@@ -1,0 +1,41 @@
+// Reading a table of points from CSV text for `curvetta table`.
+#pragma once
+
+#include <istream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tessil::host {
+
+/// A CSV that cannot be read as a table of points; the message names the line and column.
+class CsvError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+/// The points of a table, in the order drawLinear's point table stores them: x and y of
+/// point 1, then of point 2, and so on, so the reading is handed to the control as it is.
+struct CsvTable {
+  std::vector<std::string> header;  // empty when the file has none
+  std::vector<double> points;
+  /// The column y was read from, counted from 0 (where x is).
+  int yColumn = 1;
+
+  /// The number of points.
+  std::size_t size() const noexcept { return points.size() / 2; }
+};
+
+/// Reads x from column 0 and y from column `yColumn` (counted from 0) of every data row.
+/// Fields are separated by commas (or by semicolons or tabs, when the first row has no comma
+/// but has those), may be quoted with '"', and numbers use '.' for decimals. Blank lines and
+/// lines starting with '#' are skipped; a first row that is not all numbers is the header.
+/// A field that is not a number raises CsvError "NAME:LINE:COLUMN: ..." (both from 1).
+CsvTable readCsvTable(std::istream& in, const std::string& name, int yColumn = 1);
+
+/// The same with y from the column whose header is `yColumnName` (see findColumn); CsvError
+/// listing the header's names when none matches, or when the file has no header.
+CsvTable readCsvTable(std::istream& in, const std::string& name, std::string_view yColumnName);
+
+}  // namespace tessil::host

@@ -1,0 +1,310 @@
+// The typed API: each member turned into a call by name on the hosted Curvetta control.
+#include "tessil/chart.h"
+
+#include <dlfcn.h>
+
+#include <filesystem>
+#include <limits>
+#include <optional>
+
+#include "host/embedding/error_translation.h"
+#include "host/hosting/chart_control.h"
+#include "host/hosting/library_registration.h"
+#include "host/painting/control_painter.h"
+#include "host/painting/element_places.h"
+#include "host/painting/png_writer.h"
+#include "platform/component/registry.h"
+#include "platform/recordsets/postgres_recordset.h"
+#include "platform/recordsets/sqlite_recordset.h"
+#include "platform/runtime/bounded_array.h"
+#include "platform/runtime/message_box.h"
+#include "platform/runtime/runtime_error.h"
+#include "platform/runtime/utf16.h"
+#include "platform/runtime/variant.h"
+#include "tessil/curvetta.h"
+
+namespace tessil {
+
+namespace {
+
+using platform::ErrorNumber;
+using platform::Variant;
+
+constexpr float kTwipsPerPixel = 15;
+constexpr int32_t kLargestSide = std::numeric_limits<int16_t>::max();
+
+// The component library installed with this one: libtessil-chart.so lies in the same folder
+// as libtessil.so, in the build tree and in every installation.
+std::string installedLibraryPath() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&installedLibraryPath), &info) == 0 || info.dli_fname == nullptr)
+    return "libtessil.so.0";
+  const auto folder = std::filesystem::path(info.dli_fname).parent_path();
+  std::error_code error;
+  for (const char* name : {"libtessil.so.0", "libtessil.so"})
+    if (std::filesystem::exists(folder / name, error)) return (folder / name).string();
+  return (folder / "libtessil.so.0").string();
+}
+
+platform::CreatedObject createRegistered() {
+  const platform::Registry registry;
+  if (!registry.findProgId(kCurvettaProgId)) host::registerLibrary(installedLibraryPath());
+  return platform::createObject(registry, kCurvettaProgId);
+}
+
+Variant colorValue(Color color) {
+  return Variant::longInteger(static_cast<int32_t>(color.red | color.green << 8 | color.blue << 16));
+}
+
+// Spans longer than an array dimension can hold are refused before anything is allocated.
+int32_t pointCount(std::size_t size) {
+  if (size > static_cast<std::size_t>(std::numeric_limits<int32_t>::max()))
+    platform::raiseError(ErrorNumber::Overflow, "More values than an array can hold");
+  return static_cast<int32_t>(size);
+}
+
+// 0xAARRGGBB from the painted image.
+Image imageOf(const platform::Bitmap& bitmap) {
+  Image image{bitmap.width(), bitmap.height(), {}};
+  image.pixels.reserve(bitmap.pixels().size());
+  for (const platform::Rgb& p : bitmap.pixels())
+    image.pixels.push_back(0xFF000000u | uint32_t{p.red} << 16 | uint32_t{p.green} << 8 | p.blue);
+  return image;
+}
+
+// The message box of a chart shown in a view: the view's own.
+class ViewMessageBox final : public platform::MessageBoxService {
+ public:
+  ChartView* view = nullptr;
+  int32_t show(std::u16string_view text, int32_t, std::u16string_view caption) override {
+    view->message(platform::toUtf8(text), platform::toUtf8(caption));
+    return platform::kMessageBoxOk;
+  }
+};
+
+}  // namespace
+
+ChartView::~ChartView() = default;
+
+// The chart is the view of its own control from the start, so refresh handlers and a view
+// set later both hear every notice.
+struct __attribute__((visibility("hidden"))) Chart::Impl final : host::ControlView {
+  explicit Impl(platform::CreatedObject created)
+      : control(std::make_unique<host::ChartControl>(std::move(created))) {
+    control->showIn(*this);
+    // A chart is ready to draw at the control's design size.
+    control->resize(6495, 4710);
+    control->show();
+  }
+
+  void attach(control::Curvetta&) override {}
+  platform::MessageBoxService& messageBox() override {
+    if (viewBox.view == nullptr) return standardError;
+    return viewBox;
+  }
+  void update() override {}
+  void finish() override {}
+
+  void cleared(const platform::PictureBox&) override {
+    surfacePlace = host::placeElements(control->elementTree()).grafico;
+    if (viewBox.view != nullptr) viewBox.view->cleared();
+  }
+
+  void refreshed(const platform::PictureBox&, platform::PixelRegion changed) override {
+    if (changed.empty() || (!refreshHandler && viewBox.view == nullptr)) return;
+    const host::PixelRect area = host::PixelRect{surfacePlace.left + changed.left, surfacePlace.top + changed.top,
+                                                 changed.width, changed.height}
+                                     .intersection(surfacePlace);
+    const PixelRect rect{area.left, area.top, area.width, area.height};
+    // A handler's failure must not end the control's drawing: it is the host's alone.
+    if (refreshHandler) try {
+        refreshHandler(rect);
+      } catch (...) {
+      }
+    if (viewBox.view != nullptr) viewBox.view->refreshed(rect);
+  }
+
+  Variant call(std::string_view member, std::span<const Variant> arguments = {}) {
+    return control->call(member, arguments);
+  }
+
+  void callWith(std::string_view member, Variant argument) {
+    const Variant arguments[] = {std::move(argument)};
+    control->call(member, arguments);
+  }
+
+  host::ControlPainter& painter() {
+    if (!painterOnce) painterOnce.emplace();
+    return *painterOnce;
+  }
+
+  platform::Bitmap paintControl(int32_t scale) {
+    if (scale != 1)
+      platform::raiseError(ErrorNumber::InvalidPropertyValue,
+                           "This build paints the control at scale 1 only, not " + std::to_string(scale));
+    return painter().paint(control->elementTree());
+  }
+
+  std::function<void(PixelRect)> refreshHandler;
+  ViewMessageBox viewBox;
+  platform::StandardErrorMessageBox standardError;
+  host::PixelRect surfacePlace;
+  std::optional<host::ControlPainter> painterOnce;
+  // Last, so the control goes first, while everything it may tell is still there.
+  std::unique_ptr<host::ChartControl> control;
+};
+
+Chart::Chart() {
+  embedding::translateErrors([&] { impl_ = std::make_unique<Impl>(createRegistered()); });
+}
+
+Chart::Chart(const Library& library) {
+  embedding::translateErrors(
+      [&] { impl_ = std::make_unique<Impl>(platform::createObject(library.path, kCurvettaClassId)); });
+}
+
+Chart::~Chart() = default;
+Chart::Chart(Chart&&) noexcept = default;
+Chart& Chart::operator=(Chart&&) noexcept = default;
+
+Chart::Impl& Chart::impl() const {
+  if (!impl_) throw Error(91, platform::describeError(91));
+  return *impl_;
+}
+
+void Chart::resizePixels(int32_t width, int32_t height) {
+  if (width < 0 || height < 0 || width > kLargestSide || height > kLargestSide)
+    throw Error(380, "A chart's size in pixels runs from 0 to 32767, not " + std::to_string(width) + " x " +
+                         std::to_string(height));
+  resizeTwips(static_cast<float>(width) * kTwipsPerPixel, static_cast<float>(height) * kTwipsPerPixel);
+}
+
+void Chart::resizeTwips(float width, float height) {
+  embedding::translateErrors([&] { impl().control->resize(width, height); });
+}
+
+void Chart::setGraphBackColor(Color color) {
+  embedding::translateErrors([&] { impl().callWith("setGraphBackColor", colorValue(color)); });
+}
+
+void Chart::setGraphForeColor(Color color) {
+  embedding::translateErrors([&] { impl().callWith("setGraphForeColor", colorValue(color)); });
+}
+
+void Chart::setXAxeColor(Color color) {
+  embedding::translateErrors([&] { impl().callWith("setXAxeColor", colorValue(color)); });
+}
+
+void Chart::setYAxeColor(Color color) {
+  embedding::translateErrors([&] { impl().callWith("setYAxeColor", colorValue(color)); });
+}
+
+void Chart::setAxesFontSize(int32_t points) {
+  embedding::translateErrors([&] { impl().callWith("setAxesFontSize", Variant::longInteger(points)); });
+}
+
+void Chart::setTitle(std::string_view title) {
+  embedding::translateErrors([&] { impl().callWith("setTitle", Variant::string(platform::fromUtf8(title))); });
+}
+
+void Chart::setTitleForecolor(Color color) {
+  embedding::translateErrors([&] { impl().callWith("setTitleForecolor", colorValue(color)); });
+}
+
+void Chart::setTitleFontSize(int32_t points) {
+  embedding::translateErrors([&] { impl().callWith("setTitleFontSize", Variant::longInteger(points)); });
+}
+
+void Chart::drawLinear(std::span<const double> x, std::span<const double> y) {
+  embedding::translateErrors([&] {
+    Impl& chart = impl();
+    if (x.size() != y.size())
+      platform::raiseError(ErrorNumber::InvalidPropertyValue, "drawLinear needs as many x values as y values, not " +
+                                                                  std::to_string(x.size()) + " and " +
+                                                                  std::to_string(y.size()));
+    // No points is an array never allocated, which the member refuses as it stands.
+    auto tabla = std::make_shared<platform::DoubleArray>();
+    if (!x.empty()) {
+      tabla = std::make_shared<platform::DoubleArray>(
+          std::vector<platform::ArrayBound>{{1, 2}, {1, pointCount(x.size())}});
+      // First subscript fastest: x and y of each point lie side by side.
+      std::span<double> elements = tabla->elements();
+      for (std::size_t i = 0; i < x.size(); ++i) {
+        elements[2 * i] = x[i];
+        elements[2 * i + 1] = y[i];
+      }
+    }
+    const Variant arguments[] = {Variant::array(std::move(tabla)), Variant::integer(1)};
+    chart.call("drawLinear", arguments);
+  });
+}
+
+void Chart::drawPolynomial(std::span<const double> coefficients, double from, double to, double step) {
+  embedding::translateErrors([&] {
+    Impl& chart = impl();
+    auto coef = std::make_shared<platform::DoubleArray>();
+    int32_t degree = 0;
+    if (!coefficients.empty()) {
+      const int32_t count = pointCount(coefficients.size());
+      coef = std::make_shared<platform::DoubleArray>(std::vector<platform::ArrayBound>{{1, count}, {1, 1}});
+      std::copy(coefficients.begin(), coefficients.end(), coef->elements().begin());
+      degree = count - 1;
+    }
+    const Variant arguments[] = {Variant::array(std::move(coef)), Variant::real(from), Variant::real(to),
+                                 Variant::real(step), Variant::longInteger(degree)};
+    chart.call("drawPolynomial", arguments);
+  });
+}
+
+void Chart::drawFromRecordset(const SqliteQuery& query, int32_t column) {
+  embedding::translateErrors([&] {
+    Impl& chart = impl();
+    const Variant arguments[] = {
+        Variant::object(std::make_shared<platform::SqliteRecordset>(query.path, query.sql)),
+        Variant::longInteger(column)};
+    chart.call("drawFromRecordset", arguments);
+  });
+}
+
+void Chart::drawFromRecordset(const PostgresQuery& query, int32_t column) {
+  embedding::translateErrors([&] {
+    Impl& chart = impl();
+    const Variant arguments[] = {
+        Variant::object(std::make_shared<platform::PostgresRecordset>(query.conninfo, query.sql)),
+        Variant::longInteger(column)};
+    chart.call("drawFromRecordset", arguments);
+  });
+}
+
+Extents Chart::extents() const {
+  return embedding::translateErrors([&] {
+    Impl& chart = impl();
+    return Extents{platform::toDouble(chart.call("getMaxX")), platform::toDouble(chart.call("getMinX")),
+                   platform::toDouble(chart.call("getMaxY")), platform::toDouble(chart.call("getMinY"))};
+  });
+}
+
+void Chart::saveGraph(const std::string& path) {
+  embedding::translateErrors([&] { impl().callWith("saveGraph", Variant::string(platform::fromUtf8(path))); });
+}
+
+void Chart::savePng(const std::string& path, int32_t scale) const {
+  embedding::translateErrors([&] { host::writePng(impl().paintControl(scale), path); });
+}
+
+Image Chart::paint(int32_t scale) const {
+  return embedding::translateErrors([&] { return imageOf(impl().paintControl(scale)); });
+}
+
+PixelRect Chart::bounds() const {
+  return embedding::translateErrors([&] {
+    const host::PixelRect r = host::placeElements(impl().control->elementTree()).control;
+    return PixelRect{r.left, r.top, r.width, r.height};
+  });
+}
+
+void Chart::onRefresh(std::function<void(PixelRect)> handler) { impl().refreshHandler = std::move(handler); }
+
+void Chart::showIn(ChartView* view) { impl().viewBox.view = view; }
+
+}  // namespace tessil

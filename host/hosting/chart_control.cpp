@@ -1,0 +1,70 @@
+// Creating the chart subcommands' control through the registry and calling it by name.
+#include "host/hosting/chart_control.h"
+
+#include "control/curvetta_elements.h"
+#include "host/hosting/library_registration.h"
+#include "host/hosting/view_site.h"
+#include "platform/component/hosted_control.h"
+#include "platform/component/registry.h"
+#include "platform/runtime/message_box.h"
+#include "platform/runtime/runtime_error.h"
+#include "tessil/curvetta.h"
+
+namespace tessil::host {
+
+// The host's side of the embedding: notices go to the view once there is one, and without
+// a view the message box is written to standard error.
+class ChartControl::Site final : public ViewSite {
+ protected:
+  int32_t showWithoutView(std::u16string_view text, int32_t style, std::u16string_view caption) noexcept override {
+    try {
+      return standardError_.show(text, style, caption);
+    } catch (...) {
+      return platform::kMessageBoxOk;
+    }
+  }
+
+ private:
+  platform::StandardErrorMessageBox standardError_;
+};
+
+struct ChartControl::Hosted {
+  Hosted(const std::string& library, platform::ControlSite* site)
+      : control((ensureRegistered(library), platform::Registry()), kCurvettaProgId, site) {}
+  Hosted(platform::CreatedObject created, platform::ControlSite* site) : control(std::move(created), site) {}
+  platform::HostedControl control;
+};
+
+ChartControl::ChartControl(const std::string& library)
+    : site_(std::make_unique<Site>()), hosted_(std::make_unique<Hosted>(library, site_.get())) {}
+
+ChartControl::ChartControl(platform::CreatedObject created)
+    : site_(std::make_unique<Site>()), hosted_(std::make_unique<Hosted>(std::move(created), site_.get())) {}
+
+ChartControl::~ChartControl() = default;
+
+void ChartControl::resize(float width, float height) { hosted_->control.resize(width, height); }
+
+void ChartControl::show() { hosted_->control.show(); }
+
+platform::Variant ChartControl::call(std::string_view name, std::span<const platform::Variant> arguments) {
+  return hosted_->control.call(name, arguments);
+}
+
+void ChartControl::showIn(ControlView& view) {
+  control::Curvetta& tree = elementTree();
+  site_->surface = &tree.grafico();
+  site_->view = &view;
+  view.attach(tree);
+}
+
+control::Curvetta& ChartControl::elementTree() const {
+  const auto elements = hosted_->control.query<control::CurvettaElements>();
+  control::Curvetta* tree = elements ? elements->elementTree() : nullptr;
+  if (tree == nullptr)
+    platform::raiseError(platform::ErrorNumber::ObjectDoesNotSupportMember,
+                         "The control offers no element tree to paint");
+  return *tree;
+}
+
+}  // namespace tessil::host

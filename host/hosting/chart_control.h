@@ -1,0 +1,54 @@
+// The control a chart subcommand draws with: created by programmatic identifier, its members
+// called by name through the dispatch interface.
+#pragma once
+
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "control/curvetta_control.h"
+#include "host/hosting/control_view.h"
+#include "platform/component/object_creation.h"
+#include "platform/runtime/variant.h"
+
+namespace tessil::host {
+
+/// One tessil.Curvetta control for a host of this source tree. It is created through the
+/// registry (the library `library` is registered first when tessil.Curvetta is not, or is
+/// registered from another file), and every member is called by name with Variant
+/// arguments through the control's dispatch interface. The control's warning box writes to
+/// standard error until the control shows in a view; then the view gets the surface's
+/// notices and shows the box. Every failure raises the control's runtime error.
+class ChartControl {
+ public:
+  explicit ChartControl(const std::string& library);
+  /// Hosts a control already created (platform::createObject), without the registry.
+  explicit ChartControl(platform::CreatedObject created);
+  ~ChartControl();
+  ChartControl(const ChartControl&) = delete;
+  ChartControl& operator=(const ChartControl&) = delete;
+
+  /// Gives the control its size in twips: the resize event.
+  void resize(float width, float height);
+  /// The show event.
+  void show();
+  /// Calls the member `name` (compared without regard to case) and returns its result.
+  platform::Variant call(std::string_view name, std::span<const platform::Variant> arguments = {});
+
+  /// Shows the control in `view` from now on (see ControlView::attach); `view` must outlive
+  /// this object.
+  void showIn(ControlView& view);
+
+  /// The control's element tree as it stands, for painting the whole control.
+  control::Curvetta& elementTree() const;
+
+ private:
+  class Site;
+  // Declared first, so the control, which holds the site, is released before it.
+  std::unique_ptr<Site> site_;
+  struct Hosted;
+  std::unique_ptr<Hosted> hosted_;
+};
+
+}  // namespace tessil::host

@@ -1,0 +1,62 @@
+// The fontconfig queries behind FontMatcher.
+#include "host/painting/font_matcher.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include "platform/runtime/runtime_error.h"
+#include "platform/runtime/utf16.h"
+
+namespace tessil::host {
+
+namespace {
+
+struct PatternRelease {
+  void operator()(FcPattern* pattern) const noexcept { FcPatternDestroy(pattern); }
+};
+using Pattern = std::unique_ptr<FcPattern, PatternRelease>;
+
+// fontconfig's weights: 700 (bold) maps to FC_WEIGHT_BOLD, 400 to FC_WEIGHT_REGULAR.
+int fontconfigWeight(int weight) {
+  return static_cast<int>(FcWeightFromOpenTypeDouble(static_cast<double>(weight)));
+}
+
+}  // namespace
+
+struct FontMatcher::Configuration {
+  FcConfig* config = nullptr;
+  ~Configuration() {
+    if (config) FcConfigDestroy(config);
+  }
+};
+
+FontMatcher::FontMatcher() : configuration_(std::make_unique<Configuration>()) {
+  // A configuration of our own rather than the library-wide one, which lives until exit.
+  configuration_->config = FcInitLoadConfigAndFonts();
+  if (configuration_->config == nullptr) platform::raiseError(platform::ErrorNumber::OutOfMemory);
+}
+
+FontMatcher::~FontMatcher() = default;
+
+FontFile FontMatcher::match(const platform::Font& font) {
+  FcConfig* config = configuration_->config;
+  const std::string family = platform::toUtf8(font.name);
+  Pattern wanted(FcPatternCreate());
+  if (!wanted) platform::raiseError(platform::ErrorNumber::OutOfMemory);
+  FcPatternAddString(wanted.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  FcPatternAddInteger(wanted.get(), FC_WEIGHT, fontconfigWeight(font.weight));
+  FcPatternAddInteger(wanted.get(), FC_SLANT, font.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcPatternAddBool(wanted.get(), FC_SCALABLE, FcTrue);
+  FcConfigSubstitute(config, wanted.get(), FcMatchPattern);
+  FcDefaultSubstitute(wanted.get());
+
+  FcResult result = FcResultNoMatch;
+  Pattern found(FcFontMatch(config, wanted.get(), &result));
+  FcChar8* file = nullptr;
+  if (!found || FcPatternGetString(found.get(), FC_FILE, 0, &file) != FcResultMatch || file == nullptr)
+    platform::raiseError(platform::ErrorNumber::PathNotFound, "No installed font shows " + family);
+  int index = 0;
+  if (FcPatternGetInteger(found.get(), FC_INDEX, 0, &index) != FcResultMatch) index = 0;
+  return {reinterpret_cast<const char*>(file), index};
+}
+
+}  // namespace tessil::host

@@ -1,0 +1,37 @@
+// Finding the font file that shows an element's font, through fontconfig.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/elements/font.h"
+
+namespace tessil::host {
+
+/// A face in a font file: the file and the face's index in it.
+struct FontFile {
+  std::string path;
+  int index = 0;
+  friend bool operator==(const FontFile&, const FontFile&) = default;
+};
+
+/// Picks installed faces for fonts by name, weight and slant: for Arial a metric-compatible
+/// face (Liberation Sans where it is installed). Holds its own fontconfig configuration,
+/// loaded once and released with the matcher.
+class FontMatcher {
+ public:
+  /// Error 7 when fontconfig cannot load its configuration.
+  FontMatcher();
+  ~FontMatcher();
+  FontMatcher(const FontMatcher&) = delete;
+  FontMatcher& operator=(const FontMatcher&) = delete;
+
+  /// The face that shows `font`. Error 76 when no font is installed at all.
+  FontFile match(const platform::Font& font);
+
+ private:
+  struct Configuration;
+  std::unique_ptr<Configuration> configuration_;
+};
+
+}  // namespace tessil::host

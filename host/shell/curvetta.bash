@@ -1,0 +1,45 @@
+# Bash completion for curvetta: its commands, each command's options, and file names
+# where an option or operand takes a file.
+
+_curvetta() {
+  local cur prev
+  cur=${COMP_WORDS[COMP_CWORD]}
+  prev=${COMP_WORDS[COMP_CWORD-1]}
+  local commands="table polynomial query demo run register unregister info"
+  local chart="--col --title --graph-back --graph-fore --x-color --y-color --title-color
+    --axes-font-size --title-font-size --size -o --snapshot --show --close-after-ms --help --version"
+
+  if [[ $COMP_CWORD -eq 1 ]]; then
+    mapfile -t COMPREPLY < <(compgen -W "$commands --help --version" -- "$cur")
+    return
+  fi
+  case $prev in
+    -o) mapfile -t COMPREPLY < <(compgen -f -X '!*.bmp' -- "$cur"); compopt -o plusdirs 2>/dev/null; return ;;
+    --snapshot) mapfile -t COMPREPLY < <(compgen -f -- "$cur"); return ;;
+    --sqlite) mapfile -t COMPREPLY < <(compgen -f -- "$cur"); return ;;
+    --graph-back | --graph-fore | --x-color | --y-color | --title-color)
+      mapfile -t COMPREPLY < <(compgen -W "black white red lime green blue yellow cyan aqua magenta fuchsia silver gray grey maroon olive purple teal navy orange" -- "$cur"); return ;;
+    --col | --title | --axes-font-size | --title-font-size | --size | --close-after-ms | --coef | --from | --to | \
+      --step | --postgresql | --sql)
+      return ;;
+  esac
+  local options
+  case ${COMP_WORDS[1]} in
+    table) options="$chart" ;;
+    polynomial) options="--coef --from --to --step $chart" ;;
+    query) options="--sqlite --postgresql --sql $chart" ;;
+    demo) options="$chart" ;;
+    run) options="--show --close-after-ms --help --version" ;;
+    register | unregister | info) options="--help --version" ;;
+    *) return ;;
+  esac
+  if [[ $cur == -* ]]; then
+    mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
+  else
+    case ${COMP_WORDS[1]} in
+      table) mapfile -t COMPREPLY < <(compgen -f -X '!*.@(csv|CSV|txt|tsv)' -- "$cur"); compopt -o plusdirs 2>/dev/null ;;
+      run | register | unregister | info) mapfile -t COMPREPLY < <(compgen -f -- "$cur") ;;
+    esac
+  fi
+}
+complete -F _curvetta curvetta

@@ -1,0 +1,69 @@
+// The window host: a control shown in a real X11 window that follows its resizes and paints.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "host/hosting/control_view.h"
+
+namespace tessil::host {
+
+struct WindowOptions {
+  /// The X display to connect to; empty means $DISPLAY.
+  std::string display;
+  /// The window's title.
+  std::string title = "Curvetta";
+  /// When set, `finish` returns after this time and message boxes answer themselves
+  /// after it: runs that nobody watches (tests, benchmarks) end on their own.
+  std::optional<std::chrono::milliseconds> closeAfter;
+  /// Where errors the control raises in window events (a resize) are reported, as
+  /// "error N: DESCRIPTION"; none means standard error.
+  std::ostream* errors = nullptr;
+};
+
+/// One control in one top-level window. The window takes the control's size in pixels
+/// (twips / 15) and the control takes the window's when the user resizes it, running its
+/// layout. Each refresh of the plot surface puts the changed region on the window at once,
+/// so a curve grows segment by segment; exposed parts repaint from the last painted image.
+/// The control's message box is a modal dialog over the window.
+class WindowHost final : public ControlView {
+ public:
+  /// Connects to the display; error 75 when there is none.
+  explicit WindowHost(WindowOptions options = {});
+  ~WindowHost() override;
+  WindowHost(const WindowHost&) = delete;
+  WindowHost& operator=(const WindowHost&) = delete;
+
+  /// Opens the window over `control` and returns once it shows, painted.
+  void attach(control::Curvetta& control) override;
+  platform::MessageBoxService& messageBox() override;
+  /// Follows the control's size, repaints the whole control, handles queued events and
+  /// waits until the server has drawn it all.
+  void update() override;
+  /// Handles events until the user closes the window (or `closeAfter` passes), then
+  /// closes it.
+  void finish() override;
+
+  /// The surface was cleared: a drawing request starts, its tick labels already written.
+  void cleared(const platform::PictureBox& surface) override;
+  void refreshed(const platform::PictureBox& surface, platform::PixelRegion changed) override;
+
+  /// Handles the events already queued, without waiting for more.
+  void processEvents();
+  /// Returns once the server has handled every request sent so far.
+  void sync();
+  /// The X window's identifier (0 before `attach`), for tools that look at it.
+  unsigned long window() const noexcept;
+  /// True once the user has closed the window.
+  bool closed() const noexcept;
+
+ private:
+  // Xlib's names (and macros) stay out of this header.
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace tessil::host

@@ -1,0 +1,179 @@
+// The typed C++ API of the Curvetta control: sizes in pixels, data in spans, text in UTF-8.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tessil/error.h"
+#include "tessil/export.h"
+
+namespace tessil {
+
+/// An RGB colour, each channel 0 to 255.
+struct Color {
+  uint8_t red = 0;
+  uint8_t green = 0;
+  uint8_t blue = 0;
+  friend bool operator==(const Color&, const Color&) = default;
+};
+
+/// The four extents the control stores, as its getMaxX, getMinX, getMaxY and getMinY return
+/// them.
+struct Extents {
+  double maxX = 0;
+  double minX = 0;
+  double maxY = 0;
+  double minY = 0;
+  friend bool operator==(const Extents&, const Extents&) = default;
+};
+
+/// A rectangle of whole pixels in the control's coordinates, origin top-left: `left` and
+/// `top` included, `left + width` and `top + height` excluded.
+struct PixelRect {
+  int32_t left = 0;
+  int32_t top = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+  friend bool operator==(const PixelRect&, const PixelRect&) = default;
+};
+
+/// The component library file to create the control from, bypassing the registry.
+struct Library {
+  /// The path of libtessil.so (or of its versioned file).
+  std::string path;
+};
+
+/// A read-only query of an SQLite file, as the records of drawFromRecordset: the first field
+/// is x in thousandths, the field at the column given is y.
+struct SqliteQuery {
+  /// The database file (UTF-8); it is opened read-only.
+  std::string path;
+  /// The SELECT statement.
+  std::string sql;
+};
+
+/// A query of a PostgreSQL server, run in a read-only transaction; fields as SqliteQuery.
+struct PostgresQuery {
+  /// A libpq connection string ("host=/run/postgresql dbname=weather").
+  std::string conninfo;
+  /// The SELECT statement.
+  std::string sql;
+};
+
+/// The whole control as a user sees it, 0xAARRGGBB pixels (alpha always 255), rows from the
+/// top; `width` and `height` are the control's size in pixels times the scale painted at.
+struct Image {
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<uint32_t> pixels;
+};
+
+/// Where a chart shows while it draws, such as a widget of the host's toolkit (ChartWidget
+/// is one). The chart calls it on its own thread, inside the member that draws.
+class TESSIL_API ChartView {
+ public:
+  virtual ~ChartView();
+  /// The plot surface was cleared: a drawing starts, its tick labels already written.
+  virtual void cleared() {}
+  /// `area` of the control changed (a part of the plot surface after each segment drawn):
+  /// repaint it now, from Chart::paint, so a long curve grows on screen.
+  virtual void refreshed(PixelRect area) = 0;
+  /// The control's warning box (a recordset without records): show `text` under `caption`
+  /// modally and return once the user has answered it.
+  virtual void message(const std::string& text, const std::string& caption) = 0;
+};
+
+/// One Curvetta control. Every member goes through the control's dispatch interface, by
+/// name, so the control behaves exactly as any other host sees it. A failure throws
+/// tessil::Error and leaves the control as the failing member leaves it; nothing else is
+/// thrown (a chart moved from throws error 91). A chart belongs to the thread that created
+/// it: call it from that thread only.
+class TESSIL_API Chart {
+ public:
+  /// Creates tessil.Curvetta through the registry. When the registry has no registration
+  /// of it, the library installed beside libtessil-chart.so is registered first; a
+  /// registration that names another library is used as it stands, never re-pointed.
+  /// Error 429 when it cannot be created, with the reason.
+  Chart();
+  /// Creates the control from `library` directly, without reading or writing the registry.
+  explicit Chart(const Library& library);
+  ~Chart();
+  Chart(Chart&&) noexcept;
+  Chart& operator=(Chart&&) noexcept;
+  Chart(const Chart&) = delete;
+  Chart& operator=(const Chart&) = delete;
+
+  /// Gives the control its size in pixels (15 twips each) and runs its layout. A new chart
+  /// is 433 x 314 pixels, which gives a 368 x 220 plot surface. Error 380 for a negative
+  /// size or one beyond 32767 pixels.
+  void resizePixels(int32_t width, int32_t height);
+  /// Gives the control its size in twips, as the host's resize event does.
+  void resizeTwips(float width, float height);
+
+  /// The plot surface's background colour.
+  void setGraphBackColor(Color color);
+  /// The colour the curve is drawn in.
+  void setGraphForeColor(Color color);
+  /// The colour of the x tick labels.
+  void setXAxeColor(Color color);
+  /// The colour of the y tick labels.
+  void setYAxeColor(Color color);
+  /// The tick labels' font size in points (error 6 beyond a 16-bit integer, 380 when not
+  /// positive).
+  void setAxesFontSize(int32_t points);
+  /// The title, in UTF-8 (a malformed sequence shows as U+FFFD).
+  void setTitle(std::string_view title);
+  /// The title's colour.
+  void setTitleForecolor(Color color);
+  /// The title's font size in points; the layout runs again.
+  void setTitleFontSize(int32_t points);
+
+  /// Draws the points (x[i], y[i]) as one chain of segments and stores their extents, the
+  /// largest y raised by 10. Empty spans are the member's error 9, with nothing changed;
+  /// spans of different lengths are error 380, and the control is not called. A single
+  /// point, or x values all equal, store their extents and fail with error 11.
+  void drawLinear(std::span<const double> x, std::span<const double> y);
+  /// Draws coefficients[0] + coefficients[1] x + ... sampled from `from` to `to` every
+  /// `step`. The stored extents are left alone. No coefficients is error 9; a step that is
+  /// not positive, or 32767 samples or more, error 6; `from` above `to` error 9.
+  void drawPolynomial(std::span<const double> coefficients, double from, double to, double step);
+  /// Draws field `column` of the query's records against their first field / 1000 and
+  /// stores their extents. A query without records shows the control's warning box.
+  void drawFromRecordset(const SqliteQuery& query, int32_t column);
+  /// As above, with the records of a PostgreSQL query.
+  void drawFromRecordset(const PostgresQuery& query, int32_t column);
+
+  /// The stored extents (all 0 on a new chart).
+  Extents extents() const;
+
+  /// Saves the plot surface as a 24-bit BMP file (UTF-8 path), creating or replacing it
+  /// safely: the control's saveGraph.
+  void saveGraph(const std::string& path);
+  /// Saves the whole control, as a user sees it, as a PNG file at `scale` pixels per pixel
+  /// (error 380 for a scale this build cannot paint; 1 always works).
+  void savePng(const std::string& path, int32_t scale = 1) const;
+  /// The whole control painted at `scale`, for a host that shows it itself.
+  Image paint(int32_t scale = 1) const;
+  /// The control's size in pixels.
+  PixelRect bounds() const;
+
+  /// Calls `handler` with the changed rectangle each time the plot surface repaints, inside
+  /// the member that draws: once per segment. Replaces an earlier handler; an empty one
+  /// removes it. What the handler throws is caught and dropped.
+  void onRefresh(std::function<void(PixelRect)> handler);
+  /// Shows the chart in `view` from now on (null: in none); `view` must outlive the chart or
+  /// be removed first. Without a view, the warning box is written to standard error.
+  void showIn(ChartView* view);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  Impl& impl() const;
+};
+
+}  // namespace tessil

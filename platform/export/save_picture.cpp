@@ -1,0 +1,13 @@
+// The picture export service.
+#include "platform/export/save_picture.h"
+
+#include "platform/export/bmp_format.h"
+
+namespace tessil::platform {
+
+void savePicture(const Bitmap& picture, const std::string& path, const FileCalls& calls) {
+  const auto bytes = encodeBmp(picture);
+  replaceFile(path, bytes, calls);
+}
+
+}  // namespace tessil::platform

@@ -1,0 +1,28 @@
+// The PostgreSQL client library, loaded the first time a PostgreSQL recordset needs it.
+#pragma once
+
+#include <libpq-fe.h>
+
+namespace tessil::platform {
+
+// Every libpq function the PostgreSQL recordset calls.
+#define TESSIL_LIBPQ_FUNCTIONS(X)                                                                            \
+  X(PQclear) X(PQconnectdbParams) X(PQconninfoFree) X(PQconninfoParse) X(PQconsumeInput) X(PQerrorMessage) \
+  X(PQfinish) X(PQfname) X(PQfreemem) X(PQftype) X(PQgetResult) X(PQgetisnull) X(PQgetlength) X(PQgetvalue)          \
+  X(PQisBusy) X(PQnfields) X(PQntuples) X(PQresultErrorField) X(PQresultErrorMessage) X(PQresultStatus)  \
+  X(PQsendQuery) X(PQsendQueryParams) X(PQsetNoticeProcessor) X(PQsetNoticeReceiver) X(PQsocket) X(PQstatus) X(PQunescapeBytea)
+
+/// libpq's functions by their own names. libpq brings Kerberos, LDAP and TLS libraries
+/// with it, several milliseconds and megabytes at start-up, so programs load it only once
+/// they open a PostgreSQL recordset, and never unload it.
+struct LibPq {
+#define TESSIL_LIBPQ_POINTER(name) decltype(&::name) name = nullptr;
+  TESSIL_LIBPQ_FUNCTIONS(TESSIL_LIBPQ_POINTER)
+#undef TESSIL_LIBPQ_POINTER
+};
+
+/// libpq.so.5, loaded on the first call; error 3146 when it cannot be loaded or lacks one
+/// of the functions (a later call tries again).
+const LibPq& libpq();
+
+}  // namespace tessil::platform

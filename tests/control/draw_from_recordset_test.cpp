@@ -1,0 +1,339 @@
+// Curvetta::drawFromRecordset: extents, tick labels, the renderer, and the state each failure leaves.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <functional>
+#include <cstdlib>
+
+#include "control/curvetta_control.h"
+#include "control/member_table.h"
+#include "platform/recordsets/postgres_recordset.h"
+#include "platform/recordsets/sqlite_recordset.h"
+#include "platform/runtime/utf16.h"
+#include "tests/plot/recordset_plot_support.h"
+#include "tests/support/bmp_reader.h"
+#include "tests/support/temporary_folder.h"
+#include "tests/support/test_databases.h"
+#include "tessil/curvetta.h"
+
+namespace tessil {
+namespace {
+
+using platform::ErrorNumber;
+using platform::MemoryRecordset;
+using platform::Variant;
+using testing::errorNumberOf;
+using testing::number;
+
+using Captions = std::array<std::string, 5>;
+
+Captions captions(const platform::LabelArray& labels) {
+  Captions texts;
+  for (int16_t i = 0; i < 5; ++i) texts[static_cast<std::size_t>(i)] = platform::toUtf8(labels.item(i).caption());
+  return texts;
+}
+
+class DrawFromRecordset : public ::testing::Test {
+ protected:
+  control::HostServices services() {
+    control::HostServices s;
+    s.messageBox = &messages_;
+    s.surfaceObserver = &surface_;
+    s.decimalSeparator = u'.';
+    return s;
+  }
+
+  Captions xLabels() const { return captions(control_.ejex()); }
+  Captions yLabels() const { return captions(control_.ejey()); }
+  std::array<double, 4> extents() const {
+    return {control_.getMinX(), control_.getMaxX(), control_.getMinY(), control_.getMaxY()};
+  }
+  void draw(const platform::ObjectRef& records, int16_t col = 1) { control_.drawFromRecordset(records, col); }
+
+  testing::SurfaceRecorder surface_;
+  testing::MessageBoxRecorder messages_;
+  control::Curvetta control_{services()};
+};
+
+TEST_F(DrawFromRecordset, ThreeRecordsSetTheExtentsAndLabelsThenDrawTwoSegments) {
+  const auto records = testing::memoryRecords({{0, 5}, {1000, 15}, {2000, 10}});
+  EXPECT_TRUE(control_.drawFromRecordset(records, 1).isEmpty());
+  EXPECT_EQ(extents(), (std::array<double, 4>{0, 2, 5, 25}));
+  EXPECT_EQ(xLabels(), (Captions{".", ".5", "1.", "1.5", "2."}));
+  EXPECT_EQ(yLabels(), (Captions{"5.", "10.", "15.", "20.", "25."}));
+  EXPECT_EQ(surface_.kinds(), "cls line refresh line refresh");
+  // The first point on the left edge, 0.1 of y above the bottom; the last 0.1 per unit of
+  // x inside the right edge.
+  const double w = control_.grafico().scaleWidth();
+  const double h = control_.grafico().scaleHeight();
+  const auto lines = surface_.lines();
+  EXPECT_FLOAT_EQ(lines.front().x1, 0);
+  EXPECT_FLOAT_EQ(lines.front().y1, static_cast<float>(h - 0.1 * h / 20));
+  EXPECT_FLOAT_EQ(lines.back().x2, static_cast<float>(w - 0.2));
+  EXPECT_TRUE(records->eof());
+  EXPECT_TRUE(messages_.shown.empty());
+}
+
+TEST_F(DrawFromRecordset, TheXExtentsComeFromTheFirstAndLastRecordsWhateverTheirOrder) {
+  draw(testing::memoryRecords({{2000, 1}, {0, 2}, {1000, 3}}));
+  EXPECT_EQ(control_.getMinX(), 2);
+  EXPECT_EQ(control_.getMaxX(), 1);
+  EXPECT_EQ(xLabels(), (Captions{"2.", "1.75", "1.5", "1.25", "1."}));
+}
+
+TEST_F(DrawFromRecordset, ColZeroPlotsTheRawFirstField) {
+  draw(testing::memoryRecords({{0, 5}, {2000, 15}}), 0);
+  EXPECT_EQ(extents(), (std::array<double, 4>{0, 2, 0, 2010}));
+}
+
+TEST_F(DrawFromRecordset, OneRecordKeepsItsNewExtentsAndLabelsWhenTheRendererDividesByZero) {
+  EXPECT_EQ(errorNumberOf([&] { draw(testing::memoryRecords({{3000, 7}})); }), number(ErrorNumber::DivisionByZero));
+  EXPECT_EQ(extents(), (std::array<double, 4>{3, 3, 7, 17}));
+  EXPECT_EQ(xLabels(), (Captions{"3.", "3.", "3.", "3.", "3."}));
+  EXPECT_EQ(yLabels(), (Captions{"7.", "9.5", "12.", "14.5", "17."}));
+  EXPECT_EQ(surface_.kinds(), "cls");
+}
+
+// Failures before the x extents are stored change nothing; a failing y read keeps the new x
+// extents and x labels only, and the picture.
+TEST_F(DrawFromRecordset, EachFailureLeavesWhatTheStepsBeforeItWrote) {
+  draw(testing::memoryRecords({{0, 5}, {1000, 15}, {2000, 10}}));
+  const auto drawnExtents = extents();
+  const auto drawnX = xLabels();
+  const auto drawnY = yLabels();
+  const auto row = [](Variant x, Variant y) { return MemoryRecordset::Row{std::move(x), std::move(y)}; };
+  const auto records = [](std::vector<MemoryRecordset::Row> rows) {
+    return std::make_shared<MemoryRecordset>(2, std::move(rows));
+  };
+  const Variant null = Variant::null();
+
+  struct Case {
+    const char* what;
+    platform::ObjectRef records;
+    int16_t col;
+    ErrorNumber expected;
+    bool xChanged;
+  };
+  const Case cases[] = {
+      {"no object", nullptr, 1, ErrorNumber::ObjectVariableNotSet, false},
+      {"no records", testing::memoryRecords({}), 1, ErrorNumber::NoCurrentRecord, false},
+      {"first x null", records({row(null, Variant::real(1)), row(Variant::longInteger(9000), Variant::real(2))}), 1,
+       ErrorNumber::InvalidUseOfNull, false},
+      {"col names no field", testing::memoryRecords({{4000, 1}, {8000, 2}}), 2, ErrorNumber::ItemNotFound, true},
+      {"null y", records({row(Variant::longInteger(4000), Variant::real(1)), row(Variant::longInteger(8000), null)}),
+       1, ErrorNumber::InvalidUseOfNull, true},
+      {"text y", records({row(Variant::longInteger(4000), Variant::string(u"uno")),
+                          row(Variant::longInteger(8000), Variant::real(2))}),
+       1, ErrorNumber::TypeMismatch, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    surface_.events.clear();
+    EXPECT_EQ(errorNumberOf([&] { draw(c.records, c.col); }), number(c.expected));
+    const std::array<double, 4> expected =
+        c.xChanged ? std::array<double, 4>{4, 8, drawnExtents[2], drawnExtents[3]} : drawnExtents;
+    EXPECT_EQ(extents(), expected);
+    EXPECT_EQ(xLabels(), c.xChanged ? (Captions{"4.", "5.", "6.", "7.", "8."}) : drawnX);
+    EXPECT_EQ(yLabels(), drawnY);
+    EXPECT_TRUE(surface_.events.empty());
+    // Put the x extents back for the next case.
+    draw(testing::memoryRecords({{0, 5}, {1000, 15}, {2000, 10}}));
+  }
+}
+
+TEST_F(DrawFromRecordset, ALastXThatDoesNotConvertKeepsOnlyTheNewMinX) {
+  std::vector<MemoryRecordset::Row> rows = {{Variant::longInteger(6000), Variant::real(1)},
+                                            {Variant::string(u"seis"), Variant::real(2)}};
+  EXPECT_EQ(errorNumberOf([&] { draw(std::make_shared<MemoryRecordset>(2, std::move(rows))); }),
+            number(ErrorNumber::TypeMismatch));
+  EXPECT_EQ(extents(), (std::array<double, 4>{6, 0, 0, 0}));
+  EXPECT_EQ(xLabels(), (Captions{".", ".", ".", ".", "."}));
+}
+
+TEST_F(DrawFromRecordset, MoreThan32767RecordsOverflowAfterTheLabelsAndBeforeTheClear) {
+  std::vector<std::pair<int32_t, double>> many;
+  for (int32_t i = 0; i < 32768; ++i) many.emplace_back(i, i % 10);
+  EXPECT_EQ(errorNumberOf([&] { draw(testing::memoryRecords(many)); }), number(ErrorNumber::Overflow));
+  EXPECT_EQ(extents(), (std::array<double, 4>{0, 32.767, 0, 19}));
+  EXPECT_EQ(xLabels(), (Captions{".", "8.192", "16.384", "24.576", "32.767"}));
+  EXPECT_TRUE(surface_.events.empty());
+}
+
+TEST_F(DrawFromRecordset, IsMemberNineOfTheInterfaceCalledByItsDispatchIdentifier) {
+  const auto& table = control::memberTable();
+  ASSERT_GT(table.size(), 8u);
+  EXPECT_EQ(table[7].name, "setTitleFontSize");
+  EXPECT_EQ(table[8].name, "drawFromRecordset");
+  EXPECT_EQ(table[8].result, control::ResultType::Variant);
+  const std::vector<Variant> arguments = {Variant::object(testing::memoryRecords({{0, 5}, {2000, 15}})),
+                                          Variant::string(u"1")};
+  EXPECT_TRUE(control::invokeMember(control_, dispid::kDrawFromRecordset, arguments).isEmpty());
+  EXPECT_EQ(control_.getMaxY(), 25);
+  const std::vector<Variant> notARecordset = {Variant::object(std::make_shared<platform::BinaryValue>(std::vector<uint8_t>{})),
+                                              Variant::integer(1)};
+  EXPECT_EQ(errorNumberOf([&] { control::invokeMember(control_, dispid::kDrawFromRecordset, notARecordset); }),
+            number(ErrorNumber::TypeMismatch));
+}
+
+TEST_F(DrawFromRecordset, TheCurveFromAnSqliteFileReadsBackFromTheSavedPicture) {
+  testing::TemporaryFolder folder;
+  const std::string database = folder.file("curve.db");
+  testing::runSqliteScript(database, "CREATE TABLE c (x, y); INSERT INTO c VALUES (0, 0), (1000, 0);");
+  draw(std::make_shared<platform::SqliteRecordset>(database, "SELECT x, y FROM c"));
+  const std::string picture = folder.file("curve.bmp");
+  control_.saveGraph(platform::fromUtf8(picture));
+  const auto image = testing::readImageFile(picture);
+  ASSERT_TRUE(image);
+  // A horizontal line 0.1 of y above the bottom (a hundredth of the height): that row is
+  // the foreground from edge to edge, the row above it the background.
+  const double h = control_.grafico().scaleHeight();
+  const int row = static_cast<int>((h - h / 100) / platform::kTwipsPerPixel);
+  const auto fore = platform::resolveColor(control_.grafico().foreColor());
+  const auto back = platform::resolveColor(control_.grafico().backColor());
+  ASSERT_LT(row, image->height);
+  int foreground = 0;
+  for (int x = 0; x < image->width; ++x) foreground += image->at(x, row) == fore;
+  EXPECT_GE(foreground, image->width - 1);
+  EXPECT_EQ(image->at(image->width / 2, row - 3), back);
+}
+
+// A recordset that passes everything on to another one and runs `fault` once, just before the
+// nth move of one kind: the moment a test makes the server fail.
+class FaultBeforeMove : public platform::Recordset {
+ public:
+  enum class Move { First, Last, Next };
+
+  FaultBeforeMove(platform::RecordsetRef inner, Move move, int nth, std::function<void()> fault)
+      : inner_(std::move(inner)), move_(move), left_(nth), fault_(std::move(fault)) {}
+
+  void moveFirst() override { before(Move::First), inner_->moveFirst(); }
+  void moveLast(int32_t options) override { before(Move::Last), inner_->moveLast(options); }
+  void moveNext() override { before(Move::Next), inner_->moveNext(); }
+  bool eof() const override { return inner_->eof(); }
+
+ protected:
+  int16_t fieldCount() const override { return inner_->fields().count(); }
+  Variant currentValue(int16_t ordinal) const override { return inner_->fields().item(ordinal).value(); }
+
+ private:
+  void before(Move move) {
+    if (move == move_ && --left_ == 0) fault_();
+  }
+
+  platform::RecordsetRef inner_;
+  Move move_;
+  int left_;
+  std::function<void()> fault_;
+};
+
+// The server that holds the records fails at each step of a draw in turn, two ways: the
+// server ends the connection (pg_terminate_backend from another one) or stops at once
+// (pg_ctl stop -m immediate). Each time the call ends within seconds with a recordset error
+// carrying the server's message, the control keeps what the steps before the failure wrote,
+// and once the server is back the next draw works.
+TEST(DrawFromRecordsetOnAServer, EachServerFaultEndsTheCallWithItsMessageAndTheStateOfItsStep) {
+  using namespace std::chrono_literals;
+  const auto shared = testing::testServer();
+  const auto disposable = testing::disposableServer();
+  const auto control = testing::disposableServerControl();
+  if (!shared || !disposable || !control) GTEST_SKIP() << "no PostgreSQL test servers (run under scripts/with-postgres)";
+  const std::string start = *control + " start";
+  const std::string stop = *control + " stop";
+  ASSERT_EQ(std::system(start.c_str()), 0);
+
+  // 600 records fetched 200 at a time: every pass makes several round trips.
+  const std::string query = "SELECT g * 1000, g % 13, pg_backend_pid() FROM generate_series(0, 599) g ORDER BY g";
+  platform::PostgresOptions options;
+  options.batchRows = 200;
+  const std::array<double, 4> drawnExtents{0, 599, 0, 22};  // minX, maxX, minY, maxY
+  const Captions drawnX{".", "149.75", "299.5", "449.25", "599."};
+  const Captions drawnY{".", "5.5", "11.", "16.5", "22."};
+
+  enum class Fault { Terminate, Stop };
+  enum class Surface { Unchanged, Cleared, FirstBatch };
+  struct Case {
+    const char* step;
+    FaultBeforeMove::Move move;
+    int nth;  // 0: at the first segment drawn
+    bool minXNew, xNew, yNew;
+    Surface surface;
+  };
+  using Move = FaultBeforeMove::Move;
+  const Case cases[] = {
+      {"the move to the last record", Move::Last, 1, true, false, false, Surface::Unchanged},
+      {"the first column search", Move::First, 2, true, true, false, Surface::Unchanged},
+      {"the renderer's count", Move::First, 4, true, true, true, Surface::Unchanged},
+      {"the renderer's drawing pass", Move::First, 7, true, true, true, Surface::Cleared},
+      // The first batch is drawn; the fetch of the next one meets the fault.
+      {"the drawing of the curve", Move::Next, 0, true, true, true, Surface::FirstBatch},
+  };
+  for (const Fault fault : {Fault::Terminate, Fault::Stop}) {
+    const std::string server = fault == Fault::Terminate ? *shared : *disposable;
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(fault == Fault::Terminate ? "backend terminated" : "server stopped") + " before " + c.step);
+      testing::SurfaceRecorder surface;
+      control::HostServices services;
+      services.surfaceObserver = &surface;
+      services.decimalSeparator = u'.';
+      control::Curvetta curvetta(services);
+      curvetta.resize(6495, 4710);
+      curvetta.drawFromRecordset(testing::memoryRecords({{3000, 5}, {5000, 15}, {7000, 10}}), 1);
+      const Captions referenceX = captions(curvetta.ejex()), referenceY = captions(curvetta.ejey());
+      surface.events.clear();
+
+      auto records = std::make_shared<platform::PostgresRecordset>(server, query, options);
+      const std::string backend = platform::toUtf8(platform::toText(records->fields().item(2).value()));
+      std::unique_ptr<testing::PostgresSession> other;
+      if (fault == Fault::Terminate) other = std::make_unique<testing::PostgresSession>(server);
+      bool faulted = false;
+      const auto injure = [&] {
+        if (faulted) return;
+        faulted = fault == Fault::Terminate
+                      ? other->scalar("SELECT pg_terminate_backend(" + backend + ")::text") == "true"
+                      : std::system(stop.c_str()) == 0;
+      };
+      platform::ObjectRef faulty = records;
+      if (c.nth > 0) faulty = std::make_shared<FaultBeforeMove>(records, c.move, c.nth, injure);
+      else surface.onLine = injure;
+
+      const auto started = std::chrono::steady_clock::now();
+      try {
+        curvetta.drawFromRecordset(faulty, 1);
+        ADD_FAILURE() << "the draw did not notice the fault";
+      } catch (const platform::RuntimeError& error) {
+        EXPECT_EQ(error.number(), number(ErrorNumber::RecordsetSourceError));
+        if (fault == Fault::Terminate) EXPECT_EQ(error.description(), "terminating connection due to administrator command");
+        else EXPECT_EQ(error.description(), "terminating connection due to immediate shutdown command");
+      }
+      EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+      EXPECT_TRUE(faulted);
+
+      EXPECT_EQ(curvetta.getMinX(), c.minXNew ? drawnExtents[0] : 3);
+      EXPECT_EQ(curvetta.getMaxX(), c.xNew ? drawnExtents[1] : 7);
+      EXPECT_EQ(curvetta.getMinY(), c.yNew ? drawnExtents[2] : 5);
+      EXPECT_EQ(curvetta.getMaxY(), c.yNew ? drawnExtents[3] : 25);
+      EXPECT_EQ(captions(curvetta.ejex()), c.xNew ? drawnX : referenceX);
+      EXPECT_EQ(captions(curvetta.ejey()), c.yNew ? drawnY : referenceY);
+      switch (c.surface) {
+        case Surface::Unchanged: EXPECT_EQ(surface.kinds(), ""); break;
+        case Surface::Cleared: EXPECT_EQ(surface.kinds(), "cls"); break;
+        case Surface::FirstBatch: EXPECT_EQ(surface.lines().size(), 199u); break;
+      }
+
+      // Once the server is back, the next draw works on the same control.
+      other.reset();
+      if (fault == Fault::Stop) {
+        ASSERT_EQ(std::system(start.c_str()), 0);
+      }
+      surface.events.clear();
+      surface.onLine = nullptr;
+      EXPECT_TRUE(curvetta.drawFromRecordset(std::make_shared<platform::PostgresRecordset>(server, query, options), 1).isEmpty());
+      EXPECT_EQ(surface.lines().size(), 599u);
+      EXPECT_EQ(curvetta.getMaxY(), 22);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tessil

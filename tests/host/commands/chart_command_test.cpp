@@ -1,0 +1,299 @@
+// The chart subcommands run in-process: what they draw, print and save, and how they fail.
+#include "host/commands/chart_command.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "control/curvetta_control.h"
+#include "host/painting/control_painter.h"
+#include "platform/export/bmp_format.h"
+#include "tests/support/bmp_reader.h"
+#include "tests/support/temporary_folder.h"
+#include "tests/support/test_databases.h"
+
+namespace tessil::host {
+namespace {
+
+struct Run {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+const std::string kLibrary = std::string(TESSIL_BINARY_DIR) + "/lib/libtessil.so";
+
+Run run(Subcommand command, const std::vector<std::string>& arguments, const std::string& input = "") {
+  std::istringstream in(input);
+  std::ostringstream out, err;
+  const int status = command(arguments, {in, out, err}, kLibrary);
+  return {status, out.str(), err.str()};
+}
+
+std::string extents(double maxX, double minX, double maxY, double minY) {
+  std::ostringstream text;
+  text << "maxX=" << maxX << "\nminX=" << minX << "\nmaxY=" << maxY << "\nminY=" << minY << '\n';
+  return text.str();
+}
+
+void writeFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+// A control driven directly, without the component library: what the command should draw.
+struct DirectControl {
+  control::Curvetta control;
+  DirectControl() {
+    control.resize(6495, 4710);
+    control.show();
+  }
+  void drawTable(const std::vector<double>& xs, const std::vector<double>& ys) {
+    platform::DoubleArray tabla({{1, 2}, {1, static_cast<int32_t>(xs.size())}});
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+      tabla.at({1, static_cast<int32_t>(i + 1)}) = xs[i];
+      tabla.at({2, static_cast<int32_t>(i + 1)}) = ys[i];
+    }
+    control.drawLinear(tabla, 1);
+  }
+};
+
+int differingPixels(const testing::DecodedImage& decoded, const platform::Bitmap& expected) {
+  if (decoded.width != expected.width() || decoded.height != expected.height()) return -1;
+  int differing = 0;
+  for (int32_t y = 0; y < expected.height(); ++y)
+    for (int32_t x = 0; x < expected.width(); ++x) differing += decoded.at(x, y) != expected.pixel(x, y);
+  return differing;
+}
+
+// Every failure is one line on standard error.
+void expectOneLine(const Run& r) {
+  ASSERT_FALSE(r.err.empty());
+  EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+}
+
+TEST(TableCommand, DrawsTheCsvAsDrawLinearDoesAndSavesBothPictures) {
+  testing::TemporaryFolder folder;
+  const std::string csv = folder.file("points.csv"), bmp = folder.file("graph.bmp"), png = folder.file("control.png");
+  writeFile(csv, "# three points\ntime,value\n\n0,0\n10,5\n20,2\n");
+  const auto r = run(tableCommand, {csv, "-o", bmp, "--snapshot", png});
+  EXPECT_EQ(r.status, kChartDrawn) << r.err;
+  EXPECT_EQ(r.out, extents(20, 0, 15, 0) + "wrote " + bmp + "\nwrote " + png + "\n");
+  EXPECT_EQ(r.err, "");
+
+  DirectControl direct;
+  direct.drawTable({0, 10, 20}, {0, 5, 2});
+  EXPECT_EQ(testing::readFileBytes(bmp), platform::encodeBmp(direct.control.grafico().image()));
+  const auto snapshot = testing::readImageFile(png);
+  ASSERT_TRUE(snapshot);
+  EXPECT_EQ(differingPixels(*snapshot, ControlPainter().paint(direct.control)), 0);
+}
+
+TEST(TableCommand, ReadsStandardInputAndTheColumnAsked) {
+  const auto r = run(tableCommand, {"-", "--col", "2"}, "x;a;b\n1;100;-3\n2;200;4\n");
+  EXPECT_EQ(r.status, kChartDrawn) << r.err;
+  EXPECT_EQ(r.out, extents(2, 1, 14, -3));
+}
+
+TEST(TableCommand, SetsTheAppearanceThroughTheMembers) {
+  testing::TemporaryFolder folder;
+  const std::string png = folder.file("c.png");
+  const auto r = run(tableCommand, {"-", "--title", "Título", "--graph-back", "navy", "--graph-fore", "yellow",
+                                    "--title-color", "red", "--x-color", "#00FF00", "--y-color", "blue",
+                                    "--axes-font-size", "10", "--title-font-size", "12", "--size", "500x300",
+                                    "--snapshot", png},
+                     "0,1\n1,3\n");
+  ASSERT_EQ(r.status, kChartDrawn) << r.err;
+
+  control::Curvetta direct;
+  direct.resize(7500, 4500);
+  direct.show();
+  direct.setTitle(u"Título");
+  direct.setTitleForecolor(0x0000FF);
+  direct.setTitleFontSize(12);
+  direct.setGraphBackColor(0x800000);
+  direct.setGraphForeColor(0x00FFFF);
+  direct.setXAxeColor(0x00FF00);
+  direct.setYAxeColor(0xFF0000);
+  direct.setAxesFontSize(10);
+  platform::DoubleArray tabla({{1, 2}, {1, 2}});
+  tabla.at({1, 2}) = 1;
+  tabla.at({2, 1}) = 1;
+  tabla.at({2, 2}) = 3;
+  direct.drawLinear(tabla, 1);
+  const auto snapshot = testing::readImageFile(png);
+  ASSERT_TRUE(snapshot);
+  EXPECT_EQ(differingPixels(*snapshot, ControlPainter().paint(direct)), 0);
+}
+
+TEST(TableCommand, ReportsWhatItCannotReadAsOneLine) {
+  testing::TemporaryFolder folder;
+  struct Case {
+    std::string input;
+    std::vector<std::string> arguments;
+    int status;
+    std::string err;
+  } cases[] = {
+      {"x,y\n1,2\n3,abc\n", {"-"}, kChartFailed, "curvetta table: -:3:2: not a number: 'abc'\n"},
+      {"1,2\n3\n", {"-"}, kChartFailed, "curvetta table: -:2: no column 2 (the row has 1)\n"},
+      {"# only a comment\n", {"-"}, kChartFailed, "curvetta table: -: no rows of numbers\n"},
+      {"1,\"2\n", {"-"}, kChartFailed, "curvetta table: -:1: unterminated quoted field\n"},
+      {"", {folder.file("missing.csv")}, kChartFailed,
+       "curvetta table: cannot open " + folder.file("missing.csv") + ": No such file or directory\n"},
+      // The control's own errors: one point divides by zero, as does a single x.
+      {"5,1\n", {"-"}, kChartFailed, "curvetta table: error 11: Division by zero\n"},
+      {"1,1\n1,2\n", {"-"}, kChartFailed, "curvetta table: error 11: Division by zero\n"},
+      {"1,2\n2,3\n", {"-", "-o", folder.file("no/such/folder/g.bmp")}, kChartFailed,
+       "curvetta table: error 76: Path not found\n"},
+      {"", {}, kChartMisused,
+       "curvetta table: a CSV file (or - for standard input) is needed (see curvetta table --help)\n"},
+      {"", {"a.csv", "b.csv"}, kChartMisused, "curvetta table: one CSV file at a time (see curvetta table --help)\n"},
+      {"", {"-", "--from", "1"}, kChartMisused, "curvetta table: unknown option --from (see curvetta table --help)\n"},
+      {"", {"-", "--col", "0"}, kChartMisused,
+       "curvetta table: --col counts from 0, the x column: the y column is 1 or more (see curvetta table --help)\n"},
+      {"", {"-", "--size", "0x3"}, kChartMisused,
+       "curvetta table: --size takes WxH in pixels or WxHtw in twips, such as 433x314 or 6495x4710tw, not '0x3' "
+       "(see curvetta table --help)\n"},
+      {"", {"-", "--close-after-ms", "10"}, kChartMisused,
+       "curvetta table: --close-after-ms goes with --show (see curvetta table --help)\n"},
+  };
+  for (const auto& c : cases) {
+    const auto r = run(tableCommand, c.arguments, c.input);
+    EXPECT_EQ(r.status, c.status) << c.input;
+    EXPECT_EQ(r.err, c.err) << c.input;
+    expectOneLine(r);
+  }
+}
+
+TEST(TableCommand, DrawsTheLargestTableTheControlTakesAndRefusesOneMore) {
+  std::string csv;
+  for (int i = 0; i < 32767; ++i) csv += std::to_string(i) + "," + std::to_string(i % 50) + "\n";
+  EXPECT_EQ(run(tableCommand, {"-"}, csv).out, extents(32766, 0, 59, 0));
+  const auto over = run(tableCommand, {"-"}, csv + "32767,1\n");
+  EXPECT_EQ(over.status, kChartFailed);
+  EXPECT_EQ(over.err, "curvetta table: error 6: Overflow\n");
+}
+
+TEST(PolynomialCommand, DrawsTheSampledPolynomialAndLeavesTheExtents) {
+  testing::TemporaryFolder folder;
+  const std::string bmp = folder.file("p.bmp");
+  const auto r = run(polynomialCommand, {"--coef", "1,0,1", "--from", "0", "--to", "2", "--step", "0.5", "-o", bmp});
+  EXPECT_EQ(r.status, kChartDrawn) << r.err;
+  EXPECT_EQ(r.out, extents(0, 0, 0, 0) + "wrote " + bmp + "\n");
+
+  DirectControl direct;
+  platform::DoubleArray coef({{1, 3}, {1, 1}});
+  coef.at({1, 1}) = 1;
+  coef.at({3, 1}) = 1;
+  direct.control.drawPolynomial(coef, 0, 2, 0.5, 2);
+  EXPECT_EQ(testing::readFileBytes(bmp), platform::encodeBmp(direct.control.grafico().image()));
+}
+
+TEST(PolynomialCommand, ArgumentErrorsAreUsageErrorsAndTheControlsAreItsOwn) {
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    std::string err;
+  } cases[] = {
+      {{"--coef", "1,0,1", "--from", "0", "--to", "2"}, kChartMisused,
+       "--coef, --from, --to and --step are all needed"},
+      {{"--coef", "1,,1", "--from", "0", "--to", "2", "--step", "1"}, kChartMisused,
+       "--coef takes numbers such as 2, -0.5 or 1e3, not ''"},
+      {{"--coef", "1,0,", "--from", "0", "--to", "2", "--step", "1"}, kChartMisused,
+       "--coef takes numbers such as 2, -0.5 or 1e3, not ''"},
+      {{"--coef", "1", "--from", "nan", "--to", "2", "--step", "1"}, kChartMisused,
+       "--from takes numbers such as 2, -0.5 or 1e3, not 'nan'"},
+      {{"--coef", "1", "--from", "0", "--to", "1e999", "--step", "1"}, kChartMisused,
+       "--to takes numbers such as 2, -0.5 or 1e3, not '1e999'"},
+      {{"--coef", "1", "--from", "0", "--to", "2", "--step"}, kChartMisused, "--step needs a value"},
+      {{"--coef", "1", "--from", "0", "--to", "2", "--step", "1", "--degree", "3"}, kChartMisused,
+       "unknown option --degree"},
+      {{"3", "--coef", "1"}, kChartMisused, "unexpected argument '3'"},
+      // The control's own refusals: no step, an empty interval, one point.
+      {{"--coef", "1", "--from", "0", "--to", "2", "--step", "0"}, kChartFailed, "error 6: Overflow"},
+      {{"--coef", "1", "--from", "1", "--to", "0", "--step", "0.5"}, kChartFailed, "error 9: Subscript out of range"},
+      {{"--coef", "1,1", "--from", "2", "--to", "2", "--step", "1"}, kChartFailed, "error 11: Division by zero"},
+  };
+  for (const auto& c : cases) {
+    const auto r = run(polynomialCommand, c.arguments);
+    EXPECT_EQ(r.status, c.status) << c.err;
+    const std::string hint = c.status == kChartMisused ? " (see curvetta polynomial --help)" : "";
+    EXPECT_EQ(r.err, "curvetta polynomial: " + c.err + hint + "\n");
+  }
+  // Negative numbers are values, not options.
+  const auto negative = run(polynomialCommand, {"--coef", "-1,+2", "--from", "-1", "--to", "1", "--step", "0.25"});
+  EXPECT_EQ(negative.status, kChartDrawn) << negative.err;
+}
+
+TEST(QueryCommand, DrawsAColumnOfAnSqliteQuery) {
+  testing::TemporaryFolder folder;
+  const std::string db = folder.file("points.sqlite");
+  testing::writeSqlitePoints(db, 100);
+  const auto r = run(queryCommand, {"--sqlite", db, "--sql", "SELECT x, y FROM points ORDER BY x"});
+  EXPECT_EQ(r.status, kChartDrawn) << r.err;
+  // x is the first field divided by 1000; y (i % 97) tops at 96, plus the headroom of 10.
+  EXPECT_EQ(r.out, extents(99, 0, 106, 0));
+  const auto other = run(queryCommand, {"--sql", "SELECT x, y * 2, y FROM points WHERE x < 50000", "--sqlite", db,
+                                        "--col", "2"});
+  EXPECT_EQ(other.out, extents(49, 0, 59, 0));
+}
+
+TEST(QueryCommand, ReportsTheSourcesErrorsAndItsOwn) {
+  testing::TemporaryFolder folder;
+  const std::string db = folder.file("points.sqlite");
+  testing::writeSqlitePoints(db, 10);
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    std::string err;
+  } cases[] = {
+      {{"--sqlite", db, "--sql", "SELECT nope FROM points"}, kChartFailed, "error 3146: no such column: nope"},
+      {{"--sqlite", folder.file("missing.sqlite"), "--sql", "SELECT 1"}, kChartFailed,
+       "error 3146: unable to open database file"},
+      {{"--sqlite", db, "--sql", "SELECT x, y FROM points", "--col", "5"}, kChartFailed,
+       "error 3265: Item not found in this collection."},
+      {{"--sqlite", db, "--sql", "SELECT x, y FROM points WHERE x < 0"}, kChartFailed,
+       "error 3021: No current record."},
+      {{"--sql", "SELECT 1"}, kChartMisused, "one of --sqlite FILE and --postgresql CONNINFO is needed"},
+      {{"--sqlite", db, "--postgresql", "dbname=x", "--sql", "SELECT 1"}, kChartMisused,
+       "one of --sqlite FILE and --postgresql CONNINFO is needed"},
+      {{"--sqlite", db}, kChartMisused, "--sql QUERY is needed"},
+      {{"--sqlite", db, "--sql"}, kChartMisused, "--sql needs a value"},
+  };
+  for (const auto& c : cases) {
+    const auto r = run(queryCommand, c.arguments);
+    EXPECT_EQ(r.status, c.status) << c.err;
+    const std::string hint = c.status == kChartMisused ? " (see curvetta query --help)" : "";
+    EXPECT_EQ(r.err, "curvetta query: " + c.err + hint + "\n");
+  }
+}
+
+TEST(QueryCommand, DrawsAColumnOfAPostgresQuery) {
+  const auto server = testing::testServer();
+  if (!server) GTEST_SKIP() << "no test server (TESSIL_TEST_POSTGRES)";
+  testing::PostgresSession session(*server);
+  session.writePoints(200);
+  const auto r = run(queryCommand, {"--postgresql", *server, "--sql",
+                                    "SELECT x, y FROM " + session.schema() + ".points ORDER BY x"});
+  EXPECT_EQ(r.status, kChartDrawn) << r.err;
+  EXPECT_EQ(r.out, extents(199, 0, 106, 0));
+  const auto failed = run(queryCommand, {"--postgresql", *server, "--sql", "SELECT nope"});
+  EXPECT_EQ(failed.status, kChartFailed);
+  EXPECT_EQ(failed.err, "curvetta query: error 3146: column \"nope\" does not exist\n");
+}
+
+TEST(ChartCommands, HelpDescribesTheCommandAndTheCommonOptions) {
+  const std::pair<Subcommand, std::string> commands[] = {
+      {tableCommand, "table"}, {polynomialCommand, "polynomial"}, {queryCommand, "query"}, {demoCommand, "demo"}};
+  for (const auto& [command, name] : commands) {
+    const auto r = run(command, {"--help"});
+    EXPECT_EQ(r.status, kChartDrawn);
+    EXPECT_EQ(r.out.rfind("usage: curvetta " + name + " ", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("--snapshot FILE.png"), std::string::npos);
+    EXPECT_NE(r.out.find("--close-after-ms N"), std::string::npos);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(findChartSubcommand(name), command);
+  }
+  EXPECT_EQ(findChartSubcommand("run"), nullptr);
+}
+
+}  // namespace
+}  // namespace tessil::host

@@ -1,0 +1,111 @@
+// CSV tables of points and command-line colours.
+#include "host/commands/csv_table.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "host/commands/color_argument.h"
+
+namespace tessil::host {
+namespace {
+
+CsvTable read(const std::string& text, int yColumn = 1) {
+  std::istringstream in(text);
+  return readCsvTable(in, "points.csv", yColumn);
+}
+
+std::string errorOf(const std::string& text, int yColumn = 1) {
+  try {
+    read(text, yColumn);
+  } catch (const CsvError& e) {
+    return e.what();
+  }
+  return "";
+}
+
+TEST(CsvTable, ReadsRowsAroundHeadersBlankLinesAndComments) {
+  const auto table = read(
+      "# readings of the day\n"
+      "time, \"pressure, kPa\", temperature\r\n"
+      "\n"
+      "0, 101.3, 20\n"
+      "  # a pause\n"
+      "1.5,101.1,21.25\n"
+      "+2e1 , \"99\" , -3\n");
+  EXPECT_EQ(table.header, (std::vector<std::string>{"time", "pressure, kPa", "temperature"}));
+  EXPECT_EQ(table.points, (std::vector<double>{0, 101.3, 1.5, 101.1, 20, 99}));
+  EXPECT_EQ(read("0,1,2\n3,4,5\n", 2).points, (std::vector<double>{0, 2, 3, 5}));
+  EXPECT_EQ(read("x;y\n1;2\n").points, (std::vector<double>{1, 2}));
+  EXPECT_EQ(read("1\t2\n").points, (std::vector<double>{1, 2}));
+  // Rows read in place and rows that need the full reading give the same points.
+  EXPECT_EQ(read("x,y\n 1 ,\t2\r\n\"3\",4,extra\n5,6,\"q\"\n").points, (std::vector<double>{1, 2, 3, 4, 5, 6}));
+}
+
+TEST(CsvTable, FindsTheYColumnByItsHeaderName) {
+  const std::string text = "time,\"pressure, kPa\",Temp\n0,101.3,20\n1,101.1,21\n";
+  struct Case {
+    const char* name;
+    std::vector<double> points;
+    int column;
+  } cases[] = {
+      {"pressure, kPa", {0, 101.3, 1, 101.1}, 1},
+      {"Temp", {0, 20, 1, 21}, 2},
+      {"temp", {0, 20, 1, 21}, 2},  // case only decides between names that differ in it
+  };
+  for (const auto& c : cases) {
+    std::istringstream in(text);
+    const auto table = readCsvTable(in, "points.csv", std::string_view(c.name));
+    EXPECT_EQ(table.points, c.points) << c.name;
+    EXPECT_EQ(table.yColumn, c.column) << c.name;
+  }
+  const auto errorNamed = [](const std::string& csv, std::string_view name) -> std::string {
+    std::istringstream in(csv);
+    try {
+      readCsvTable(in, "points.csv", name);
+    } catch (const CsvError& e) {
+      return e.what();
+    }
+    return "";
+  };
+  EXPECT_EQ(errorNamed(text, "humidity"),
+            "points.csv: no column named 'humidity'; the columns are: 'time', 'pressure, kPa', 'Temp'");
+  EXPECT_EQ(errorNamed(text, "time"), "points.csv: 'time' is the x column (column 0); name a column after it for y");
+  EXPECT_EQ(errorNamed("0,1\n", "y"), "points.csv: no header row to find the column 'y' in");
+  EXPECT_EQ(errorNamed("x,a,A\n1,2,3\n", "A"), "");
+  EXPECT_EQ(errorNamed("x,Bb,bB\n1,2,3\n", "bb"), "points.csv: no column named 'bb'; the columns are: 'x', 'Bb', 'bB'");
+}
+
+TEST(CsvTable, NamesTheLineAndColumnOfWhatItCannotRead) {
+  struct Case {
+    const char* text;
+    int yColumn;
+    const char* message;
+  } cases[] = {
+      {"x,y\n1,2\n3,abc\n", 1, "points.csv:3:2: not a number: 'abc'"},
+      {"1,2\nnan,2\n", 1, "points.csv:2:1: not a number: 'nan'"},
+      {"1,2\n2,inf\n", 1, "points.csv:2:2: not a number: 'inf'"},
+      {"1,2\n3,\n", 1, "points.csv:2:2: not a number: ''"},
+      {"1,2\n3\n", 1, "points.csv:2: no column 2 (the row has 1)"},
+      {"1,\"2\n", 1, "points.csv:1: unterminated quoted field"},
+      {"# nothing\n\nx,y\n", 1, "points.csv: no rows of numbers"},
+      {"1,2\n", 0, "points.csv: the y column must come after the x column (column 0)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(errorOf(c.text, c.yColumn), c.message) << c.text;
+}
+
+TEST(ColorArgument, ReadsNamesHexAndValues) {
+  EXPECT_EQ(parseColorArgument("red"), 0x0000FF);
+  EXPECT_EQ(parseColorArgument("Navy"), 0x800000);
+  EXPECT_EQ(parseColorArgument("#336699"), 0x996633);
+  EXPECT_EQ(parseColorArgument("255"), 255);
+  EXPECT_EQ(parseColorArgument("-2147483643"), platform::kSystemWindow);
+  EXPECT_EQ(parseColorArgument("2147483653"), platform::kSystemWindow);
+  EXPECT_EQ(parseColorArgument("#12345"), std::nullopt);
+  EXPECT_EQ(parseColorArgument("#12345g"), std::nullopt);
+  EXPECT_EQ(parseColorArgument("reddish"), std::nullopt);
+  EXPECT_EQ(parseColorArgument("99999999999"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace tessil::host

@@ -1,0 +1,275 @@
+// The typed API against the real component library: draws, errors, refreshes, pictures.
+#include "tessil/chart.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <vector>
+
+#include "host/hosting/library_registration.h"
+#include "tests/support/bmp_reader.h"
+#include "tests/support/temporary_folder.h"
+#include "tests/support/test_databases.h"
+
+namespace tessil {
+namespace {
+
+using testing::TemporaryFolder;
+
+const Library kLibrary{TESSIL_LIBRARY_FILE};
+
+// The error a call throws, as number and description; {0, ""} when it returns.
+std::pair<int32_t, std::string> errorOf(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const Error& error) {
+    return {error.number(), error.description()};
+  }
+  return {0, ""};
+}
+
+TEST(Chart, DrawsATableAndReadsItsExtentsBack) {
+  TemporaryFolder folder;
+  Chart chart{kLibrary};
+  EXPECT_EQ(chart.extents(), (Extents{0, 0, 0, 0}));
+  chart.setGraphBackColor(Color{255, 255, 255});
+  chart.setGraphForeColor(Color{0, 0, 128});
+  const std::vector<double> x{0, 10, 20}, y{0, 5, 2};
+  chart.drawLinear(x, y);
+  EXPECT_EQ(chart.extents(), (Extents{20, 0, 15, 0}));
+
+  chart.saveGraph(folder.file("graph.bmp"));
+  const auto graph = testing::readImageFile(folder.file("graph.bmp"));
+  ASSERT_TRUE(graph);
+  EXPECT_EQ(graph->width, 368);
+  EXPECT_EQ(graph->height, 220);
+  int navy = 0, other = 0;
+  for (const auto& p : graph->pixels) (p == platform::Rgb{0, 0, 128} ? navy : other) += p != platform::Rgb{255, 255, 255};
+  EXPECT_GT(navy, 300) << "the curve is drawn in the colour set";
+  EXPECT_EQ(other, 0);
+}
+
+TEST(Chart, PolynomialLeavesTheStoredExtents) {
+  Chart chart{kLibrary};
+  chart.drawLinear(std::vector<double>{1, 2}, std::vector<double>{3, 4});
+  const std::vector<double> coefficients{1, 0, 1};
+  chart.drawPolynomial(coefficients, 0, 2, 0.5);
+  EXPECT_EQ(chart.extents(), (Extents{2, 1, 14, 3}));
+}
+
+TEST(Chart, RefreshesOncePerSegmentInsideThePlotSurface) {
+  Chart chart{kLibrary};
+  chart.resizePixels(600, 400);
+  std::vector<double> x, y;
+  for (int i = 0; i < 100; ++i) {
+    x.push_back(i * 0.1);
+    y.push_back(std::sin(i * 0.1));
+  }
+  std::vector<PixelRect> refreshes;
+  chart.onRefresh([&](PixelRect r) { refreshes.push_back(r); });
+  chart.drawLinear(x, y);
+  ASSERT_EQ(refreshes.size(), 99u);
+  const PixelRect control = chart.bounds();
+  EXPECT_EQ(control, (PixelRect{0, 0, 600, 400}));
+  for (const PixelRect& r : refreshes) {
+    EXPECT_GT(r.width, 0);
+    EXPECT_GT(r.height, 0);
+    EXPECT_GT(r.left, 0);
+    EXPECT_GT(r.top, 0);
+    EXPECT_LT(r.left + r.width, control.width);
+    EXPECT_LT(r.top + r.height, control.height);
+  }
+  // The curve runs left to right, so the regions do too.
+  EXPECT_LT(refreshes.front().left, refreshes.back().left);
+
+  // A handler that throws loses its notice and the draw goes on; an empty one is removed.
+  int calls = 0;
+  chart.onRefresh([&](PixelRect) {
+    ++calls;
+    throw std::runtime_error("the host's own failure");
+  });
+  chart.drawLinear(x, y);
+  EXPECT_EQ(calls, 99);
+  chart.onRefresh({});
+  chart.drawLinear(x, y);
+  EXPECT_EQ(calls, 99);
+}
+
+// Each bad call: the error, and the extents it leaves after a first draw of (0,0) (10,5)
+// (20,2), whose extents are {20, 0, 15, 0}.
+struct BadCall {
+  const char* name;
+  std::function<void(Chart&)> call;
+  int32_t number;
+  Extents left;
+};
+
+const std::vector<double> kOne{7}, kTwo{1, 2}, kThree{1, 2, 3}, kNone{};
+
+const BadCall kBadCalls[] = {
+    {"spans of different lengths", [](Chart& c) { c.drawLinear(kThree, kTwo); }, 380, {20, 0, 15, 0}},
+    {"empty spans", [](Chart& c) { c.drawLinear(kNone, kNone); }, 9, {20, 0, 15, 0}},
+    {"one point", [](Chart& c) { c.drawLinear(kOne, kOne); }, 11, {7, 7, 17, 7}},
+    {"no coefficients", [](Chart& c) { c.drawPolynomial(kNone, 0, 1, 0.1); }, 9, {20, 0, 15, 0}},
+    {"a step of 0", [](Chart& c) { c.drawPolynomial(kTwo, 0, 1, 0); }, 6, {20, 0, 15, 0}},
+    {"a negative size", [](Chart& c) { c.resizePixels(-1, 100); }, 380, {20, 0, 15, 0}},
+    {"a size beyond 32767", [](Chart& c) { c.resizePixels(100, 40000); }, 380, {20, 0, 15, 0}},
+    {"a font size beyond 16 bits", [](Chart& c) { c.setAxesFontSize(40000); }, 6, {20, 0, 15, 0}},
+    {"a column past the last field",
+     [](Chart& c) {
+       TemporaryFolder folder;
+       testing::writeSqlitePoints(folder.file("p.sqlite"), 3);
+       c.drawFromRecordset(SqliteQuery{folder.file("p.sqlite"), "SELECT x, y FROM points"}, 5);
+     },
+     3265, {2, 0, 15, 0}},
+    {"a database that is not there",
+     [](Chart& c) { c.drawFromRecordset(SqliteQuery{"/nonexistent/p.sqlite", "SELECT 1, 2"}, 1); }, 3146,
+     {20, 0, 15, 0}},
+    {"a scale this build cannot paint", [](Chart& c) { c.paint(9); }, 380, {20, 0, 15, 0}},
+    {"a folder that is not there", [](Chart& c) { c.saveGraph("/nonexistent/graph.bmp"); }, 76, {20, 0, 15, 0}},
+};
+
+TEST(Chart, BadCallsThrowTheirErrorAndLeaveTheControlAsTheMemberDoes) {
+  for (const BadCall& bad : kBadCalls) {
+    SCOPED_TRACE(bad.name);
+    Chart chart{kLibrary};
+    chart.drawLinear(std::vector<double>{0, 10, 20}, std::vector<double>{0, 5, 2});
+    const auto [number, description] = errorOf([&] { bad.call(chart); });
+    EXPECT_EQ(number, bad.number) << description;
+    EXPECT_FALSE(description.empty());
+    EXPECT_EQ(chart.extents(), bad.left);
+  }
+}
+
+TEST(Chart, ErrorsCarryNumberAndDescription) {
+  Chart chart{kLibrary};
+  try {
+    chart.drawLinear(kThree, kTwo);
+    FAIL() << "no error";
+  } catch (const std::runtime_error& error) {
+    const auto& typed = dynamic_cast<const Error&>(error);
+    EXPECT_EQ(typed.number(), 380);
+    EXPECT_EQ(typed.description(), "drawLinear needs as many x values as y values, not 3 and 2");
+    EXPECT_STREQ(error.what(), "error 380: drawLinear needs as many x values as y values, not 3 and 2");
+  }
+  // A chart moved from holds no control.
+  Chart moved = std::move(chart);
+  EXPECT_EQ(errorOf([&] { (void)chart.extents(); }).first, 91);
+  EXPECT_EQ(moved.extents(), (Extents{}));
+  EXPECT_EQ(errorOf([] { Chart{Library{"/nonexistent/libtessil.so"}}; }).first, 429);
+}
+
+TEST(Chart, DrawsTheRecordsOfAnSqliteQuery) {
+  TemporaryFolder folder;
+  testing::writeSqlitePoints(folder.file("points.sqlite"), 50);
+  Chart chart{kLibrary};
+  chart.drawFromRecordset(SqliteQuery{folder.file("points.sqlite"), "SELECT x, y FROM points"}, 1);
+  EXPECT_EQ(chart.extents(), (Extents{49, 0, 59, 0}));
+}
+
+TEST(Chart, DrawsTheRecordsOfAPostgresQuery) {
+  const auto server = testing::testServer();
+  if (!server) GTEST_SKIP() << "no PostgreSQL server for the tests";
+  Chart chart{kLibrary};
+  chart.drawFromRecordset(PostgresQuery{*server, "SELECT i * 1000, i * i FROM generate_series(0, 9) AS i"}, 1);
+  EXPECT_EQ(chart.extents(), (Extents{9, 0, 91, 0}));
+}
+
+// A view that keeps what it was told.
+struct RecordingView final : ChartView {
+  int clears = 0;
+  std::vector<PixelRect> refreshes;
+  std::vector<std::string> messages;
+  void cleared() override { ++clears; }
+  void refreshed(PixelRect area) override { refreshes.push_back(area); }
+  void message(const std::string& text, const std::string& caption) override {
+    messages.push_back(caption + ": " + text);
+  }
+};
+
+TEST(Chart, AViewHearsEveryClearAndRefresh) {
+  Chart chart{kLibrary};
+  RecordingView view;
+  chart.showIn(&view);
+  std::vector<PixelRect> handled;
+  chart.onRefresh([&](PixelRect r) { handled.push_back(r); });
+  chart.drawPolynomial(std::vector<double>{0, 1}, 0, 1, 0.25);
+  EXPECT_EQ(view.clears, 1);
+  EXPECT_EQ(view.refreshes.size(), 4u);
+  EXPECT_EQ(view.refreshes, handled) << "the view and the handler hear the same regions";
+  chart.showIn(nullptr);
+  chart.drawPolynomial(std::vector<double>{0, 1}, 0, 1, 0.25);
+  EXPECT_EQ(view.clears, 1) << "a removed view hears nothing more";
+  EXPECT_EQ(handled.size(), 8u);
+}
+
+TEST(Chart, ThePngIsThePaintedControl) {
+  TemporaryFolder folder;
+  Chart chart{kLibrary};
+  EXPECT_EQ(chart.bounds(), (PixelRect{0, 0, 433, 314}));
+  chart.resizePixels(500, 320);
+  chart.setTitle("Lecturas de \u00EDndice");
+  chart.drawLinear(std::vector<double>{0, 1, 2}, std::vector<double>{1, 3, 2});
+  const Image image = chart.paint();
+  ASSERT_EQ(image.width, 500);
+  ASSERT_EQ(image.height, 320);
+  chart.savePng(folder.file("control.png"));
+  const auto png = testing::readImageFile(folder.file("control.png"));
+  ASSERT_TRUE(png);
+  ASSERT_EQ(png->width, 500);
+  ASSERT_EQ(png->height, 320);
+  int differing = 0;
+  for (std::size_t i = 0; i < image.pixels.size(); ++i) {
+    const uint32_t p = image.pixels[i];
+    const platform::Rgb q = png->pixels[i];
+    differing += (p >> 24) != 0xFF || ((p >> 16) & 0xFF) != q.red || ((p >> 8) & 0xFF) != q.green ||
+                 (p & 0xFF) != q.blue;
+  }
+  EXPECT_EQ(differing, 0);
+}
+
+// The registry of one test, in its own folder.
+class ChartRegistry : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* old = getenv("TESSIL_REGISTRY");
+    saved_ = old ? old : "";
+    setenv("TESSIL_REGISTRY", folder_.file("registry.json").c_str(), 1);
+  }
+  void TearDown() override { setenv("TESSIL_REGISTRY", saved_.c_str(), 1); }
+  std::string registry() const {
+    std::ifstream in(folder_.file("registry.json"));
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  TemporaryFolder folder_;
+  std::string saved_;
+};
+
+TEST_F(ChartRegistry, RegistersTheInstalledLibraryWhenMissing) {
+  Chart chart;
+  chart.drawLinear(kTwo, kTwo);
+  const auto installed = std::filesystem::canonical(TESSIL_LIBRARY_FILE).string();
+  EXPECT_NE(registry().find(installed), std::string::npos) << registry();
+}
+
+TEST_F(ChartRegistry, KeepsARegistrationOfAnotherLibrary) {
+  const std::string copy = folder_.file("libtessil-copy.so");
+  std::filesystem::copy_file(TESSIL_LIBRARY_FILE, copy);
+  host::registerLibrary(copy);
+  {
+    Chart chart;
+    chart.drawLinear(kTwo, kTwo);
+  }
+  EXPECT_NE(registry().find(copy), std::string::npos) << registry();
+  // The chart made its control from the registered copy: without it there is none.
+  std::filesystem::remove(copy);
+  EXPECT_EQ(errorOf([] { Chart chart; }).first, 429);
+  EXPECT_NE(registry().find(copy), std::string::npos) << "never re-pointed: " << registry();
+}
+
+}  // namespace
+}  // namespace tessil

@@ -1,0 +1,122 @@
+// Line drawing on the picture box: which pixels a segment sets, chained or clipped.
+#include "platform/elements/picture_box.h"
+
+#include <gtest/gtest.h>
+
+
+#include <array>
+#include <limits>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "platform/runtime/runtime_error.h"
+
+namespace tessil::platform {
+namespace {
+
+using Pixels = std::set<std::pair<int, int>>;
+
+// A 10 x 6 pixel surface (150 x 90 twips), white, drawing in black.
+class PictureBoxLine : public ::testing::Test, public SurfaceObserver {
+ protected:
+  PictureBoxLine() {
+    pic.setWidth(150);
+    pic.setHeight(90);
+    pic.setBackColor(0xFFFFFF);
+    pic.setForeColor(0x000000);
+    pic.setObserver(this);
+  }
+
+  void refreshed(const PictureBox&, PixelRegion changed) override { regions.push_back(changed); }
+
+  Pixels drawn() const {
+    Pixels set;
+    for (int y = 0; y < pic.image().height(); ++y)
+      for (int x = 0; x < pic.image().width(); ++x)
+        if (pic.image().pixel(x, y) == Rgb{0, 0, 0}) set.insert({x, y});
+    return set;
+  }
+
+  PictureBox pic{"grafico"};
+  std::vector<PixelRegion> regions;
+};
+
+struct LineCase {
+  const char* name;
+  float x1, y1, x2, y2;
+  Pixels pixels;
+  friend void PrintTo(const LineCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class PictureBoxLineCases : public PictureBoxLine, public ::testing::WithParamInterface<LineCase> {};
+
+TEST_P(PictureBoxLineCases, SetsThePixelsOfTheClippedSegment) {
+  const auto& c = GetParam();
+  pic.line(c.x1, c.y1, c.x2, c.y2);
+  EXPECT_EQ(drawn(), c.pixels);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PictureBoxLineCases,
+    ::testing::Values(
+        LineCase{"Inside", 0, 0, 44, 29, {{0, 0}, {1, 1}, {2, 1}}},
+        LineCase{"OnePixel", 20, 20, 29.9f, 29.9f, {{1, 1}}},
+        LineCase{"LastColumnAndRow", 149.9f, 89.9f, 135, 89.9f, {{9, 5}}},
+        LineCase{"RightEdgeIsOutside", 0, 15, 150, 15, {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}, {7, 1}, {8, 1}, {9, 1}}},
+        LineCase{"AcrossBothSides", -300, 45, 450, 45, {{0, 3}, {1, 3}, {2, 3}, {3, 3}, {4, 3}, {5, 3}, {6, 3}, {7, 3}, {8, 3}, {9, 3}}},
+        LineCase{"FromAbove", 15, -1000, 15, 20, {{1, 0}, {1, 1}}},
+        LineCase{"EntirelyLeft", -30, 0, -1, 80, {}},
+        LineCase{"EntirelyBelow", 0, 90, 149, 200, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PictureBoxLine, ASegmentReachingFarOutsideDrawsAsItsPartInside) {
+  // y = x / 2 + 7.5 in twips, from 100 pixels left of the surface to 100 right of it.
+  pic.line(-1500, -742.5f, 1500, 757.5f);
+  const auto far = drawn();
+  pic.cls();
+  pic.line(0, 7.5f, 149.99f, 82.495f);
+  EXPECT_EQ(far, drawn());
+  EXPECT_EQ(far.size(), 10u);
+}
+
+TEST_F(PictureBoxLine, ARefreshReportsTheBoxOfTheSegmentsSinceTheLastOne) {
+  pic.refresh();  // the fill on resizing and colouring
+  pic.line(30, 75, 60, 45);
+  pic.line(60, 45, 135, 45);
+  pic.refresh();
+  pic.refresh();
+  ASSERT_EQ(regions.size(), 3u);
+  EXPECT_EQ(regions[1], (PixelRegion{2, 3, 8, 3}));
+  EXPECT_TRUE(regions[2].empty());
+}
+
+TEST_F(PictureBoxLine, AChainedSegmentSetsThePixelsItSetsAlone) {
+  const std::vector<std::array<float, 2>> points{{3, 88}, {47.3f, 2.2f}, {101, 60.4f}, {149.99f, 0.01f}, {-10, 40}};
+  std::vector<Pixels> alone;
+  for (std::size_t i = 1; i < points.size(); ++i) {
+    pic.cls();
+    pic.line(points[i - 1][0], points[i - 1][1], points[i][0], points[i][1]);
+    alone.push_back(drawn());
+  }
+  pic.cls();
+  Pixels together, expected;
+  for (std::size_t i = 1; i < points.size(); ++i) {
+    pic.line(points[i - 1][0], points[i - 1][1], points[i][0], points[i][1]);
+    expected.insert(alone[i - 1].begin(), alone[i - 1].end());
+  }
+  EXPECT_EQ(drawn(), expected);
+}
+
+TEST_F(PictureBoxLine, ANonFiniteEndIsAnOverflow) {
+  try {
+    pic.line(0, 0, std::numeric_limits<float>::infinity(), 0);
+    FAIL() << "no error";
+  } catch (const RuntimeError& error) {
+    EXPECT_EQ(error.number(), 6);
+  }
+  EXPECT_TRUE(drawn().empty());
+}
+
+}  // namespace
+}  // namespace tessil::platform

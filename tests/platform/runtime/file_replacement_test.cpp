@@ -1,0 +1,172 @@
+// Saving files: atomic replacement, links, devices and every failure leaving the old file.
+#include "platform/runtime/file_replacement.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "platform/runtime/runtime_error.h"
+#include "tests/support/bmp_reader.h"
+#include "tests/support/temporary_folder.h"
+
+namespace tessil::platform {
+namespace {
+
+using testing::readFileBytes;
+using testing::TemporaryFolder;
+
+const std::vector<uint8_t> kOld = {'o', 'l', 'd'};
+const std::vector<uint8_t> kNew = {'n', 'e', 'w', '!', '!'};
+
+void writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<std::streamsize>(bytes.size()));
+}
+
+int errorOf(const std::string& path, const std::vector<uint8_t>& bytes, const FileCalls& calls = systemFileCalls()) {
+  try {
+    replaceFile(path, bytes, calls);
+  } catch (const RuntimeError& e) {
+    return e.number();
+  }
+  return 0;
+}
+
+// One system call of the save path made to fail with a chosen errno.
+struct InjectedFailure {
+  static inline std::string call;
+  static inline int error = 0;
+  static int open(const char* p, int f, mode_t m) { return call == "open" ? (errno = error, -1) : ::open(p, f, m); }
+  static ssize_t write(int fd, const void* d, size_t n) { return call == "write" ? (errno = error, -1) : ::write(fd, d, n); }
+  static int fsync(int fd) { return call == "fsync" ? (errno = error, -1) : ::fsync(fd); }
+  static int link(const char* a, const char* b) {
+    return call == "link" ? (errno = error, -1) : ::linkat(AT_FDCWD, a, AT_FDCWD, b, AT_SYMLINK_FOLLOW);
+  }
+  static int rename(const char* a, const char* b) { return call == "rename" ? (errno = error, -1) : ::rename(a, b); }
+  static int close(int fd) {
+    const int result = ::close(fd);
+    return call == "close" ? (errno = error, -1) : result;
+  }
+  static constexpr FileCalls calls{open, write, fsync, link, rename, close};
+};
+
+TEST(FileReplacement, CreatesANewFileWithTheUsualPermissions) {
+  TemporaryFolder folder;
+  const auto path = folder.file("graph.bmp");
+  const mode_t mask = ::umask(022);
+  replaceFile(path, kNew);
+  ::umask(mask);
+  EXPECT_EQ(readFileBytes(path), kNew);
+  EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms(0644));
+  EXPECT_EQ(folder.entries(), std::vector<std::string>{"graph.bmp"});
+}
+
+TEST(FileReplacement, ReplacesAnExistingFileKeepingItsPermissions) {
+  TemporaryFolder folder;
+  const auto path = folder.file("graph.bmp");
+  writeFile(path, kOld);
+  ::chmod(path.c_str(), 0640);
+  replaceFile(path, kNew);
+  EXPECT_EQ(readFileBytes(path), kNew);
+  EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms(0640));
+}
+
+TEST(FileReplacement, FollowsASymbolicLinkAndKeepsTheLink) {
+  TemporaryFolder folder;
+  writeFile(folder.file("real.bmp"), kOld);
+  std::filesystem::create_symlink("real.bmp", folder.path() / "link.bmp");
+  replaceFile(folder.file("link.bmp"), kNew);
+  EXPECT_TRUE(std::filesystem::is_symlink(folder.path() / "link.bmp"));
+  EXPECT_EQ(readFileBytes(folder.file("real.bmp")), kNew);
+  // A dangling link gets its file created.
+  std::filesystem::create_symlink("missing.bmp", folder.path() / "dangling.bmp");
+  replaceFile(folder.file("dangling.bmp"), kNew);
+  EXPECT_EQ(readFileBytes(folder.file("missing.bmp")), kNew);
+}
+
+TEST(FileReplacement, EveryFailingCallLeavesTheOldFileAndNoTemporary) {
+  struct Case {
+    const char* call;
+    int error;
+    int number;
+  } cases[] = {
+      {"open", EACCES, 70}, {"open", ENOSPC, 61}, {"open", EIO, 75},  {"write", ENOSPC, 61},
+      {"write", EIO, 75},   {"write", EACCES, 70}, {"fsync", EIO, 75}, {"fsync", ENOSPC, 61},
+      {"close", EIO, 75},   {"rename", EACCES, 70}, {"rename", EIO, 75}, {"rename", ENOSPC, 61},
+      {"link", ENOSPC, 61}, {"link", EACCES, 70}, {"link", EIO, 75},
+  };
+  for (const auto& c : cases) {
+    TemporaryFolder folder;
+    const auto path = folder.file("graph.bmp");
+    writeFile(path, kOld);
+    InjectedFailure::call = c.call;
+    InjectedFailure::error = c.error;
+    EXPECT_EQ(errorOf(path, kNew, InjectedFailure::calls), c.number) << c.call << ' ' << c.error;
+    EXPECT_EQ(readFileBytes(path), kOld) << c.call;
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"graph.bmp"}) << c.call;
+  }
+  InjectedFailure::call.clear();
+}
+
+TEST(FileReplacement, ReportsPathsThatCannotBeWritten) {
+  TemporaryFolder folder;
+  std::filesystem::create_directory(folder.path() / "sub");
+  EXPECT_EQ(errorOf(folder.file("missing/graph.bmp"), kNew), 76);
+  EXPECT_EQ(errorOf(folder.file("sub"), kNew), 75);
+  EXPECT_EQ(errorOf(folder.file("sub/"), kNew), 52);
+  EXPECT_EQ(errorOf("", kNew), 52);
+  EXPECT_EQ(errorOf(folder.file(std::string(300, 'x')), kNew), 52);
+  writeFile(folder.file("plain"), kOld);
+  EXPECT_EQ(errorOf(folder.file("plain/graph.bmp"), kNew), 76);
+  EXPECT_EQ(folder.entries(), (std::vector<std::string>{"plain", "sub"}));
+}
+
+TEST(FileReplacement, WritesDevicesInPlace) {
+  EXPECT_EQ(errorOf("/dev/full", kNew), 61);
+  EXPECT_EQ(errorOf("/dev/null", kNew), 0);
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+}
+
+TEST(FileReplacement, APipeWithoutAReaderFailsAtOnce) {
+  TemporaryFolder folder;
+  const auto path = folder.file("pipe");
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  EXPECT_EQ(errorOf(path, kNew), 75);
+  EXPECT_TRUE(std::filesystem::is_fifo(path));
+}
+
+TEST(FileReplacement, AProcessKilledMidSaveLeavesOneWholeFileAndNoTemporary) {
+  TemporaryFolder folder;
+  const auto path = folder.file("graph.bmp");
+  const std::vector<uint8_t> first(1 << 20, 'a'), second(1 << 20, 'b');
+  writeFile(path, first);
+  std::mt19937 random(7);
+  for (int round = 0; round < 40; ++round) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (int i = 0;; ++i) replaceFile(path, i % 2 ? first : second);
+    }
+    ::usleep(std::uniform_int_distribution<unsigned>(200, 20000)(random));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    const auto bytes = readFileBytes(path);
+    ASSERT_TRUE(bytes == first || bytes == second) << "round " << round << ": " << bytes.size() << " bytes";
+  }
+  // Whatever a killed writer left is gone after the next save.
+  replaceFile(path, first);
+  EXPECT_EQ(folder.entries(), std::vector<std::string>{"graph.bmp"});
+}
+
+}  // namespace
+}  // namespace tessil::platform
