@@ -10,8 +10,17 @@
 
 namespace tessil::host {
 
+/// How hard the PNG encoder works at making the file small.
+enum class PngCompression {
+  /// Row filters chosen per row and zlib's default level: the smallest files.
+  Small,
+  /// The "up" row filter and zlib's fastest level: several times faster on a chart's flat
+  /// areas, for files about half as large again.
+  Fast,
+};
+
 /// The image as a PNG file: 8-bit RGB, not interlaced. Error 7 when memory runs out.
-std::vector<uint8_t> encodePng(const platform::Bitmap& image);
+std::vector<uint8_t> encodePng(const platform::Bitmap& image, PngCompression compression = PngCompression::Small);
 
 /// Writes the image as a PNG file at `path` (UTF-8), creating or replacing it safely (see
 /// platform::replaceFile, whose file errors a failure raises). An image with no pixels

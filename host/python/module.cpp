@@ -47,8 +47,8 @@ PictureFormat pictureFormat(const std::string& name) {
 }
 
 std::vector<uint8_t> picture(PythonControl& control, PictureFormat format) {
-  const platform::Bitmap image = control.paint();
-  return format == PictureFormat::Png ? host::encodePng(image) : platform::encodeBmp(image);
+  const platform::Bitmap& image = control.paint();
+  return format == PictureFormat::Png ? host::encodePng(image, host::PngCompression::Fast) : platform::encodeBmp(image);
 }
 
 py::bytes asBytes(const std::vector<uint8_t>& bytes) {

@@ -5,6 +5,7 @@
 #include "host/script/control_dump.h"
 #include "host/hosting/library_registration.h"
 #include "host/hosting/view_site.h"
+#include "host/painting/element_places.h"
 #include "platform/component/interface_ptr.h"
 #include "platform/component/late_binding.h"
 #include "platform/component/registry.h"
@@ -24,6 +25,13 @@ platform::Registry registryFor(const std::string& progId, const std::string& lib
   if (platform::sameNameIgnoringCase(platform::fromUtf8(progId), platform::fromUtf8(kCurvettaProgId)))
     host::ensureRegistered(library);
   return platform::Registry();
+}
+
+// One painter for every control of the process: loading its fonts costs more than a paint.
+// Python calls in one at a time, under the interpreter's lock.
+host::ControlPainter& sharedPainter() {
+  static host::ControlPainter painter;
+  return painter;
 }
 
 }  // namespace
@@ -79,9 +87,12 @@ platform::Variant PythonControl::call(std::string_view name, std::span<platform:
 
 nlohmann::ordered_json PythonControl::dump() const { return host::dumpControl(elementTree()); }
 
-platform::Bitmap PythonControl::paint() {
-  if (!painter_) painter_.emplace();
-  return painter_->paint(elementTree());
+const platform::Bitmap& PythonControl::paint() {
+  const control::Curvetta& tree = elementTree();
+  const host::PixelRect size = host::placeElements(tree).control;
+  if (picture_.width() == size.width && picture_.height() == size.height) sharedPainter().paintInto(picture_, tree);
+  else picture_ = sharedPainter().paint(tree);
+  return picture_;
 }
 
 control::Curvetta& PythonControl::elementTree() const {

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <memory>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -48,8 +47,8 @@ class PythonControl {
 
   /// The call-script host's dump of the control (extents and every element).
   nlohmann::ordered_json dump() const;
-  /// The whole control as a user sees it.
-  platform::Bitmap paint();
+  /// The whole control as a user sees it, valid until the next paint.
+  const platform::Bitmap& paint();
 
  private:
   control::Curvetta& elementTree() const;
@@ -58,7 +57,8 @@ class PythonControl {
   // Declared first, so the control, which holds the site, is released before it.
   std::unique_ptr<Site> site_;
   platform::HostedControl control_;
-  std::optional<host::ControlPainter> painter_;
+  // Painted again in place while the control keeps its size.
+  platform::Bitmap picture_;
 };
 
 }  // namespace tessil::python
