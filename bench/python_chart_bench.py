@@ -4,6 +4,7 @@ Run by bench/python_chart.sh (scripts/bench). Prints each one's median time, the
 target is at least 20), and how much memory converting the arrays takes beside them.
 """
 
+import io
 import os
 import resource
 import statistics
@@ -69,28 +70,35 @@ def main():
     def with_tessil_reused():
         chart.plot(x, y).save(tessil_png)
 
-    def with_matplotlib():
+    def with_tessil_in_memory():
+        tessil.Chart(WIDTH, HEIGHT).plot(x, y).to_png()
+
+    def with_matplotlib(target):
         figure = plt.figure(figsize=(WIDTH / 100, HEIGHT / 100), dpi=100)
         figure.gca().plot(x, y)
-        figure.savefig(matplotlib_png, dpi=100)
+        figure.savefig(target() if callable(target) else target, dpi=100, format="png")
         plt.close(figure)
 
-    ours = median_seconds(with_tessil, 30)
-    reused = median_seconds(with_tessil_reused, 30)
-    theirs = median_seconds(with_matplotlib, 10)
+    ours = median_seconds(with_tessil, 40)
+    reused = median_seconds(with_tessil_reused, 40)
+    ours_in_memory = median_seconds(with_tessil_in_memory, 40)
+    theirs = median_seconds(lambda: with_matplotlib(matplotlib_png), 15)
+    theirs_in_memory = median_seconds(lambda: with_matplotlib(io.BytesIO), 15)
     from PIL import Image
 
     sizes = {Image.open(tessil_png).size, Image.open(matplotlib_png).size}
     copies = conversion_memory()
     ratio = theirs / ours
-    print(f"{POINTS} points to a {WIDTH} x {HEIGHT} PNG, median of warm runs")
-    print(f"  tessil.Chart, new chart each time  {ours * 1000:8.2f} ms")
-    print(f"  tessil.Chart, one chart reused     {reused * 1000:8.2f} ms")
-    print(f"  matplotlib plot + savefig          {theirs * 1000:8.2f} ms")
-    print(f"  ratio matplotlib / tessil          {ratio:8.1f} x (target: at least {TARGET_RATIO} x)")
-    print(f"  picture sizes                      {' and '.join(f'{w} x {h}' for w, h in sorted(sizes))}")
-    print(f"  converting the arrays: peak memory {copies:8.2f} x their size (one copy is 1)")
-    return 0 if ratio >= TARGET_RATIO and sizes == {(WIDTH, HEIGHT)} else 1
+    ratio_in_memory = theirs_in_memory / ours_in_memory
+    print(f"{POINTS} points to a {WIDTH} x {HEIGHT} PNG, median of warm runs (new chart or figure each run)")
+    print(f"  to a file:  tessil.Chart plot + save      {ours * 1000:8.2f} ms  (one chart reused: {reused * 1000:.2f} ms)")
+    print(f"              matplotlib plot + savefig     {theirs * 1000:8.2f} ms  ratio {ratio:5.1f} x")
+    print(f"  in memory:  tessil.Chart plot + to_png    {ours_in_memory * 1000:8.2f} ms")
+    print(f"              matplotlib savefig(BytesIO)   {theirs_in_memory * 1000:8.2f} ms  ratio {ratio_in_memory:5.1f} x")
+    print(f"  target: at least {TARGET_RATIO} x; tessil's save replaces the file atomically and flushes it to disk")
+    print(f"  picture sizes: {' and '.join(f'{w} x {h}' for w, h in sorted(sizes))}")
+    print(f"  converting the arrays: peak memory {copies:.2f} x their size (one copy is 1)")
+    return 0 if min(ratio, ratio_in_memory) >= TARGET_RATIO and sizes == {(WIDTH, HEIGHT)} else 1
 
 
 if __name__ == "__main__":

@@ -14,12 +14,13 @@ namespace tessil::host {
 enum class PngCompression {
   /// Row filters chosen per row and zlib's default level: the smallest files.
   Small,
-  /// The "up" row filter and zlib's fastest level: several times faster on a chart's flat
-  /// areas, for files about half as large again.
+  /// Palette indices where the picture has at most 256 colours, the "up" row filter and
+  /// zlib's fastest level: several times faster on a chart's flat areas.
   Fast,
 };
 
-/// The image as a PNG file: 8-bit RGB, not interlaced. Error 7 when memory runs out.
+/// The image as a PNG file: 8-bit RGB (or 8-bit palette indices, Fast), not interlaced.
+/// Error 7 when memory runs out.
 std::vector<uint8_t> encodePng(const platform::Bitmap& image, PngCompression compression = PngCompression::Small);
 
 /// Writes the image as a PNG file at `path` (UTF-8), creating or replacing it safely (see

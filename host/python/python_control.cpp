@@ -6,6 +6,7 @@
 #include "host/hosting/library_registration.h"
 #include "host/hosting/view_site.h"
 #include "host/painting/element_places.h"
+#include "platform/component/component_library.h"
 #include "platform/component/interface_ptr.h"
 #include "platform/component/late_binding.h"
 #include "platform/component/registry.h"
@@ -22,16 +23,26 @@ namespace {
 
 // The registry as it stands when the control is created ($TESSIL_REGISTRY is read then).
 platform::Registry registryFor(const std::string& progId, const std::string& library) {
-  if (platform::sameNameIgnoringCase(platform::fromUtf8(progId), platform::fromUtf8(kCurvettaProgId)))
+  if (platform::sameNameIgnoringCase(platform::fromUtf8(progId), platform::fromUtf8(kCurvettaProgId))) {
     host::ensureRegistered(library);
+    // The package keeps its library loaded for the life of the interpreter, as Python keeps
+    // its extensions: a program making many controls then loads and unloads it only once.
+    static const std::shared_ptr<platform::ComponentLibrary> kept = platform::ComponentLibrary::load(library);
+  }
   return platform::Registry();
 }
 
-// One painter for every control of the process: loading its fonts costs more than a paint.
+// One painter for every control of the process, and one picture it paints into: loading the
+// fonts, and the memory of a picture once more for each new chart, cost more than a paint.
 // Python calls in one at a time, under the interpreter's lock.
 host::ControlPainter& sharedPainter() {
   static host::ControlPainter painter;
   return painter;
+}
+
+platform::Bitmap& sharedPicture() {
+  static platform::Bitmap picture;
+  return picture;
 }
 
 }  // namespace
@@ -90,9 +101,11 @@ nlohmann::ordered_json PythonControl::dump() const { return host::dumpControl(el
 const platform::Bitmap& PythonControl::paint() {
   const control::Curvetta& tree = elementTree();
   const host::PixelRect size = host::placeElements(tree).control;
-  if (picture_.width() == size.width && picture_.height() == size.height) sharedPainter().paintInto(picture_, tree);
-  else picture_ = sharedPainter().paint(tree);
-  return picture_;
+  platform::Bitmap& picture = sharedPicture();
+  // Painting in place covers every pixel of a picture of the control's size.
+  if (picture.width() == size.width && picture.height() == size.height) sharedPainter().paintInto(picture, tree);
+  else picture = sharedPainter().paint(tree);
+  return picture;
 }
 
 control::Curvetta& PythonControl::elementTree() const {

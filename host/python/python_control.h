@@ -47,7 +47,7 @@ class PythonControl {
 
   /// The call-script host's dump of the control (extents and every element).
   nlohmann::ordered_json dump() const;
-  /// The whole control as a user sees it, valid until the next paint.
+  /// The whole control as a user sees it, valid until the next paint of any control.
   const platform::Bitmap& paint();
 
  private:
@@ -57,8 +57,6 @@ class PythonControl {
   // Declared first, so the control, which holds the site, is released before it.
   std::unique_ptr<Site> site_;
   platform::HostedControl control_;
-  // Painted again in place while the control keeps its size.
-  platform::Bitmap picture_;
 };
 
 }  // namespace tessil::python
