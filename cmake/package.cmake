@@ -68,6 +68,7 @@ if(TESSIL_BUILD_TESTS)
     COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}/tests/consumer
       -DWORK_DIR=${PROJECT_BINARY_DIR}/tests/consumer -DCXX=${CMAKE_CXX_COMPILER} -DGENERATOR=${CMAKE_GENERATOR}
       -DLIBDIR=${CMAKE_INSTALL_LIBDIR} -DWITH_QT=$<TARGET_EXISTS:tessil_qt>
+      -DVIEWER_DIR=${PROJECT_SOURCE_DIR}/examples/qt-viewer
       # A sanitized build's libraries need the consumers built the same way.
       "-DCXX_FLAGS=${CMAKE_CXX_FLAGS}" "-DLINK_FLAGS=${CMAKE_EXE_LINKER_FLAGS}"
       -P ${PROJECT_SOURCE_DIR}/tests/consumer/run_consumer_test.cmake)

@@ -1,5 +1,7 @@
 -- Sample readings of a weather station, one every six minutes over a day.
--- Column 0 holds the time in milliseconds: the chart shows it in seconds.
+-- tiempo_ms holds the time of day in milliseconds. Runs in SQLite and PostgreSQL alike,
+-- replacing the table if it is there.
+DROP TABLE IF EXISTS lecturas;
 CREATE TABLE lecturas (
   tiempo_ms INTEGER NOT NULL PRIMARY KEY,
   temperatura REAL NOT NULL,

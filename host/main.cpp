@@ -13,7 +13,7 @@
 #include "host/library_info.h"
 #include "host/hosting/library_registration.h"
 #include "host/script/recordset_arguments.h"
-#include "host/window/window_host.h"
+#include "host/hosting/painting_module.h"
 #include "platform/component/component_library.h"
 #include "platform/component/registry.h"
 #include "platform/runtime/runtime_error.h"
@@ -42,7 +42,8 @@ constexpr std::string_view kUsage =
 constexpr std::string_view kRunUsage =
     "usage: curvetta run [--show [--close-after-ms N]] FILE|-\n"
     "Runs a call script against a new control: one command a line, # starts a comment.\n"
-    "  resize W H | show | dump | trace on|off | decimal \"SEP\" | snapshot \"FILE.png\" | MEMBER ARG...\n"
+    "  resize W H | show | dump | trace on|off | decimal \"SEP\" | snapshot \"FILE\" [S] | MEMBER ARG...\n"
+    "                       (snapshot: FILE.png, .svg or .pdf at scale S, 1 to 4)\n"
     "  --show               shows the control in a window while the script runs, and keeps\n"
     "                       the window open until it is closed (Escape or q close it too)\n"
     "  --close-after-ms N   with --show: closes the window N milliseconds after the script\n"
@@ -101,8 +102,8 @@ int runScript(std::istream& script, const std::string& name, const RunOptions& o
   tessil::host::WindowOptions window;
   window.title = "Curvetta - " + name;
   window.closeAfter = options.closeAfter;
-  tessil::host::WindowHost host(window);
-  return tessil::host::runCallScript(script, name, std::cout, std::cerr, readRecordset, &host);
+  const auto host = tessil::host::openWindow(window);
+  return tessil::host::runCallScript(script, name, std::cout, std::cerr, readRecordset, host.get());
 }
 
 int runCommand(int argc, char** argv) {

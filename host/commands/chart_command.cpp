@@ -3,16 +3,16 @@
 
 #include <array>
 #include <new>
+#include <memory>
 #include <optional>
 #include <utility>
 
 #include "host/commands/column_names.h"
 #include "host/commands/version.h"
 #include "host/hosting/chart_control.h"
-#include "host/painting/control_painter.h"
 #include "host/hosting/number_text.h"
-#include "host/painting/png_writer.h"
-#include "host/window/window_host.h"
+#include "host/hosting/painting_module.h"
+#include "host/hosting/picture_output.h"
 #include "platform/runtime/runtime_error.h"
 #include "platform/runtime/utf16.h"
 
@@ -61,13 +61,13 @@ int draw(const ChartCommand& command, const ChartOptions& options, const Drawing
          const std::string& library) {
   ChartControl control(library);
   // The window connects first, so a missing display stops the command before it draws.
-  std::optional<WindowHost> window;
+  std::unique_ptr<ControlView> window;
   if (options.show) {
     WindowOptions settings;
     settings.title = "Curvetta - " + std::string(command.name);
     settings.closeAfter = options.closeAfter;
     settings.errors = &io.err;
-    window.emplace(settings);
+    window = openWindow(settings);
   }
   control.resize(options.widthTwips, options.heightTwips);
   control.show();
@@ -82,7 +82,8 @@ int draw(const ChartCommand& command, const ChartOptions& options, const Drawing
     io.out << "wrote " << *options.bitmapPath << '\n';
   }
   if (options.snapshotPath) {
-    writePng(ControlPainter().paint(control.elementTree()), *options.snapshotPath);
+    savePicture(*createPainter(), control.elementTree(), *options.snapshotPath, options.snapshotFormat,
+                options.snapshotScale);
     io.out << "wrote " << *options.snapshotPath << '\n';
   }
   if (window) {

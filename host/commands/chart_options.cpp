@@ -63,6 +63,20 @@ platform::OleColor parseColor(const std::string& option, const std::string& text
   return *color;
 }
 
+PictureFormat parseFormat(const std::string& option, const std::string& text) {
+  const auto format = pictureFormatNamed(text);
+  if (!format) throw UsageError(option + " takes png, svg or pdf, not '" + text + "'");
+  return *format;
+}
+
+int parseScale(const std::string& option, const std::string& text) {
+  int value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size() || value < kMinPictureScale || value > kMaxPictureScale)
+    throw UsageError(option + " takes a whole number from 1 to 4, not '" + text + "'");
+  return value;
+}
+
 }  // namespace
 
 void parseSizeArgument(const std::string& text, float& widthTwips, float& heightTwips) {
@@ -86,6 +100,8 @@ void parseSizeArgument(const std::string& text, float& widthTwips, float& height
 
 ChartOptions parseChartOptions(const std::vector<std::string>& arguments) {
   ChartOptions options;
+  std::optional<PictureFormat> format;
+  std::optional<int> scale;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& a = arguments[i];
     auto value = [&]() -> const std::string& {
@@ -109,11 +125,23 @@ ChartOptions parseChartOptions(const std::vector<std::string>& arguments) {
       checkBitmapName(*options.bitmapPath);
     }
     else if (a == "--snapshot") options.snapshotPath = value();
+    else if (a == "--snapshot-format") format = parseFormat(a, value());
+    else if (a == "--scale") scale = parseScale(a, value());
     else if (a == "--show") options.show = true;
     else if (a == "--close-after-ms") options.closeAfter = parseMilliseconds(a, value());
     else options.rest.push_back(a);
   }
   if (options.closeAfter && !options.show) throw UsageError("--close-after-ms goes with --show");
+  if ((format || scale) && !options.snapshotPath)
+    throw UsageError(std::string(format ? "--snapshot-format" : "--scale") + " goes with --snapshot");
+  if (options.snapshotPath) {
+    if (!format && *options.snapshotPath != "-") format = pictureFormatOfPath(*options.snapshotPath);
+    if (!format && *options.snapshotPath != "-")
+      throw UsageError("cannot tell the format of '" + *options.snapshotPath +
+                       "': name a .png, .svg or .pdf file, or give --snapshot-format");
+    options.snapshotFormat = format.value_or(PictureFormat::Png);
+    options.snapshotScale = scale.value_or(1);
+  }
   return options;
 }
 
@@ -130,7 +158,10 @@ const char* chartOptionsHelp() {
          "  --title-font-size N     title font size in points\n"
          "  --size WxH              control size in pixels, or WxHtw in twips (default 6495x4710tw)\n"
          "  -o FILE.bmp             save the plot surface as a bitmap\n"
-         "  --snapshot FILE.png     save the whole control as a PNG\n"
+         "  --snapshot FILE         save the whole control as FILE.png, .svg or .pdf\n"
+         "                          (- writes it to standard output)\n"
+         "  --snapshot-format F     the snapshot's format: png (default for -), svg or pdf\n"
+         "  --scale S               the snapshot's scale, 1 to 4 (default 1)\n"
          "  --show                  show the control in a window until it is closed\n"
          "                          (Escape or q close it too)\n"
          "  --close-after-ms N      with --show: close the window N milliseconds after the\n"

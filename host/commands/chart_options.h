@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/hosting/picture_format.h"
 #include "platform/runtime/color.h"
 
 namespace tessil::host {
@@ -29,7 +30,10 @@ struct ChartOptions {
   float widthTwips = 6495;  // the control's design size
   float heightTwips = 4710;
   std::optional<std::string> bitmapPath;    // -o FILE.bmp
-  std::optional<std::string> snapshotPath;  // --snapshot FILE.png
+  std::optional<std::string> snapshotPath;  // --snapshot FILE.png|.svg|.pdf|-
+  /// The snapshot's format: --snapshot-format, else the snapshot's extension (PNG for -).
+  PictureFormat snapshotFormat = PictureFormat::Png;
+  int snapshotScale = 1;                     // --scale S, 1 to 4
   bool show = false;
   /// With --show: the window closes this long after the drawing (--close-after-ms N).
   std::optional<std::chrono::milliseconds> closeAfter;

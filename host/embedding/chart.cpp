@@ -125,25 +125,39 @@ struct __attribute__((visibility("hidden"))) Chart::Impl final : host::ControlVi
   }
 
   Variant call(std::string_view member, std::span<const Variant> arguments = {}) {
+    const TellViewAfterwards told{*this};
     return control->call(member, arguments);
   }
 
   void callWith(std::string_view member, Variant argument) {
     const Variant arguments[] = {std::move(argument)};
-    control->call(member, arguments);
+    call(member, arguments);
   }
+
+  void resize(float width, float height) {
+    const TellViewAfterwards told{*this};
+    control->resize(width, height);
+  }
+
+  // A member that fails has still done what it did before the failure, so the view hears
+  // of every call's end, however it ends.
+  struct TellViewAfterwards {
+    Impl& chart;
+    ~TellViewAfterwards() {
+      if (chart.viewBox.view == nullptr) return;
+      try {
+        chart.viewBox.view->changed();
+      } catch (...) {
+      }
+    }
+  };
 
   host::ControlPainter& painter() {
     if (!painterOnce) painterOnce.emplace();
     return *painterOnce;
   }
 
-  platform::Bitmap paintControl(int32_t scale) {
-    if (scale != 1)
-      platform::raiseError(ErrorNumber::InvalidPropertyValue,
-                           "This build paints the control at scale 1 only, not " + std::to_string(scale));
-    return painter().paint(control->elementTree());
-  }
+  platform::Bitmap paintControl(int32_t scale) { return painter().paint(control->elementTree(), scale); }
 
   std::function<void(PixelRect)> refreshHandler;
   ViewMessageBox viewBox;
@@ -180,7 +194,7 @@ void Chart::resizePixels(int32_t width, int32_t height) {
 }
 
 void Chart::resizeTwips(float width, float height) {
-  embedding::translateErrors([&] { impl().control->resize(width, height); });
+  embedding::translateErrors([&] { impl().resize(width, height); });
 }
 
 void Chart::setGraphBackColor(Color color) {
@@ -278,9 +292,10 @@ void Chart::drawFromRecordset(const PostgresQuery& query, int32_t column) {
 
 Extents Chart::extents() const {
   return embedding::translateErrors([&] {
-    Impl& chart = impl();
-    return Extents{platform::toDouble(chart.call("getMaxX")), platform::toDouble(chart.call("getMinX")),
-                   platform::toDouble(chart.call("getMaxY")), platform::toDouble(chart.call("getMinY"))};
+    // The queries change nothing, so no view hears of them.
+    host::ChartControl& control = *impl().control;
+    return Extents{platform::toDouble(control.call("getMaxX")), platform::toDouble(control.call("getMinX")),
+                   platform::toDouble(control.call("getMaxY")), platform::toDouble(control.call("getMinY"))};
   });
 }
 

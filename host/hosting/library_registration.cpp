@@ -46,9 +46,14 @@ std::string defaultLibraryPath() {
   std::error_code error;
   const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
   if (error) return "libtessil.so";
+  return libraryBesideProgram(program);
+}
+
+std::string libraryBesideProgram(const std::filesystem::path& program) {
   const auto prefix = program.parent_path().parent_path();
   // The installation's library folder (lib/x86_64-linux-gnu on Debian), then the build
   // tree's lib/; the first that holds the library wins.
+  std::error_code error;
   for (const char* folder : {TESSIL_INSTALL_LIBDIR, "lib"})
     if (std::filesystem::exists(prefix / folder / "libtessil.so", error)) return (prefix / folder / "libtessil.so").string();
   return (prefix / TESSIL_INSTALL_LIBDIR / "libtessil.so").string();

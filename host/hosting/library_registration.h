@@ -1,6 +1,7 @@
 // Registering the tessil library in the registry, as `curvetta register` and `run` do.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 namespace tessil::host {
@@ -8,6 +9,11 @@ namespace tessil::host {
 /// The tessil library installed with this program: libtessil.so in the installation's
 /// library folder beside its bin folder (lib/ or a multiarch lib/x86_64-linux-gnu/).
 std::string defaultLibraryPath();
+
+/// The same for the program at `program`: PREFIX/LIBDIR/libtessil.so for PREFIX/bin/NAME,
+/// LIBDIR being the installation's library folder, else PREFIX/lib/libtessil.so where only
+/// that exists (the build tree).
+std::string libraryBesideProgram(const std::filesystem::path& program);
 
 /// Loads the library, checks that its version data marks it as self-registering and has it
 /// register itself in platform::registryPath(). A damaged registry, a library that is not

@@ -1,90 +1,153 @@
-// Painting the element tree of a control, back to front.
+// The scene of a control rendered on cairo's image and PDF surfaces, or written as SVG.
 #include "host/painting/control_painter.h"
 
-#include <algorithm>
+#include <cairo-pdf.h>
 
-#include "host/painting/element_places.h"
+#include <new>
+
+#include "host/painting/control_scene.h"
+#include "host/painting/png_writer.h"
+#include "host/painting/scene_painting.h"
+#include "host/painting/scene_svg.h"
+#include "platform/runtime/runtime_error.h"
+#include "platform/runtime/utf16.h"
 
 namespace tessil::host {
 
 namespace {
 
-using platform::Bitmap;
-using platform::Rgb;
+using platform::ErrorNumber;
 
-// The two system colours of etched edges.
-constexpr platform::OleColor kButtonShadow = static_cast<platform::OleColor>(0x80000010u);
-constexpr platform::OleColor kButtonHighlight = static_cast<platform::OleColor>(0x80000014u);
+// A PDF point is 1/72 inch; the control's pixels are 1/96.
+constexpr double kPointsPerPixel = 72.0 / 96.0;
 
-void fillRect(Bitmap& target, const PixelRect& rect, Rgb color) {
-  const PixelRect area = rect.intersection({0, 0, target.width(), target.height()});
-  for (int32_t y = area.top; y < area.bottom(); ++y)
-    for (int32_t x = area.left; x < area.right(); ++x) target.setPixel(x, y, color);
+struct SurfaceRelease {
+  void operator()(cairo_surface_t* surface) const noexcept { cairo_surface_destroy(surface); }
+};
+struct ContextRelease {
+  void operator()(cairo_t* cr) const noexcept { cairo_destroy(cr); }
+};
+using Surface = std::unique_ptr<cairo_surface_t, SurfaceRelease>;
+using Context = std::unique_ptr<cairo_t, ContextRelease>;
+
+Context contextFor(cairo_surface_t* surface, double scale) {
+  Context cr(cairo_create(surface));
+  checkCairo(cairo_status(cr.get()));
+  cairo_scale(cr.get(), scale, scale);
+  return cr;
 }
 
-void outline(Bitmap& target, const PixelRect& rect, const PixelRect& clip, Rgb color) {
-  if (rect.empty()) return;
-  fillRect(target, PixelRect{rect.left, rect.top, rect.width, 1}.intersection(clip), color);
-  fillRect(target, PixelRect{rect.left, rect.bottom() - 1, rect.width, 1}.intersection(clip), color);
-  fillRect(target, PixelRect{rect.left, rect.top, 1, rect.height}.intersection(clip), color);
-  fillRect(target, PixelRect{rect.right() - 1, rect.top, 1, rect.height}.intersection(clip), color);
+cairo_status_t appendToVector(void* closure, const unsigned char* data, unsigned int length) {
+  try {
+    static_cast<std::vector<uint8_t>*>(closure)->insert(static_cast<std::vector<uint8_t>*>(closure)->end(), data,
+                                                        data + length);
+    return CAIRO_STATUS_SUCCESS;
+  } catch (const std::bad_alloc&) {
+    return CAIRO_STATUS_NO_MEMORY;
+  }
 }
 
-// The etched border: a shadow line with a highlight line one pixel below and to the right
-// of it, the look of a classic group frame. Its top runs through the middle of the
-// caption's line, even when the caption is empty.
-void etchedBorder(Bitmap& target, const PixelRect& frame, const PixelRect& clip, int32_t captionHeight) {
-  const int32_t top = frame.top + captionHeight / 2;
-  const PixelRect border{frame.left, top, frame.width, frame.bottom() - top};
-  if (border.width < 2 || border.height < 2) return;
-  outline(target, {border.left + 1, border.top + 1, border.width - 1, border.height - 1}, clip,
-          platform::resolveColor(kButtonHighlight));
-  outline(target, {border.left, border.top, border.width - 1, border.height - 1}, clip,
-          platform::resolveColor(kButtonShadow));
-}
-
-void copyImage(Bitmap& target, const Bitmap& image, const PixelRect& place, const PixelRect& clip) {
-  const PixelRect area =
-      PixelRect{place.left, place.top, image.width(), image.height()}.intersection(place).intersection(clip).intersection(
-          {0, 0, target.width(), target.height()});
-  for (int32_t y = area.top; y < area.bottom(); ++y)
-    for (int32_t x = area.left; x < area.right(); ++x)
-      target.setPixel(x, y, image.pixel(x - place.left, y - place.top));
+// Runs a paint, turning a want of memory anywhere in it into the runtime's error 7.
+template <typename Paint>
+auto guarded(Paint&& paint) {
+  try {
+    return paint();
+  } catch (const std::bad_alloc&) {
+    platform::raiseError(ErrorNumber::OutOfMemory);
+  }
 }
 
 }  // namespace
 
-Bitmap ControlPainter::paint(const control::Curvetta& control) {
-  const ElementPlaces places = placeElements(control);
-  Bitmap image(places.control.width, places.control.height, platform::resolveColor(control.userControl().backColor()));
-  paintInto(image, control);
+ControlPainter::ControlPainter(std::optional<std::filesystem::path> fontCache) : fonts_(std::move(fontCache)) {}
+
+PictureSize ControlPainter::pictureSize(const control::Curvetta& control, int scale) {
+  if (scale < kMinPictureScale || scale > kMaxPictureScale) platform::raiseError(ErrorNumber::InvalidPropertyValue);
+  const int64_t width = int64_t{platform::twipsToPixels(control.userControl().width())} * scale;
+  const int64_t height = int64_t{platform::twipsToPixels(control.userControl().height())} * scale;
+  if (width > platform::Bitmap::kMaxSide || height > platform::Bitmap::kMaxSide ||
+      width * height > platform::Bitmap::kMaxPixels)
+    platform::raiseError(ErrorNumber::OutOfMemory);
+  return {static_cast<int32_t>(width), static_cast<int32_t>(height)};
+}
+
+std::vector<uint8_t> ControlPainter::encode(const control::Curvetta& control, PictureFormat format, int scale) {
+  return guarded([&] {
+    const PictureSize size = pictureSize(control, scale);
+    if (size.width == 0 || size.height == 0) platform::raiseError(ErrorNumber::InvalidPropertyValue);
+    const ControlScene scene = layOutControl(control, fonts_);
+    if (format == PictureFormat::Svg) {
+      const std::string text = sceneSvg(scene, scale);
+      return std::vector<uint8_t>(text.begin(), text.end());
+    }
+    if (format == PictureFormat::Pdf) {
+      std::vector<uint8_t> bytes;
+      Surface surface(cairo_pdf_surface_create_for_stream(appendToVector, &bytes, size.width * kPointsPerPixel,
+                                                          size.height * kPointsPerPixel));
+      checkCairo(cairo_surface_status(surface.get()));
+      cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "tessil");
+      cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE,
+                                     platform::toUtf8(control.titulo().caption()).c_str());
+      {
+        const Context cr = contextFor(surface.get(), scale * kPointsPerPixel);
+        paintScene(cr.get(), scene, fonts_);
+      }
+      cairo_surface_finish(surface.get());
+      checkCairo(cairo_surface_status(surface.get()));
+      return bytes;
+    }
+    Surface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, size.width, size.height));
+    checkCairo(cairo_surface_status(surface.get()));
+    {
+      const Context cr = contextFor(surface.get(), scale);
+      paintScene(cr.get(), scene, fonts_);
+    }
+    cairo_surface_flush(surface.get());
+    return encodePng(reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface.get())), size.width,
+                     size.height, cairo_image_surface_get_stride(surface.get()));
+  });
+}
+
+void ControlPainter::paintArgb(const control::Curvetta& control, int scale, uint32_t* pixels, int32_t width,
+                               int32_t height, int32_t stride) {
+  guarded([&] {
+    pictureSize(control, scale);
+    if (width <= 0 || height <= 0) return;
+    if (pixels == nullptr || stride < width * 4 || stride % 4 != 0)
+      platform::raiseError(ErrorNumber::InvalidPropertyValue);
+    Surface surface(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels), CAIRO_FORMAT_ARGB32,
+                                                        width, height, stride));
+    checkCairo(cairo_surface_status(surface.get()));
+    const ControlScene scene = layOutControl(control, fonts_);
+    {
+      const Context cr = contextFor(surface.get(), scale);
+      paintScene(cr.get(), scene, fonts_);
+    }
+    cairo_surface_flush(surface.get());
+  });
+}
+
+platform::Bitmap ControlPainter::paint(const control::Curvetta& control, int scale) {
+  const PictureSize size = pictureSize(control, scale);
+  platform::Bitmap image(size.width, size.height, platform::resolveColor(control.userControl().backColor()));
+  if (size.width == 0 || size.height == 0) return image;
+  std::vector<uint32_t> pixels = guarded([&] {
+    return std::vector<uint32_t>(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height));
+  });
+  paintArgb(control, scale, pixels.data(), size.width, size.height, size.width * 4);
+  for (int32_t y = 0; y < size.height; ++y)
+    for (int32_t x = 0; x < size.width; ++x) {
+      const uint32_t pixel = pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(size.width) +
+                                    static_cast<std::size_t>(x)];
+      image.setPixel(x, y, {static_cast<uint8_t>(pixel >> 16), static_cast<uint8_t>(pixel >> 8),
+                            static_cast<uint8_t>(pixel)});
+    }
   return image;
 }
 
-void ControlPainter::paintInto(Bitmap& target, const control::Curvetta& control) {
-  const ElementPlaces places = placeElements(control);
-  const PixelRect surface = places.control.intersection({0, 0, target.width(), target.height()});
-  fillRect(target, surface, platform::resolveColor(control.userControl().backColor()));
-
-  const auto& frame = control.cuadroGrafico();
-  const PixelRect frameArea = places.frame.intersection(surface);
-  fillRect(target, frameArea, platform::resolveColor(frame.backColor()));
-  // The frame's caption is empty for the whole life of the control; only its line height
-  // shows, in where the border's top runs.
-  if (!frameArea.empty()) etchedBorder(target, places.frame, frameArea, text_.lineHeight(frame.font()));
-
-  const auto paintLabel = [&](const platform::Label& label, const PixelRect& place) {
-    const PixelRect clip = place.intersection(frameArea);
-    if (clip.empty()) return;
-    fillRect(target, clip, platform::resolveColor(label.backColor()));
-    text_.drawText(target, place, clip, label.caption(), label.font(), platform::resolveColor(label.foreColor()),
-                   label.alignment());
-  };
-  paintLabel(control.titulo(), places.titulo);
-  for (int16_t i = 0; i < control.ejey().count(); ++i) paintLabel(control.ejey().item(i), places.ejey[static_cast<std::size_t>(i)]);
-  for (int16_t i = 0; i < control.ejex().count(); ++i) paintLabel(control.ejex().item(i), places.ejex[static_cast<std::size_t>(i)]);
-
-  copyImage(target, control.grafico().image(), places.grafico, frameArea);
+void ControlPainter::paintInto(platform::Bitmap& target, const control::Curvetta& control) {
+  const platform::Bitmap whole = paint(control);
+  target.copyFrom(whole);
 }
 
 }  // namespace tessil::host

@@ -1,32 +1,43 @@
-// The whole control painted as a user sees it: frame, plot surface, title and tick labels.
+// The whole control painted as a user sees it, in PNG, SVG and PDF, at scales 1 to 4.
 #pragma once
 
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
 #include "control/curvetta_control.h"
-#include "host/painting/text_painter.h"
+#include "host/painting/cairo_fonts.h"
+#include "host/hosting/control_pictures.h"
+#include "host/hosting/picture_format.h"
 #include "platform/elements/bitmap.h"
 
 namespace tessil::host {
 
-/// Paints controls into images at 15 twips per pixel. Holds the loaded fonts, so one
-/// painter serves any number of paints.
-class ControlPainter {
+/// Paints controls: the frame with its etched border, the title and tick labels (each text
+/// whole, by the label rule of fitLabelText), and the plot surface from its display list,
+/// the curve anti-aliased. At scale S every length is S times its size at 15 twips per
+/// pixel. Holds the fonts it has opened, so one painter serves any number of paints.
+/// Errors as ControlPictures says.
+class ControlPainter final : public ControlPictures {
  public:
-  /// An image of the control's size with the whole control in it. Error 7 for a control
-  /// too large to hold as an image.
-  platform::Bitmap paint(const control::Curvetta& control);
+  /// `fontCache`: where font matches are kept between runs (none: not kept).
+  explicit ControlPainter(std::optional<std::filesystem::path> fontCache = fontCacheFile());
 
-  /// Paints the control with its top-left corner at the target's, as far as the target
-  /// reaches: the control surface's background, the frame with its etched border, the tick
-  /// labels and title in their rectangles (text in each label's own colour and font size,
-  /// clipped to the label and the frame), and the plot surface's persistent image on top,
-  /// as a picture box lies over the labels of its container.
+  PictureSize pictureSize(const control::Curvetta& control, int scale) override;
+  std::vector<uint8_t> encode(const control::Curvetta& control, PictureFormat format, int scale) override;
+  void paintArgb(const control::Curvetta& control, int scale, uint32_t* pixels, int32_t width, int32_t height,
+                 int32_t stride) override;
+  /// The picture at `scale` as an image.
+  platform::Bitmap paint(const control::Curvetta& control, int scale = 1);
+  /// Paints at scale 1 with the control's top-left corner at the target's, as far as the
+  /// target reaches.
   void paintInto(platform::Bitmap& target, const control::Curvetta& control);
 
-  /// The painter's text engine, for hosts that draw text of their own (a dialog).
-  TextPainter& text() noexcept { return text_; }
+  CairoFonts& fonts() noexcept { return fonts_; }
 
  private:
-  TextPainter text_;
+  CairoFonts fonts_;
 };
 
 }  // namespace tessil::host

@@ -56,7 +56,29 @@ FontFile FontMatcher::match(const platform::Font& font) {
     platform::raiseError(platform::ErrorNumber::PathNotFound, "No installed font shows " + family);
   int index = 0;
   if (FcPatternGetInteger(found.get(), FC_INDEX, 0, &index) != FcResultMatch) index = 0;
-  return {reinterpret_cast<const char*>(file), index};
+  FcChar8* foundFamily = nullptr;
+  if (FcPatternGetString(found.get(), FC_FAMILY, 0, &foundFamily) != FcResultMatch || foundFamily == nullptr)
+    foundFamily = const_cast<FcChar8*>(reinterpret_cast<const FcChar8*>(family.c_str()));
+  return {reinterpret_cast<const char*>(file), index, reinterpret_cast<const char*>(foundFamily)};
+}
+
+std::vector<std::string> FontMatcher::configurationFiles() const {
+  std::vector<std::string> files;
+  const auto addAll = [&](FcStrList* list) {
+    if (list == nullptr) return;
+    while (FcChar8* name = FcStrListNext(list)) files.emplace_back(reinterpret_cast<const char*>(name));
+    FcStrListDone(list);
+  };
+  addAll(FcConfigGetConfigFiles(configuration_->config));
+  addAll(FcConfigGetConfigDirs(configuration_->config));
+  addAll(FcConfigGetFontDirs(configuration_->config));
+  // A file added to a folder of configuration files changes the folder's time stamp.
+  const std::size_t configured = files.size();
+  for (std::size_t i = 0; i < configured; ++i) {
+    const auto slash = files[i].rfind('/');
+    if (slash != std::string::npos && slash > 0) files.push_back(files[i].substr(0, slash));
+  }
+  return files;
 }
 
 }  // namespace tessil::host

@@ -3,15 +3,17 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/elements/font.h"
 
 namespace tessil::host {
 
-/// A face in a font file: the file and the face's index in it.
+/// A face in a font file: the file, the face's index in it and its family's name.
 struct FontFile {
   std::string path;
   int index = 0;
+  std::string family;
   friend bool operator==(const FontFile&, const FontFile&) = default;
 };
 
@@ -28,6 +30,10 @@ class FontMatcher {
 
   /// The face that shows `font`. Error 76 when no font is installed at all.
   FontFile match(const platform::Font& font);
+
+  /// The files and folders whose time stamps tell whether this configuration still holds:
+  /// its configuration files and their folders, and the font folders it scanned.
+  std::vector<std::string> configurationFiles() const;
 
  private:
   struct Configuration;

@@ -3,8 +3,14 @@
 
 #include <png.h>
 
+<<<<<<< HEAD
 #include <array>
+=======
+#include <zlib.h>
+
+>>>>>>> main
 #include <csetjmp>
+#include <functional>
 #include <new>
 #include <optional>
 
@@ -29,6 +35,7 @@ void noFlush(png_structp) {}
 // Warnings say nothing a caller could act on; they are not printed.
 void ignoreWarning(png_structp, png_const_charp) {}
 
+<<<<<<< HEAD
 // The colours of a picture that has at most 256 of them, each with its palette index.
 class Palette {
  public:
@@ -107,22 +114,51 @@ bool encodeRows(png_structp png, png_infop info, const platform::Bitmap& image, 
       indexRow[x] = index;
     }
     png_write_row(png, indexRow);
+=======
+using RowFiller = std::function<void(int32_t y, png_bytep row)>;
+
+// libpng reports a failure by jumping back to the setjmp in `encodeRows`; everything that
+// must be released lives outside that function, in `encodeImage`.
+bool encodeRows(png_structp png, png_infop info, int32_t width, int32_t height, const RowFiller& fill, png_bytep row) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  // Charts are flat colours with thin lines: the Up filter and zlib's fastest level give
+  // files close to the default's size in a fraction of its time (see bench/png_settings).
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+  png_set_compression_level(png, 1);
+  png_set_compression_strategy(png, Z_DEFAULT_STRATEGY);
+  png_write_info(png, info);
+  for (int32_t y = 0; y < height; ++y) {
+    fill(y, row);
+    png_write_row(png, row);
+>>>>>>> main
   }
   png_write_end(png, info);
   return true;
 }
 
+<<<<<<< HEAD
 }  // namespace
 
 std::vector<uint8_t> encodePng(const platform::Bitmap& image, PngCompression compression) {
   if (image.width() == 0 || image.height() == 0) platform::raiseError(platform::ErrorNumber::InvalidPropertyValue);
+=======
+std::vector<uint8_t> encodeImage(int32_t width, int32_t height, const RowFiller& fill) {
+  if (width <= 0 || height <= 0) platform::raiseError(platform::ErrorNumber::InvalidPropertyValue);
+>>>>>>> main
   std::vector<uint8_t> bytes;
   std::optional<Palette> palette;
   std::vector<png_byte> indexRow;
   try {
+<<<<<<< HEAD
     bytes.reserve(static_cast<std::size_t>(image.width()) * static_cast<std::size_t>(image.height()) / 8 + 1024);
     if (compression == PngCompression::Fast) palette = paletteOf(image);
     if (palette) indexRow.resize(static_cast<std::size_t>(image.width()));
+=======
+    row.resize(static_cast<std::size_t>(width) * 3);
+    bytes.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) / 8 + 1024);
+>>>>>>> main
   } catch (const std::bad_alloc&) {
     platform::raiseError(platform::ErrorNumber::OutOfMemory);
   }
@@ -135,11 +171,40 @@ std::vector<uint8_t> encodePng(const platform::Bitmap& image, PngCompression com
     platform::raiseError(platform::ErrorNumber::OutOfMemory);
   }
   png_set_write_fn(png, &bytes, appendBytes, noFlush);
+<<<<<<< HEAD
   const bool encoded = encodeRows(png, info, image, compression, palette ? &*palette : nullptr, indexRow.data());
+=======
+  const bool encoded = encodeRows(png, info, width, height, fill, row.data());
+>>>>>>> main
   png_destroy_write_struct(&png, &info);
   // Writing to memory can fail only for want of memory, ours or libpng's own.
   if (!encoded) platform::raiseError(platform::ErrorNumber::OutOfMemory);
   return bytes;
+}
+
+}  // namespace
+
+std::vector<uint8_t> encodePng(const platform::Bitmap& image) {
+  return encodeImage(image.width(), image.height(), [&](int32_t y, png_bytep row) {
+    for (int32_t x = 0; x < image.width(); ++x) {
+      const platform::Rgb pixel = image.pixel(x, y);
+      row[3 * x] = pixel.red;
+      row[3 * x + 1] = pixel.green;
+      row[3 * x + 2] = pixel.blue;
+    }
+  });
+}
+
+std::vector<uint8_t> encodePng(const uint32_t* pixels, int32_t width, int32_t height, int32_t stride) {
+  return encodeImage(width, height, [&](int32_t y, png_bytep row) {
+    const uint32_t* source = pixels + static_cast<std::ptrdiff_t>(y) * (stride / 4);
+    for (int32_t x = 0; x < width; ++x) {
+      const uint32_t pixel = source[x];
+      row[3 * x] = static_cast<png_byte>(pixel >> 16);
+      row[3 * x + 1] = static_cast<png_byte>(pixel >> 8);
+      row[3 * x + 2] = static_cast<png_byte>(pixel);
+    }
+  });
 }
 
 void writePng(const platform::Bitmap& image, const std::string& path, const platform::FileCalls& calls) {

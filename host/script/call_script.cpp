@@ -2,15 +2,16 @@
 #include "host/script/call_script.h"
 
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <vector>
 
 #include "control/curvetta_elements.h"
 #include "host/script/control_dump.h"
-#include "host/painting/control_painter.h"
 #include "host/hosting/number_text.h"
-#include "host/painting/png_writer.h"
+#include "host/hosting/painting_module.h"
+#include "host/hosting/picture_output.h"
 #include "host/hosting/view_site.h"
 #include "platform/runtime/checked_arithmetic.h"
 #include "platform/component/control_hosting.h"
@@ -195,12 +196,19 @@ class ScriptRunner {
     control_.setDecimalSeparator(separator.front());
   }
 
-  // The whole control as a user sees it, written as a PNG file.
+  // The whole control as a user sees it, in the format its extension names, at scale S.
   void snapshot(const std::vector<std::string>& arguments) {
-    const auto value = arguments.size() == 1 ? parseArgumentJson(arguments[0]) : nlohmann::json();
-    if (!value.is_string()) throw MalformedLine("snapshot takes one file name, as in snapshot \"out/control.png\"");
-    if (!painter_) painter_.emplace();
-    writePng(painter_->paint(elementTree()), value.get<std::string>());
+    const auto value = !arguments.empty() && arguments.size() <= 2 ? parseArgumentJson(arguments[0]) : nlohmann::json();
+    const auto scale = arguments.size() == 2 ? parseArgumentJson(arguments[1]) : nlohmann::json(1);
+    if (!value.is_string() || !scale.is_number())
+      throw MalformedLine("snapshot takes one file name and an optional scale, as in snapshot \"out/control.png\" 2");
+    const std::string path = value.get<std::string>();
+    const double factor = scale.get<double>();
+    const auto format = pictureFormatOfPath(path);
+    if (!format || !(factor >= kMinPictureScale && factor <= kMaxPictureScale) || factor != std::floor(factor))
+      platform::raiseError(platform::ErrorNumber::InvalidPropertyValue);
+    if (!painter_) painter_ = createPainter();
+    savePicture(*painter_, elementTree(), path, *format, static_cast<int>(factor));
   }
 
   void callMember(std::string_view name, const std::vector<std::string>& arguments) {
@@ -217,7 +225,7 @@ class ScriptRunner {
   ScriptTrace trace_;
   const ObjectArgumentReader& readObject_;
   platform::HostedControl control_;
-  std::optional<ControlPainter> painter_;
+  std::unique_ptr<ControlPictures> painter_;
 };
 
 }  // namespace

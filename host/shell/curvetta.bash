@@ -7,7 +7,7 @@ _curvetta() {
   prev=${COMP_WORDS[COMP_CWORD-1]}
   local commands="table polynomial query demo run register unregister info"
   local chart="--col --title --graph-back --graph-fore --x-color --y-color --title-color
-    --axes-font-size --title-font-size --size -o --snapshot --show --close-after-ms --help --version"
+    --axes-font-size --title-font-size --size -o --snapshot --snapshot-format --scale --show --close-after-ms --help --version"
 
   if [[ $COMP_CWORD -eq 1 ]]; then
     mapfile -t COMPREPLY < <(compgen -W "$commands --help --version" -- "$cur")
@@ -16,6 +16,8 @@ _curvetta() {
   case $prev in
     -o) mapfile -t COMPREPLY < <(compgen -f -X '!*.bmp' -- "$cur"); compopt -o plusdirs 2>/dev/null; return ;;
     --snapshot) mapfile -t COMPREPLY < <(compgen -f -- "$cur"); return ;;
+    --snapshot-format) mapfile -t COMPREPLY < <(compgen -W "png svg pdf" -- "$cur"); return ;;
+    --scale) mapfile -t COMPREPLY < <(compgen -W "1 2 3 4" -- "$cur"); return ;;
     --sqlite) mapfile -t COMPREPLY < <(compgen -f -- "$cur"); return ;;
     --graph-back | --graph-fore | --x-color | --y-color | --title-color)
       mapfile -t COMPREPLY < <(compgen -W "black white red lime green blue yellow cyan aqua magenta fuchsia silver gray grey maroon olive purple teal navy orange" -- "$cur"); return ;;

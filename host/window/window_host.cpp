@@ -6,10 +6,12 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <vector>
 #include <iostream>
 
 #include "host/painting/control_painter.h"
 #include "host/painting/element_places.h"
+#include "host/painting/text_painter.h"
 #include "host/window/x11_display.h"
 #include "host/window/x11_image.h"
 #include "host/window/x11_message_box.h"
@@ -25,6 +27,8 @@ namespace {
 constexpr int32_t kLargestSide = 4096;
 constexpr auto kMapTimeout = std::chrono::seconds(10);
 constexpr auto kPushInterval = std::chrono::milliseconds(1);
+// How far past a segment's own pixels its anti-aliased stroke may colour.
+constexpr int32_t kStrokeReach = 2;
 
 int32_t windowSide(float twips) { return std::clamp(platform::twipsToPixels(twips), 1, kLargestSide); }
 
@@ -34,7 +38,7 @@ struct WindowHost::State {
   explicit State(WindowOptions chosen)
       : options(std::move(chosen)),
         display(options.display),
-        dialog(display, painter.text(), [this](const XEvent& event) { handle(event, false); }, options.closeAfter),
+        dialog(display, text, [this](const XEvent& event) { handle(event, false); }, options.closeAfter),
         messageBox(*this) {}
 
   ~State() {
@@ -45,6 +49,7 @@ struct WindowHost::State {
 
   void attach(control::Curvetta& shown);
   void repaint();
+  void paintPicture(platform::Rgb background);
   void push(const platform::PictureBox& surface, platform::PixelRegion changed);
   void flushPending();
   void followControlSize();
@@ -56,6 +61,7 @@ struct WindowHost::State {
   WindowOptions options;
   X11Display display;
   ControlPainter painter;
+  TextPainter text;
   X11MessageBox dialog;
   // The dialog, once the window shows everything drawn before the message.
   struct ModalBox final : platform::MessageBoxService {
@@ -73,6 +79,8 @@ struct WindowHost::State {
   int32_t width = 0;
   int32_t height = 0;
   std::unique_ptr<X11Image> image;
+  // The window's picture as the painter paints it, and as the X image is filled from.
+  std::vector<uint32_t> argb;
   platform::Bitmap painted;
   // The plot surface's place at the last repaint, and the part of it the window shows.
   PixelRect surfacePlace;
@@ -125,10 +133,9 @@ void WindowHost::State::repaint() {
     image.reset();
     image = std::make_unique<X11Image>(display, width, height);
     painted = platform::Bitmap(width, height, background);
-  } else {
-    painted.fill(background);
+    argb.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
   }
-  painter.paintInto(painted, *control);
+  paintPicture(background);
   pending = {};
   const ElementPlaces places = placeElements(*control);
   surfacePlace = places.grafico;
@@ -138,14 +145,28 @@ void WindowHost::State::repaint() {
   XFlush(display.get());
 }
 
+// Paints the window's picture afresh; a control smaller than the window leaves the rest in
+// the control surface's colour.
+void WindowHost::State::paintPicture(platform::Rgb background) {
+  const uint32_t fill = 0xFF000000u | uint32_t{background.red} << 16 | uint32_t{background.green} << 8 | background.blue;
+  std::fill(argb.begin(), argb.end(), fill);
+  painter.paintArgb(*control, 1, argb.data(), width, height, width * 4);
+  for (int32_t y = 0; y < height; ++y)
+    for (int32_t x = 0; x < width; ++x) {
+      const uint32_t pixel = argb[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
+      painted.setPixel(x, y, {static_cast<uint8_t>(pixel >> 16), static_cast<uint8_t>(pixel >> 8), static_cast<uint8_t>(pixel)});
+    }
+}
+
 void WindowHost::State::push(const platform::PictureBox& surface, platform::PixelRegion changed) {
   if (control == nullptr || destroyed || &surface != &control->grafico() || changed.empty()) return;
   const platform::Bitmap& surfaceImage = surface.image();
   // A surface resized since the last repaint has moved as well: show everything anew.
   if (surfaceImage.width() != surfacePlace.width || surfaceImage.height() != surfacePlace.height) return repaint();
-  const PixelRect area =
-      PixelRect{surfacePlace.left + changed.left, surfacePlace.top + changed.top, changed.width, changed.height}
-          .intersection(surfaceShown);
+  // The anti-aliased curve reaches a little past the pixels the surface's own image changed.
+  const PixelRect area = PixelRect{surfacePlace.left + changed.left - kStrokeReach, surfacePlace.top + changed.top -
+                                       kStrokeReach, changed.width + 2 * kStrokeReach, changed.height + 2 * kStrokeReach}
+                             .intersection(surfaceShown);
   if (area.empty()) return;
   pending = pending.empty() ? area : PixelRect::bounding(pending, area);
   // A refresh that comes a millisecond or more after the last push goes out at once. Faster
@@ -161,10 +182,10 @@ void WindowHost::State::push(const platform::PictureBox& surface, platform::Pixe
 void WindowHost::State::flushPending() {
   if (control == nullptr || destroyed) return;
   if (!pending.empty()) {
-    const platform::Bitmap& surfaceImage = control->grafico().image();
-    image->copy(surfaceImage,
-                {pending.left - surfacePlace.left, pending.top - surfacePlace.top, pending.width, pending.height},
-                pending.left, pending.top);
+    // The whole picture is painted again and only the pending part sent: painted under
+    // another clip, cairo may shade a pixel on the surface's edge one level apart.
+    paintPicture(platform::resolveColor(control->userControl().backColor()));
+    image->copy(painted, pending, pending.left, pending.top);
     image->put(window, gc, pending);
     pending = {};
   }

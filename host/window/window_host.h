@@ -1,28 +1,13 @@
 // The window host: a control shown in a real X11 window that follows its resizes and paints.
 #pragma once
 
-#include <chrono>
 #include <memory>
-#include <optional>
-#include <ostream>
-#include <string>
 
 #include "host/hosting/control_view.h"
+#include "host/hosting/window_options.h"
 
 namespace tessil::host {
 
-struct WindowOptions {
-  /// The X display to connect to; empty means $DISPLAY.
-  std::string display;
-  /// The window's title.
-  std::string title = "Curvetta";
-  /// When set, `finish` returns after this time and message boxes answer themselves
-  /// after it: runs that nobody watches (tests, benchmarks) end on their own.
-  std::optional<std::chrono::milliseconds> closeAfter;
-  /// Where errors the control raises in window events (a resize) are reported, as
-  /// "error N: DESCRIPTION"; none means standard error.
-  std::ostream* errors = nullptr;
-};
 
 /// One control in one top-level window. The window takes the control's size in pixels
 /// (twips / 15) and the control takes the window's when the user resizes it, running its

@@ -80,6 +80,9 @@ class TESSIL_API ChartView {
   virtual ~ChartView();
   /// The plot surface was cleared: a drawing starts, its tick labels already written.
   virtual void cleared() {}
+  /// A member call has ended (a size, colour or text set, a drawing done or failed): what
+  /// the control shows may have changed anywhere, so repaint all of it when convenient.
+  virtual void changed() {}
   /// `area` of the control changed (a part of the plot surface after each segment drawn):
   /// repaint it now, from Chart::paint, so a long curve grows on screen.
   virtual void refreshed(PixelRect area) = 0;

@@ -5,8 +5,10 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <new>
 
 #include "platform/runtime/runtime_error.h"
+#include "platform/elements/segment_clipping.h"
 
 namespace tessil::platform {
 
@@ -14,56 +16,6 @@ namespace {
 
 // The largest double below a positive finite `size`.
 double justBelow(double size) { return std::bit_cast<double>(std::bit_cast<uint64_t>(size) - 1); }
-
-// Cohen-Sutherland clipping of the segment p0-p1 (in pixel units) to [0, maxX] x [0, maxY].
-// Returns false when nothing of it lies inside. Each step puts an end point exactly on a
-// boundary and works the other coordinate out from the slope, so even ends at 1e30 keep
-// the part of the segment that crosses the surface (a parametric clip loses it to
-// rounding). Done in doubles: any finite input is safe.
-[[gnu::noinline]] bool clipToImage(double& x0, double& y0, double& x1, double& y1, double maxX, double maxY) {
-  enum : unsigned { kInside = 0, kLeft = 1, kRight = 2, kTop = 4, kBottom = 8 };
-  auto outcode = [&](double x, double y) {
-    unsigned code = kInside;
-    if (x < 0) code |= kLeft;
-    else if (x > maxX) code |= kRight;
-    if (y < 0) code |= kTop;
-    else if (y > maxY) code |= kBottom;
-    return code;
-  };
-  unsigned code0 = outcode(x0, y0), code1 = outcode(x1, y1);
-  // Each pass moves one end onto a boundary it was outside of; four passes per end suffice.
-  for (int pass = 0; pass < 8; ++pass) {
-    if ((code0 | code1) == kInside) break;
-    if (code0 & code1) return false;
-    const unsigned outside = code0 ? code0 : code1;
-    double x = 0, y = 0;
-    if (outside & kBottom) {
-      x = x0 + (x1 - x0) * ((maxY - y0) / (y1 - y0));
-      y = maxY;
-    } else if (outside & kTop) {
-      x = x0 + (x1 - x0) * ((0 - y0) / (y1 - y0));
-      y = 0;
-    } else if (outside & kRight) {
-      y = y0 + (y1 - y0) * ((maxX - x0) / (x1 - x0));
-      x = maxX;
-    } else {
-      y = y0 + (y1 - y0) * ((0 - x0) / (x1 - x0));
-      x = 0;
-    }
-    if (outside == code0) {
-      x0 = x, y0 = y, code0 = outcode(x0, y0);
-    } else {
-      x1 = x, y1 = y, code1 = outcode(x1, y1);
-    }
-  }
-  if (code0 & code1) return false;
-  // Rounding may leave an end a hair outside a boundary: it belongs on the edge.
-  x0 = std::clamp(x0, 0.0, maxX);
-  y0 = std::clamp(y0, 0.0, maxY);
-  x1 = std::clamp(x1, 0.0, maxX);
-  y1 = std::clamp(y1, 0.0, maxY);
-  return true;
-}
 
 // The clipping of the segment p0-p1 to the image of w x h pixels, where pixel i covers
 // [i, i + 1) and so the last column's right edge is just inside w.
@@ -78,7 +30,7 @@ bool clipSegment(double& x0, double& y0, double& x1, double& y1, double w, doubl
     y1 = std::clamp(y0 + (y1 - y0), 0.0, maxY);
     return true;
   }
-  return clipToImage(x0, y0, x1, y1, maxX, maxY);
+  return clipSegmentToBox(x0, y0, x1, y1, maxX, maxY);
 }
 
 }  // namespace
@@ -92,6 +44,7 @@ int32_t twipsToPixels(double twips) {
 
 PictureBox::PictureBox(std::string name) : Element(std::move(name)) {
   image_ = Bitmap(0, 0, resolveColor(backColor_));
+  drawn_.background = resolveColor(backColor_);
 }
 
 void PictureBox::setBackColor(OleColor color) {
@@ -101,6 +54,8 @@ void PictureBox::setBackColor(OleColor color) {
 
 void PictureBox::cls() {
   image_.fill(resolveColor(backColor_));
+  drawn_.background = resolveColor(backColor_);
+  drawn_.segments.clear();
   changed_ = {0, 0, image_.width(), image_.height()};
   if (observer_) observer_->cleared(*this);
 }
@@ -108,8 +63,24 @@ void PictureBox::cls() {
 void PictureBox::sizeChanged() {
   Bitmap resized(twipsToPixels(width()), twipsToPixels(height()), resolveColor(backColor_));
   resized.copyFrom(image_);
+  keepDrawingWithin(std::min(image_.width(), resized.width()), std::min(image_.height(), resized.height()));
   image_ = std::move(resized);
   changed_ = {0, 0, image_.width(), image_.height()};
+}
+
+void PictureBox::keepDrawingWithin(int32_t width, int32_t height) {
+  if (drawn_.segments.empty()) return;
+  // The image keeps its top-left part; of each segment, only what lay on that part was
+  // kept, so what the list holds is cut to it.
+  const double maxX = width * kTwipsPerPixel, maxY = height * kTwipsPerPixel;
+  std::size_t kept = 0;
+  for (const DrawnSegment& segment : drawn_.segments) {
+    double x0 = segment.x1, y0 = segment.y1, x1 = segment.x2, y1 = segment.y2;
+    if (width == 0 || height == 0 || !clipSegmentToBox(x0, y0, x1, y1, maxX, maxY)) continue;
+    drawn_.segments[kept++] = {static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1),
+                               static_cast<float>(y1), segment.color};
+  }
+  drawn_.segments.resize(kept);
 }
 
 inline void PictureBox::markChanged(int32_t left, int32_t top, int32_t right, int32_t bottom) {
@@ -128,6 +99,11 @@ void PictureBox::line(float x1, float y1, float x2, float y2) {
     raiseError(ErrorNumber::Overflow);
   if (observer_) observer_->lineDrawn(*this, x1, y1, x2, y2);
   if (!autoRedraw_ || image_.width() == 0 || image_.height() == 0) return;
+  try {
+    drawn_.segments.push_back({x1, y1, x2, y2, foreRgb_});
+  } catch (const std::bad_alloc&) {
+    raiseError(ErrorNumber::OutOfMemory);
+  }
 
   double px0 = x1 / kTwipsPerPixel, py0 = y1 / kTwipsPerPixel;
   double px1 = x2 / kTwipsPerPixel, py1 = y2 / kTwipsPerPixel;

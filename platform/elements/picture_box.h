@@ -3,6 +3,7 @@
 
 #include "platform/elements/bitmap.h"
 #include "platform/runtime/color.h"
+#include "platform/elements/display_list.h"
 #include "platform/elements/element.h"
 #include "platform/elements/font.h"
 #include "platform/elements/surface_observer.h"
@@ -36,13 +37,17 @@ class PictureBox : public Element {
   void cls();
   /// A one-pixel segment in the foreground colour between two absolute points in twips,
   /// both ends included, clipped to the interior in floating point before any conversion to
-  /// pixels. Error 6 for a non-finite coordinate.
+  /// pixels, and kept in the display list. Error 6 for a non-finite coordinate, 7 when the
+  /// display list cannot grow.
   void line(float x1, float y1, float x2, float y2);
   /// Repaints at once: the observer is told which region changed since the last refresh.
   void refresh();
 
   /// The persistent image.
   const Bitmap& image() const noexcept { return image_; }
+  /// The persistent image as drawing: the background and the segments that reached the
+  /// image since the last clear, cut to what a resize kept of it.
+  const DisplayList& displayList() const noexcept { return drawn_; }
 
   void setObserver(SurfaceObserver* observer) noexcept { observer_ = observer; }
 
@@ -50,6 +55,8 @@ class PictureBox : public Element {
   void sizeChanged() override;
 
  private:
+  // Cuts the display list to the top-left width x height pixels, what a resize keeps.
+  void keepDrawingWithin(int32_t width, int32_t height);
   // Widens the changed region to hold the box from (left, top) to (right, bottom).
   void markChanged(int32_t left, int32_t top, int32_t right, int32_t bottom);
 
@@ -60,6 +67,7 @@ class PictureBox : public Element {
   Font font_;
   bool autoRedraw_ = true;
   Bitmap image_;
+  DisplayList drawn_;
   // Pixels changed since the last refresh, as the region that holds them; empty when none.
   // Held as the observer is handed it, so a refresh passes it on as it stands.
   PixelRegion changed_;

@@ -140,4 +140,21 @@ file(SHA256 ${WORK_DIR}/dispatch-c.bmp c_hash)
 if(NOT cpp_hash STREQUAL c_hash)
   message(FATAL_ERROR "the C and C++ hosts saved different bitmaps")
 endif()
+# The Qt widget: its header and library installed, and the example viewer built on its own
+# against the installation, showing a CSV table.
+if(WITH_QT)
+  foreach(installed include/tessil/qt/chart_widget.h ${LIBDIR}/libtessil-qt.so.0 ${LIBDIR}/pkgconfig/tessil-qt.pc)
+    if(NOT EXISTS ${prefix}/${installed})
+      message(FATAL_ERROR "not installed: ${installed}")
+    endif()
+  endforeach()
+  run(pkg-config --exists tessil-qt)
+  run(${CMAKE_COMMAND} -S ${VIEWER_DIR} -B ${WORK_DIR}/viewer -G ${GENERATOR} -DCMAKE_CXX_COMPILER=${CXX}
+      -DCMAKE_PREFIX_PATH=${prefix} "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${LINK_FLAGS}")
+  run(${CMAKE_COMMAND} --build ${WORK_DIR}/viewer)
+  file(WRITE ${WORK_DIR}/points.csv "x,y\n0,1\n1,3\n2,2\n3,5\n")
+  run(${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ${WORK_DIR}/viewer/qt-viewer --screenshot ${WORK_DIR}/viewer.png
+      ${WORK_DIR}/points.csv)
+  check_png(${WORK_DIR}/viewer.png)
+endif()
 message(STATUS "the installed package built and ran every outside host")

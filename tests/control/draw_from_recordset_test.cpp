@@ -12,7 +12,7 @@
 #include "platform/recordsets/sqlite_recordset.h"
 #include "platform/runtime/utf16.h"
 #include "tests/plot/recordset_plot_support.h"
-#include "tests/support/bmp_reader.h"
+#include "tests/support/saved_picture.h"
 #include "tests/support/temporary_folder.h"
 #include "tests/support/test_databases.h"
 #include "tessil/curvetta.h"
@@ -23,7 +23,7 @@ namespace {
 using platform::ErrorNumber;
 using platform::MemoryRecordset;
 using platform::Variant;
-using testing::errorNumberOf;
+using testing::errorOf;
 using testing::number;
 
 using Captions = std::array<std::string, 5>;
@@ -88,7 +88,7 @@ TEST_F(DrawFromRecordset, ColZeroPlotsTheRawFirstField) {
 }
 
 TEST_F(DrawFromRecordset, OneRecordKeepsItsNewExtentsAndLabelsWhenTheRendererDividesByZero) {
-  EXPECT_EQ(errorNumberOf([&] { draw(testing::memoryRecords({{3000, 7}})); }), number(ErrorNumber::DivisionByZero));
+  EXPECT_EQ(errorOf([&] { draw(testing::memoryRecords({{3000, 7}})); }), number(ErrorNumber::DivisionByZero));
   EXPECT_EQ(extents(), (std::array<double, 4>{3, 3, 7, 17}));
   EXPECT_EQ(xLabels(), (Captions{"3.", "3.", "3.", "3.", "3."}));
   EXPECT_EQ(yLabels(), (Captions{"7.", "9.5", "12.", "14.5", "17."}));
@@ -130,7 +130,7 @@ TEST_F(DrawFromRecordset, EachFailureLeavesWhatTheStepsBeforeItWrote) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     surface_.events.clear();
-    EXPECT_EQ(errorNumberOf([&] { draw(c.records, c.col); }), number(c.expected));
+    EXPECT_EQ(errorOf([&] { draw(c.records, c.col); }), number(c.expected));
     const std::array<double, 4> expected =
         c.xChanged ? std::array<double, 4>{4, 8, drawnExtents[2], drawnExtents[3]} : drawnExtents;
     EXPECT_EQ(extents(), expected);
@@ -145,7 +145,7 @@ TEST_F(DrawFromRecordset, EachFailureLeavesWhatTheStepsBeforeItWrote) {
 TEST_F(DrawFromRecordset, ALastXThatDoesNotConvertKeepsOnlyTheNewMinX) {
   std::vector<MemoryRecordset::Row> rows = {{Variant::longInteger(6000), Variant::real(1)},
                                             {Variant::string(u"seis"), Variant::real(2)}};
-  EXPECT_EQ(errorNumberOf([&] { draw(std::make_shared<MemoryRecordset>(2, std::move(rows))); }),
+  EXPECT_EQ(errorOf([&] { draw(std::make_shared<MemoryRecordset>(2, std::move(rows))); }),
             number(ErrorNumber::TypeMismatch));
   EXPECT_EQ(extents(), (std::array<double, 4>{6, 0, 0, 0}));
   EXPECT_EQ(xLabels(), (Captions{".", ".", ".", ".", "."}));
@@ -154,7 +154,7 @@ TEST_F(DrawFromRecordset, ALastXThatDoesNotConvertKeepsOnlyTheNewMinX) {
 TEST_F(DrawFromRecordset, MoreThan32767RecordsOverflowAfterTheLabelsAndBeforeTheClear) {
   std::vector<std::pair<int32_t, double>> many;
   for (int32_t i = 0; i < 32768; ++i) many.emplace_back(i, i % 10);
-  EXPECT_EQ(errorNumberOf([&] { draw(testing::memoryRecords(many)); }), number(ErrorNumber::Overflow));
+  EXPECT_EQ(errorOf([&] { draw(testing::memoryRecords(many)); }), number(ErrorNumber::Overflow));
   EXPECT_EQ(extents(), (std::array<double, 4>{0, 32.767, 0, 19}));
   EXPECT_EQ(xLabels(), (Captions{".", "8.192", "16.384", "24.576", "32.767"}));
   EXPECT_TRUE(surface_.events.empty());
@@ -172,7 +172,7 @@ TEST_F(DrawFromRecordset, IsMemberNineOfTheInterfaceCalledByItsDispatchIdentifie
   EXPECT_EQ(control_.getMaxY(), 25);
   const std::vector<Variant> notARecordset = {Variant::object(std::make_shared<platform::BinaryValue>(std::vector<uint8_t>{})),
                                               Variant::integer(1)};
-  EXPECT_EQ(errorNumberOf([&] { control::invokeMember(control_, dispid::kDrawFromRecordset, notARecordset); }),
+  EXPECT_EQ(errorOf([&] { control::invokeMember(control_, dispid::kDrawFromRecordset, notARecordset); }),
             number(ErrorNumber::TypeMismatch));
 }
 
@@ -181,9 +181,7 @@ TEST_F(DrawFromRecordset, TheCurveFromAnSqliteFileReadsBackFromTheSavedPicture) 
   const std::string database = folder.file("curve.db");
   testing::runSqliteScript(database, "CREATE TABLE c (x, y); INSERT INTO c VALUES (0, 0), (1000, 0);");
   draw(std::make_shared<platform::SqliteRecordset>(database, "SELECT x, y FROM c"));
-  const std::string picture = folder.file("curve.bmp");
-  control_.saveGraph(platform::fromUtf8(picture));
-  const auto image = testing::readImageFile(picture);
+  const auto image = testing::savedPicture(control_);
   ASSERT_TRUE(image);
   // A horizontal line 0.1 of y above the bottom (a hundredth of the height): that row is
   // the foreground from edge to edge, the row above it the background.

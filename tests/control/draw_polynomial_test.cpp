@@ -6,8 +6,7 @@
 
 #include "platform/runtime/number_format.h"
 #include "tests/plot/plot_test_support.h"
-#include "tests/support/bmp_reader.h"
-#include "tests/support/temporary_folder.h"
+#include "tests/support/saved_picture.h"
 
 namespace tessil::control {
 namespace {
@@ -69,21 +68,11 @@ TEST_F(DrawPolynomial, ASavedPictureShowsAConstantAsALineAHundredthAboveTheBotto
   control.setGraphForeColor(0x00FF00);
   ASSERT_EQ(drawPolynomial(coefficients({3}), 0, 4, 1, 0), 0);
   EXPECT_EQ(captions(control.ejey()), (Texts{"3.", "5.5", "8.", "10.5", "13."}));
-  testing::TemporaryFolder folder;
-  const auto path = folder.file("graph.bmp");
-  control.saveGraph(platform::fromUtf8(path));
-  const auto image = testing::readImageFile(path);
+  const auto image = testing::savedPicture(control);
   ASSERT_TRUE(image.has_value());
   ASSERT_EQ(image->width, 368);
   ASSERT_EQ(image->height, 220);
-  const platform::Rgb green{0, 255, 0}, black{0, 0, 0};
-  int greenPixels = 0;
-  for (int y = 0; y < image->height; ++y)
-    for (int x = 0; x < image->width; ++x) {
-      if (image->at(x, y) != (y == 217 ? green : black)) ADD_FAILURE() << "pixel " << x << ", " << y;
-      greenPixels += image->at(x, y) == green;
-    }
-  EXPECT_EQ(greenPixels, 368);
+  EXPECT_TRUE(testing::showsOnlyRow(*image, 217, {0, 255, 0}, {0, 0, 0}));
 }
 
 // The state before each failing call: the polynomial 1 + x² drawn over 0 to 2.

@@ -1,8 +1,13 @@
 // saveGraph: the surface's persistent image as a bitmap file, read back independently.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+
+#include "platform/recordsets/memory_recordset.h"
 
 #include "tests/control/control_fixture.h"
 #include "tests/support/bmp_reader.h"
@@ -74,6 +79,56 @@ TEST_F(SavedGraph, FailuresWriteNoFileAndLeaveAnExistingOneIntact) {
   }
   EXPECT_EQ(folder.entries(), std::vector<std::string>{"folder"});
   EXPECT_EQ(errorOf([&] { control.saveGraph(u"/dev/full"); }), 61);
+}
+
+// FNV-1a over a file's bytes: pins the exact bytes a save writes.
+uint64_t fingerprint(const std::vector<uint8_t>& bytes) {
+  uint64_t hash = 14695981039346656037ull;
+  for (const uint8_t byte : bytes) hash = (hash ^ byte) * 1099511628211ull;
+  return hash;
+}
+
+// The files of the three drawing members stay what they have always been, byte for byte,
+// whatever else the surface keeps beside its image or however the control is painted.
+TEST_F(SavedGraph, EachDrawingMemberSavesTheSameBytesAsEver) {
+  const auto table = [] {
+    auto points = std::make_shared<platform::DoubleArray>(std::vector<platform::ArrayBound>{{1, 2}, {1, 200}});
+    for (int32_t i = 1; i <= 200; ++i) {
+      points->at({1, i}) = i * 0.5;
+      points->at({2, i}) = 40 + 30 * std::sin(i * 0.1) + (i % 7);
+    }
+    return points;
+  }();
+  const auto coefficients = [] {
+    auto coef = std::make_shared<platform::DoubleArray>(std::vector<platform::ArrayBound>{{1, 3}, {1, 1}});
+    coef->at({1, 1}) = 1, coef->at({2, 1}) = -2, coef->at({3, 1}) = 0.5;
+    return coef;
+  }();
+  std::vector<platform::MemoryRecordset::Row> rows;
+  for (int32_t i = 0; i < 50; ++i)
+    rows.push_back({platform::Variant::real(i * 1000.0), platform::Variant::real(std::cos(i * 0.3) * 10)});
+  const auto records = std::make_shared<platform::MemoryRecordset>(2, std::move(rows));
+
+  struct Case {
+    const char* name;
+    std::function<void()> draw;
+    uint64_t expected;
+  } cases[] = {
+      {"drawLinear", [&] { control.drawLinear(*table, 1); }, 6816959041463237736u},
+      {"drawPolynomial", [&] { control.drawPolynomial(*coefficients, -1, 5, 0.05, 2); }, 5777163834937343790u},
+      {"drawFromRecordset", [&] { control.drawFromRecordset(records, 1); }, 7335883196096470468u},
+      {"resized and coloured", [&] {
+         control.setGraphBackColor(0x00203040);
+         control.setGraphForeColor(0x0000FF00);
+         control.resize(5000, 3000);
+         control.drawLinear(*table, 1);
+       }, 12062901894899523499u},
+  };
+  for (const auto& c : cases) {
+    c.draw();
+    control.saveGraph(pathOf("graph.bmp"));
+    EXPECT_EQ(fingerprint(readFileBytes(folder.file("graph.bmp"))), c.expected) << c.name;
+  }
 }
 
 }  // namespace

@@ -239,9 +239,12 @@ TEST(DrawingBadInput, DrawLinear) {
                 {"tabla Null", {Variant::null(), integer(0)}, 13, kUnchanged},
                 {"tabla a recordset", {numbers({{0, 1}, {1000, 2}}), integer(0)}, 13, kUnchanged},
                 {"tabla a null array", {Variant::array(nullptr), integer(0)}, 9, kUnchanged},
+                {"tabla never allocated", {Variant::array(std::make_shared<platform::DoubleArray>()), integer(0)}, 9,
+                 kUnchanged},
                 {"tabla of one dimension", {arrayArgument({{1, 4}}, {0, 1, 2, 3}), integer(0)}, 9, kUnchanged},
                 {"tabla of three dimensions", {arrayArgument({{1, 2}, {1, 2}, {1, 2}}, {}), integer(0)}, 9, kUnchanged},
                 {"tabla without point 1", {arrayArgument({{1, 2}, {5, 9}}, {}), integer(0)}, 9, kUnchanged},
+                {"tabla of negative points only", {arrayArgument({{1, 2}, {-9, -5}}, {}), integer(0)}, 9, kUnchanged},
                 {"tabla without an x row", {arrayArgument({{1, 1}, {1, 2}}, {}), integer(0)}, 9, kUnchanged},
                 // The y extents are seeded before the x row is found missing.
                 {"tabla with a y row but no x row", {arrayArgument({{2, 3}, {1, 2}}, {7, 8, 9, 10}), integer(0)}, 9,
@@ -251,6 +254,15 @@ TEST(DrawingBadInput, DrawLinear) {
                  leaves(Extents{1, 1, kNaN, kNaN}, std::nullopt, std::nullopt)},
                 {"an infinite y later", {pointTable({0, 1}, {1, kInfinity}), integer(0)}, 6,
                  leaves(Extents{0, 0, 1, 1}, std::nullopt, std::nullopt)},
+                // The scan stops at the first comparison that meets the bad value.
+                {"a NaN y later", {pointTable({1, 2, 3, 4}, {5, 6, kNaN, 8}), integer(0)}, 6,
+                 leaves(Extents{2, 1, 6, 5}, std::nullopt, std::nullopt)},
+                {"an infinite x later", {pointTable({1, kInfinity, 3}, {5, 6, 7}), integer(0)}, 6,
+                 leaves(Extents{1, 1, 6, 5}, std::nullopt, std::nullopt)},
+                // The sum of the x ends overflows at label 2, after labels 0 and 4.
+                {"x ends at the top of the double range", {pointTable({1e308, 1.5e308}, {0, 1}), integer(0)}, 6,
+                 leaves(Extents{1.5e308, 1e308, 11, 0}, Texts{tickText(1e308), "5.", "10.", "15.", tickText(1.5e308)},
+                        std::nullopt)},
                 {"y at the top of the double range", {pointTable({0, 1}, {1.7e308, 1.7e308}), integer(0)}, 6,
                  leaves(Extents{1, 0, 1.7e308, 1.7e308}, Texts{".", ".25", ".5", ".75", "1."},
                         Texts{huge, "3.75", "7.5", "11.25", huge})},

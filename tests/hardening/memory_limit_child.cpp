@@ -25,25 +25,18 @@
 #include "host/script/call_script.h"
 #include "platform/runtime/runtime_error.h"
 #include "tessil/curvetta.h"
+#include "tests/support/error_of.h"
 
 namespace {
 
 using tessil::control::Curvetta;
+using tessil::testing::errorOf;
 using tessil::platform::Variant;
 
 tessil::control::HostServices services() {
   tessil::control::HostServices s;
   s.decimalSeparator = u'.';
   return s;
-}
-
-int errorOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const tessil::platform::RuntimeError& error) {
-    return error.number();
-  }
-  return 0;
 }
 
 std::vector<std::u16string> tickCaptions(const Curvetta& control) {

@@ -17,10 +17,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The demo's files in a cache folder, which the painter shares for its font matches.
 std::vector<std::string> cacheFiles(const fs::path& folder) {
   std::vector<std::string> names;
   std::error_code ignored;
-  for (const auto& entry : fs::directory_iterator(folder, ignored)) names.push_back(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(folder, ignored))
+    if (entry.path().filename() != "font-matches.json") names.push_back(entry.path().filename().string());
   return names;
 }
 
@@ -193,6 +195,46 @@ TEST(CurvettaProgram, ColumnsGoByNameAndBitmapNamesSayBmp) {
   const auto bitmap = runProgram(curvettaProgram(), {"table", "-", "-o", "graph.png.bmp"}, settings);
   EXPECT_EQ(bitmap.status, 0) << bitmap.err;
   EXPECT_TRUE(fs::exists(work.file("graph.png.bmp")));
+}
+
+// The shared objects the dynamic loader started for a run (LD_DEBUG=libs), by file name.
+std::vector<std::string> librariesLoaded(const std::vector<std::string>& arguments, const std::string& folder) {
+  ProgramSettings settings;
+  settings.folder = folder;
+  settings.environment["LD_DEBUG"] = "libs";
+  settings.environment["LD_DEBUG_OUTPUT"] = folder + "/loader";
+  const auto run = runProgram(curvettaProgram(), arguments, settings);
+  EXPECT_EQ(run.status, 0) << run.err;
+  std::vector<std::string> libraries;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (!entry.path().filename().string().starts_with("loader")) continue;
+    std::ifstream log(entry.path());
+    for (std::string line; std::getline(log, line);)
+      if (const auto at = line.find("calling init: "); at != std::string::npos)
+        libraries.push_back(fs::path(line.substr(at + 14)).filename().string());
+    fs::remove(entry.path());
+  }
+  return libraries;
+}
+
+bool loadsAny(const std::vector<std::string>& libraries, const std::vector<std::string>& prefixes) {
+  for (const auto& library : libraries)
+    for (const auto& prefix : prefixes)
+      if (library.starts_with(prefix)) return true;
+  return false;
+}
+
+TEST(CurvettaProgram, SavingABitmapLoadsNoneOfThePaintingLibrariesAndASnapshotLoadsThem) {
+  TemporaryFolder work;
+  std::ofstream(work.file("points.csv")) << "x,y\n0,1\n1,3\n2,2\n";
+  const std::vector<std::string> painting{"libcairo.", "libfontconfig.", "libfreetype.", "libpng", "libX11.",
+                                          "libtessil_painting."};
+  const auto plain = librariesLoaded({"table", "points.csv", "-o", "x.bmp"}, work.path().string());
+  EXPECT_TRUE(loadsAny(plain, {"libtessil.so"})) << "the log lists what was loaded";
+  EXPECT_FALSE(loadsAny(plain, painting));
+  const auto snapshot = librariesLoaded({"table", "points.csv", "--snapshot", "x.png"}, work.path().string());
+  EXPECT_TRUE(loadsAny(snapshot, {"libtessil_painting."}));
+  EXPECT_TRUE(loadsAny(snapshot, {"libcairo."}));
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ using platform::ErrorNumber;
 using platform::Variant;
 using plot::busquedas::columnMax;
 using plot::busquedas::columnMin;
-using testing::errorNumberOf;
+using testing::errorOf;
 using testing::number;
 
 struct ExtremesCase {
@@ -44,9 +44,9 @@ INSTANTIATE_TEST_SUITE_P(Values, ColumnExtremes,
 TEST(ColumnExtremesFailures, ANullFailsOnItsOwnRecordAfterTheEarlierOnesWereVisited) {
   std::vector<platform::MemoryRecordset::Row> rows = {{Variant::real(1)}, {Variant::null()}, {Variant::real(9)}};
   const auto records = std::make_shared<platform::MemoryRecordset>(1, std::move(rows));
-  EXPECT_EQ(errorNumberOf([&] { columnMax(records, 0); }), number(ErrorNumber::InvalidUseOfNull));
+  EXPECT_EQ(errorOf([&] { columnMax(records, 0); }), number(ErrorNumber::InvalidUseOfNull));
   EXPECT_TRUE(records->fields().item(0).value().isNull());
-  EXPECT_EQ(errorNumberOf([&] { columnMin(records, 0); }), number(ErrorNumber::InvalidUseOfNull));
+  EXPECT_EQ(errorOf([&] { columnMin(records, 0); }), number(ErrorNumber::InvalidUseOfNull));
   EXPECT_TRUE(records->fields().item(0).value().isNull());
 }
 
@@ -56,19 +56,19 @@ TEST(ColumnExtremesFailures, TextCountsWhenItIsANumberAndIsATypeMismatchWhenNot)
   EXPECT_EQ(columnMax(numeric, 0), 12.5);
   rows = {{Variant::longInteger(3)}, {Variant::string(u"doce")}};
   const auto words = std::make_shared<platform::MemoryRecordset>(1, std::move(rows));
-  EXPECT_EQ(errorNumberOf([&] { columnMin(words, 0); }), number(ErrorNumber::TypeMismatch));
+  EXPECT_EQ(errorOf([&] { columnMin(words, 0); }), number(ErrorNumber::TypeMismatch));
 }
 
 TEST(ColumnExtremesFailures, NoRecordsNoFieldAndNoObjectFailAtTheFirstStep) {
   const auto empty = testing::memoryRecords({});
-  EXPECT_EQ(errorNumberOf([&] { columnMax(empty, 1); }), number(ErrorNumber::NoCurrentRecord));
-  EXPECT_EQ(errorNumberOf([&] { columnMin(empty, 1); }), number(ErrorNumber::NoCurrentRecord));
+  EXPECT_EQ(errorOf([&] { columnMax(empty, 1); }), number(ErrorNumber::NoCurrentRecord));
+  EXPECT_EQ(errorOf([&] { columnMin(empty, 1); }), number(ErrorNumber::NoCurrentRecord));
   const auto records = testing::memoryRecords({{0, 1}, {1000, 2}});
   records->moveNext();
-  EXPECT_EQ(errorNumberOf([&] { columnMax(records, 2); }), number(ErrorNumber::ItemNotFound));
+  EXPECT_EQ(errorOf([&] { columnMax(records, 2); }), number(ErrorNumber::ItemNotFound));
   // It had moved to the first record before the lookup failed.
   EXPECT_EQ(platform::toDouble(records->fields().item(1).value()), 1);
-  EXPECT_EQ(errorNumberOf([&] { columnMin(nullptr, 1); }), number(ErrorNumber::ObjectVariableNotSet));
+  EXPECT_EQ(errorOf([&] { columnMin(nullptr, 1); }), number(ErrorNumber::ObjectVariableNotSet));
 }
 
 class ColumnExtremesFromEverySource : public ::testing::TestWithParam<testing::RecordsetSource> {};

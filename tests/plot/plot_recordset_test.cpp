@@ -15,7 +15,7 @@ namespace {
 
 using platform::ErrorNumber;
 using plot::funciones_graficas::plotRecordset;
-using testing::errorNumberOf;
+using testing::errorOf;
 using testing::number;
 
 class PlotRecordset : public ::testing::Test {
@@ -96,7 +96,7 @@ TEST_F(PlotRecordset, ASixteenBitXFieldIsDividedInSinglePrecision) {
 
 TEST_F(PlotRecordset, OneRecordClearsTheSurfaceThenDividesByZero) {
   const auto records = testing::memoryRecords({{3000, 7}});
-  EXPECT_EQ(errorNumberOf([&] { plot(records); }), number(ErrorNumber::DivisionByZero));
+  EXPECT_EQ(errorOf([&] { plot(records); }), number(ErrorNumber::DivisionByZero));
   EXPECT_EQ(surface_.kinds(), "cls");
 }
 
@@ -117,7 +117,7 @@ TEST_F(PlotRecordset, FailuresBeforeTheClearLeaveTheSurfaceUntouched) {
       {"no object", nullptr, 1, ErrorNumber::ObjectVariableNotSet},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(errorNumberOf([&] { plot(c.records, c.col); }), number(c.expected)) << c.what;
+    EXPECT_EQ(errorOf([&] { plot(c.records, c.col); }), number(c.expected)) << c.what;
     EXPECT_TRUE(surface_.events.empty()) << c.what;
   }
 }
@@ -158,14 +158,14 @@ TEST_F(PlotRecordset, AScaledCoordinateThatOverflowsStopsTheDrawingAfterTheEarli
       {platform::Variant::longInteger(1000), platform::Variant::real(1)},
       {platform::Variant::real(1.7e308), platform::Variant::real(2)},
       {platform::Variant::longInteger(2000), platform::Variant::real(3)}};
-  EXPECT_EQ(errorNumberOf([&] { plot(std::make_shared<platform::MemoryRecordset>(2, std::move(rows))); }),
+  EXPECT_EQ(errorOf([&] { plot(std::make_shared<platform::MemoryRecordset>(2, std::move(rows))); }),
             number(ErrorNumber::Overflow));
   EXPECT_EQ(surface_.kinds(), "cls line refresh");
 }
 
 TEST_F(PlotRecordset, AYRangeBeyondTheDoublesOverflowsAfterTheClear) {
   const auto records = testing::memoryRecords({{0, 1.7e308}, {1000, -1.7e308}});
-  EXPECT_EQ(errorNumberOf([&] { plot(records); }), number(ErrorNumber::Overflow));
+  EXPECT_EQ(errorOf([&] { plot(records); }), number(ErrorNumber::Overflow));
   EXPECT_EQ(surface_.kinds(), "cls");
 }
 
@@ -226,7 +226,7 @@ TEST_P(ManyRecords, ThirtyTwoThousandSevenHundredSixtySevenAreDrawnAndOneMoreOve
   // the far end 1 % of the width inside the right edge.
   EXPECT_FLOAT_EQ(surface_.lines().back().x2, 4752);
   surface_.events.clear();
-  EXPECT_EQ(errorNumberOf([&] { plot(points(32768)); }), number(ErrorNumber::Overflow));
+  EXPECT_EQ(errorOf([&] { plot(points(32768)); }), number(ErrorNumber::Overflow));
   EXPECT_TRUE(surface_.events.empty());
 }
 

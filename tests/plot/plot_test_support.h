@@ -15,6 +15,7 @@
 #include "platform/runtime/runtime_error.h"
 #include "platform/elements/surface_observer.h"
 #include "platform/runtime/utf16.h"
+#include "tests/support/error_of.h"
 
 namespace tessil::testing {
 
@@ -69,16 +70,6 @@ inline platform::DoubleArray pointTable(const std::vector<double>& xs, const std
 /// A coefficient column: coef(j + 1, 1) = coefficients[j].
 inline platform::DoubleArray coefficients(std::initializer_list<double> values) {
   return arrayOf({{1, static_cast<int32_t>(values.size())}, {1, 1}}, values);
-}
-
-/// The number of the runtime error `call` raises, or 0 when it returns normally.
-inline int32_t errorOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const platform::RuntimeError& error) {
-    return error.number();
-  }
-  return 0;
 }
 
 /// The five captions of a label array, as UTF-8.

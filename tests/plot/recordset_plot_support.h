@@ -11,6 +11,7 @@
 #include "platform/runtime/message_box.h"
 #include "platform/runtime/runtime_error.h"
 #include "platform/elements/surface_observer.h"
+#include "tests/support/error_of.h"
 
 namespace tessil::testing {
 
@@ -67,16 +68,6 @@ inline platform::RecordsetRef memoryRecords(const std::vector<std::pair<int32_t,
   std::vector<platform::MemoryRecordset::Row> rows;
   for (const auto& [x, y] : records) rows.push_back({platform::Variant::longInteger(x), platform::Variant::real(y)});
   return std::make_shared<platform::MemoryRecordset>(2, std::move(rows));
-}
-
-/// The number of the error `action` raises, or 0 when it raises none.
-inline int32_t errorNumberOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const platform::RuntimeError& error) {
-    return error.number();
-  }
-  return 0;
 }
 
 inline int32_t number(platform::ErrorNumber n) { return static_cast<int32_t>(n); }

@@ -3,6 +3,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_BMP
@@ -11,9 +12,10 @@
 
 namespace tessil::testing {
 
-std::optional<DecodedImage> readImageFile(const std::string& path) {
+std::optional<DecodedImage> decodeImage(const std::vector<uint8_t>& bytes) {
+  if (bytes.empty() || bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) return std::nullopt;
   int width = 0, height = 0, channels = 0;
-  unsigned char* data = stbi_load(path.c_str(), &width, &height, &channels, 3);
+  unsigned char* data = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels, 3);
   if (data == nullptr) return std::nullopt;
   DecodedImage image{width, height, {}};
   image.pixels.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
@@ -22,6 +24,8 @@ std::optional<DecodedImage> readImageFile(const std::string& path) {
   stbi_image_free(data);
   return image;
 }
+
+std::optional<DecodedImage> readImageFile(const std::string& path) { return decodeImage(readFileBytes(path)); }
 
 std::vector<uint8_t> readFileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -17,6 +17,9 @@ struct DecodedImage {
   platform::Rgb at(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
 };
 
+/// The decoded image, or nothing when the bytes are not an image the decoder reads.
+std::optional<DecodedImage> decodeImage(const std::vector<uint8_t>& bytes);
+
 /// The decoded image, or nothing when the file is not an image the decoder reads.
 std::optional<DecodedImage> readImageFile(const std::string& path);
 

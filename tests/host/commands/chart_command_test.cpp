@@ -287,7 +287,7 @@ TEST(ChartCommands, HelpDescribesTheCommandAndTheCommonOptions) {
     const auto r = run(command, {"--help"});
     EXPECT_EQ(r.status, kChartDrawn);
     EXPECT_EQ(r.out.rfind("usage: curvetta " + name + " ", 0), 0u) << r.out;
-    EXPECT_NE(r.out.find("--snapshot FILE.png"), std::string::npos);
+    EXPECT_NE(r.out.find("--snapshot FILE "), std::string::npos);
     EXPECT_NE(r.out.find("--close-after-ms N"), std::string::npos);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(findChartSubcommand(name), command);

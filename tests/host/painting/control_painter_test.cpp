@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "host/painting/element_places.h"
 #include "tests/control/control_fixture.h"
 #include "tests/support/surface_drawing.h"
@@ -60,22 +62,42 @@ TEST_F(ControlPainting, DesignSizeIs433By314Pixels) {
   EXPECT_EQ(placeElements(control).control, (PixelRect{0, 0, 433, 314}));
 }
 
-TEST_F(ControlPainting, PlotSurfaceImageLiesAtItsPlacePixelForPixel) {
+TEST_F(ControlPainting, PlotSurfaceShowsItsBackgroundAndTheCurveAntiAliasedAtItsPlace) {
   control.setGraphBackColor(0xCCFFFF);
   testing::drawPolyline(control, testing::zigzag(control, 9), 0x0000FF);
   const Bitmap image = painter.paint(control);
   const PixelRect place = placeElements(control).grafico;
-  const Bitmap& surface = control.grafico().image();
-  ASSERT_EQ(place.width, surface.width());
-  ASSERT_EQ(place.height, surface.height());
   // The first layout at the design size puts the surface at (609.75, 834) twips in the frame at (0, 0).
-  EXPECT_EQ(place.left, 41);
-  EXPECT_EQ(place.top, 56);
-  int32_t mismatches = 0;
+  EXPECT_EQ(place, (PixelRect{41, 56, 368, 220}));
+  const Rgb background{0xFF, 0xFF, 0xCC};
+  int32_t curve = 0, between = 0, other = 0;
+  for (int32_t y = place.top; y < place.bottom(); ++y)
+    for (int32_t x = place.left; x < place.right(); ++x) {
+      const Rgb c = image.pixel(x, y);
+      // Anti-aliasing blends the curve's colour into the background, along the line between them.
+      const bool blended = c.red == 0xFF && c.green < 0xFF && std::abs(c.green * 0xCC / 0xFF - c.blue) <= 2;
+      if (blended && c.green < 0x60) ++curve;
+      else if (blended) ++between;
+      else if (!(c == background)) ++other;
+    }
+  EXPECT_GT(curve, 300);
+  EXPECT_GT(between, 300);
+  EXPECT_EQ(other, 0);
+  // The surface's image holds the same curve aliased: the two agree on where it runs.
+  const Bitmap& surface = control.grafico().image();
+  int32_t far = 0;
   for (int32_t y = 0; y < surface.height(); ++y)
-    for (int32_t x = 0; x < surface.width(); ++x) mismatches += image.pixel(place.left + x, place.top + y) != surface.pixel(x, y);
-  EXPECT_EQ(mismatches, 0);
-  EXPECT_TRUE(hasPixel(image, place, [](Rgb c) { return c == Rgb{0xFF, 0, 0}; }));
+    for (int32_t x = 0; x < surface.width(); ++x)
+      if (surface.pixel(x, y) == Rgb{0xFF, 0, 0}) {
+        bool near = false;
+        for (int32_t dy = -1; dy <= 1; ++dy)
+          for (int32_t dx = -1; dx <= 1; ++dx) {
+            const int32_t px = place.left + x + dx, py = place.top + y + dy;
+            near = near || (place.contains(px, py) && !(image.pixel(px, py) == background));
+          }
+        far += !near;
+      }
+  EXPECT_EQ(far, 0);
 }
 
 TEST_F(ControlPainting, FrameShowsAnEtchedBorderBelowItsEmptyCaptionLine) {
@@ -94,29 +116,88 @@ TEST_F(ControlPainting, FrameShowsAnEtchedBorderBelowItsEmptyCaptionLine) {
   int32_t topEdge = -1;
   for (int32_t y = 0; y < 20 && topEdge < 0; ++y)
     if (image.pixel(centre, y) == shadow) topEdge = y;
-  EXPECT_EQ(topEdge, painter.text().lineHeight(control.cuadroGrafico().font()) / 2);
+  const auto& font = control.cuadroGrafico().font();
+  EXPECT_EQ(topEdge, std::lround(painter.fonts().lineHeight(painter.fonts().resolve(font), pixelSize(font))) / 2);
   EXPECT_EQ(image.pixel(centre, topEdge + 1), highlight);
 }
 
-TEST_F(ControlPainting, LabelTextIsCentredAndClippedToItsRectangle) {
-  control.setTitle(u"");
-  const Bitmap empty = painter.paint(control);
-  // Underscores join into one bar, so the ink shows exactly where the clipping cuts it.
-  control.setTitle(u"Far_too_long_" + std::u16string(100, u'_'));
-  const Bitmap full = painter.paint(control);
-  const PixelRect title = placeElements(control).titulo;
-  const PixelRect changed = differences(empty, full);
-  ASSERT_FALSE(changed.empty());
-  EXPECT_EQ(changed.intersection(title), changed) << "text drawn outside its label";
-  // Centred and too wide: it runs off both sides of the label.
-  EXPECT_EQ(changed.left, title.left);
-  EXPECT_EQ(changed.right(), title.right());
+platform::Label& labelOf(control::Curvetta& control, char axis, int16_t index) {
+  const platform::Label& label = axis == 'x' ? control.ejex().item(index) : axis == 'y' ? control.ejey().item(index)
+                                                                                        : control.titulo();
+  return const_cast<platform::Label&>(label);
+}
 
-  control.setTitle(u"Mid");
-  const PixelRect mid = ink(painter.paint(control), title, kFace);
-  ASSERT_FALSE(mid.empty());
-  EXPECT_LE(std::abs((mid.left - title.left) - (title.right() - mid.right())), 2);
-  EXPECT_LE(mid.top - title.top, 4) << "a label's text starts at its top";
+// The ink one caption paints: the difference between the control with it and without it.
+PixelRect captionInk(ControlPainter& painter, control::Curvetta& control, char axis, int16_t index,
+                     const std::u16string& caption) {
+  labelOf(control, axis, index).setCaption(u"");
+  const Bitmap without = painter.paint(control);
+  labelOf(control, axis, index).setCaption(caption);
+  return differences(without, painter.paint(control));
+}
+
+TEST_F(ControlPainting, EveryCaptionShowsWholeInsideTheControlAndOffThePlotSurface) {
+  struct Case {
+    char axis;  // x, y or t for the title
+    int16_t index;
+    std::u16string caption;
+    bool shrinks;  // too wide for the room its label has, even moved
+  } cases[] = {
+      {'x', 2, u"5.", false},
+      {'x', 0, u"-1000000.125", false},
+      {'x', 4, u"1026.3125", false},
+      {'y', 0, u"25.285", false},
+      {'y', 4, u"12.735", false},
+      {'y', 2, u"-1000.125", true},
+      {'x', 2, u"-123456789012.125", true},
+      {'t', 0, u"Temperatura media del aire en la estaci\u00F3n meteorol\u00F3gica del puerto (\u00B0C), de enero a diciembre", true},
+  };
+  // The same captions in a control large enough for each: their own rendered width.
+  control::Curvetta large;
+  large.resize(40000, 12000);
+  large.show();
+  const ElementPlaces places = placeElements(control);
+  const PixelRect inside{2, 2, places.control.width - 4, places.control.height - 4};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(1, c.axis) + std::to_string(c.index));
+    const PixelRect shown = captionInk(painter, control, c.axis, c.index, c.caption);
+    const PixelRect own = captionInk(painter, large, c.axis, c.index, c.caption);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.intersection(inside), shown) << "outside the control";
+    EXPECT_TRUE(shown.intersection(places.grafico).empty()) << "under the plot surface";
+    if (c.shrinks) {
+      EXPECT_LT(shown.width, own.width);
+      EXPECT_LT(shown.height, own.height + 1);
+    } else {
+      // Never cut: all of the caption's ink shows, in its own size.
+      EXPECT_GE(shown.width, own.width - 1);
+      EXPECT_LE(shown.width, own.width + 1);
+      EXPECT_EQ(shown.height, own.height);
+    }
+    // A y label's text ends where the plot surface begins, at most.
+    if (c.axis == 'y') {
+      EXPECT_LE(shown.right(), places.grafico.left);
+    }
+  }
+  // A caption that fits keeps its place: centred on its label.
+  const PixelRect fits = captionInk(painter, control, 'x', 2, u"5.");
+  const PixelRect label = places.ejex[2];
+  EXPECT_LE(std::abs((fits.left - label.left) - (label.right() - fits.right())), 2);
+}
+
+TEST_F(ControlPainting, NeighbouringCaptionsNeverOverlap) {
+  // Wide numbers at every x label of a small control: each keeps within its share of the axis.
+  control.resize(4000, 3000);
+  PixelRect previous;
+  for (int16_t i = 0; i < 5; ++i) labelOf(control, 'x', i).setCaption(u"");
+  for (int16_t i = 0; i < 5; ++i) {
+    const PixelRect shown = captionInk(painter, control, 'x', i, u"-12345.678");
+    ASSERT_FALSE(shown.empty());
+    if (i > 0) {
+      EXPECT_LE(previous.right(), shown.left) << i;
+    }
+    previous = shown;
+  }
 }
 
 TEST_F(ControlPainting, TextColoursFollowTheirProperties) {
@@ -148,7 +229,7 @@ TEST_F(ControlPainting, AccentedTitleShowsItsAccent) {
   ASSERT_FALSE(accent.empty());
   EXPECT_EQ(accent.intersection(title), accent);
   // The accent sits above the letters, over the i alone.
-  EXPECT_LE(accent.width, 6);
+  EXPECT_LE(accent.width, 8);
   EXPECT_EQ(accent.top, ink(accented, title, kFace).top);
 }
 
@@ -164,20 +245,22 @@ TEST_F(ControlPainting, FontSizeSetsTheHeightOfTheText) {
   EXPECT_LT(large.height * 10, small.height * 23);
 }
 
-TEST_F(ControlPainting, LargestFontSizesStayInsideTheirLabels) {
+TEST_F(ControlPainting, LargestFontSizesShrinkIntoTheRoomOfTheirLabels) {
   control.setTitle(u"");
   control.setAxesFontSize(2160);
   control.setTitleFontSize(2160);
   const Bitmap empty = painter.paint(control);
   control.setTitle(u"W\u00EDde");
   const Bitmap full = painter.paint(control);
-  // Glyphs thousands of pixels tall fall mostly below the 25-pixel title: whatever of them
-  // shows, nothing outside the label changes.
-  const PixelRect title = placeElements(control).titulo;
-  int32_t outside = 0;
-  for (int32_t y = 0; y < full.height(); ++y)
-    for (int32_t x = 0; x < full.width(); ++x) outside += !title.contains(x, y) && full.pixel(x, y) != empty.pixel(x, y);
-  EXPECT_EQ(outside, 0);
+  const PixelRect shown = differences(empty, full);
+  const ElementPlaces places = placeElements(control);
+  ASSERT_FALSE(shown.empty());
+  // Glyphs thousands of pixels tall are drawn in the largest size that fits above the
+  // surface, inside the control: whole, never cut.
+  EXPECT_LE(shown.bottom(), places.grafico.top);
+  EXPECT_GE(shown.top, 2);
+  EXPECT_GE(shown.left, 2);
+  EXPECT_LE(shown.right(), places.control.width - 2);
 }
 
 TEST_F(ControlPainting, PaintIntoASmallerImageGivesTheTopLeftPart) {

@@ -11,20 +11,14 @@
 #include "platform/component/text.h"
 #include "platform/component/variant_conversion.h"
 #include "platform/runtime/runtime_error.h"
+#include "tests/support/error_of.h"
 
 namespace tessil::platform {
 namespace {
 
 using namespace variant_tag;
 
-int errorOf(const auto& call) {
-  try {
-    call();
-  } catch (const RuntimeError& error) {
-    return error.number();
-  }
-  return 0;
-}
+using testing::errorOf;
 
 TEST(Guid, TextRoundTripsInEitherCase) {
   constexpr Guid id = guid("{A182CE30-9F18-4D4E-8013-70DBAE7F7F03}");

@@ -141,5 +141,41 @@ TEST(Color, ResolvesRgbValuesAndSystemColours) {
   EXPECT_TRUE(isValidColor(0xFFFFFF));
 }
 
+TEST_F(PictureBoxTest, DisplayListHoldsWhatReachedTheImageSinceTheLastClear) {
+  box.setBackColor(0x00FF0000);
+  box.line(0, 0, 150, 150);
+  box.setForeColor(0x000000FF);
+  box.line(150, 150, 3000, -20);  // mostly outside: kept as given, the painter clips it
+  box.setAutoRedraw(false);
+  box.line(1, 2, 3, 4);  // not persistent: not part of the image, nor of the list
+  box.setAutoRedraw(true);
+  EXPECT_EQ(errorOf([&] { box.line(0, 0, std::numeric_limits<float>::infinity(), 0); }), 6);
+
+  const DisplayList& drawn = box.displayList();
+  EXPECT_EQ(drawn.background, (Rgb{0, 0, 255}));
+  ASSERT_EQ(drawn.segments.size(), 2u);
+  EXPECT_EQ(drawn.segments[0].x2, 150);
+  EXPECT_EQ(drawn.segments[0].color, kBlack);
+  EXPECT_EQ(drawn.segments[1].x2, 3000);
+  EXPECT_EQ(drawn.segments[1].color, (Rgb{255, 0, 0}));
+
+  box.cls();
+  EXPECT_TRUE(box.displayList().segments.empty());
+}
+
+TEST_F(PictureBoxTest, DisplayListKeepsOnlyWhatAResizeKeptOfTheImage) {
+  box.line(0, 300, 1485, 300);   // row 20, across the whole width
+  box.line(1200, 0, 1200, 700);  // column 80, top to bottom
+  box.setWidth(600);             // 40 pixels: the column goes, the row is cut
+  box.setWidth(1500);            // grown back: the image does not get them back, nor the list
+  const auto& segments = box.displayList().segments;
+  ASSERT_EQ(segments.size(), 1u);
+  EXPECT_EQ(segments[0].x1, 0);
+  EXPECT_EQ(segments[0].y1, 300);
+  EXPECT_EQ(segments[0].x2, 600);
+  EXPECT_EQ(segments[0].y2, 300);
+  EXPECT_EQ(countPixels(box.image(), kBlack), 40);
+}
+
 }  // namespace
 }  // namespace tessil::platform

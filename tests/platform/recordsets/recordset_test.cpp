@@ -6,6 +6,7 @@
 #include "platform/recordsets/memory_recordset.h"
 #include "platform/recordsets/recordset.h"
 #include "platform/runtime/runtime_error.h"
+#include "tests/support/error_of.h"
 #include "tests/support/recordset_sources.h"
 
 namespace tessil {
@@ -14,17 +15,9 @@ namespace {
 using platform::ErrorNumber;
 using platform::RecordsetRef;
 using platform::RuntimeError;
+using testing::errorOf;
 using testing::RecordsetMaker;
 using testing::RecordsetSource;
-
-int32_t errorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const RuntimeError& error) {
-    return error.number();
-  }
-  return 0;
-}
 
 constexpr int32_t kNoCurrentRecord = static_cast<int32_t>(ErrorNumber::NoCurrentRecord);
 constexpr int32_t kItemNotFound = static_cast<int32_t>(ErrorNumber::ItemNotFound);

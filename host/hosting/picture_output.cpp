@@ -1,0 +1,12 @@
+// Painting, then one atomic file replacement.
+#include "host/hosting/picture_output.h"
+
+namespace tessil::host {
+
+void savePicture(ControlPictures& painter, const control::Curvetta& control, const std::string& path,
+                 PictureFormat format, int scale, const platform::FileCalls& calls) {
+  const auto bytes = painter.encode(control, format, scale);
+  platform::replaceFile(path, bytes, calls);
+}
+
+}  // namespace tessil::host

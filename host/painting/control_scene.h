@@ -1,0 +1,92 @@
+// The whole control as a list of things to paint, laid out once for every format and scale.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "control/curvetta_control.h"
+#include "host/painting/cairo_fonts.h"
+#include "host/painting/pixel_rect.h"
+#include "platform/elements/display_list.h"
+#include "platform/elements/element.h"
+#include "platform/elements/segment_clipping.h"
+
+namespace tessil::host {
+
+/// A filled rectangle.
+struct SceneFill {
+  PixelRect rect;
+  platform::Rgb color;
+};
+
+/// A line of text: UTF-8, its font and size in pixels, its colour and its origin.
+struct SceneText {
+  std::string text;
+  FontFile font;
+  double size = 0;
+  platform::Rgb color{};
+  double originX = 0;
+  double baseline = 0;
+  bool bold = false;
+  bool italic = false;
+};
+
+/// The plot surface: its place, the part of it that shows, and what it holds.
+struct ScenePlot {
+  PixelRect place;
+  PixelRect clip;
+  platform::Rgb background{};
+  const std::vector<platform::DrawnSegment>* segments = nullptr;
+};
+
+/// Everything painted, back to front: the fills, then the texts, then the plot surface over
+/// them, as a picture box lies over the labels of its container. Lengths are pixels at
+/// scale 1 (15 twips each).
+struct ControlScene {
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<SceneFill> fills;
+  std::vector<SceneText> texts;
+  ScenePlot plot;
+};
+
+/// Walks the plot's curve as paths: `startPath(color)` before each run of segments of one
+/// colour, `moveTo(x, y)` where a polyline starts, `lineTo(x, y)` for each segment,
+/// `endPath()` after each run. Coordinates are the surface's twips; each segment is first
+/// clipped to the surface with a margin for the stroke, so far-off ends never reach a
+/// renderer's fixed-point arithmetic.
+template <typename Start, typename MoveTo, typename LineTo, typename End>
+void traceCurve(const ScenePlot& plot, Start&& startPath, MoveTo&& moveTo, LineTo&& lineTo, End&& endPath) {
+  if (plot.segments == nullptr) return;
+  constexpr double kMargin = 4 * platform::kTwipsPerPixel;
+  const double maxX = plot.place.width * platform::kTwipsPerPixel + 2 * kMargin;
+  const double maxY = plot.place.height * platform::kTwipsPerPixel + 2 * kMargin;
+  const auto& segments = *plot.segments;
+  std::size_t i = 0;
+  while (i < segments.size()) {
+    const platform::Rgb color = segments[i].color;
+    startPath(color);
+    bool open = false;
+    double lastX = 0, lastY = 0;
+    for (; i < segments.size() && segments[i].color == color; ++i) {
+      double x0 = segments[i].x1 + kMargin, y0 = segments[i].y1 + kMargin;
+      double x1 = segments[i].x2 + kMargin, y1 = segments[i].y2 + kMargin;
+      if (!platform::clipSegmentToBox(x0, y0, x1, y1, maxX, maxY)) continue;
+      x0 -= kMargin, y0 -= kMargin, x1 -= kMargin, y1 -= kMargin;
+      if (!open || x0 != lastX || y0 != lastY) moveTo(x0, y0);
+      lineTo(x1, y1);
+      open = true;
+      lastX = x1, lastY = y1;
+    }
+    endPath();
+  }
+}
+
+/// Lays out `control` as it stands now. Each tick label's text and the title are placed by
+/// fitLabelText in the room their label has: inside the frame's border, clear of the plot
+/// surface, and up to halfway to each neighbour on the same axis (the x labels below the
+/// surface, the y labels beside it above the x labels, the title above it).
+ControlScene layOutControl(const control::Curvetta& control, CairoFonts& fonts);
+
+}  // namespace tessil::host

@@ -1,0 +1,17 @@
+// A laid-out control painted with cairo, on any cairo surface.
+#pragma once
+
+#include <cairo.h>
+
+#include "host/painting/cairo_fonts.h"
+#include "host/painting/control_scene.h"
+
+namespace tessil::host {
+
+/// Paints `scene` on `cr`, whose user space must be the scene's pixels (scale it for
+/// larger pictures): the fills, the texts as text, and the plot surface's background with
+/// the curve as one anti-aliased path per colour, in the surface's own units (twips) scaled
+/// to the picture, clipped to the part of the surface that shows.
+void paintScene(cairo_t* cr, const ControlScene& scene, CairoFonts& fonts);
+
+}  // namespace tessil::host

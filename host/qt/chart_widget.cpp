@@ -1,0 +1,118 @@
+// The Qt widget: resize events size the control, its notices repaint the widget.
+#include "tessil/qt/chart_widget.h"
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QMessageBox>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QResizeEvent>
+#include <algorithm>
+#include <cmath>
+
+namespace tessil {
+
+namespace {
+
+// A draw runs without the event loop, so its refreshes are painted at once; a long one
+// gets at most one synchronous repaint per interval, and the rest is left to update().
+constexpr qint64 kRepaintIntervalMs = 15;
+
+QRect rectOf(PixelRect r) { return QRect(r.left, r.top, r.width, r.height); }
+
+}  // namespace
+
+class __attribute__((visibility("hidden"))) ChartWidget::View final : public ChartView {
+ public:
+  explicit View(ChartWidget& widget) : widget_(widget) { sinceRepaint_.start(); }
+
+  // A draw's first segment shows at once.
+  void cleared() override { repaintNext_ = true; }
+
+  void refreshed(PixelRect area) override {
+    const QRect region = rectOf(area);
+    if ((repaintNext_ || sinceRepaint_.elapsed() >= kRepaintIntervalMs) && widget_.isVisible()) {
+      widget_.repaint(region);
+      sinceRepaint_.restart();
+      repaintNext_ = false;
+    } else {
+      widget_.update(region);
+    }
+  }
+
+  void changed() override { widget_.update(); }
+
+  void message(const std::string& text, const std::string& caption) override {
+    QMessageBox::warning(&widget_, QString::fromStdString(caption), QString::fromStdString(text));
+  }
+
+ private:
+  ChartWidget& widget_;
+  QElapsedTimer sinceRepaint_;
+  bool repaintNext_ = false;
+};
+
+ChartWidget::ChartWidget(QWidget* parent) : ChartWidget(Chart{}, parent) {}
+
+ChartWidget::ChartWidget(const Library& library, QWidget* parent) : ChartWidget(Chart{library}, parent) {}
+
+ChartWidget::ChartWidget(Chart chart, QWidget* parent)
+    : QWidget(parent), chart_(std::move(chart)), view_(std::make_unique<View>(*this)) {
+  // Every pixel comes from the control's picture: Qt need not clear what is painted over.
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  chart_.showIn(view_.get());
+  const PixelRect bounds = chart_.bounds();
+  resize(bounds.width, bounds.height);
+}
+
+ChartWidget::~ChartWidget() { chart_.showIn(nullptr); }
+
+Chart& ChartWidget::chart() noexcept { return chart_; }
+
+const Chart& ChartWidget::chart() const noexcept { return chart_; }
+
+QSize ChartWidget::sizeHint() const { return QSize(433, 314); }
+
+void ChartWidget::resizeEvent(QResizeEvent* event) {
+  const QSize size = event->size();
+  try {
+    chart_.resizePixels(std::clamp(size.width(), 0, 32767), std::clamp(size.height(), 0, 32767));
+  } catch (const Error& error) {
+    qWarning("tessil::ChartWidget: %s", error.what());
+  }
+  QWidget::resizeEvent(event);
+}
+
+void ChartWidget::paintEvent(QPaintEvent* event) {
+  // The painter's scale closest to the screen's, and 1 where it offers no other.
+  const double ratio = devicePixelRatioF();
+  int32_t scale = std::max<int32_t>(1, static_cast<int32_t>(std::ceil(ratio)));
+  Image picture;
+  try {
+    try {
+      picture = chart_.paint(scale);
+    } catch (const Error&) {
+      if (scale == 1) throw;
+      scale = 1;
+      picture = chart_.paint(1);
+    }
+  } catch (const Error& error) {
+    qWarning("tessil::ChartWidget: %s", error.what());
+    QPainter(this).fillRect(event->rect(), palette().window());
+    return;
+  }
+  QImage image(reinterpret_cast<const uchar*>(picture.pixels.data()), picture.width, picture.height,
+               picture.width * static_cast<int>(sizeof(uint32_t)), QImage::Format_ARGB32);
+  image.setDevicePixelRatio(scale);
+  QPainter painter(this);
+  painter.setClipRegion(event->region());
+  painter.drawImage(QPoint(0, 0), image);
+  // A widget larger than the control's picture (beyond its largest size) shows the
+  // background beyond it.
+  const int shownWidth = picture.width / scale, shownHeight = picture.height / scale;
+  if (width() > shownWidth) painter.fillRect(QRect(shownWidth, 0, width() - shownWidth, height()), palette().window());
+  if (height() > shownHeight)
+    painter.fillRect(QRect(0, shownHeight, shownWidth, height() - shownHeight), palette().window());
+}
+
+}  // namespace tessil
