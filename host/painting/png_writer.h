@@ -10,26 +10,11 @@
 
 namespace tessil::host {
 
-<<<<<<< HEAD
-/// How hard the PNG encoder works at making the file small.
-enum class PngCompression {
-  /// Row filters chosen per row and zlib's default level: the smallest files.
-  Small,
-  /// Palette indices where the picture has at most 256 colours, the "up" row filter and
-  /// zlib's fastest level: several times faster on a chart's flat areas.
-  Fast,
-};
-
-/// The image as a PNG file: 8-bit RGB (or 8-bit palette indices, Fast), not interlaced.
-/// Error 7 when memory runs out.
-std::vector<uint8_t> encodePng(const platform::Bitmap& image, PngCompression compression = PngCompression::Small);
-=======
 /// The image as a PNG file: 8-bit RGB, not interlaced. Error 7 when memory runs out.
 std::vector<uint8_t> encodePng(const platform::Bitmap& image);
 /// The same for opaque pixels as 0xXXRRGGBB words (cairo's RGB24 and ARGB32), rows `stride`
 /// bytes apart.
 std::vector<uint8_t> encodePng(const uint32_t* pixels, int32_t width, int32_t height, int32_t stride);
->>>>>>> main
 
 /// Writes the image as a PNG file at `path` (UTF-8), creating or replacing it safely (see
 /// platform::replaceFile, whose file errors a failure raises). An image with no pixels

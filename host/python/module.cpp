@@ -6,12 +6,11 @@
 #include <vector>
 
 #include "host/commands/color_argument.h"
-#include "host/painting/png_writer.h"
+#include "host/hosting/picture_format.h"
 #include "host/python/python_arguments.h"
 #include "host/python/python_control.h"
 #include "host/python/python_cursor.h"
 #include "host/python/python_errors.h"
-#include "platform/export/bmp_format.h"
 #include "platform/runtime/checked_arithmetic.h"
 #include "platform/runtime/file_replacement.h"
 #include "platform/recordsets/postgres_recordset.h"
@@ -38,17 +37,12 @@ py::object callMember(PythonControl& control, const std::string& name, const py:
   return resultOf(control.call(name, layout));
 }
 
-enum class PictureFormat { Png, Bmp };
-
-PictureFormat pictureFormat(const std::string& name) {
-  if (name == "png") return PictureFormat::Png;
-  if (name == "bmp") return PictureFormat::Bmp;
-  throw py::value_error("picture formats are 'png' and 'bmp', not '" + name + "'");
-}
-
-std::vector<uint8_t> picture(PythonControl& control, PictureFormat format) {
-  const platform::Bitmap& image = control.paint();
-  return format == PictureFormat::Png ? host::encodePng(image, host::PngCompression::Fast) : platform::encodeBmp(image);
+// The picture formats by name: the painter's, and the BMP of the whole control.
+std::vector<uint8_t> picture(PythonControl& control, const std::string& format, int scale) {
+  if (format == "bmp") return control.bitmapPicture(scale);
+  const auto named = tessil::host::pictureFormatNamed(format);
+  if (!named) throw py::value_error("picture formats are png, svg, pdf and bmp, not '" + format + "'");
+  return control.picture(*named, scale);
 }
 
 py::bytes asBytes(const std::vector<uint8_t>& bytes) {
@@ -108,16 +102,17 @@ PYBIND11_MODULE(_tessil, module) {
       .def("dump", [](const PythonControl& control) { return control.dump().dump(); })
       .def(
           "picture",
-          [](PythonControl& control, const std::string& format) {
-            return asBytes(picture(control, pictureFormat(format)));
+          [](PythonControl& control, const std::string& format, int scale) {
+            return asBytes(picture(control, format, scale));
           },
-          py::arg("format"), "The whole control as a PNG or BMP file's bytes.")
+          py::arg("format"), py::arg("scale") = 1, "The whole control as the bytes of a png, svg, pdf or bmp file.")
       .def(
           "save_picture",
-          [](PythonControl& control, const std::string& path, const std::string& format) {
-            tessil::platform::replaceFile(path, picture(control, pictureFormat(format)));
+          [](PythonControl& control, const std::string& path, const std::string& format, int scale) {
+            tessil::platform::replaceFile(path, picture(control, format, scale));
           },
-          py::arg("path"), py::arg("format"), "Writes the whole control to a PNG or BMP file.");
+          py::arg("path"), py::arg("format"), py::arg("scale") = 1,
+          "Writes the whole control to a png, svg, pdf or bmp file, replacing it atomically.");
 
   py::class_<PythonArray>(module, "Array")
       .def(py::init([](const py::object& values, const py::object& lbound) {

@@ -5,13 +5,14 @@
 #include "host/script/control_dump.h"
 #include "host/hosting/library_registration.h"
 #include "host/hosting/view_site.h"
-#include "host/painting/element_places.h"
+#include "host/painting/control_painter.h"
 #include "platform/component/component_library.h"
 #include "platform/component/interface_ptr.h"
 #include "platform/component/late_binding.h"
 #include "platform/component/registry.h"
 #include "platform/component/type_info.h"
 #include "platform/component/type_library.h"
+#include "platform/export/bmp_format.h"
 #include "platform/runtime/message_box.h"
 #include "platform/runtime/runtime_error.h"
 #include "platform/runtime/utf16.h"
@@ -32,17 +33,11 @@ platform::Registry registryFor(const std::string& progId, const std::string& lib
   return platform::Registry();
 }
 
-// One painter for every control of the process, and one picture it paints into: loading the
-// fonts, and the memory of a picture once more for each new chart, cost more than a paint.
+// One painter for every control of the process: opening its fonts costs more than a paint.
 // Python calls in one at a time, under the interpreter's lock.
 host::ControlPainter& sharedPainter() {
   static host::ControlPainter painter;
   return painter;
-}
-
-platform::Bitmap& sharedPicture() {
-  static platform::Bitmap picture;
-  return picture;
 }
 
 }  // namespace
@@ -98,14 +93,12 @@ platform::Variant PythonControl::call(std::string_view name, std::span<platform:
 
 nlohmann::ordered_json PythonControl::dump() const { return host::dumpControl(elementTree()); }
 
-const platform::Bitmap& PythonControl::paint() {
-  const control::Curvetta& tree = elementTree();
-  const host::PixelRect size = host::placeElements(tree).control;
-  platform::Bitmap& picture = sharedPicture();
-  // Painting in place covers every pixel of a picture of the control's size.
-  if (picture.width() == size.width && picture.height() == size.height) sharedPainter().paintInto(picture, tree);
-  else picture = sharedPainter().paint(tree);
-  return picture;
+std::vector<uint8_t> PythonControl::picture(host::PictureFormat format, int scale) {
+  return sharedPainter().encode(elementTree(), format, scale);
+}
+
+std::vector<uint8_t> PythonControl::bitmapPicture(int scale) {
+  return platform::encodeBmp(sharedPainter().paint(elementTree(), scale));
 }
 
 control::Curvetta& PythonControl::elementTree() const {

@@ -10,8 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "control/curvetta_control.h"
-#include "host/painting/control_painter.h"
-#include "platform/elements/bitmap.h"
+#include "host/hosting/picture_format.h"
 #include "platform/component/hosted_control.h"
 #include "platform/component/variant_value.h"
 #include "platform/runtime/variant.h"
@@ -47,8 +46,11 @@ class PythonControl {
 
   /// The call-script host's dump of the control (extents and every element).
   nlohmann::ordered_json dump() const;
-  /// The whole control as a user sees it, valid until the next paint of any control.
-  const platform::Bitmap& paint();
+  /// The whole control as a user sees it, as the bytes of a file of `format` at `scale`
+  /// (1 to 4: every length that many times its size at 15 twips a pixel).
+  std::vector<uint8_t> picture(host::PictureFormat format, int scale);
+  /// The same as a BMP file's bytes.
+  std::vector<uint8_t> bitmapPicture(int scale);
 
  private:
   control::Curvetta& elementTree() const;

@@ -2,7 +2,8 @@
 
 ``tessil.Dispatch("tessil.Curvetta")`` creates the control through the registry and calls
 its members by name, as any scripting host does; ``tessil.Chart`` is the same control with
-Python names, sized in pixels, saving PNG and BMP pictures and showing itself in notebooks.
+Python names, sized in pixels, saving PNG, SVG, PDF and BMP pictures and showing itself in
+notebooks.
 """
 
 from ._chart import Chart, Extents

@@ -149,17 +149,20 @@ class Chart:
         self.control.drawFromRecordset(records, column)
         return self
 
-    def save(self, path: str | os.PathLike[str]) -> None:
-        """Writes the whole control to ``path``: a PNG for ``.png``, a BMP for ``.bmp``.
+    def save(self, path: str | os.PathLike[str], scale: int = 1) -> None:
+        """Writes the whole control to ``path`` in the format its extension names.
 
-        The file is replaced atomically; a failure raises tessil.FileError.
+        ``.png`` and ``.bmp`` are pixels, ``.svg`` and ``.pdf`` drawings with the text as text.
+        At ``scale`` 2 to 4 every length is that many times larger (a sharper PNG for a
+        high-density screen). The file is replaced atomically; a failure raises
+        tessil.FileError and leaves an existing file as it was.
         """
         path = os.fspath(path)
-        self.control._control.save_picture(path, _format_of(path))
+        self.control._control.save_picture(path, _format_of(path), scale)
 
-    def to_png(self) -> bytes:
+    def to_png(self, scale: int = 1) -> bytes:
         """The whole control as the bytes of a PNG file."""
-        return self.control._control.picture("png")
+        return self.control._control.picture("png", scale)
 
     def _repr_png_(self) -> bytes:
         return self.to_png()
@@ -170,7 +173,7 @@ class Chart:
 
 def _format_of(path: str) -> str:
     extension = os.path.splitext(path)[1].lower()
-    formats = {".png": "png", ".bmp": "bmp"}
+    formats = {".png": "png", ".bmp": "bmp", ".svg": "svg", ".pdf": "pdf"}
     if extension not in formats:
-        raise ValueError(f"save writes .png and .bmp files, not {extension or 'a path without extension'!r}")
+        raise ValueError(f"save writes .png, .svg, .pdf and .bmp files, not {extension or 'a path without extension'!r}")
     return formats[extension]

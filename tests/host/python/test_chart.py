@@ -115,3 +115,23 @@ def test_save_refuses_other_formats_and_reports_file_errors(tmp_path):
     with pytest.raises(tessil.FileError) as raised:
         chart.save(tmp_path / "folder.png")
     assert raised.value.number == 75
+
+
+def test_svg_and_pdf_are_drawings_with_the_text_as_text_and_scale_sharpens_the_png(tmp_path):
+    import shutil
+    import subprocess
+    import xml.etree.ElementTree as ElementTree
+
+    chart = tessil.Chart(300, 200, title="Título").plot([0, 1, 2, 3], [1, 3, 2, 4])
+    chart.save(tmp_path / "chart.svg")
+    chart.save(tmp_path / "chart.pdf")
+    svg = ElementTree.parse(tmp_path / "chart.svg").getroot()
+    assert svg.tag.endswith("svg")
+    assert "Título" in "".join(svg.itertext())
+    assert (tmp_path / "chart.pdf").read_bytes().startswith(b"%PDF")
+    if shutil.which("pdftotext"):
+        text = subprocess.run(["pdftotext", str(tmp_path / "chart.pdf"), "-"], capture_output=True, text=True, check=True)
+        assert "Título" in text.stdout
+    assert pixels(chart.to_png(scale=2))[0] == (600, 400)
+    with pytest.raises(tessil.InvalidPropertyValue):
+        chart.to_png(scale=5)
