@@ -4,9 +4,11 @@ import os
 import re
 import subprocess
 import sys
+from pathlib import Path
 
 from PIL import Image
 
+import tessil
 from conftest import SOURCE_DIR
 
 
@@ -25,13 +27,17 @@ def python_examples():
 
 
 def test_the_python_examples_run_as_written_and_print_what_the_readme_shows(tmp_path):
+    # The repository root after scripts/build: build/ (the one this package was imported
+    # from), examples/ and an out/ folder.
+    (tmp_path / "build").symlink_to(Path(tessil.__file__).resolve().parents[2])
     (tmp_path / "examples").symlink_to(SOURCE_DIR / "examples")
     (tmp_path / "out").mkdir()
     examples = python_examples()
     assert len(examples) >= 2
     for code, expected in examples:
         run = subprocess.run([sys.executable, "-c", code], cwd=tmp_path, capture_output=True, text=True,
-                             env={**os.environ, "TESSIL_REGISTRY": str(tmp_path / "registry.json")}, timeout=120)
+                             env={**os.environ, "PYTHONPATH": "build/python",
+                                  "TESSIL_REGISTRY": str(tmp_path / "registry.json")}, timeout=120)
         assert run.returncode == 0, run.stderr
         if expected is not None:
             assert run.stdout == expected
