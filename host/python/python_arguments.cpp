@@ -309,17 +309,9 @@ OwnedVariantValue scalar(const Variant& value) { return OwnedVariantValue(value)
 
 // A 32-bit Long where the integer fits, else a Double; beyond the double range error 6.
 Variant integerVariant(PyObject* value) {
-  int overflow = 0;
-  const long long number = PyLong_AsLongLongAndOverflow(value, &overflow);
-  if (number == -1 && PyErr_Occurred()) throw py::error_already_set();
-  if (overflow == 0 && number >= std::numeric_limits<int32_t>::min() && number <= std::numeric_limits<int32_t>::max())
-    return Variant::longInteger(static_cast<int32_t>(number));
-  const double real = PyLong_AsDouble(value);
-  if (real == -1.0 && PyErr_Occurred()) {
-    PyErr_Clear();
-    platform::raiseError(ErrorNumber::Overflow);
-  }
-  return Variant::real(real);
+  const auto number = integerValue(value);
+  if (!number) platform::raiseError(ErrorNumber::Overflow);
+  return *number;
 }
 
 std::u16string textOf(PyObject* value) {
@@ -351,6 +343,20 @@ std::optional<Variant> bufferScalar(PyObject* value) {
 }
 
 }  // namespace
+
+std::optional<Variant> integerValue(PyObject* value) {
+  int overflow = 0;
+  const long long number = PyLong_AsLongLongAndOverflow(value, &overflow);
+  if (number == -1 && PyErr_Occurred()) throw py::error_already_set();
+  if (overflow == 0 && number >= std::numeric_limits<int32_t>::min() && number <= std::numeric_limits<int32_t>::max())
+    return Variant::longInteger(static_cast<int32_t>(number));
+  const double real = PyLong_AsDouble(value);
+  if (real == -1.0 && PyErr_Occurred()) {
+    PyErr_Clear();
+    return std::nullopt;
+  }
+  return Variant::real(real);
+}
 
 PythonArray::PythonArray(py::handle values, std::span<const int32_t> lowerBounds)
     : value_(arrayArgument(values.ptr(), lowerBounds)) {}

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include <pybind11/pybind11.h>
@@ -56,6 +57,9 @@ class PythonObject {
 /// Anything else is error 13; an array with a bound beyond 32 bits error 9, with more than
 /// 2^31 - 1 elements error 6. An exception the cursor raises goes on as it is.
 platform::OwnedVariantValue argumentOf(pybind11::handle value);
+
+/// A Python int as a 32-bit Long where it fits, else a Double; nothing beyond the double range.
+std::optional<platform::Variant> integerValue(PyObject* value);
 
 /// A member's result as a Python value: None for Empty, Null and no object.
 pybind11::object resultOf(const platform::Variant& result);

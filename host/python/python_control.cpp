@@ -13,7 +13,6 @@
 #include "platform/component/type_info.h"
 #include "platform/component/type_library.h"
 #include "platform/export/bmp_format.h"
-#include "platform/runtime/message_box.h"
 #include "platform/runtime/runtime_error.h"
 #include "platform/runtime/utf16.h"
 #include "tessil/curvetta.h"
@@ -43,19 +42,7 @@ host::ControlPainter& sharedPainter() {
 }  // namespace
 
 // A Python program shows no window of its own: the warning box goes to standard error.
-class PythonControl::Site final : public host::ViewSite {
- protected:
-  int32_t showWithoutView(std::u16string_view text, int32_t style, std::u16string_view caption) noexcept override {
-    try {
-      return standardError_.show(text, style, caption);
-    } catch (...) {
-      return platform::kMessageBoxOk;
-    }
-  }
-
- private:
-  platform::StandardErrorMessageBox standardError_;
-};
+class PythonControl::Site final : public host::StandardErrorSite {};
 
 PythonControl::PythonControl(const std::string& progId, const std::string& library)
     : site_(std::make_unique<Site>()), control_(registryFor(progId, library), progId, site_.get()) {}

@@ -4,6 +4,7 @@
 #include <limits>
 #include <vector>
 
+#include "host/python/python_arguments.h"
 #include "platform/recordsets/memory_recordset.h"
 #include "platform/recordsets/recordset.h"
 #include "platform/runtime/runtime_error.h"
@@ -36,17 +37,8 @@ Variant fieldValueOf(py::handle value) {
   if (object == Py_None) return Variant::null();
   if (PyBool_Check(object)) return Variant::boolean(object == Py_True);
   if (PyLong_Check(object)) {
-    int overflow = 0;
-    const long long number = PyLong_AsLongLongAndOverflow(object, &overflow);
-    if (number == -1 && PyErr_Occurred()) throw py::error_already_set();
-    if (overflow == 0 && number >= std::numeric_limits<int32_t>::min() && number <= std::numeric_limits<int32_t>::max())
-      return Variant::longInteger(static_cast<int32_t>(number));
-    const double real = PyLong_AsDouble(object);
-    if (real == -1.0 && PyErr_Occurred()) {
-      PyErr_Clear();
-      return textOfObject(value);
-    }
-    return Variant::real(real);
+    const auto number = integerValue(object);
+    return number ? *number : textOfObject(value);
   }
   if (PyFloat_Check(object)) return Variant::real(PyFloat_AS_DOUBLE(object));
   if (PyUnicode_Check(object)) return Variant::string(platform::fromUtf8(value.cast<std::string>()));
