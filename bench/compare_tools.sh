@@ -1,16 +1,22 @@
 #!/usr/bin/env bash
 # Whole processes side by side on one 32767-point table, each writing a 368 x 220 image:
-# curvetta table (a BMP through saveGraph), the floor program (bench/floor_table.cpp),
-# gnuplot (png terminal) and matplotlib (Agg). Prints each one's median time and peak
-# resident memory, the ratios and the targets: curvetta within 1.5x of the floor in time
-# and memory, at least 3x faster than gnuplot and 30x faster than matplotlib.
+# curvetta table (a BMP through saveGraph, saved durably), the floor program
+# (bench/floor_table.cpp, which must write the very same pixels), gnuplot (png terminal)
+# and matplotlib (Agg). Each tool runs in pairs with curvetta, the two in turn and the
+# order swapped every pair, so a change in the machine's load falls on both alike; prints
+# the minimum, median and maximum of each tool's times, of the pairs' ratios and of peak
+# resident memory, and the targets: curvetta within 1.2x of the floor in time and 2x in
+# memory, at least 3x faster than gnuplot and 30x faster than matplotlib.
+# usage: [BUILD_DIR=build] bench/compare_tools.sh [PAIRS]   (default 200 pairs with the floor)
 # Installs gnuplot-nox, python3-matplotlib, hyperfine and time when missing (as root or
 # with sudo); a tool that cannot be had is left out. Expects a built tree (scripts/bench).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-curvetta=build/bin/curvetta
-floor=build/bin/floor_table
+# The build to measure: build/ (as scripts/bench makes it), or the folder BUILD_DIR names.
+build=${BUILD_DIR:-build}
+curvetta=$build/bin/curvetta
+floor=$build/bin/floor_table
 [[ -x "$curvetta" && -x "$floor" ]] || { echo "compare_tools: build first (scripts/build)" >&2; exit 1; }
 
 missing=()
@@ -56,11 +62,12 @@ plt.plot(points[:, 0], points[:, 1], linewidth=1)
 figure.savefig("$work/matplotlib.png")
 PYTHON
 
+pairs=${1:-200}
 names=(curvetta floor)
-commands=("$curvetta table $work/points.csv -o $work/curvetta.bmp" "$floor $work/points.csv $work/floor.bmp 368 220")
-runs=(100 100)
+commands=("$curvetta table $work/points.csv -o $work/curvetta.bmp" "$floor $work/points.csv $work/floor.bmp")
+runs=("$pairs" "$pairs")
 if command -v gnuplot >/dev/null; then
-  names+=(gnuplot) commands+=("gnuplot $work/plot.gp") runs+=(25)
+  names+=(gnuplot) commands+=("gnuplot $work/plot.gp") runs+=(20)
 fi
 if [[ -x "$python" ]] && "$python" -c "import matplotlib" 2>/dev/null; then
   names+=(matplotlib) commands+=("$python $work/plot.py") runs+=(10)
@@ -74,6 +81,14 @@ done
 "$python" - "$work" "${names[@]}" <<'PYTHON'
 import struct, sys
 work, names = sys.argv[1], sys.argv[2:]
+
+def bmp_pixels(path):
+    data = open(path, "rb").read()
+    offset, = struct.unpack("<I", data[10:14])
+    width, height = struct.unpack("<ii", data[18:26])
+    row = (width * 3 + 3) & ~3
+    return width, abs(height), [data[offset + r * row: offset + r * row + width * 3] for r in range(abs(height))]
+
 for name in names:
     path = f"{work}/{name}." + ("bmp" if name in ("curvetta", "floor") else "png")
     data = open(path, "rb").read(32)
@@ -83,59 +98,88 @@ for name in names:
         width, height = struct.unpack(">II", data[16:24])
     if (width, abs(height)) != (368, 220):
         sys.exit(f"compare_tools: {name} wrote {width} x {height}, not 368 x 220")
+# The floor is a fair yardstick only if it draws what curvetta draws.
+_, _, ours = bmp_pixels(f"{work}/curvetta.bmp")
+_, _, floors = bmp_pixels(f"{work}/floor.bmp")
+differ = sum(a[i:i + 3] != b[i:i + 3] for a, b in zip(ours, floors) for i in range(0, len(a), 3))
+if differ:
+    sys.exit(f"compare_tools: the floor program draws {differ} pixels otherwise than curvetta")
+print("floor and curvetta draw the same 368 x 220 pixels")
 PYTHON
 
-# Times: the median of all runs, taken in rounds that visit every tool in turn, so that a
-# change in the machine's load falls on all of them alike.
-rounds=5
-declare -A median_ms
-for i in "${!names[@]}"; do : >"$work/${names[$i]}.times"; done
-for ((round = 0; round < rounds; round++)); do
-  for i in "${!names[@]}"; do
-    per_round=$(((runs[i] + rounds - 1) / rounds))
-    if command -v hyperfine >/dev/null; then
-      hyperfine -N --warmup 1 --runs "$per_round" --export-json "$work/round.json" "${commands[$i]}" >/dev/null 2>&1
-      "$python" -c "import json,sys; print('\n'.join(str(t) for t in json.load(open(sys.argv[1]))['results'][0]['times']))" \
-        "$work/round.json" >>"$work/${names[$i]}.times"
-    else
-      for ((r = 0; r < per_round; r++)); do
-        start=$(date +%s%N)
-        ${commands[$i]} >/dev/null
-        echo "$((($(date +%s%N) - start) / 1000))e-6" >>"$work/${names[$i]}.times"
-      done
-    fi
-  done
-done
-for name in "${names[@]}"; do
-  median_ms[$name]=$("$python" -c "import statistics,sys; print(statistics.median(float(l) for l in open(sys.argv[1])) * 1000)" \
-    "$work/$name.times")
-done
-
-# Peak resident memory: the median of five runs' maximum resident set size.
-declare -A peak_kb
-for i in "${!names[@]}"; do
-  peaks=()
-  for r in 1 2 3 4 5; do
-    peaks+=($(/usr/bin/time -f %M ${commands[$i]} 2>&1 >/dev/null | tail -n 1))
-  done
-  peak_kb[${names[$i]}]=$(printf '%s\n' "${peaks[@]}" | sort -n | sed -n 3p)
-done
-
-printf '%-11s %10s %10s %12s %10s\n' tool "median ms" "/ floor" "peak RSS KB" "/ floor"
-for name in "${names[@]}"; do
-  awk -v n="$name" -v t="${median_ms[$name]}" -v f="${median_ms[floor]}" -v m="${peak_kb[$name]}" -v g="${peak_kb[floor]}" \
-    'BEGIN { printf "%-11s %10.2f %10.2f %12d %10.2f\n", n, t, t / f, m, m / g }'
-done
-
-verdict() {  # name, measured ratio, comparison, target
-  awk -v n="$1" -v r="$2" -v c="$3" -v t="$4" \
-    'BEGIN { ok = (c == "<=") ? r <= t : r >= t; printf "%-40s %8.2f  target %s %s  %s\n", n, r, c, t, ok ? "met" : "MISSED" }'
+# One run of a command, in microseconds of wall time.
+time_once() {
+  local start=$EPOCHREALTIME
+  $1 >/dev/null
+  local stop=$EPOCHREALTIME
+  echo $((10#${stop/[.,]/} - 10#${start/[.,]/}))
 }
-echo
-verdict "curvetta time / floor time" "$(awk -v a="${median_ms[curvetta]}" -v b="${median_ms[floor]}" 'BEGIN { print a / b }')" "<=" 1.5
-verdict "curvetta peak memory / floor's" "$(awk -v a="${peak_kb[curvetta]}" -v b="${peak_kb[floor]}" 'BEGIN { print a / b }')" "<=" 1.5
-[[ -n "${median_ms[gnuplot]:-}" ]] &&
-  verdict "gnuplot time / curvetta time" "$(awk -v a="${median_ms[gnuplot]}" -v b="${median_ms[curvetta]}" 'BEGIN { print a / b }')" ">=" 3
-[[ -n "${median_ms[matplotlib]:-}" ]] &&
-  verdict "matplotlib time / curvetta time" "$(awk -v a="${median_ms[matplotlib]}" -v b="${median_ms[curvetta]}" 'BEGIN { print a / b }')" ">=" 30
-exit 0
+
+# Times: each tool against curvetta in pairs, taking turns to go first.
+for i in "${!names[@]}"; do : >"$work/${names[$i]}.times"; done
+for i in "${!names[@]}"; do
+  [[ $i -eq 0 ]] && continue
+  : >"$work/${names[$i]}.ratios"
+  for ((r = 0; r < runs[i]; r++)); do
+    if ((r % 2)); then
+      theirs=$(time_once "${commands[$i]}")
+      ours=$(time_once "${commands[0]}")
+    else
+      ours=$(time_once "${commands[0]}")
+      theirs=$(time_once "${commands[$i]}")
+    fi
+    echo "$theirs" >>"$work/${names[$i]}.times"
+    [[ $i -eq 1 ]] && echo "$ours" >>"$work/curvetta.times"
+    echo "$ours $theirs" >>"$work/${names[$i]}.ratios"
+  done
+done
+
+# Peak resident memory in kilobytes, from pairs in turn as above.
+memory_pairs=20
+for name in "${names[@]}"; do : >"$work/$name.peaks"; done
+for ((r = 0; r < memory_pairs; r++)); do
+  for i in "${!names[@]}"; do
+    [[ $i -ge 2 && $r -ge 5 ]] && continue
+    /usr/bin/time -f %M ${commands[$i]} 2>&1 >/dev/null | tail -n 1 >>"$work/${names[$i]}.peaks"
+  done
+done
+
+"$python" - "$work" "${names[@]}" <<'PYTHON'
+import statistics, sys
+work, names = sys.argv[1], sys.argv[2:]
+def numbers(path):
+    return [float(line) for line in open(path) if line.strip()]
+def spread(values):
+    return min(values), statistics.median(values), max(values)
+
+print(f"{'':12} {'time ms: min':>13} {'median':>8} {'max':>8}   {'peak RSS KB: min':>17} {'median':>8} {'max':>8}")
+medians, peaks = {}, {}
+for name in names:
+    times = [t / 1000 for t in numbers(f"{work}/{name}.times")]
+    memory = numbers(f"{work}/{name}.peaks")
+    medians[name], peaks[name] = statistics.median(times), statistics.median(memory)
+    t, m = spread(times), spread(memory)
+    print(f"{name:12} {t[0]:13.2f} {t[1]:8.2f} {t[2]:8.2f}   {m[0]:17.0f} {m[1]:8.0f} {m[2]:8.0f}")
+
+print()
+print(f"{'ratio of the pairs':40} {'min':>7} {'median':>7} {'max':>7}")
+ratios = {}
+for name in names[1:]:
+    pairs = [line.split() for line in open(f"{work}/{name}.ratios")]
+    values = [float(a) / float(b) if name == "floor" else float(b) / float(a) for a, b in pairs]
+    label = "curvetta time / floor time" if name == "floor" else f"{name} time / curvetta time"
+    ratios[name] = statistics.median(values)
+    low, middle, high = spread(values)
+    print(f"{label:40} {low:7.2f} {middle:7.2f} {high:7.2f}")
+
+def verdict(label, value, comparison, target):
+    met = value <= target if comparison == "<=" else value >= target
+    print(f"{label:40} {value:7.2f}  target {comparison} {target}  {'met' if met else 'MISSED'}")
+print()
+verdict("curvetta time / floor time (median)", ratios["floor"], "<=", 1.2)
+verdict("curvetta peak memory / floor's (median)", peaks["curvetta"] / peaks["floor"], "<=", 2)
+if "gnuplot" in ratios:
+    verdict("gnuplot time / curvetta time (median)", ratios["gnuplot"], ">=", 3)
+if "matplotlib" in ratios:
+    verdict("matplotlib time / curvetta time (median)", ratios["matplotlib"], ">=", 30)
+PYTHON

@@ -203,7 +203,7 @@ class CurvettaObject final : public CurvettaInterface,
     std::size_t failed = p.argumentCount;
     try {
       // Arguments come last one first.
-      const auto argumentAt = [&](std::size_t i) { return platform::fromVariantValue(p.arguments[p.argumentCount - 1 - i]); };
+      const auto argumentAt = [&](std::size_t i) { return platform::argumentOfVariantValue(p.arguments[p.argumentCount - 1 - i]); };
       const Variant value = invokeMember(control_, id, p.argumentCount, argumentAt, &failed);
       if (result != nullptr && member->result != ResultType::None) *result = platform::toVariantValue(value);
       return status::kOk;
@@ -309,7 +309,7 @@ class CurvettaObject final : public CurvettaInterface,
     return guardedCall(errors_, [&] {
       const VariantValue* values = parameters.begin();
       const Variant value = invokeMember(control_, id, parameters.size(),
-                                         [values](std::size_t i) { return platform::fromVariantValue(values[i]); });
+                                         [values](std::size_t i) { return platform::argumentOfVariantValue(values[i]); });
       if (delivery.number != nullptr) *delivery.number = platform::toDouble(value);
       if (delivery.variant != nullptr) *delivery.variant = platform::toVariantValue(value);
     });

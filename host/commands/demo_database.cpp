@@ -1,7 +1,7 @@
 // Building the demo's database from its SQL text, once per text.
 #include "host/commands/demo_database.h"
 
-#include <sqlite3.h>
+#include "platform/recordsets/sqlite_library.h"
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -31,7 +31,7 @@ std::string textHash(std::string_view text) {
 }
 
 struct DatabaseClose {
-  void operator()(sqlite3* db) const { sqlite3_close(db); }
+  void operator()(sqlite3* db) const { platform::sqlite().sqlite3_close(db); }
 };
 
 // The file under construction; removed unless it was renamed into place.
@@ -68,16 +68,31 @@ class TemporaryFile {
 
 void runScript(const std::string& path, std::string_view sql) {
   sqlite3* opened = nullptr;
-  const int status = sqlite3_open_v2(path.c_str(), &opened, SQLITE_OPEN_READWRITE, nullptr);
+  const int status = platform::sqlite().sqlite3_open_v2(path.c_str(), &opened, SQLITE_OPEN_READWRITE, nullptr);
   const std::unique_ptr<sqlite3, DatabaseClose> db(opened);
   if (status != SQLITE_OK)
-    platform::raiseError(ErrorNumber::RecordsetSourceError, db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(status));
+    platform::raiseError(ErrorNumber::RecordsetSourceError, db ? platform::sqlite().sqlite3_errmsg(db.get()) : platform::sqlite().sqlite3_errstr(status));
   char* message = nullptr;
-  if (sqlite3_exec(db.get(), std::string(sql).c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
-    const std::string text = message ? message : sqlite3_errmsg(db.get());
-    sqlite3_free(message);
+  if (platform::sqlite().sqlite3_exec(db.get(), std::string(sql).c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+    const std::string text = message ? message : platform::sqlite().sqlite3_errmsg(db.get());
+    platform::sqlite().sqlite3_free(message);
     platform::raiseError(ErrorNumber::RecordsetSourceError, "the demo's readings do not build: " + text);
   }
+}
+
+// Whether the cached file is still a sound database: the cache is ours to throw away, so
+// a file damaged on disk is built again rather than failing every run.
+bool soundDatabase(const std::filesystem::path& path) {
+  sqlite3* opened = nullptr;
+  const int status = platform::sqlite().sqlite3_open_v2(path.c_str(), &opened, SQLITE_OPEN_READONLY, nullptr);
+  const std::unique_ptr<sqlite3, DatabaseClose> db(opened);
+  if (status != SQLITE_OK) return false;
+  bool sound = false;
+  const auto check = [](void* result, int columns, char** values, char**) {
+    *static_cast<bool*>(result) = columns == 1 && values[0] != nullptr && std::string_view(values[0]) == "ok";
+    return 0;
+  };
+  return platform::sqlite().sqlite3_exec(db.get(), "PRAGMA quick_check", check, &sound, nullptr) == SQLITE_OK && sound;
 }
 
 }  // namespace
@@ -92,7 +107,7 @@ std::filesystem::path demoCacheFolder(const char* xdgCacheHome, const char* home
 std::filesystem::path demoDatabase(const std::filesystem::path& folder, std::string_view sql) {
   const auto database = folder / ("readings-" + textHash(sql) + ".sqlite");
   std::error_code error;
-  if (std::filesystem::is_regular_file(database, error)) return database;
+  if (std::filesystem::is_regular_file(database, error) && soundDatabase(database)) return database;
   std::filesystem::create_directories(folder, error);
   if (error)
     platform::raiseError(ErrorNumber::PathFileAccessError,

@@ -16,14 +16,14 @@ namespace tessil::host {
 class ChartControl::Site final : public StandardErrorSite {};
 
 struct ChartControl::Hosted {
-  Hosted(const std::string& library, platform::ControlSite* site)
-      : control((ensureRegistered(library), platform::Registry()), kCurvettaProgId, site) {}
+  Hosted(const std::string& library, platform::ControlSite* site, std::string* used)
+      : control(createCurvetta(library, used), site) {}
   Hosted(platform::CreatedObject created, platform::ControlSite* site) : control(std::move(created), site) {}
   platform::HostedControl control;
 };
 
-ChartControl::ChartControl(const std::string& library)
-    : site_(std::make_unique<Site>()), hosted_(std::make_unique<Hosted>(library, site_.get())) {}
+ChartControl::ChartControl(const std::string& library, std::string* used)
+    : site_(std::make_unique<Site>()), hosted_(std::make_unique<Hosted>(library, site_.get(), used)) {}
 
 ChartControl::ChartControl(platform::CreatedObject created)
     : site_(std::make_unique<Site>()), hosted_(std::make_unique<Hosted>(std::move(created), site_.get())) {}

@@ -8,6 +8,7 @@
 #include "host/painting/control_painter.h"
 #include "platform/component/component_library.h"
 #include "platform/component/interface_ptr.h"
+#include "platform/component/object_creation.h"
 #include "platform/component/late_binding.h"
 #include "platform/component/registry.h"
 #include "platform/component/type_info.h"
@@ -21,15 +22,17 @@ namespace tessil::python {
 
 namespace {
 
-// The registry as it stands when the control is created ($TESSIL_REGISTRY is read then).
-platform::Registry registryFor(const std::string& progId, const std::string& library) {
-  if (platform::sameNameIgnoringCase(platform::fromUtf8(progId), platform::fromUtf8(kCurvettaProgId))) {
-    host::ensureRegistered(library);
-    // The package keeps its library loaded for the life of the interpreter, as Python keeps
-    // its extensions: a program making many controls then loads and unloads it only once.
-    static const std::shared_ptr<platform::ComponentLibrary> kept = platform::ComponentLibrary::load(library);
-  }
-  return platform::Registry();
+// tessil.Curvetta comes as the curvetta commands make it: registered from the package's
+// library when the registry lacks it, from that library itself when another one is
+// registered. Any other class comes from the registry as it stands.
+platform::CreatedObject createControl(const std::string& progId, const std::string& library) {
+  if (!platform::sameNameIgnoringCase(platform::fromUtf8(progId), platform::fromUtf8(kCurvettaProgId)))
+    return platform::createObject(platform::Registry(), progId);
+  platform::CreatedObject created = host::createCurvetta(library);
+  // The package keeps its library loaded for the life of the interpreter, as Python keeps
+  // its extensions: a program making many controls then loads and unloads it only once.
+  static const std::shared_ptr<platform::ComponentLibrary> kept = created.library;
+  return created;
 }
 
 // One painter for every control of the process: opening its fonts costs more than a paint.
@@ -45,7 +48,7 @@ host::ControlPainter& sharedPainter() {
 class PythonControl::Site final : public host::StandardErrorSite {};
 
 PythonControl::PythonControl(const std::string& progId, const std::string& library)
-    : site_(std::make_unique<Site>()), control_(registryFor(progId, library), progId, site_.get()) {}
+    : site_(std::make_unique<Site>()), control_(createControl(progId, library), site_.get()) {}
 
 PythonControl::~PythonControl() = default;
 

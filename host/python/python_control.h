@@ -17,9 +17,9 @@
 
 namespace tessil::python {
 
-/// One control created through the registry, as a scripting host creates it: tessil.Curvetta
-/// is registered from `library` first when the registry lacks it or names another file;
-/// any other programmatic identifier must be registered already (error 429). Members are
+/// One control created by programmatic identifier, as a scripting host creates it:
+/// tessil.Curvetta as host::createCurvetta makes it from `library` (registered first when
+/// the registry lacks it); any other identifier must be registered already (error 429). Members are
 /// called by name through the dispatch interface; a warning box is written to standard
 /// error and answered with OK. Every failure raises the runtime error it stands for.
 class PythonControl {

@@ -16,29 +16,43 @@ namespace tessil {
 
 /// An RGB colour, each channel 0 to 255.
 struct Color {
+  /// The red channel.
   uint8_t red = 0;
+  /// The green channel.
   uint8_t green = 0;
+  /// The blue channel.
   uint8_t blue = 0;
+  /// Channel by channel.
   friend bool operator==(const Color&, const Color&) = default;
 };
 
 /// The four extents the control stores, as its getMaxX, getMinX, getMaxY and getMinY return
 /// them.
 struct Extents {
+  /// The largest x drawn.
   double maxX = 0;
+  /// The smallest x drawn.
   double minX = 0;
+  /// The largest y drawn, plus 10.
   double maxY = 0;
+  /// The smallest y drawn.
   double minY = 0;
+  /// Value by value, exactly.
   friend bool operator==(const Extents&, const Extents&) = default;
 };
 
 /// A rectangle of whole pixels in the control's coordinates, origin top-left: `left` and
 /// `top` included, `left + width` and `top + height` excluded.
 struct PixelRect {
+  /// The first column.
   int32_t left = 0;
+  /// The first row.
   int32_t top = 0;
+  /// The number of columns.
   int32_t width = 0;
+  /// The number of rows.
   int32_t height = 0;
+  /// Field by field.
   friend bool operator==(const PixelRect&, const PixelRect&) = default;
 };
 
@@ -55,6 +69,10 @@ struct SqliteQuery {
   std::string path;
   /// The SELECT statement.
   std::string sql;
+  /// When true the database returns only the records the chart needs at its size as it
+  /// is when drawn (four a pixel column): the same picture and extents from far fewer
+  /// records.
+  bool reduce = false;
 };
 
 /// A query of a PostgreSQL server, run in a read-only transaction; fields as SqliteQuery.
@@ -63,13 +81,18 @@ struct PostgresQuery {
   std::string conninfo;
   /// The SELECT statement.
   std::string sql;
+  /// As SqliteQuery::reduce; the server does the reducing where its SQL can.
+  bool reduce = false;
 };
 
 /// The whole control as a user sees it, 0xAARRGGBB pixels (alpha always 255), rows from the
 /// top; `width` and `height` are the control's size in pixels times the scale painted at.
 struct Image {
+  /// Pixels a row.
   int32_t width = 0;
+  /// Rows.
   int32_t height = 0;
+  /// width x height pixels, row after row.
   std::vector<uint32_t> pixels;
 };
 
@@ -77,6 +100,7 @@ struct Image {
 /// is one). The chart calls it on its own thread, inside the member that draws.
 class TESSIL_API ChartView {
  public:
+  /// A view is destroyed through its own type or this one.
   virtual ~ChartView();
   /// The plot surface was cleared: a drawing starts, its tick labels already written.
   virtual void cleared() {}
@@ -105,10 +129,15 @@ class TESSIL_API Chart {
   Chart();
   /// Creates the control from `library` directly, without reading or writing the registry.
   explicit Chart(const Library& library);
+  /// Releases the control, then its library.
   ~Chart();
+  /// Takes the control over; the chart moved from holds none (its calls throw error 91).
   Chart(Chart&&) noexcept;
+  /// Releases this chart's control and takes the other's.
   Chart& operator=(Chart&&) noexcept;
+  /// A control has one host: charts are not copied.
   Chart(const Chart&) = delete;
+  /// Charts are not copied.
   Chart& operator=(const Chart&) = delete;
 
   /// Gives the control its size in pixels (15 twips each) and runs its layout. A new chart
@@ -157,11 +186,21 @@ class TESSIL_API Chart {
   /// Saves the plot surface as a 24-bit BMP file (UTF-8 path), creating or replacing it
   /// safely: the control's saveGraph.
   void saveGraph(const std::string& path);
-  /// Saves the whole control, as a user sees it, as a PNG file at `scale` pixels per pixel
-  /// (error 380 for a scale this build cannot paint; 1 always works).
+  /// Saves the whole control, as a user sees it, as a PNG file at `scale` (1 to 4: every
+  /// length `scale` times its size at 15 twips a pixel; error 380 for another), creating or
+  /// replacing the file safely.
   void savePng(const std::string& path, int32_t scale = 1) const;
-  /// The whole control painted at `scale`, for a host that shows it itself.
+  /// The same as an SVG drawing, its texts as text.
+  void saveSvg(const std::string& path, int32_t scale = 1) const;
+  /// The same as a one-page PDF document.
+  void savePdf(const std::string& path, int32_t scale = 1) const;
+  /// The whole control painted at `scale` (1 to 4), for a host that shows it itself.
   Image paint(int32_t scale = 1) const;
+  /// Paints the control at `scale` into a buffer of the host's: `width` x `height` 32-bit
+  /// pixels 0xAARRGGBB in native byte order (Qt's QImage::Format_ARGB32_Premultiplied,
+  /// cairo's ARGB32), `stride` bytes a row (a multiple of 4, at least 4 x width). The
+  /// picture's top-left part lands there, as far as the buffer reaches, opaque.
+  void paintInto(uint32_t* pixels, int32_t width, int32_t height, int32_t stride, int32_t scale = 1) const;
   /// The control's size in pixels.
   PixelRect bounds() const;
 

@@ -1,4 +1,5 @@
-// The Curvetta control as a C++ host sees it: identifiers and the dual interface `_Curvetta`.
+// The Curvetta control as a C++ host sees it through the component model, the late-bound door
+// beside tessil/chart.h: identifiers and the dual interface `_Curvetta`.
 #pragma once
 
 #include <cstdint>

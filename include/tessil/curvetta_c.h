@@ -45,10 +45,10 @@ extern "C" {
 
 /** A 128-bit identifier of a class, an interface or a type library. */
 typedef struct tessil_guid {
-  uint32_t data1;
-  uint16_t data2;
-  uint16_t data3;
-  uint8_t data4[8];
+  uint32_t data1;    /* the first 8 hex digits of the text form {XXXXXXXX-...} */
+  uint16_t data2;    /* the next 4 */
+  uint16_t data3;    /* the next 4 */
+  uint8_t data4[8];  /* the last 16, two digits a byte, in order */
 } tessil_guid;
 
 /** The class Curvetta, the type library tessil and the interfaces of the component model. */
@@ -71,9 +71,11 @@ TESSIL_C_CONSTANT tessil_guid TESSIL_IID_CONTROL_HOSTING = {0xD0F89466u, 0x02ABu
 /** A call's result: zero or positive is success, negative a failure. */
 typedef int32_t tessil_status;
 
+/** True for a status that reports success, and for one that reports a failure. */
 #define TESSIL_SUCCEEDED(status) ((tessil_status)(status) >= 0)
 #define TESSIL_FAILED(status) ((tessil_status)(status) < 0)
 
+/** The conventional status values of automation hosts. */
 #define TESSIL_S_OK ((tessil_status)0)
 /** Success with a negative answer (DllCanUnloadNow: not now; take_error_info: none kept). */
 #define TESSIL_S_FALSE ((tessil_status)1)
@@ -130,8 +132,8 @@ uint32_t tessil_text_length(const tessil_char16* text);
 
 /** One dimension of an array: its number of elements and the subscript of its first. */
 typedef struct tessil_array_dimension {
-  uint32_t element_count;
-  int32_t lower_bound;
+  uint32_t element_count;  /* elements in this dimension */
+  int32_t lower_bound;     /* the subscript of the first */
 } tessil_array_dimension;
 
 /** An automation array of doubles (element_tag TESSIL_VT_R8). Elements lie in `data` with
@@ -142,13 +144,13 @@ typedef struct tessil_array_dimension {
  *  The coefficients of drawPolynomial are a (degree + 1) x 1 array: element (j + 1, 1) is
  *  the coefficient of x to the power j. */
 typedef struct tessil_array {
-  uint16_t dimension_count;
-  uint16_t element_tag;
-  uint32_t element_size;
-  uint32_t lock_count;
-  uint32_t reserved;
-  void* data;
-  tessil_array_dimension* dimensions;
+  uint16_t dimension_count;            /* 2 for a point table */
+  uint16_t element_tag;                /* TESSIL_VT_R8 */
+  uint32_t element_size;               /* sizeof(double) */
+  uint32_t lock_count;                 /* 0 */
+  uint32_t reserved;                   /* 0 */
+  void* data;                          /* the elements, first subscript fastest */
+  tessil_array_dimension* dimensions;  /* dimension_count entries */
 } tessil_array;
 
 /** A new array of doubles, all 0, with `dimension_count` dimensions copied from
@@ -174,6 +176,7 @@ void tessil_array_destroy(tessil_array* array);
 #define TESSIL_VT_BOOL 11 /* int16_t: 0 false, -1 true */
 #define TESSIL_VT_VARIANT 12 /* only with TESSIL_VT_BYREF */
 #define TESSIL_VT_UNKNOWN 13
+/** Flags of a tag: an array of that element type; a pointer to a value of that type. */
 #define TESSIL_VT_ARRAY 0x2000
 #define TESSIL_VT_BYREF 0x4000
 
@@ -185,8 +188,8 @@ struct tessil_dispatch;
  *  releases it. With TESSIL_VT_BYREF the matching pointer member is used and the value
  *  belongs to whoever it points into; clearing such a variant frees nothing. */
 typedef struct tessil_variant {
-  uint16_t tag;
-  uint16_t reserved[3];
+  uint16_t tag;          /* a TESSIL_VT_ value, with TESSIL_VT_ARRAY or TESSIL_VT_BYREF */
+  uint16_t reserved[3];  /* 0 */
   union {
     int16_t integer;
     int32_t long_integer;
@@ -226,6 +229,7 @@ typedef struct tessil_exception_info {
   tessil_status status;
   /** The component that raised the error ("tessil"). */
   tessil_text source;
+  /** What went wrong ("Division by zero", a file's name, a database's message). */
   tessil_text description;
 } tessil_exception_info;
 
@@ -234,6 +238,7 @@ void tessil_exception_info_clear(tessil_exception_info* info);
 
 /* ---- Interfaces ----------------------------------------------------------------------- */
 
+/** A member's dispatch identifier. */
 typedef int32_t tessil_dispatch_id;
 
 /** The identifier get_ids_of_names gives a name it does not know. */
@@ -269,10 +274,10 @@ typedef int32_t tessil_dispatch_id;
  *  property put passes its value as the one argument, named TESSIL_DISPID_PROPERTYPUT or
  *  unnamed. */
 typedef struct tessil_dispatch_parameters {
-  tessil_variant* arguments;
-  tessil_dispatch_id* named_argument_ids;
+  tessil_variant* arguments;              /* argument_count variants, the last argument first */
+  tessil_dispatch_id* named_argument_ids; /* NULL, or TESSIL_DISPID_PROPERTYPUT for a put */
   uint32_t argument_count;
-  uint32_t named_argument_count;
+  uint32_t named_argument_count;          /* 0, or 1 for a property put's value */
 } tessil_dispatch_parameters;
 
 /** Type information is reachable through get_type_info; this header leaves its functions
@@ -295,6 +300,7 @@ struct tessil_unknown {
 
 typedef struct tessil_dispatch tessil_dispatch;
 typedef struct tessil_dispatch_vtbl {
+  /* tessil_unknown_vtbl's three functions first, then this interface's own. */
   tessil_status (*query_interface)(tessil_dispatch* self, const tessil_guid* id, void** object);
   uint32_t (*add_ref)(tessil_dispatch* self);
   uint32_t (*release)(tessil_dispatch* self);
@@ -339,9 +345,11 @@ struct tessil_dispatch {
  *  (TESSIL_IID_ERROR_SOURCE) then holds the description. */
 typedef struct tessil_curvetta tessil_curvetta;
 typedef struct tessil_curvetta_vtbl {
+  /* tessil_unknown_vtbl's three functions first, then this interface's own. */
   tessil_status (*query_interface)(tessil_curvetta* self, const tessil_guid* id, void** object);
   uint32_t (*add_ref)(tessil_curvetta* self);
   uint32_t (*release)(tessil_curvetta* self);
+  /* tessil_dispatch_vtbl's four functions, as there. */
   tessil_status (*get_type_info_count)(tessil_curvetta* self, uint32_t* count);
   tessil_status (*get_type_info)(tessil_curvetta* self, uint32_t index, uint32_t locale, tessil_type_info** info);
   tessil_status (*get_ids_of_names)(tessil_curvetta* self, const tessil_guid* reserved, const tessil_char16* const* names,
@@ -380,6 +388,7 @@ struct tessil_curvetta {
 /** Creates instances of Curvetta. */
 typedef struct tessil_class_factory tessil_class_factory;
 typedef struct tessil_class_factory_vtbl {
+  /* tessil_unknown_vtbl's three functions first, then this interface's own. */
   tessil_status (*query_interface)(tessil_class_factory* self, const tessil_guid* id, void** object);
   uint32_t (*add_ref)(tessil_class_factory* self);
   uint32_t (*release)(tessil_class_factory* self);
@@ -396,6 +405,7 @@ struct tessil_class_factory {
 /** The description of the control's last failure through the dual interface. */
 typedef struct tessil_error_source tessil_error_source;
 typedef struct tessil_error_source_vtbl {
+  /* tessil_unknown_vtbl's three functions first, then this interface's own. */
   tessil_status (*query_interface)(tessil_error_source* self, const tessil_guid* id, void** object);
   uint32_t (*add_ref)(tessil_error_source* self);
   uint32_t (*release)(tessil_error_source* self);
@@ -412,6 +422,7 @@ struct tessil_error_source {
  *  the site is set. The texts it passes are the control's, valid during the call only. */
 typedef struct tessil_control_site tessil_control_site;
 typedef struct tessil_control_site_vtbl {
+  /* tessil_unknown_vtbl's three functions first, then this interface's own. */
   tessil_status (*query_interface)(tessil_control_site* self, const tessil_guid* id, void** object);
   uint32_t (*add_ref)(tessil_control_site* self);
   uint32_t (*release)(tessil_control_site* self);
@@ -433,6 +444,7 @@ struct tessil_control_site {
  *  returns an error status; the error source describes it. */
 typedef struct tessil_control_hosting tessil_control_hosting;
 typedef struct tessil_control_hosting_vtbl {
+  /* tessil_unknown_vtbl's three functions first, then this interface's own. */
   tessil_status (*query_interface)(tessil_control_hosting* self, const tessil_guid* id, void** object);
   uint32_t (*add_ref)(tessil_control_hosting* self);
   uint32_t (*release)(tessil_control_hosting* self);

@@ -17,8 +17,11 @@ class TESSIL_API Error : public std::runtime_error {
  public:
   /// An error with its number and description.
   Error(int32_t number, const std::string& description);
+  /// Out of line, so the class has one home library.
   ~Error() override;
+  /// Copies number, description and message.
   Error(const Error&) = default;
+  /// Copies number, description and message.
   Error& operator=(const Error&) = default;
 
   /// The runtime error number.

@@ -31,7 +31,7 @@ uint16_t invokeKindOf(Dispatch& object, DispatchId id) {
 Variant callByName(Dispatch& object, std::string_view name, std::span<const Variant> arguments) {
   std::vector<OwnedVariantValue> values;
   values.reserve(arguments.size());
-  for (const Variant& argument : arguments) values.emplace_back(argument);
+  for (const Variant& argument : arguments) values.push_back(OwnedVariantValue::argument(argument));
   std::vector<VariantValue> layout;
   layout.reserve(values.size());
   // The owned values keep what they hold; the call only reads the copies made of their heads.

@@ -16,6 +16,10 @@ namespace tessil::platform {
 /// for a type with no Variant counterpart, 9 for bounds beyond 32 bits, 7 for no memory.
 Variant fromVariantValue(const VariantValue& value);
 
+/// The same for an argument of a call in progress: an array is read in place, a view of
+/// the caller's elements rather than a copy, so the Variant must not outlive the call.
+Variant argumentOfVariantValue(const VariantValue& value);
+
 /// A C-layout copy of `value` (by value, looking through a reference): objects cross as
 /// dispatch pointers (dispatchOfObject), arrays as new arrays. Error 7 for no memory.
 VariantValue toVariantValue(const Variant& value);
@@ -28,6 +32,9 @@ class OwnedVariantValue {
  public:
   OwnedVariantValue() noexcept : value_{} {}
   explicit OwnedVariantValue(const Variant& value) : value_(toVariantValue(value)) {}
+  /// `value` as an argument of one call: an array crosses as a header on `value`'s own
+  /// elements, without a copy, so `value` must outlive the call (and this object).
+  static OwnedVariantValue argument(const Variant& value);
   OwnedVariantValue(OwnedVariantValue&& other) noexcept : value_(other.value_) { other.value_ = VariantValue{}; }
   OwnedVariantValue& operator=(OwnedVariantValue&&) = delete;
   ~OwnedVariantValue() { clearVariant(value_); }

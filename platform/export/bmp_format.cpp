@@ -35,7 +35,6 @@ std::vector<uint8_t> encodeBmp(const Bitmap& image) {
   put32(out, offset + pixelBytes);
   put32(out, 0);  // reserved
   put32(out, offset);
-
   put32(out, kInfoHeaderSize);
   put32(out, width);
   put32(out, height);  // positive: rows stored bottom-up
@@ -47,15 +46,18 @@ std::vector<uint8_t> encodeBmp(const Bitmap& image) {
   put32(out, static_cast<uint32_t>(kPixelsPerMetre));
   put32(out, 0);  // no colour table
   put32(out, 0);
-
-  for (uint32_t row = height; row-- > 0;) {
-    for (uint32_t x = 0; x < width; ++x) {
-      const Rgb p = image.pixel(static_cast<int32_t>(x), static_cast<int32_t>(row));
-      out.push_back(p.blue);
-      out.push_back(p.green);
-      out.push_back(p.red);
+  // The rows are written in place (padding zeroed by the resize), a row at a time from the
+  // bottom, rather than a byte at a time.
+  out.resize(offset + pixelBytes);
+  const Rgb* pixels = image.pixels().data();
+  for (uint32_t row = 0; row < height; ++row) {
+    uint8_t* to = out.data() + offset + static_cast<std::size_t>(height - 1 - row) * rowSize;
+    const Rgb* from = pixels + static_cast<std::size_t>(row) * width;
+    for (uint32_t x = 0; x < width; ++x, to += 3) {
+      to[0] = from[x].blue;
+      to[1] = from[x].green;
+      to[2] = from[x].red;
     }
-    for (uint32_t pad = width * 3; pad < rowSize; ++pad) out.push_back(0);
   }
   return out;
 }

@@ -33,15 +33,36 @@ std::size_t elementCount(const std::vector<ArrayBound>& bounds) {
 DoubleArray::DoubleArray(std::vector<ArrayBound> bounds) : bounds_(std::move(bounds)) {
   const std::size_t count = elementCount(bounds_);
   try {
-    elements_.assign(count, 0.0);
+    owned_.assign(count, 0.0);
   } catch (const std::bad_alloc&) {
     raiseError(ErrorNumber::OutOfMemory);
   }
+  elements_ = owned_;
 }
 
 DoubleArray::DoubleArray(std::vector<ArrayBound> bounds, std::vector<double> elements)
-    : bounds_(std::move(bounds)), elements_(std::move(elements)) {
-  if (elementCount(bounds_) != elements_.size()) raiseError(ErrorNumber::SubscriptOutOfRange);
+    : bounds_(std::move(bounds)), owned_(std::move(elements)), elements_(owned_) {
+  if (elementCount(bounds_) != owned_.size()) raiseError(ErrorNumber::SubscriptOutOfRange);
+}
+
+DoubleArray DoubleArray::over(std::vector<ArrayBound> bounds, std::span<double> elements) {
+  DoubleArray view;
+  if (elementCount(bounds) != elements.size()) raiseError(ErrorNumber::SubscriptOutOfRange);
+  view.bounds_ = std::move(bounds);
+  view.elements_ = elements;
+  return view;
+}
+
+DoubleArray::DoubleArray(const DoubleArray& other)
+    : bounds_(other.bounds_), owned_(other.elements_.begin(), other.elements_.end()), elements_(owned_) {}
+
+DoubleArray& DoubleArray::operator=(const DoubleArray& other) {
+  if (this != &other) {
+    bounds_ = other.bounds_;
+    owned_.assign(other.elements_.begin(), other.elements_.end());
+    elements_ = owned_;
+  }
+  return *this;
 }
 
 int32_t DoubleArray::lowerBound(int dimension) const {

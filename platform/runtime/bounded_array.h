@@ -32,6 +32,17 @@ class DoubleArray {
   /// copying them; error 9 when their number is not the one the bounds give.
   DoubleArray(std::vector<ArrayBound> bounds, std::vector<double> elements);
 
+  /// An array with these bounds over elements it does not own, such as an argument's for
+  /// the length of a call: they must outlive the array. A copy of it owns its elements.
+  /// Error 9 when their number is not the one the bounds give.
+  static DoubleArray over(std::vector<ArrayBound> bounds, std::span<double> elements);
+
+  DoubleArray(const DoubleArray& other);
+  DoubleArray& operator=(const DoubleArray& other);
+  // Moving the owned elements keeps their storage, so the view moves with them.
+  DoubleArray(DoubleArray&&) noexcept = default;
+  DoubleArray& operator=(DoubleArray&&) noexcept = default;
+
   /// Number of dimensions; 0 for an array that was never allocated.
   int dimensions() const noexcept { return static_cast<int>(bounds_.size()); }
 
@@ -75,7 +86,10 @@ class DoubleArray {
   [[noreturn]] static void raiseSubscriptOutOfRange();
 
   std::vector<ArrayBound> bounds_;
-  std::vector<double> elements_;
+  // The elements this array owns; empty when it is a view of someone else's.
+  std::vector<double> owned_;
+  // The elements in storage order: owned_, or those of the view.
+  std::span<double> elements_;
 };
 
 }  // namespace tessil::platform

@@ -95,10 +95,10 @@ TEST(CurvettaProgram, DispatchesEveryCommandWithItsHelpAndStatus) {
     EXPECT_NE((help.out + help.err).find(std::string("usage: curvetta ") + command), std::string::npos) << command;
   }
   const auto none = runProgram(curvettaProgram(), {});
-  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.status, 2);
   EXPECT_NE(none.err.find("  table FILE.csv|-"), std::string::npos) << none.err;
   const auto unknown = runProgram(curvettaProgram(), {"plot"});
-  EXPECT_EQ(unknown.status, 1);
+  EXPECT_EQ(unknown.status, 2);
   EXPECT_EQ(unknown.err.rfind("curvetta: unknown command 'plot'\n", 0), 0u) << unknown.err;
 
   ProgramSettings input;
@@ -198,9 +198,11 @@ TEST(CurvettaProgram, ColumnsGoByNameAndBitmapNamesSayBmp) {
 }
 
 // The shared objects the dynamic loader started for a run (LD_DEBUG=libs), by file name.
-std::vector<std::string> librariesLoaded(const std::vector<std::string>& arguments, const std::string& folder) {
+std::vector<std::string> librariesLoaded(const std::vector<std::string>& arguments, const std::string& folder,
+                                         const std::map<std::string, std::string>& environment = {}) {
   ProgramSettings settings;
   settings.folder = folder;
+  settings.environment = environment;
   settings.environment["LD_DEBUG"] = "libs";
   settings.environment["LD_DEBUG_OUTPUT"] = folder + "/loader";
   const auto run = runProgram(curvettaProgram(), arguments, settings);
@@ -235,6 +237,18 @@ TEST(CurvettaProgram, SavingABitmapLoadsNoneOfThePaintingLibrariesAndASnapshotLo
   const auto snapshot = librariesLoaded({"table", "points.csv", "--snapshot", "x.png"}, work.path().string());
   EXPECT_TRUE(loadsAny(snapshot, {"libtessil_painting."}));
   EXPECT_TRUE(loadsAny(snapshot, {"libcairo."}));
+}
+
+TEST(CurvettaProgram, ATableChartLoadsNoDatabaseLibraryAndTheDemoLoadsSqlite) {
+  TemporaryFolder work;
+  std::ofstream(work.file("points.csv")) << "x,y\n0,1\n1,3\n2,2\n";
+  const auto plain = librariesLoaded({"table", "points.csv", "-o", "x.bmp"}, work.path().string());
+  EXPECT_TRUE(loadsAny(plain, {"libtessil.so"})) << "the log lists what was loaded";
+  EXPECT_FALSE(loadsAny(plain, {"libsqlite3.", "libpq."}));
+  const auto demo = librariesLoaded({"demo", "-o", "d.bmp", "--snapshot", "d.png"}, work.path().string(),
+                                    {{"XDG_CACHE_HOME", work.file("cache")}});
+  EXPECT_TRUE(loadsAny(demo, {"libsqlite3."}));
+  EXPECT_FALSE(loadsAny(demo, {"libpq."}));
 }
 
 }  // namespace

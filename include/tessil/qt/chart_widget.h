@@ -1,6 +1,7 @@
 // The Curvetta control as a Qt 6 widget: a tessil::Chart shown in, and sized by, a QWidget.
 #pragma once
 
+#include <QImage>
 #include <QWidget>
 #include <memory>
 
@@ -23,6 +24,7 @@ class TESSIL_API ChartWidget : public QWidget {
   explicit ChartWidget(QWidget* parent = nullptr);
   /// Hosts a control created from `library`, without the registry.
   explicit ChartWidget(const Library& library, QWidget* parent = nullptr);
+  /// Releases the control with the widget.
   ~ChartWidget() override;
 
   /// The chart the widget hosts: draw and set its appearance through it; the widget
@@ -34,7 +36,9 @@ class TESSIL_API ChartWidget : public QWidget {
   QSize sizeHint() const override;
 
  protected:
+  /// Paints the region asked for from the control's picture.
   void paintEvent(QPaintEvent* event) override;
+  /// Gives the control the widget's new size, which runs its layout.
   void resizeEvent(QResizeEvent* event) override;
 
  private:
@@ -42,6 +46,8 @@ class TESSIL_API ChartWidget : public QWidget {
   ChartWidget(Chart chart, QWidget* parent);
   Chart chart_;
   std::unique_ptr<View> view_;
+  // What the last paint drew, kept so a paint allocates only when the size changes.
+  QImage picture_;
 };
 
 }  // namespace tessil

@@ -130,6 +130,35 @@ TEST(VariantConversion, ArraysKeepBoundsAndElementOrder) {
   EXPECT_NE(back.asArray().get(), table.get());  // a copy: the host's array is only read
 }
 
+TEST(VariantConversion, AnArgumentArrayIsLentForTheCallNotCopied) {
+  auto table = std::make_shared<DoubleArray>(std::vector<ArrayBound>{{1, 2}, {1, 3}});
+  table->at({2, 3}) = 7.5;
+  const Variant argument = Variant::array(table);
+  auto lent = OwnedVariantValue::argument(argument);
+  ASSERT_EQ(lent.get().tag, kArray | kDouble);
+  const ArrayValue& array = *lent.get().array;
+  EXPECT_EQ(array.data, table->elements().data());
+  ASSERT_EQ(array.dimensionCount, 2);
+  EXPECT_EQ(array.dimensions[1].elementCount, 3u);
+
+  // The callee reads the caller's elements in place, through a reference too.
+  VariantValue reference{};
+  reference.tag = kVariant | kByReference;
+  reference.variantReference = &lent.get();
+  const Variant read = argumentOfVariantValue(reference);
+  ASSERT_EQ(read.type(), VariantType::DoubleArray);
+  EXPECT_EQ(read.asArray()->elements().data(), table->elements().data());
+  EXPECT_EQ(read.asArray()->at({2, 3}), 7.5);
+  EXPECT_EQ(read.asArray()->bounds(), table->bounds());
+  // What is kept beyond the call is a copy of its own.
+  const DoubleArray kept = *read.asArray();
+  EXPECT_NE(kept.elements().data(), table->elements().data());
+  EXPECT_EQ(kept.at({2, 3}), 7.5);
+  // A result crosses as a copy, which the receiver may keep.
+  OwnedVariantValue result(argument);
+  EXPECT_NE(result.get().array->data, table->elements().data());
+}
+
 TEST(VariantConversion, AnArrayNeverAllocatedCrossesAsNull) {
   OwnedVariantValue crossed(Variant::array(std::make_shared<DoubleArray>()));
   EXPECT_EQ(crossed.get().tag, kArray | kDouble);

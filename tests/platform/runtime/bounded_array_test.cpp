@@ -41,6 +41,27 @@ TEST(DoubleArray, EveryAccessOutsideItsShapeIsSubscriptOutOfRange) {
   EXPECT_EQ(errorOf([&] { unallocated.at({1, 1}); }), 9);
 }
 
+TEST(DoubleArray, TakesOverOrViewsElementsOfTheRightNumberOnly) {
+  std::vector<double> elements{1, 2, 3, 4, 5, 6};
+  const double* storage = elements.data();
+  const DoubleArray taken({{1, 2}, {1, 3}}, std::move(elements));
+  EXPECT_EQ(taken.elements().data(), storage);
+  EXPECT_EQ(taken.at({2, 3}), 6);
+
+  std::vector<double> theirs{1, 2, 3, 4};
+  DoubleArray view = DoubleArray::over({{0, 1}, {0, 1}}, theirs);
+  theirs[3] = 40;
+  EXPECT_EQ(view.at({1, 1}), 40);
+  DoubleArray copy = view;
+  theirs[3] = 400;
+  EXPECT_EQ(copy.at({1, 1}), 40);
+  const DoubleArray moved = std::move(view);
+  EXPECT_EQ(moved.at({1, 1}), 400);
+
+  EXPECT_EQ(errorOf([] { DoubleArray({{1, 2}}, std::vector<double>{1, 2, 3}); }), 9);
+  EXPECT_EQ(errorOf([&] { DoubleArray::over({{1, 3}}, theirs); }), 9);
+}
+
 TEST(DoubleArray, RefusesShapesItCannotHold) {
   EXPECT_EQ(errorOf([] { DoubleArray({{1, 0}}); }), 9);
   EXPECT_EQ(errorOf([] { DoubleArray({{1, 2147483647}, {1, 2147483647}}); }), 7);
