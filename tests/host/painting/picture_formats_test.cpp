@@ -172,12 +172,14 @@ TEST_F(PictureFormats, SvgKeepsTextAsTextAndTheCurveAsOnePath) {
   std::size_t paths = 0;
   for (auto at = svg.find("<path"); at != std::string::npos; at = svg.find("<path", at + 1)) ++paths;
   EXPECT_EQ(paths, 1u);
-  // One move to the first point, then a line to each of the other 299.
+  // One move to the first point, then lines through the others (those a renderer could
+  // not tell from the line they lie on left out).
   const auto d = svg.find(" d=\"");
   const auto end = svg.find('"', d + 4);
   const std::string data = svg.substr(d + 4, end - d - 4);
   EXPECT_EQ(std::count(data.begin(), data.end(), 'M'), 1);
-  EXPECT_EQ(std::count(data.begin(), data.end(), 'L'), 299);
+  EXPECT_LE(std::count(data.begin(), data.end(), 'L'), 299);
+  EXPECT_GE(std::count(data.begin(), data.end(), 'L'), 100);
 }
 
 TEST_F(PictureFormats, ScaleTwoIsTwiceTheSizeAndAgreesWithScaleOneDownsampled) {
