@@ -6,7 +6,6 @@
 #include "host/hosting/view_site.h"
 #include "platform/component/hosted_control.h"
 #include "platform/component/registry.h"
-#include "platform/runtime/message_box.h"
 #include "platform/runtime/runtime_error.h"
 #include "tessil/curvetta.h"
 
@@ -14,19 +13,7 @@ namespace tessil::host {
 
 // The host's side of the embedding: notices go to the view once there is one, and without
 // a view the message box is written to standard error.
-class ChartControl::Site final : public ViewSite {
- protected:
-  int32_t showWithoutView(std::u16string_view text, int32_t style, std::u16string_view caption) noexcept override {
-    try {
-      return standardError_.show(text, style, caption);
-    } catch (...) {
-      return platform::kMessageBoxOk;
-    }
-  }
-
- private:
-  platform::StandardErrorMessageBox standardError_;
-};
+class ChartControl::Site final : public StandardErrorSite {};
 
 struct ChartControl::Hosted {
   Hosted(const std::string& library, platform::ControlSite* site, std::string* used)
