@@ -40,10 +40,7 @@ DrawingCall prepareQuery(ChartOptions& options, CommandStreams&) {
   if (sqlite) records = std::make_shared<platform::SqliteRecordset>(*sqlite, *sql);
   else records = std::make_shared<platform::PostgresRecordset>(*postgresql, *sql);
   const int16_t col = chosenField(options, *records);
-  DrawingCall call{"drawFromRecordset", {}};
-  call.arguments.push_back(platform::Variant::object(std::move(records)));
-  call.arguments.push_back(platform::Variant::integer(col));
-  return call;
+  return {"drawFromRecordset", {platform::Variant::object(std::move(records)), platform::Variant::integer(col)}};
 }
 
 }  // namespace
