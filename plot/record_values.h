@@ -14,4 +14,10 @@ double recordX(const platform::Recordset& records);
 /// Field `col` of the current record converted to a double: the y of the record.
 double recordY(const platform::Recordset& records, int16_t col);
 
+/// The x a record with this field 0 has (as recordX reads it).
+double xOfField(const platform::Variant& field);
+
+/// The divisor of field 0.
+inline constexpr int16_t kThousandths = 1000;
+
 }  // namespace tessil::plot

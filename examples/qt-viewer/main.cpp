@@ -95,8 +95,8 @@ int main(int argc, char** argv) {
     if (!options.screenshot.empty()) {
       QTimer::singleShot(500, [&] {
         // The screen as the user sees it; a platform without one (offscreen) gives the window.
-        QPixmap shot = widget.screen()->grabWindow(0);
-        if (shot.isNull() || shot.toImage().allGray()) shot = widget.grab();
+        const bool screenless = QGuiApplication::platformName() == "offscreen";
+        const QPixmap shot = screenless ? widget.grab() : widget.screen()->grabWindow(0);
         if (!shot.save(QString::fromStdString(options.screenshot))) std::cerr << "qt-viewer: cannot save the screenshot\n";
         QApplication::quit();
       });

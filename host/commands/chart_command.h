@@ -11,6 +11,8 @@
 
 #include "host/commands/chart_options.h"
 #include "platform/recordsets/recordset.h"
+#include "platform/elements/picture_box.h"
+#include "platform/runtime/runtime_error.h"
 #include "platform/runtime/variant.h"
 
 namespace tessil::host {
@@ -40,6 +42,11 @@ struct CommandStreams {
 struct DrawingCall {
   std::string member;
   std::vector<platform::Variant> arguments;
+  /// When set, makes the arguments once the control is sized, from its plot surface (a
+  /// reduction to the surface's pixel columns needs its width).
+  std::function<std::vector<platform::Variant>(const platform::PictureBox& grafico)> argumentsForSurface = {};
+  /// When set, a second line of explanation for an error of the call (empty for none).
+  std::function<std::string(const platform::RuntimeError& error)> explain = {};
 };
 
 /// One chart subcommand: its name and help, and how it turns its own arguments into the
@@ -83,6 +90,8 @@ int demoCommand(const std::vector<std::string>& arguments, CommandStreams io, co
 /// The position of the field that --col names in `records`: the position given, or the
 /// field found by name (DataError listing the fields' names when none matches).
 int16_t chosenField(const ChartOptions& options, const platform::Recordset& records);
+/// The same from the fields' names.
+int16_t chosenField(const ChartOptions& options, const std::vector<std::string>& names);
 
 /// The chart subcommand called `name`, or nullptr.
 Subcommand findChartSubcommand(std::string_view name);

@@ -3,8 +3,10 @@
 #include <optional>
 
 #include "host/commands/chart_command.h"
+#include "host/commands/point_limit.h"
 #include "platform/recordsets/postgres_recordset.h"
 #include "platform/recordsets/sqlite_recordset.h"
+#include "plot/pixel_run_reduction.h"
 
 namespace tessil::host {
 
@@ -18,13 +20,21 @@ constexpr std::string_view kHelp =
     "and are never printed.\n"
     "  --sqlite FILE           an SQLite database file\n"
     "  --postgresql CONNINFO   a PostgreSQL connection string (keywords or a URI)\n"
-    "  --sql QUERY             one SELECT statement\n";
+    "  --sql QUERY             one SELECT statement\n"
+    "  --reduce                the database returns only the records the plot needs (per\n"
+    "                          pixel column the first, last, lowest and highest): the same\n"
+    "                          picture, for tables of any size\n";
 
 DrawingCall prepareQuery(ChartOptions& options, CommandStreams&) {
   std::optional<std::string> sqlite, postgresql, sql;
+  bool reduce = false;
   const auto& rest = options.rest;
   for (std::size_t i = 0; i < rest.size(); ++i) {
     const std::string& option = rest[i];
+    if (option == "--reduce") {
+      reduce = true;
+      continue;
+    }
     if (option != "--sqlite" && option != "--postgresql" && option != "--sql")
       throw UsageError(option.starts_with("-") ? "unknown option " + option : "unexpected argument '" + option + "'");
     if (i + 1 >= rest.size()) throw UsageError(option + " needs a value");
@@ -36,17 +46,49 @@ DrawingCall prepareQuery(ChartOptions& options, CommandStreams&) {
   if (sqlite.has_value() == postgresql.has_value()) throw UsageError("one of --sqlite FILE and --postgresql CONNINFO is needed");
   if (!sql) throw UsageError("--sql QUERY is needed");
 
-  std::shared_ptr<platform::Recordset> records;
-  if (sqlite) records = std::make_shared<platform::SqliteRecordset>(*sqlite, *sql);
-  else records = std::make_shared<platform::PostgresRecordset>(*postgresql, *sql);
-  const int16_t col = chosenField(options, *records);
-  return {"drawFromRecordset", {platform::Variant::object(std::move(records)), platform::Variant::integer(col)}};
+  // The records of the query (reduced to what a surface shows, for a reducer), and a way to
+  // tell afterwards whether the control's limit on records was what failed.
+  const auto open = [sqlite, postgresql, sql](platform::RowReducerRef reducer) {
+    std::shared_ptr<platform::KeptRecordset> records;
+    if (sqlite) {
+      platform::SqliteOptions settings;
+      settings.reducer = std::move(reducer);
+      records = std::make_shared<platform::SqliteRecordset>(*sqlite, *sql, std::move(settings));
+    } else {
+      platform::PostgresOptions settings;
+      settings.reducer = std::move(reducer);
+      records = std::make_shared<platform::PostgresRecordset>(*postgresql, *sql, std::move(settings));
+    }
+    return records;
+  };
+  auto opened = std::make_shared<std::shared_ptr<platform::KeptRecordset>>();
+  DrawingCall call{"drawFromRecordset", {}, {}, {}};
+  if (reduce) {
+    const ChartOptions choice = options;
+    call.argumentsForSurface = [open, opened, choice](const platform::PictureBox& grafico) {
+      auto reducer = plot::reduceToSurface(grafico, [&choice](const std::vector<std::string>& names) {
+        return chosenField(choice, names);
+      });
+      *opened = open(reducer);
+      return std::vector<platform::Variant>{platform::Variant::object(*opened), platform::Variant::integer(reducer->yField())};
+    };
+  } else {
+    *opened = open(nullptr);
+    call.arguments.push_back(platform::Variant::object(*opened));
+    call.arguments.push_back(platform::Variant::integer(chosenField(options, **opened)));
+  }
+  call.explain = [opened, reduce](const platform::RuntimeError& error) {
+    const bool tooMany = error.number() == static_cast<int32_t>(platform::ErrorNumber::Overflow) && *opened &&
+                         static_cast<int64_t>((*opened)->keptRecords().size()) > kMostPoints;
+    return tooMany ? pointLimitNote("records", reduce) : std::string();
+  };
+  return call;
 }
 
 }  // namespace
 
 int queryCommand(const std::vector<std::string>& arguments, CommandStreams io, const std::string& library) {
-  static const ChartCommand kQuery{"query", "[OPTIONS] (--sqlite FILE | --postgresql CONNINFO) --sql QUERY", kHelp,
+  static const ChartCommand kQuery{"query", "[OPTIONS] (--sqlite FILE | --postgresql CONNINFO) --sql QUERY [--reduce]", kHelp,
                                    prepareQuery};
   return runChartCommand(kQuery, arguments, io, library);
 }

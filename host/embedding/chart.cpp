@@ -10,10 +10,10 @@
 #include "host/embedding/error_translation.h"
 #include "host/hosting/chart_control.h"
 #include "host/hosting/library_registration.h"
+#include "host/hosting/picture_format.h"
+#include "host/hosting/picture_output.h"
 #include "host/painting/control_painter.h"
 #include "host/painting/element_places.h"
-#include "host/painting/png_writer.h"
-#include "platform/component/registry.h"
 #include "platform/recordsets/postgres_recordset.h"
 #include "platform/recordsets/sqlite_recordset.h"
 #include "platform/runtime/bounded_array.h"
@@ -21,6 +21,7 @@
 #include "platform/runtime/runtime_error.h"
 #include "platform/runtime/utf16.h"
 #include "platform/runtime/variant.h"
+#include "plot/pixel_run_reduction.h"
 #include "tessil/curvetta.h"
 
 namespace tessil {
@@ -46,12 +47,6 @@ std::string installedLibraryPath() {
   return (folder / "libtessil.so.0").string();
 }
 
-platform::CreatedObject createRegistered() {
-  const platform::Registry registry;
-  if (!registry.findProgId(kCurvettaProgId)) host::registerLibrary(installedLibraryPath());
-  return platform::createObject(registry, kCurvettaProgId);
-}
-
 Variant colorValue(Color color) {
   return Variant::longInteger(static_cast<int32_t>(color.red | color.green << 8 | color.blue << 16));
 }
@@ -61,15 +56,6 @@ int32_t pointCount(std::size_t size) {
   if (size > static_cast<std::size_t>(std::numeric_limits<int32_t>::max()))
     platform::raiseError(ErrorNumber::Overflow, "More values than an array can hold");
   return static_cast<int32_t>(size);
-}
-
-// 0xAARRGGBB from the painted image.
-Image imageOf(const platform::Bitmap& bitmap) {
-  Image image{bitmap.width(), bitmap.height(), {}};
-  image.pixels.reserve(bitmap.pixels().size());
-  for (const platform::Rgb& p : bitmap.pixels())
-    image.pixels.push_back(0xFF000000u | uint32_t{p.red} << 16 | uint32_t{p.green} << 8 | p.blue);
-  return image;
 }
 
 // The message box of a chart shown in a view: the view's own.
@@ -152,12 +138,36 @@ struct __attribute__((visibility("hidden"))) Chart::Impl final : host::ControlVi
     }
   };
 
+  // A column beyond 16 bits gets no reducer: the member refuses it as it stands.
+  platform::RowReducerRef reducerFor(int32_t column) {
+    if (column < std::numeric_limits<int16_t>::min() || column > std::numeric_limits<int16_t>::max()) return nullptr;
+    const auto field = static_cast<int16_t>(column);
+    return plot::reduceToSurface(control->elementTree().grafico(),
+                                 [field](const std::vector<std::string>&) { return field; });
+  }
+
+  void drawRecords(platform::ObjectRef records, int32_t column) {
+    const Variant arguments[] = {Variant::object(std::move(records)), Variant::longInteger(column)};
+    call("drawFromRecordset", arguments);
+  }
+
   host::ControlPainter& painter() {
     if (!painterOnce) painterOnce.emplace();
     return *painterOnce;
   }
 
-  platform::Bitmap paintControl(int32_t scale) { return painter().paint(control->elementTree(), scale); }
+  void save(const std::string& path, host::PictureFormat format, int32_t scale) {
+    host::savePicture(painter(), control->elementTree(), path, format, scale);
+  }
+
+  Image paintControl(int32_t scale) {
+    const control::Curvetta& tree = control->elementTree();
+    const host::PictureSize size = painter().pictureSize(tree, scale);
+    Image image{size.width, size.height, {}};
+    image.pixels.resize(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height));
+    painter().paintArgb(tree, scale, image.pixels.data(), size.width, size.height, size.width * 4);
+    return image;
+  }
 
   std::function<void(PixelRect)> refreshHandler;
   ViewMessageBox viewBox;
@@ -169,7 +179,7 @@ struct __attribute__((visibility("hidden"))) Chart::Impl final : host::ControlVi
 };
 
 Chart::Chart() {
-  embedding::translateErrors([&] { impl_ = std::make_unique<Impl>(createRegistered()); });
+  embedding::translateErrors([&] { impl_ = std::make_unique<Impl>(host::createCurvetta(installedLibraryPath())); });
 }
 
 Chart::Chart(const Library& library) {
@@ -273,20 +283,19 @@ void Chart::drawPolynomial(std::span<const double> coefficients, double from, do
 void Chart::drawFromRecordset(const SqliteQuery& query, int32_t column) {
   embedding::translateErrors([&] {
     Impl& chart = impl();
-    const Variant arguments[] = {
-        Variant::object(std::make_shared<platform::SqliteRecordset>(query.path, query.sql)),
-        Variant::longInteger(column)};
-    chart.call("drawFromRecordset", arguments);
+    platform::SqliteOptions options;
+    if (query.reduce) options.reducer = chart.reducerFor(column);
+    chart.drawRecords(std::make_shared<platform::SqliteRecordset>(query.path, query.sql, std::move(options)), column);
   });
 }
 
 void Chart::drawFromRecordset(const PostgresQuery& query, int32_t column) {
   embedding::translateErrors([&] {
     Impl& chart = impl();
-    const Variant arguments[] = {
-        Variant::object(std::make_shared<platform::PostgresRecordset>(query.conninfo, query.sql)),
-        Variant::longInteger(column)};
-    chart.call("drawFromRecordset", arguments);
+    platform::PostgresOptions options;
+    if (query.reduce) options.reducer = chart.reducerFor(column);
+    chart.drawRecords(std::make_shared<platform::PostgresRecordset>(query.conninfo, query.sql, std::move(options)),
+                      column);
   });
 }
 
@@ -304,11 +313,28 @@ void Chart::saveGraph(const std::string& path) {
 }
 
 void Chart::savePng(const std::string& path, int32_t scale) const {
-  embedding::translateErrors([&] { host::writePng(impl().paintControl(scale), path); });
+  embedding::translateErrors([&] { impl().save(path, host::PictureFormat::Png, scale); });
+}
+
+void Chart::saveSvg(const std::string& path, int32_t scale) const {
+  embedding::translateErrors([&] { impl().save(path, host::PictureFormat::Svg, scale); });
+}
+
+void Chart::savePdf(const std::string& path, int32_t scale) const {
+  embedding::translateErrors([&] { impl().save(path, host::PictureFormat::Pdf, scale); });
 }
 
 Image Chart::paint(int32_t scale) const {
-  return embedding::translateErrors([&] { return imageOf(impl().paintControl(scale)); });
+  return embedding::translateErrors([&] { return impl().paintControl(scale); });
+}
+
+void Chart::paintInto(uint32_t* pixels, int32_t width, int32_t height, int32_t stride, int32_t scale) const {
+  embedding::translateErrors([&] {
+    if (pixels == nullptr || width < 0 || height < 0 || stride % 4 != 0 || stride / 4 < width)
+      platform::raiseError(ErrorNumber::InvalidPropertyValue, "A picture buffer needs pixels and a stride of at least 4 x its width");
+    Impl& chart = impl();
+    chart.painter().paintArgb(chart.control->elementTree(), scale, pixels, width, height, stride);
+  });
 }
 
 PixelRect Chart::bounds() const {

@@ -22,14 +22,11 @@ double justBelow(double size) { return std::bit_cast<double>(std::bit_cast<uint6
 bool clipSegment(double& x0, double& y0, double& x1, double& y1, double w, double h) {
   const double maxX = justBelow(w);
   const double maxY = justBelow(h);
-  // A segment inside the image keeps t0 = 0 and t1 = 1 through the clipping, so its
-  // divisions are skipped; the far end is formed exactly as the clipping forms it.
+  // A segment inside the image keeps both ends exactly as they are, as the clipping keeps
+  // them: the far end of one segment is the pixel where the next one starts.
   if (x0 >= 0.0 && x0 <= maxX && x1 >= 0.0 && x1 <= maxX && y0 >= 0.0 && y0 <= maxY && y1 >= 0.0 && y1 <= maxY)
-      [[likely]] {
-    x1 = std::clamp(x0 + (x1 - x0), 0.0, maxX);
-    y1 = std::clamp(y0 + (y1 - y0), 0.0, maxY);
+      [[likely]]
     return true;
-  }
   return clipSegmentToBox(x0, y0, x1, y1, maxX, maxY);
 }
 

@@ -6,10 +6,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <limits>
+#include <span>
 #include <string_view>
 #include <vector>
 
+#include "platform/recordsets/duration_text.h"
 #include "platform/recordsets/libpq_library.h"
 #include "platform/runtime/runtime_error.h"
 #include "platform/runtime/utf16.h"
@@ -54,36 +58,60 @@ void keepFarewell(void* farewell, const PGresult* notice) {
     *static_cast<std::string*>(farewell) = message;
 }
 
-std::string seconds(std::chrono::milliseconds duration) {
-  const auto count = duration.count();
-  return count % 1000 == 0 ? std::to_string(count / 1000) + " seconds" : std::to_string(count) + " milliseconds";
-}
-
-Variant integerText(std::string_view text) {
+void keepInteger(std::string_view text, KeptRow& into) {
   int64_t value = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size()) return Variant::string(fromUtf8(text));
-  if (value >= std::numeric_limits<int32_t>::min() && value <= std::numeric_limits<int32_t>::max())
-    return Variant::longInteger(static_cast<int32_t>(value));
-  return Variant::real(static_cast<double>(value));
+  if (ec != std::errc() || end != text.data() + text.size()) into.addText(text);
+  else into.addInteger(value);
 }
 
-Variant realText(std::string_view text) {
+void keepReal(std::string_view text, KeptRow& into) {
   double value = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   // A numeric beyond the double range stays text; converting it gives the runtime's own
   // answer (overflow, or zero for a value too small).
-  if (ec != std::errc() || end != text.data() + text.size()) return Variant::string(fromUtf8(text));
-  return Variant::real(value);
+  if (ec != std::errc() || end != text.data() + text.size()) into.addText(text);
+  else into.addReal(value);
 }
 
-Variant byteaText(const char* text) {
+void keepBytea(const char* text, KeptRow& into) {
   std::size_t length = 0;
   unsigned char* bytes = libpq().PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &length);
   if (bytes == nullptr) raiseError(ErrorNumber::OutOfMemory);
-  std::vector<uint8_t> copy(bytes, bytes + length);
-  libpq().PQfreemem(bytes);
-  return Variant::object(std::make_shared<BinaryValue>(std::move(copy)));
+  const std::unique_ptr<unsigned char, void (*)(unsigned char*)> held(bytes, [](unsigned char* b) { libpq().PQfreemem(b); });
+  into.addBlob(std::span<const uint8_t>(bytes, length));
+}
+
+// The types whose text the recordset reads as a number that SQL's own cast to double
+// precision gives too: integers (exact, or rounded to nearest as a cast rounds them), double
+// precision (whose text is the shortest that reads back exactly) and numeric (read as
+// correctly rounded decimal text on both sides).
+bool castsExactly(Oid type) {
+  return type == kInt2Oid || type == kInt4Oid || type == kInt8Oid || type == kFloat8Oid || type == kNumericOid;
+}
+
+// A double as an SQL constant of type double precision that reads back exactly.
+std::string doubleConstant(double value) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.17g", value);
+  return "'" + std::string(text) + "'::float8";
+}
+
+std::string quotedName(const std::string& name) {
+  std::string quoted = "\"";
+  for (char c : name) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+// A field as a double, or NULL where the reduction leaves the row as it is: a NULL, and a
+// value beyond 1e300 (a double there may not survive the arithmetic below unchecked, and
+// a numeric there may not convert at all; NaN fails the comparison too).
+std::string fieldAsDouble(const std::string& field, Oid type) {
+  if (type == kInt2Oid || type == kInt4Oid || type == kInt8Oid) return field + "::float8";
+  return "CASE WHEN abs(" + field + ") < '1e300'::float8 THEN " + field + "::float8 END";
 }
 
 }  // namespace
@@ -118,26 +146,24 @@ PostgresRecordset::PostgresRecordset(const std::string& connectionString, const 
   libpq().PQsetNoticeReceiver(connection_.get(), keepFarewell, &farewell_);
 
   const std::string cursor(kCursor);
-  const std::string batch = std::to_string(options_.batchRows);
-  fetchNext_ = "FETCH FORWARD " + batch + " FROM " + cursor;
-  fetchFirst_ = "MOVE ABSOLUTE 0 IN " + cursor + "; " + fetchNext_;
-
-  exchange(Protocol::Simple, "BEGIN TRANSACTION READ ONLY; SET LOCAL statement_timeout = " +
-                                 std::to_string(options_.statementTimeout.count()));
-  exchange(Protocol::Extended, "DECLARE " + cursor + " SCROLL CURSOR FOR " + sql);
-  fetch(Protocol::Simple, fetchNext_, true, false);
-  const int fields = libpq().PQnfields(batch_.get());
-  fieldCount_ = static_cast<int16_t>(std::min(fields, static_cast<int>(std::numeric_limits<int16_t>::max())));
-  for (int i = 0; i < fieldCount_; ++i) fieldNames_.emplace_back(libpq().PQfname(batch_.get(), i));
+  fetchNext_ = "FETCH FORWARD " + std::to_string(options_.batchRows) + " FROM " + cursor;
+  if (options_.reducer) {
+    reduce(sql, *options_.reducer);
+  } else {
+    exchange(Protocol::Simple, "BEGIN TRANSACTION READ ONLY; SET LOCAL statement_timeout = " +
+                                   std::to_string(options_.statementTimeout.count()));
+    exchange(Protocol::Extended, "DECLARE " + cursor + " NO SCROLL CURSOR FOR " + sql);
+    cursorOpen_ = true;
+  }
+  start();
 }
 
 PostgresRecordset::~PostgresRecordset() = default;
 
 void PostgresRecordset::raiseConnectionError(const std::string& message) {
-  // A connection in an unknown state is given up: every later move says so at once.
-  batch_.reset();
+  // A connection in an unknown state is given up.
   connection_.reset();
-  pastEnd_ = true;
+  cursorOpen_ = false;
   raiseError(ErrorNumber::RecordsetSourceError, message);
 }
 
@@ -150,7 +176,7 @@ void PostgresRecordset::waitForReply(std::chrono::steady_clock::time_point deadl
   while (libpq().PQisBusy(connection)) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0)
-      raiseConnectionError("the server did not reply within " + seconds(options_.replyTimeout));
+      raiseConnectionError("the server did not reply within " + durationText(options_.replyTimeout));
     pollfd socket{libpq().PQsocket(connection), POLLIN, 0};
     const int ready = ::poll(&socket, 1, static_cast<int>(std::min<int64_t>(left.count(), 60000)));
     if (ready < 0 && errno != EINTR) raiseConnectionError("waiting for the server failed");
@@ -189,79 +215,159 @@ PostgresRecordset::Result PostgresRecordset::exchange(Protocol protocol, const s
   if (libpq().PQstatus(connection) != CONNECTION_OK)
     raiseConnectionError(failure.empty() ? lostConnectionMessage() : failure);
   if (!failure.empty()) {
-    pastEnd_ = true;
-    batch_.reset();
     raiseError(ErrorNumber::RecordsetSourceError, failure);
   }
   return last;
 }
 
-bool PostgresRecordset::fetch(Protocol protocol, const std::string& command, bool startsAtFirst, bool endsAtLast) {
-  // The batch in hand goes first, so that two are never held at once.
-  batch_.reset();
-  pastEnd_ = true;
-  batch_ = exchange(protocol, command);
-  if (!batch_ || libpq().PQresultStatus(batch_.get()) != PGRES_TUPLES_OK)
+void PostgresRecordset::learnFields(pg_result* result, int first) {
+  if (!fieldNames_.empty() || records_.size() > 0) return;
+  const int fields = std::min(libpq().PQnfields(result) - first, static_cast<int>(std::numeric_limits<int16_t>::max()));
+  records_ = KeptRecords(static_cast<int16_t>(std::max(fields, 0)));
+  for (int i = 0; i < fields; ++i) fieldNames_.emplace_back(libpq().PQfname(result, first + i));
+}
+
+void PostgresRecordset::readRow(pg_result* result, int row, int first, KeptRow& into) const {
+  into.clear();
+  for (int i = 0; i < records_.fieldCount(); ++i) {
+    const int field = first + i;
+    if (libpq().PQgetisnull(result, row, field)) {
+      into.addNull();
+      continue;
+    }
+    const char* text = libpq().PQgetvalue(result, row, field);
+    const std::string_view view(text, static_cast<std::size_t>(libpq().PQgetlength(result, row, field)));
+    switch (libpq().PQftype(result, field)) {
+      case kBoolOid: into.addBoolean(view == "t"); break;
+      case kByteaOid: keepBytea(text, into); break;
+      case kInt2Oid:
+      case kInt4Oid:
+      case kInt8Oid:
+      case kOidOid: keepInteger(view, into); break;
+      case kFloat4Oid:
+      case kFloat8Oid:
+      case kNumericOid: keepReal(view, into); break;
+      default: into.addText(view); break;
+    }
+  }
+}
+
+bool PostgresRecordset::readMore() {
+  if (!cursorOpen_) return false;
+  const Result batch = exchange(Protocol::Simple, fetchNext_);
+  if (!batch || libpq().PQresultStatus(batch.get()) != PGRES_TUPLES_OK)
     raiseError(ErrorNumber::RecordsetSourceError, "the server sent no rows for a fetch");
-  const int rows = libpq().PQntuples(batch_.get());
-  batchRow_ = 0;
-  batchStartsAtFirst_ = startsAtFirst;
-  batchEndsAtLast_ = endsAtLast || rows < options_.batchRows;
-  pastEnd_ = rows == 0;
+  learnFields(batch.get(), 0);
+  const int rows = libpq().PQntuples(batch.get());
+  for (int row = 0; row < rows; ++row) {
+    readRow(batch.get(), row, 0, row_);
+    records_.append(row_);
+  }
+  if (rows < options_.batchRows) {
+    // Every row is kept: the connection has nothing more to give.
+    cursorOpen_ = false;
+    connection_.reset();
+  }
   return rows > 0;
 }
 
-void PostgresRecordset::moveFirst() {
-  if (batch_ && batchStartsAtFirst_) {
-    if (libpq().PQntuples(batch_.get()) == 0) raiseError(ErrorNumber::NoCurrentRecord);
-    batchRow_ = 0;
-    pastEnd_ = false;
-    return;
-  }
-  if (!fetch(Protocol::Simple, fetchFirst_, true, false)) raiseError(ErrorNumber::NoCurrentRecord);
+std::optional<std::string> PostgresRecordset::reductionSql(const std::string& sql, pg_result* ends,
+                                                           RowReducer& reducer) const {
+  const std::optional<ColumnFormula> formula = reducer.formula();
+  const int16_t yField = reducer.yField();
+  if (!formula || yField < 0 || yField >= records_.fieldCount()) return std::nullopt;
+  // The ends' result holds two fields of ours before the query's own.
+  const Oid xType = libpq().PQftype(ends, 2);
+  const Oid yType = libpq().PQftype(ends, 2 + yField);
+  if (!castsExactly(xType) || !castsExactly(yType)) return std::nullopt;
+  for (std::size_t i = 0; i < fieldNames_.size(); ++i)
+    if (fieldNames_[i].empty() || std::count(fieldNames_.begin(), fieldNames_.end(), fieldNames_[i]) > 1)
+      return std::nullopt;
+
+  const std::string x = "(" + fieldAsDouble("q." + quotedName(fieldNames_[0]), xType) + ") / " +
+                        doubleConstant(formula->xDivisor);
+  const std::string y = fieldAsDouble("q." + quotedName(fieldNames_[static_cast<std::size_t>(yField)]), yType);
+  // |x - lowX| below this keeps t finite, whatever scaleX is.
+  const std::string bound = doubleConstant(1e300 / std::max(std::fabs(formula->scaleX), 1.0));
+  const std::string t = "((" + x + ") - " + doubleConstant(formula->lowX) + ") * " + doubleConstant(formula->scaleX);
+  const std::string width = doubleConstant(formula->pixelWidth);
+  // The column as PixelColumns works it out. A t that single precision cannot hold makes
+  // the draw fail on that row, which is therefore kept; far outside the surface the column
+  // is an edge's; near zero, where a cast to real would underflow, single precision gives
+  // -0, 0 or a negative below -2^-150.
+  const std::string column =
+      "CASE WHEN (" + x + ") IS NULL OR (" + y + ") IS NULL OR abs((" + x + ") - " + doubleConstant(formula->lowX) +
+      ") >= " + bound + " THEN NULL" +
+      " WHEN abs(" + t + ") >= '3.4028235677973366e38'::float8 THEN NULL" +
+      " WHEN " + t + " < '-1e30'::float8 THEN '-1'::float8" +
+      " WHEN " + t + " > '1e30'::float8 THEN " + width +
+      " WHEN abs(" + t + ") < '1e-30'::float8 THEN CASE WHEN " + t + " < '-7.006492321624085e-46'::float8 THEN '-1'::float8 ELSE '0'::float8 END" +
+      " ELSE least(" + width + ", greatest('-1'::float8, floor((" + t + ")::float4::float8 / " +
+      doubleConstant(formula->unitsPerPixel) + "))) END";
+  // Rows numbered in the query's order; runs of one column; per run the first, the last,
+  // the first lowest and the first highest; then those rows of a second reading of the
+  // query, numbered the same way in the same snapshot.
+  const std::string numbered = "SELECT row_number() OVER () AS tessil_n, " + column + " AS tessil_c, " + y +
+                               " AS tessil_y, q.* FROM (" + sql + "\n) AS q";
+  return "WITH s AS NOT MATERIALIZED (" + numbered + "),\n"
+         "r AS (SELECT tessil_n, tessil_y, CASE WHEN tessil_c IS NULL OR tessil_c IS DISTINCT FROM lag(tessil_c) OVER () "
+         "OR tessil_n = 1 THEN tessil_n END AS tessil_start FROM s),\n"
+         "g AS (SELECT tessil_n, tessil_y, max(tessil_start) OVER (ROWS UNBOUNDED PRECEDING) AS tessil_run FROM r),\n"
+         "k AS (SELECT min(tessil_n) AS a, max(tessil_n) AS b, (min(ARRAY[tessil_y, tessil_n::float8]))[2]::bigint AS lo, "
+         "(-(max(ARRAY[tessil_y, -tessil_n::float8]))[2])::bigint AS hi FROM g GROUP BY tessil_run)\n"
+         "SELECT * FROM s WHERE tessil_n IN (SELECT unnest(ARRAY[a, b, lo, hi]) FROM k) ORDER BY tessil_n";
 }
 
-void PostgresRecordset::moveLast(int32_t) {
-  if (batch_ && batchEndsAtLast_ && libpq().PQntuples(batch_.get()) > 0) {
-    batchRow_ = libpq().PQntuples(batch_.get()) - 1;
-    pastEnd_ = false;
+void PostgresRecordset::reduce(const std::string& sql, RowReducer& reducer) {
+  finishReading();
+  // One snapshot for every statement, read in the order a cursor reads it: no parallel
+  // plan, whose rows may come in another order each time.
+  exchange(Protocol::Simple, "BEGIN TRANSACTION ISOLATION LEVEL REPEATABLE READ READ ONLY; SET LOCAL statement_timeout = " +
+                                 std::to_string(options_.statementTimeout.count()) +
+                                 "; SET LOCAL max_parallel_workers_per_gather = 0");
+  const std::string query = "(" + sql + "\n)";
+  const Result ends = exchange(
+      Protocol::Extended,
+      "(SELECT 0 AS tessil_end, 0::bigint AS tessil_n, q.* FROM " + query + " AS q LIMIT 1)\nUNION ALL\n"
+      "(SELECT 1, s.* FROM (SELECT row_number() OVER () AS tessil_n, q.* FROM " + query +
+      " AS q) AS s ORDER BY tessil_n DESC LIMIT 1)");
+  if (!ends || libpq().PQresultStatus(ends.get()) != PGRES_TUPLES_OK)
+    raiseError(ErrorNumber::RecordsetSourceError, "the server sent no rows for the query's ends");
+  learnFields(ends.get(), 2);
+  if (libpq().PQntuples(ends.get()) < 2) {
+    connection_.reset();
     return;
   }
-  if (!fetch(Protocol::Simple, "FETCH LAST FROM " + std::string(kCursor), false, true))
-    raiseError(ErrorNumber::NoCurrentRecord);
-}
+  KeptRow first, last;
+  readRow(ends.get(), 0, 2, first);
+  readRow(ends.get(), 1, 2, last);
+  reducer.begin(fieldNames_, first, last);
 
-void PostgresRecordset::moveNext() {
-  if (pastEnd_) raiseError(ErrorNumber::NoCurrentRecord);
-  if (batchRow_ + 1 < libpq().PQntuples(batch_.get())) {
-    ++batchRow_;
-    return;
+  if (const auto reduction = reductionSql(sql, ends.get(), reducer)) {
+    const Result kept = exchange(Protocol::Extended, *reduction);
+    if (!kept || libpq().PQresultStatus(kept.get()) != PGRES_TUPLES_OK)
+      raiseError(ErrorNumber::RecordsetSourceError, "the server sent no rows for the reduction");
+    const int rows = libpq().PQntuples(kept.get());
+    for (int row = 0; row < rows; ++row) {
+      readRow(kept.get(), row, 3, row_);
+      records_.append(row_);
+    }
+  } else {
+    exchange(Protocol::Extended, "DECLARE " + std::string(kCursor) + " NO SCROLL CURSOR FOR " + sql);
+    for (;;) {
+      const Result batch = exchange(Protocol::Simple, fetchNext_);
+      if (!batch || libpq().PQresultStatus(batch.get()) != PGRES_TUPLES_OK)
+        raiseError(ErrorNumber::RecordsetSourceError, "the server sent no rows for a fetch");
+      const int rows = libpq().PQntuples(batch.get());
+      for (int row = 0; row < rows; ++row) {
+        readRow(batch.get(), row, 0, row_);
+        reducer.add(row_, records_);
+      }
+      if (rows < options_.batchRows) break;
+    }
+    reducer.end(records_);
   }
-  if (batchEndsAtLast_) {
-    pastEnd_ = true;
-    return;
-  }
-  fetch(Protocol::Simple, fetchNext_, false, false);
-}
-
-Variant PostgresRecordset::currentValue(int16_t ordinal) const {
-  if (pastEnd_) raiseError(ErrorNumber::NoCurrentRecord);
-  pg_result* batch = batch_.get();
-  if (libpq().PQgetisnull(batch, batchRow_, ordinal)) return Variant::null();
-  const char* text = libpq().PQgetvalue(batch, batchRow_, ordinal);
-  const std::string_view view(text, static_cast<std::size_t>(libpq().PQgetlength(batch, batchRow_, ordinal)));
-  switch (libpq().PQftype(batch, ordinal)) {
-    case kBoolOid: return Variant::boolean(view == "t");
-    case kByteaOid: return byteaText(text);
-    case kInt2Oid:
-    case kInt4Oid:
-    case kInt8Oid:
-    case kOidOid: return integerText(view);
-    case kFloat4Oid:
-    case kFloat8Oid:
-    case kNumericOid: return realText(view);
-    default: return Variant::string(fromUtf8(view));
-  }
+  connection_.reset();
 }
 
 }  // namespace tessil::platform

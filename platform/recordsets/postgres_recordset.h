@@ -4,10 +4,12 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/recordsets/recordset.h"
+#include "platform/recordsets/kept_recordset.h"
+#include "platform/recordsets/row_reducer.h"
 
 struct pg_conn;
 struct pg_result;
@@ -16,18 +18,29 @@ namespace tessil::platform {
 
 /// How a PostgreSQL recordset talks to its server.
 struct PostgresOptions {
-  /// Records fetched per round trip; memory holds at most one batch.
+  /// Records fetched per round trip.
   int32_t batchRows = 1000;
   /// How long the server may work on one command before it cancels it itself.
   std::chrono::milliseconds statementTimeout{30000};
   /// How long to wait for any reply before giving the connection up; longer than the
   /// statement timeout, so that a working server answers with its own message first.
   std::chrono::milliseconds replyTimeout{35000};
+  /// When set, the server returns only the rows the reducer would keep.
+  RowReducerRef reducer;
 };
 
-/// The records of one query, run in a read-only transaction through a scrollable cursor
-/// that is fetched in batches: memory stays bounded, a pass over n records costs about
-/// n / batchRows round trips, and moving to the last record fetches that record alone.
+/// The records of one query, run in a read-only transaction through a cursor that is
+/// fetched in batches as the moves first need them (see KeptRecordset): a pass over n
+/// records costs about n / batchRows round trips, the query runs once, and once its last
+/// row is read the connection is closed.
+///
+/// With a reducer, the server reduces: in one read-only snapshot, one statement finds the
+/// first and the last rows, and a second wraps the query in SQL that keeps, for each run
+/// of rows in one pixel column (ColumnFormula), the first, the last, the lowest and the
+/// highest, computed as the reducer computes them: three round trips in all. Where the x
+/// or y field is not of a type whose conversion SQL reproduces exactly (smallint, integer,
+/// bigint, double precision, numeric), or the fields have no distinct names, the rows come
+/// through a cursor and the reducer chooses among them here.
 ///
 /// The connection string is libpq's (keywords or a URI). A password comes from it or from
 /// the user's password file; it is never part of an error. Connecting gives up after 10
@@ -39,24 +52,18 @@ struct PostgresOptions {
 /// a Boolean; NULL is Null; bytea a BinaryValue; anything else its text. A server error, a
 /// refused connection or a lost one raises error 3146 with the server's (or libpq's)
 /// message.
-class PostgresRecordset : public Recordset {
+class PostgresRecordset : public KeptRecordset {
  public:
-  /// Connects, opens the cursor and fetches the first batch; the new recordset stands on
-  /// the first record.
+  /// Connects, opens the cursor and fetches the first batch (or reduces); the new
+  /// recordset stands on the first record.
   PostgresRecordset(const std::string& connectionString, const std::string& sql, PostgresOptions options = {});
   ~PostgresRecordset() override;
-
-  void moveFirst() override;
-  void moveLast(int32_t options = 0) override;
-  void moveNext() override;
-  bool eof() const override { return pastEnd_; }
 
   /// Commands exchanged with the server since the connection opened, one round trip each.
   uint64_t roundTrips() const noexcept { return roundTrips_; }
 
  protected:
-  int16_t fieldCount() const override { return fieldCount_; }
-  Variant currentValue(int16_t ordinal) const override;
+  bool readMore() override;
   std::string fieldName(int16_t ordinal) const override { return fieldNames_[static_cast<std::size_t>(ordinal)]; }
 
  private:
@@ -73,30 +80,29 @@ class PostgresRecordset : public Recordset {
   /// Sends one command and waits for all its results; returns the last. A failing
   /// result, a lost connection or no reply in time raises error 3146.
   Result exchange(Protocol protocol, const std::string& command);
-  /// Replaces the batch in hand with the rows `command` fetches; false when it has none.
-  bool fetch(Protocol protocol, const std::string& command, bool startsAtFirst, bool endsAtLast);
   void waitForReply(std::chrono::steady_clock::time_point deadline);
   /// Why the connection was lost: the server's own farewell when it sent one, else libpq's.
   std::string lostConnectionMessage() const;
   [[noreturn]] void raiseConnectionError(const std::string& message);
+
+  /// Takes the field count and names from `result`, from field `first` on.
+  void learnFields(pg_result* result, int first);
+  /// Reads row `row` of `result`, from field `first` on.
+  void readRow(pg_result* result, int row, int first, KeptRow& into) const;
+  void reduce(const std::string& sql, RowReducer& reducer);
+  /// The reduction's statement, or nothing when SQL cannot reproduce the reducer's columns.
+  std::optional<std::string> reductionSql(const std::string& sql, pg_result* ends, RowReducer& reducer) const;
 
   PostgresOptions options_;
   // A server's notice that it is ending the connection, heard during the current exchange;
   // the connection's notice receiver writes it, so it must outlive the connection.
   std::string farewell_;
   std::unique_ptr<pg_conn, ConnectionFinish> connection_;
-  Result batch_;
-  int batchRow_ = 0;
-  // What is known of the batch in hand: whether it begins at the first record and
-  // whether it ends at the last one.
-  bool batchStartsAtFirst_ = false;
-  bool batchEndsAtLast_ = false;
-  bool pastEnd_ = true;
-  int16_t fieldCount_ = 0;
-  std::vector<std::string> fieldNames_;
+  bool cursorOpen_ = false;
   uint64_t roundTrips_ = 0;
   std::string fetchNext_;
-  std::string fetchFirst_;
+  std::vector<std::string> fieldNames_;
+  KeptRow row_;
 };
 
 }  // namespace tessil::platform

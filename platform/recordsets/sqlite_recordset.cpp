@@ -1,13 +1,14 @@
-// Streaming an SQLite query result through the recordset moves.
+// Reading an SQLite query result once, keeping its rows, refusing any query that would write.
 #include "platform/recordsets/sqlite_recordset.h"
 
 #include "platform/recordsets/sqlite_library.h"
 
 #include <algorithm>
 #include <limits>
+#include <span>
 
+#include "platform/recordsets/duration_text.h"
 #include "platform/runtime/runtime_error.h"
-#include "platform/runtime/utf16.h"
 
 namespace tessil::platform {
 
@@ -16,26 +17,26 @@ namespace {
 // A writer holds its lock only while it commits; waiting this long rides that out without
 // ever waiting without end.
 constexpr int kBusyTimeoutMilliseconds = 2000;
+// Virtual-machine steps between two looks at the clock.
+constexpr int kProgressInterval = 1000;
 
-Variant integerValue(int64_t value) {
-  if (value >= std::numeric_limits<int32_t>::min() && value <= std::numeric_limits<int32_t>::max())
-    return Variant::longInteger(static_cast<int32_t>(value));
-  return Variant::real(static_cast<double>(value));
-}
+constexpr char kNotARead[] = "the query is not a pure read and was not run: only a single SELECT may run";
 
-Variant textValue(const void* text, int length) {
-  if (length <= 0) return Variant::string(u"");
-  return Variant::string(fromUtf8(std::string_view(static_cast<const char*>(text), static_cast<std::size_t>(length))));
-}
-
-Variant binaryValue(const void* bytes, int length) {
-  // A blob of no bytes comes back as a null pointer.
-  std::vector<uint8_t> copy;
-  if (length > 0) {
-    const auto* begin = static_cast<const uint8_t*>(bytes);
-    copy.assign(begin, begin + length);
+// Only reading: a query may select, read tables, call functions and recurse. Attaching a
+// database, pragmas, transactions and every kind of write are refused while the statement
+// is prepared, before any of it runs.
+int allowOnlyReading(void* context, int action, const char*, const char*, const char*, const char*) {
+  auto& authority = *static_cast<SqliteRecordset::Authority*>(context);
+  if (authority.ownStatement) return SQLITE_OK;
+  switch (action) {
+    case SQLITE_SELECT:
+    case SQLITE_READ:
+    case SQLITE_FUNCTION:
+    case SQLITE_RECURSIVE: return SQLITE_OK;
+    default:
+      authority.refused = true;
+      return SQLITE_DENY;
   }
-  return Variant::object(std::make_shared<BinaryValue>(std::move(copy)));
 }
 
 }  // namespace
@@ -44,7 +45,8 @@ void SqliteRecordset::DatabaseClose::operator()(sqlite3* db) const { sqlite().sq
 
 void SqliteRecordset::StatementFinalize::operator()(sqlite3_stmt* statement) const { sqlite().sqlite3_finalize(statement); }
 
-SqliteRecordset::SqliteRecordset(const std::string& path, const std::string& sql) {
+SqliteRecordset::SqliteRecordset(const std::string& path, const std::string& sql, SqliteOptions options)
+    : options_(std::move(options)) {
   sqlite3* db = nullptr;
   // No URI parsing: the path names a file and nothing else, and read-only means read-only.
   const int opened = sqlite().sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -55,30 +57,43 @@ SqliteRecordset::SqliteRecordset(const std::string& path, const std::string& sql
   }
   sqlite().sqlite3_extended_result_codes(db, 1);
   sqlite().sqlite3_busy_timeout(db, kBusyTimeoutMilliseconds);
+  sqlite().sqlite3_progress_handler(db, kProgressInterval, &SqliteRecordset::progress, this);
+  prepare(sql);
 
+  const int columns = sqlite().sqlite3_column_count(statement_.get());
+  records_ = KeptRecords(static_cast<int16_t>(std::min(columns, static_cast<int>(std::numeric_limits<int16_t>::max()))));
+  if (options_.reducer) reduce(*options_.reducer);
+  start();
+}
+
+SqliteRecordset::~SqliteRecordset() = default;
+
+void SqliteRecordset::prepare(const std::string& sql) {
+  sqlite3* db = db_.get();
+  // It stays in place for as long as the statement lives, as SQLite prepares it again
+  // after a change of schema.
+  sqlite().sqlite3_set_authorizer(db, allowOnlyReading, &authority_);
   sqlite3_stmt* statement = nullptr;
   const char* tail = nullptr;
-  if (sqlite().sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &statement, &tail) != SQLITE_OK)
-    raiseSourceError();
+  const int prepared = sqlite().sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &statement, &tail);
   statement_.reset(statement);
+  if (authority_.refused) raiseError(ErrorNumber::RecordsetSourceError, kNotARead);
+  if (prepared != SQLITE_OK) raiseSourceError();
   if (!statement_) raiseError(ErrorNumber::RecordsetSourceError, "the query holds no statement");
   // A second statement would be silently left unrun; say so instead.
   sqlite3_stmt* second = nullptr;
   const int remaining = static_cast<int>(sql.c_str() + sql.size() - tail);
-  if (sqlite().sqlite3_prepare_v2(db, tail, remaining, &second, nullptr) != SQLITE_OK) raiseSourceError();
-  if (second != nullptr) {
-    sqlite().sqlite3_finalize(second);
+  const int preparedSecond = sqlite().sqlite3_prepare_v2(db, tail, remaining, &second, nullptr);
+  sqlite().sqlite3_finalize(second);
+  // A second statement the authorizer refused is a second statement all the same.
+  if (second != nullptr || authority_.refused)
     raiseError(ErrorNumber::RecordsetSourceError, "the query holds more than one statement");
-  }
-  const int columns = sqlite().sqlite3_column_count(statement_.get());
-  fieldCount_ = static_cast<int16_t>(std::min(columns, static_cast<int>(std::numeric_limits<int16_t>::max())));
-  lastRow_.resize(static_cast<std::size_t>(fieldCount_));
-  restart();
-  position_ = 0;
-  pastEnd_ = !stepForward();
+  if (preparedSecond != SQLITE_OK) raiseSourceError();
+  // What the authorizer cannot see (VACUUM INTO writes a new file) SQLite itself reports;
+  // a statement that returns no columns (REINDEX with nothing to do) is no query either.
+  if (!sqlite().sqlite3_stmt_readonly(statement_.get()) || sqlite().sqlite3_column_count(statement_.get()) == 0)
+    raiseError(ErrorNumber::RecordsetSourceError, kNotARead);
 }
-
-SqliteRecordset::~SqliteRecordset() = default;
 
 std::string SqliteRecordset::fieldName(int16_t ordinal) const {
   const char* name = sqlite().sqlite3_column_name(statement_.get(), ordinal);
@@ -87,160 +102,89 @@ std::string SqliteRecordset::fieldName(int16_t ordinal) const {
 
 void SqliteRecordset::raiseSourceError() const { raiseError(ErrorNumber::RecordsetSourceError, sqlite().sqlite3_errmsg(db_.get())); }
 
-void SqliteRecordset::restart() const {
-  sqlite().sqlite3_reset(statement_.get());
-  statementRow_ = kNotStarted;
+int SqliteRecordset::progress(void* self) {
+  auto& records = *static_cast<SqliteRecordset*>(self);
+  if (records.spent_ + (std::chrono::steady_clock::now() - records.stepStarted_) <= records.options_.statementTimeout)
+    return 0;
+  records.timedOut_ = true;
+  return 1;
 }
 
-uint32_t SqliteRecordset::dataVersion() const {
-  // Changes whenever another connection has changed the file; read inside a run, whose
-  // read transaction keeps it steady.
-  unsigned int version = 0;
-  sqlite().sqlite3_file_control(db_.get(), "main", SQLITE_FCNTL_DATA_VERSION, &version);
-  return version;
-}
-
-void SqliteRecordset::copyRow() const {
+bool SqliteRecordset::step(KeptRow& row) {
   sqlite3_stmt* statement = statement_.get();
-  for (int i = 0; i < fieldCount_; ++i) {
-    CopiedValue& copy = lastRow_[static_cast<std::size_t>(i)];
-    copy.storageClass = sqlite().sqlite3_column_type(statement, i);
-    switch (copy.storageClass) {
-      case SQLITE_INTEGER: copy.integer = sqlite().sqlite3_column_int64(statement, i); break;
-      case SQLITE_FLOAT: copy.real = sqlite().sqlite3_column_double(statement, i); break;
-      case SQLITE_TEXT:
-      case SQLITE_BLOB: {
-        // The bytes first, then their count, as SQLite asks.
-        const auto* bytes = copy.storageClass == SQLITE_TEXT
-                                ? reinterpret_cast<const char*>(sqlite().sqlite3_column_text(statement, i))
-                                : static_cast<const char*>(sqlite().sqlite3_column_blob(statement, i));
-        const int length = sqlite().sqlite3_column_bytes(statement, i);
-        if (length > 0) copy.bytes.assign(bytes, static_cast<std::size_t>(length));
-        else copy.bytes.clear();
-        break;
-      }
-      default: break;
-    }
-  }
-}
-
-bool SqliteRecordset::stepForward() const {
-  // The last row is known to be last only once the step after it says so, and then the
-  // statement has let go of it: until it is known, the row in hand is copied first.
-  if (!lastRowKnown_ && statementRow_ >= 0) copyRow();
-  const bool firstStep = statementRow_ == kNotStarted;
-  const int result = sqlite().sqlite3_step(statement_.get());
-  if (result == SQLITE_ROW || result == SQLITE_DONE) {
-    if (firstStep) {
-      runVersion_ = dataVersion();
-      if (runVersion_ != knownVersion_) {
-        knownCount_ = -1;
-        lastRowKnown_ = false;
-      }
-    }
-    if (result == SQLITE_ROW) {
-      statementRow_ = firstStep ? 0 : statementRow_ + 1;
-      return true;
-    }
-    knownCount_ = firstStep ? 0 : statementRow_ + 1;
-    lastRowKnown_ = knownCount_ > 0;
-    knownVersion_ = runVersion_;
-    statementRow_ = kFinished;
+  stepStarted_ = std::chrono::steady_clock::now();
+  const int result = sqlite().sqlite3_step(statement);
+  spent_ += std::chrono::steady_clock::now() - stepStarted_;
+  if (result == SQLITE_DONE) {
+    sqlite().sqlite3_reset(statement);
     return false;
   }
-  // The statement keeps the error until it is reset; take the message first.
-  pastEnd_ = true;
-  const std::string message = sqlite().sqlite3_errmsg(db_.get());
-  restart();
-  raiseError(ErrorNumber::RecordsetSourceError, message);
-}
-
-void SqliteRecordset::catchUp() const {
-  if (statementRow_ == position_) return;
-  if (statementRow_ < 0 || statementRow_ > position_) restart();
-  while (statementRow_ < position_) {
-    if (!stepForward()) {
-      // The database changed between runs and no longer holds this record.
-      pastEnd_ = true;
-      raiseError(ErrorNumber::NoCurrentRecord);
-    }
+  if (result != SQLITE_ROW) {
+    // The statement keeps the error until it is reset; take the message first.
+    const std::string message = timedOut_ ? "the query was stopped at its time limit of " +
+                                                durationText(options_.statementTimeout)
+                                          : std::string(sqlite().sqlite3_errmsg(db_.get()));
+    sqlite().sqlite3_reset(statement);
+    if (result == SQLITE_NOMEM) raiseError(ErrorNumber::OutOfMemory);
+    raiseError(ErrorNumber::RecordsetSourceError, message);
   }
-}
-
-void SqliteRecordset::moveFirst() {
-  position_ = 0;
-  if (statementRow_ != 0) {
-    restart();
-    if (!stepForward()) {
-      pastEnd_ = true;
-      raiseError(ErrorNumber::NoCurrentRecord);
-    }
-  }
-  pastEnd_ = false;
-}
-
-void SqliteRecordset::moveLast(int32_t) {
-  if (!knowledgeHolds()) {
-    restart();
-    if (!stepForward()) {
-      pastEnd_ = true;
-      raiseError(ErrorNumber::NoCurrentRecord);
-    }
-    if (!knowledgeHolds()) {
-      while (stepForward()) {
+  row.clear();
+  for (int i = 0; i < records_.fieldCount(); ++i) {
+    switch (sqlite().sqlite3_column_type(statement, i)) {
+      case SQLITE_INTEGER: row.addInteger(sqlite().sqlite3_column_int64(statement, i)); break;
+      case SQLITE_FLOAT: row.addReal(sqlite().sqlite3_column_double(statement, i)); break;
+      case SQLITE_TEXT: {
+        // The bytes first, then their count, as SQLite asks.
+        const auto* text = reinterpret_cast<const char*>(sqlite().sqlite3_column_text(statement, i));
+        if (text == nullptr) raiseError(ErrorNumber::OutOfMemory);
+        row.addText(std::string_view(text, static_cast<std::size_t>(sqlite().sqlite3_column_bytes(statement, i))));
+        break;
       }
+      case SQLITE_BLOB: {
+        const auto* blob = static_cast<const uint8_t*>(sqlite().sqlite3_column_blob(statement, i));
+        const auto length = static_cast<std::size_t>(sqlite().sqlite3_column_bytes(statement, i));
+        // A blob of no bytes comes back as a null pointer.
+        row.addBlob(length > 0 ? std::span<const uint8_t>(blob, length) : std::span<const uint8_t>());
+        break;
+      }
+      default: row.addNull(); break;
     }
   }
-  // The last row is read from its copy, so the run can end now and let go of its lock.
-  restart();
-  position_ = knownCount_ - 1;
-  pastEnd_ = false;
+  return true;
 }
 
-void SqliteRecordset::moveNext() {
-  if (pastEnd_) raiseError(ErrorNumber::NoCurrentRecord);
-  if (onLastRowCopy() || knowledgeHolds()) {
-    ++position_;
-    pastEnd_ = position_ >= knownCount_;
-    // Past the end nothing more is read: the run ends, and with it its read lock.
-    if (pastEnd_) restart();
-    return;
-  }
-  // Until the end has been seen, only a step can tell whether another record follows.
-  catchUp();
-  ++position_;
-  pastEnd_ = !stepForward();
+bool SqliteRecordset::readMore() {
+  if (!step(row_)) return false;
+  records_.append(row_);
+  return true;
 }
 
-Variant SqliteRecordset::currentValue(int16_t ordinal) const {
-  if (pastEnd_) raiseError(ErrorNumber::NoCurrentRecord);
-  if (onLastRowCopy()) {
-    const CopiedValue& copy = lastRow_[static_cast<std::size_t>(ordinal)];
-    switch (copy.storageClass) {
-      case SQLITE_INTEGER: return integerValue(copy.integer);
-      case SQLITE_FLOAT: return Variant::real(copy.real);
-      case SQLITE_TEXT: return textValue(copy.bytes.data(), static_cast<int>(copy.bytes.size()));
-      case SQLITE_BLOB: return binaryValue(copy.bytes.data(), static_cast<int>(copy.bytes.size()));
-      default: return Variant::null();
+void SqliteRecordset::reduce(RowReducer& reducer) {
+  // Both runs read one snapshot of the file, so the ends found by the first are those the
+  // second meets.
+  sqlite3* db = db_.get();
+  authority_.ownStatement = true;
+  const int begun = sqlite().sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  authority_.ownStatement = false;
+  if (begun != SQLITE_OK) raiseSourceError();
+  struct EndRead {
+    SqliteRecordset& records;
+    ~EndRead() {
+      records.authority_.ownStatement = true;
+      sqlite().sqlite3_exec(records.db_.get(), "COMMIT", nullptr, nullptr, nullptr);
+      records.authority_.ownStatement = false;
     }
-  }
-  catchUp();
-  sqlite3_value* value = sqlite().sqlite3_column_value(statement_.get(), ordinal);
-  switch (sqlite().sqlite3_value_type(value)) {
-    case SQLITE_INTEGER: return integerValue(sqlite().sqlite3_value_int64(value));
-    case SQLITE_FLOAT: return Variant::real(sqlite().sqlite3_value_double(value));
-    case SQLITE_TEXT: {
-      // The text first, then its length, as SQLite asks.
-      const unsigned char* text = sqlite().sqlite3_value_text(value);
-      if (text == nullptr) raiseError(ErrorNumber::OutOfMemory);
-      return textValue(text, sqlite().sqlite3_value_bytes(value));
-    }
-    case SQLITE_BLOB: {
-      const void* blob = sqlite().sqlite3_value_blob(value);
-      return binaryValue(blob, sqlite().sqlite3_value_bytes(value));
-    }
-    default: return Variant::null();
-  }
+  } endRead{*this};
+  finishReading();
+  KeptRow first, last;
+  if (!step(first)) return;
+  last = first;
+  while (step(row_)) std::swap(last, row_);
+  std::vector<std::string> names;
+  for (int16_t i = 0; i < records_.fieldCount(); ++i) names.push_back(fieldName(i));
+  reducer.begin(names, first, last);
+  while (step(row_)) reducer.add(row_, records_);
+  reducer.end(records_);
 }
 
 }  // namespace tessil::platform

@@ -227,10 +227,11 @@ class FaultBeforeMove : public platform::Recordset {
 
 // The server that holds the records fails at each step of a draw in turn, two ways: the
 // server ends the connection (pg_terminate_backend from another one) or stops at once
-// (pg_ctl stop -m immediate). Each time the call ends within seconds with a recordset error
-// carrying the server's message, the control keeps what the steps before the failure wrote,
-// and once the server is back the next draw works.
-TEST(DrawFromRecordsetOnAServer, EachServerFaultEndsTheCallWithItsMessageAndTheStateOfItsStep) {
+// (pg_ctl stop -m immediate). A fault while records remain to be read ends the call within
+// seconds with a recordset error carrying the server's message, and the control keeps what
+// the steps before the failure wrote; once every record is read, a fault changes nothing.
+// Once the server is back the next draw works.
+TEST(DrawFromRecordsetOnAServer, AServerFaultEndsTheCallOnlyWhileRecordsRemainToBeRead) {
   using namespace std::chrono_literals;
   const auto shared = testing::testServer();
   const auto disposable = testing::disposableServer();
@@ -249,22 +250,22 @@ TEST(DrawFromRecordsetOnAServer, EachServerFaultEndsTheCallWithItsMessageAndTheS
   const Captions drawnY{".", "5.5", "11.", "16.5", "22."};
 
   enum class Fault { Terminate, Stop };
-  enum class Surface { Unchanged, Cleared, FirstBatch };
+  enum class Surface { Unchanged, Drawn };
   struct Case {
     const char* step;
     FaultBeforeMove::Move move;
     int nth;  // 0: at the first segment drawn
-    bool minXNew, xNew, yNew;
+    bool fails, minXNew, xNew, yNew;
     Surface surface;
   };
   using Move = FaultBeforeMove::Move;
+  // The move to the last record reads every record, 200 a round trip; from then on the
+  // draw replays what it read and needs the server no more.
   const Case cases[] = {
-      {"the move to the last record", Move::Last, 1, true, false, false, Surface::Unchanged},
-      {"the first column search", Move::First, 2, true, true, false, Surface::Unchanged},
-      {"the renderer's count", Move::First, 4, true, true, true, Surface::Unchanged},
-      {"the renderer's drawing pass", Move::First, 7, true, true, true, Surface::Cleared},
-      // The first batch is drawn; the fetch of the next one meets the fault.
-      {"the drawing of the curve", Move::Next, 0, true, true, true, Surface::FirstBatch},
+      {"the first fetch beyond the first batch", Move::Last, 1, true, true, false, false, Surface::Unchanged},
+      {"the first column search", Move::First, 2, false, true, true, true, Surface::Drawn},
+      {"the renderer's count", Move::First, 4, false, true, true, true, Surface::Drawn},
+      {"the drawing of the curve", Move::Next, 0, false, true, true, true, Surface::Drawn},
   };
   for (const Fault fault : {Fault::Terminate, Fault::Stop}) {
     const std::string server = fault == Fault::Terminate ? *shared : *disposable;
@@ -298,14 +299,19 @@ TEST(DrawFromRecordsetOnAServer, EachServerFaultEndsTheCallWithItsMessageAndTheS
       const auto started = std::chrono::steady_clock::now();
       try {
         curvetta.drawFromRecordset(faulty, 1);
-        ADD_FAILURE() << "the draw did not notice the fault";
+        EXPECT_FALSE(c.fails) << "the draw did not notice the fault";
       } catch (const platform::RuntimeError& error) {
+        EXPECT_TRUE(c.fails);
         EXPECT_EQ(error.number(), number(ErrorNumber::RecordsetSourceError));
         if (fault == Fault::Terminate) EXPECT_EQ(error.description(), "terminating connection due to administrator command");
         else EXPECT_EQ(error.description(), "terminating connection due to immediate shutdown command");
       }
       EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
-      EXPECT_TRUE(faulted);
+      // Once every record is read the connection is closed, and its backend may be gone
+      // before the fault comes.
+      if (c.fails || fault == Fault::Stop) {
+        EXPECT_TRUE(faulted);
+      }
 
       EXPECT_EQ(curvetta.getMinX(), c.minXNew ? drawnExtents[0] : 3);
       EXPECT_EQ(curvetta.getMaxX(), c.xNew ? drawnExtents[1] : 7);
@@ -315,8 +321,7 @@ TEST(DrawFromRecordsetOnAServer, EachServerFaultEndsTheCallWithItsMessageAndTheS
       EXPECT_EQ(captions(curvetta.ejey()), c.yNew ? drawnY : referenceY);
       switch (c.surface) {
         case Surface::Unchanged: EXPECT_EQ(surface.kinds(), ""); break;
-        case Surface::Cleared: EXPECT_EQ(surface.kinds(), "cls"); break;
-        case Surface::FirstBatch: EXPECT_EQ(surface.lines().size(), 199u); break;
+        case Surface::Drawn: EXPECT_EQ(surface.lines().size(), 599u); break;
       }
 
       // Once the server is back, the next draw works on the same control.

@@ -78,41 +78,36 @@ TEST_F(PostgresRecordsetTest, ValuesArriveAsTheVariantsOfTheirTypes) {
   EXPECT_EQ(field(11).asDouble(), std::numeric_limits<double>::infinity());
 }
 
-TEST_F(PostgresRecordsetTest, PassesFetchOneBatchPerRoundTripAndMoveLastFetchesOnlyTheLastRecord) {
+TEST_F(PostgresRecordsetTest, TheFirstPassFetchesOneBatchPerRoundTripAndLaterPassesReplayIt) {
   session_->run("CREATE TABLE " + table("p") + " AS SELECT g AS n FROM generate_series(1, 10) g");
   PostgresOptions options;
   options.batchRows = 3;
-  PostgresRecordset records(server_, "SELECT n FROM " + table("p") + " ORDER BY n", options);
+  // random() gives other values on every run of the query: the same values on every pass
+  // show it ran once.
+  PostgresRecordset records(server_, "SELECT n, random() FROM " + table("p") + " ORDER BY n", options);
   const auto n = [&] { return records.fields().item(0).value().asLong(); };
+  const auto pass = [&] {
+    std::vector<std::pair<int32_t, double>> seen;
+    for (records.moveFirst(); !records.eof(); records.moveNext())
+      seen.emplace_back(n(), platform::toDouble(records.fields().item(1).value()));
+    return seen;
+  };
 
-  std::vector<int32_t> seen;
   auto trips = records.roundTrips();
-  for (; !records.eof(); records.moveNext()) seen.push_back(n());
-  EXPECT_EQ(seen, (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+  const auto first = pass();
+  ASSERT_EQ(first.size(), 10u);
+  EXPECT_EQ(first.back().first, 10);
   // Batches 4-6, 7-9 and the short one, 10, which says it is the last.
   EXPECT_EQ(records.roundTrips() - trips, 3u);
 
+  // Later passes and moves to either end ask nothing more of the server.
   trips = records.roundTrips();
-  records.moveFirst();
-  records.moveNext();
-  EXPECT_EQ(n(), 2);
+  EXPECT_EQ(pass(), first);
   records.moveLast(0);
   EXPECT_EQ(n(), 10);
   records.moveNext();
   EXPECT_TRUE(records.eof());
-  EXPECT_EQ(records.roundTrips() - trips, 2u);
-
-  // From the middle, the last record comes alone; the first batch again afterwards.
-  records.moveFirst();
-  records.moveNext();
-  records.moveNext();
-  records.moveNext();
-  trips = records.roundTrips();
-  records.moveLast(0);
-  EXPECT_EQ(n(), 10);
-  records.moveFirst();
-  EXPECT_EQ(n(), 1);
-  EXPECT_EQ(records.roundTrips() - trips, 2u);
+  EXPECT_EQ(records.roundTrips(), trips);
 }
 
 TEST_F(PostgresRecordsetTest, TheQueryRunsReadOnlyAndAloneLeavingTheDataAsItWas) {
@@ -191,9 +186,11 @@ TEST_F(PostgresRecordsetTest, AConnectionLostMidPassEndsTheMoveWithTheServersMes
   EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
   EXPECT_EQ(error.number(), kSourceError);
   EXPECT_EQ(error.description(), "terminating connection due to administrator command");
-  // Every later move says at once that the connection is gone.
-  EXPECT_EQ(errorOf([&] { records.moveFirst(); }).description(), "the connection to the server was lost");
   EXPECT_TRUE(records.eof());
+  // The records read before stay; a move beyond them meets the same error again at once.
+  records.moveFirst();
+  EXPECT_EQ(records.fields().item(1).value().asLong(), 1);
+  EXPECT_EQ(errorOf([&] { records.moveLast(0); }).description(), "terminating connection due to administrator command");
 }
 
 TEST_F(PostgresRecordsetTest, AServerThatStopsAnsweringIsGivenUpAfterTheReplyTimeout) {

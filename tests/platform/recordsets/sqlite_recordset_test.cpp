@@ -1,7 +1,10 @@
 // The SQLite source: storage classes, read-only opening, SQLite's own errors.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <thread>
 
 #include "platform/runtime/runtime_error.h"
 #include "platform/recordsets/sqlite_recordset.h"
@@ -20,6 +23,16 @@ using platform::VariantType;
 
 constexpr int32_t kSourceError = static_cast<int32_t>(ErrorNumber::RecordsetSourceError);
 
+RuntimeError failure(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const RuntimeError& error) {
+    return error;
+  }
+  ADD_FAILURE() << "no error";
+  return RuntimeError(0, "");
+}
+
 class SqliteRecordsetTest : public ::testing::Test {
  protected:
   std::string database(const std::string& sql) {
@@ -27,9 +40,9 @@ class SqliteRecordsetTest : public ::testing::Test {
     return path_;
   }
   // The error of opening `sql` on the test database.
-  RuntimeError openError(const std::string& sql) {
+  RuntimeError openError(const std::string& sql, platform::SqliteOptions options = {}) {
     try {
-      SqliteRecordset records(path_, sql);
+      SqliteRecordset records(path_, sql, options);
     } catch (const RuntimeError& error) {
       return error;
     }
@@ -94,18 +107,77 @@ TEST_F(SqliteRecordsetTest, TextAndNullsConvertAsTheRuntimeConvertsThem) {
   }
 }
 
-TEST_F(SqliteRecordsetTest, QueriesThatWouldWriteFailAndLeaveTheFileAsItWas) {
+TEST_F(SqliteRecordsetTest, QueriesThatAreNotPureReadsAreRefusedBeforeTheyRunAndChangeNothing) {
   database("CREATE TABLE t (x); INSERT INTO t VALUES (1), (2);");
-  const auto before = testing::readFileBytes(path_);
-  const char* writers[] = {"INSERT INTO t VALUES (3)", "DELETE FROM t RETURNING x", "DROP TABLE t",
-                           "CREATE TABLE u (y)", "UPDATE t SET x = 0"};
-  for (const char* sql : writers) {
+  // A file that ATTACH would open, and the names VACUUM INTO and a new ATTACH would create.
+  testing::runSqliteScript(folder_.file("other.db"), "CREATE TABLE o (y); INSERT INTO o VALUES (3);");
+  const auto entriesBefore = folder_.entries();
+  const auto bytesBefore = testing::readFileBytes(path_);
+  const auto otherBefore = testing::readFileBytes(folder_.file("other.db"));
+  const std::string copy = folder_.file("copy.db");
+  const std::string attached = folder_.file("other.db");
+  const std::string writers[] = {
+      "VACUUM INTO '" + copy + "'",
+      "VACUUM",
+      "ATTACH '" + attached + "' AS o",
+      "ATTACH '" + folder_.file("new.db") + "' AS n",
+      "ATTACH ':memory:' AS m",
+      "DETACH main",
+      "PRAGMA user_version = 5",
+      "PRAGMA journal_mode = WAL",
+      "PRAGMA table_info(t)",
+      "CREATE TEMP TABLE u (y)",
+      "CREATE TEMP VIEW v AS SELECT 1",
+      "CREATE TABLE u (y)",
+      "INSERT INTO t VALUES (3)",
+      "DELETE FROM t RETURNING x",
+      "UPDATE t SET x = 0",
+      "DROP TABLE t",
+      "ANALYZE",
+      "REINDEX",
+      "BEGIN IMMEDIATE",
+      "SAVEPOINT s",
+      "WITH c AS (SELECT 1) INSERT INTO t SELECT * FROM c",
+  };
+  for (const std::string& sql : writers) {
     const RuntimeError error = openError(sql);
     EXPECT_EQ(error.number(), kSourceError) << sql;
-    EXPECT_EQ(error.description(), "attempt to write a readonly database") << sql;
+    EXPECT_EQ(error.description(), "the query is not a pure read and was not run: only a single SELECT may run") << sql;
   }
-  EXPECT_EQ(testing::readFileBytes(path_), before);
-  EXPECT_EQ(folder_.entries(), std::vector<std::string>{"test.db"});
+  EXPECT_EQ(folder_.entries(), entriesBefore);
+  EXPECT_EQ(testing::readFileBytes(path_), bytesBefore);
+  EXPECT_EQ(testing::readFileBytes(folder_.file("other.db")), otherBefore);
+  // Reads of every shape still run.
+  for (const char* sql : {"SELECT x FROM t", "WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 3) "
+                          "SELECT n FROM c", "VALUES (1), (2)", "SELECT count(*) FROM sqlite_schema"}) {
+    EXPECT_NO_THROW(SqliteRecordset(path_, sql)) << sql;
+  }
+}
+
+TEST_F(SqliteRecordsetTest, AQueryPastItsTimeLimitIsStoppedWithAnErrorNamingTheLimit) {
+  database("CREATE TABLE t (x);");
+  platform::SqliteOptions options;
+  options.statementTimeout = std::chrono::milliseconds(200);
+  const auto started = std::chrono::steady_clock::now();
+  // A recursive WITH that never ends: its first row never comes.
+  const RuntimeError error = openError(
+      "WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c) SELECT max(n) FROM c", options);
+  const auto waited = std::chrono::steady_clock::now() - started;
+  EXPECT_EQ(error.number(), kSourceError);
+  EXPECT_EQ(error.description(), "the query was stopped at its time limit of 200 milliseconds");
+  EXPECT_GE(waited, std::chrono::milliseconds(200));
+  EXPECT_LT(waited, std::chrono::seconds(5));
+
+  // The limit counts the query's own work across its steps, not the time between them.
+  options.statementTimeout = std::chrono::seconds(1);
+  SqliteRecordset records(path_, "WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c) SELECT n FROM c",
+                          options);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+  records.moveNext();
+  EXPECT_EQ(records.fields().item(0).value().asLong(), 2);
+  const RuntimeError endless = failure([&] { records.moveLast(0); });
+  EXPECT_EQ(endless.description(), "the query was stopped at its time limit of 1 second");
+  EXPECT_TRUE(records.eof());
 }
 
 TEST_F(SqliteRecordsetTest, AMissingFileIsAnErrorAndIsNotCreated) {
@@ -143,37 +215,34 @@ TEST_F(SqliteRecordsetTest, AStepThatFailsMidwayEndsTheMoveWithSqlitesMessage) {
     EXPECT_EQ(error.number(), kSourceError);
     EXPECT_EQ(error.description(), "integer overflow");
   }
-  // The query can be started again; it fails at the same row.
+  // The row before the failure is kept; a move beyond it meets the same error again.
   records.moveFirst();
   EXPECT_EQ(records.fields().item(0).value().asLong(), 5);
-  EXPECT_THROW(records.moveLast(0), RuntimeError);
+  EXPECT_EQ(failure([&] { records.moveLast(0); }).description(), "integer overflow");
+  EXPECT_TRUE(records.eof());
 }
 
-TEST_F(SqliteRecordsetTest, APassAfterAnotherConnectionChangedTheDatabaseSeesTheChange) {
+TEST_F(SqliteRecordsetTest, TheStatementRunsOnceAndEveryPassReplaysItsRows) {
+  // random() gives other values on every run of the statement: equal values on every pass
+  // show the statement ran once.
   database("CREATE TABLE t (n INTEGER PRIMARY KEY, v); INSERT INTO t (v) VALUES (1), (2), (3);");
-  SqliteRecordset records(path_, "SELECT v FROM t ORDER BY n");
-  const auto count = [&] {
-    int n = 0;
-    for (records.moveFirst(); !records.eof(); records.moveNext()) ++n;
-    return n;
+  SqliteRecordset records(path_, "SELECT v, random() FROM t ORDER BY n");
+  const auto pass = [&] {
+    std::vector<std::pair<int32_t, double>> rows;
+    for (records.moveFirst(); !records.eof(); records.moveNext())
+      rows.emplace_back(records.fields().item(0).value().asLong(), platform::toDouble(records.fields().item(1).value()));
+    return rows;
   };
-  const auto last = [&] {
-    records.moveLast(0);
-    return records.fields().item(0).value().asLong();
-  };
-  // On the last record, or past the end, the recordset holds no lock that would stop a
-  // writer.
-  EXPECT_EQ(last(), 3);
-  EXPECT_EQ(count(), 3);
-  testing::runSqliteScript(path_, "INSERT INTO t (v) VALUES (4), (5);");
-  EXPECT_EQ(count(), 5);
-  EXPECT_EQ(last(), 5);
-  testing::runSqliteScript(path_, "DELETE FROM t WHERE v > 1;");
-  EXPECT_EQ(last(), 1);
-  EXPECT_EQ(count(), 1);
-  testing::runSqliteScript(path_, "DELETE FROM t;");
-  EXPECT_THROW(records.moveFirst(), RuntimeError);
-  EXPECT_TRUE(records.eof());
+  const auto first = pass();
+  ASSERT_EQ(first.size(), 3u);
+  records.moveLast(0);
+  EXPECT_EQ(platform::toDouble(records.fields().item(1).value()), first.back().second);
+  // Once every row is read the file is not locked, and what a writer changes afterwards
+  // is not seen: the rows are those the one run read.
+  testing::runSqliteScript(path_, "INSERT INTO t (v) VALUES (4); DELETE FROM t WHERE v = 1;");
+  EXPECT_EQ(pass(), first);
+  records.moveLast(0);
+  EXPECT_EQ(records.fields().item(0).value().asLong(), 3);
 }
 
 }  // namespace

@@ -1,0 +1,39 @@
+// The pixel column of the plot surface in which the recordset renderer draws each record.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "platform/recordsets/row_reducer.h"
+#include "platform/runtime/variant.h"
+
+namespace tessil::plot {
+
+/// Places records as plotRecordset does, for a surface of `surfaceWidth` scale units
+/// (its ScaleWidth) whose image is `pixelWidth` pixels wide: the horizontal scale from the
+/// first and last x, X = (x - first x) * scaleX in double precision, narrowed to single
+/// precision as Line receives it, then divided into pixels as the picture box divides it.
+/// Columns left of the surface are all -1 and those right of it all pixelWidth, as Line
+/// draws nothing between two points beyond the same edge.
+class PixelColumns {
+ public:
+  PixelColumns(double surfaceWidth, int32_t pixelWidth, const platform::Variant& firstXField,
+               const platform::Variant& lastXField);
+
+  /// The column of a record with these x and y fields; none when the record cannot be
+  /// placed: its x or y does not convert, y is not finite, or X overflows. Without a
+  /// mapping (the x range is zero or gives no finite scale) every record that converts
+  /// falls in column 0.
+  std::optional<double> column(const platform::Variant& xField, const platform::Variant& yField) const;
+
+  /// The columns as arithmetic; none without a mapping.
+  std::optional<platform::ColumnFormula> formula() const;
+
+ private:
+  int32_t pixelWidth_;
+  bool mapped_ = false;
+  double lowX_ = 0;
+  double scaleX_ = 0;
+};
+
+}  // namespace tessil::plot

@@ -1,0 +1,321 @@
+// drawFromRecordset over a query reduced to its plot's pixel columns: the same extents,
+// labels and pixels as over every record, from SQLite files and from the test server.
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "control/curvetta_control.h"
+#include "platform/elements/picture_box.h"
+#include "platform/recordsets/postgres_recordset.h"
+#include "platform/recordsets/sqlite_recordset.h"
+#include "platform/runtime/checked_arithmetic.h"
+#include "platform/runtime/utf16.h"
+#include "plot/pixel_run_reduction.h"
+#include "plot/renderer_mapping.h"
+#include "tests/plot/recordset_plot_support.h"
+#include "tests/support/bmp_reader.h"
+#include "tests/support/temporary_folder.h"
+#include "tests/support/test_databases.h"
+
+namespace tessil {
+namespace {
+
+// One record: x field (thousandths) and y field; a missing y is NULL.
+struct Row {
+  int64_t x;
+  std::optional<double> y;
+};
+
+std::string doubleText(double value) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.17g", value);
+  return text;
+}
+
+// The rows in the order given, in an SQLite file, with the order kept in a key.
+std::string sqliteTable(const testing::TemporaryFolder& folder, const std::string& name, const std::vector<Row>& rows) {
+  const std::string path = folder.file(name + ".db");
+  sqlite3* db = nullptr;
+  EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  sqlite3_exec(db, "PRAGMA synchronous = OFF; PRAGMA journal_mode = OFF; CREATE TABLE t (n INTEGER PRIMARY KEY, x INTEGER, y REAL); BEGIN", nullptr, nullptr, nullptr);
+  sqlite3_stmt* insert = nullptr;
+  sqlite3_prepare_v2(db, "INSERT INTO t (x, y) VALUES (?, ?)", -1, &insert, nullptr);
+  for (const Row& row : rows) {
+    sqlite3_bind_int64(insert, 1, row.x);
+    if (row.y) sqlite3_bind_double(insert, 2, *row.y);
+    else sqlite3_bind_null(insert, 2);
+    sqlite3_step(insert);
+    sqlite3_reset(insert);
+  }
+  sqlite3_finalize(insert);
+  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  return path;
+}
+
+// The same table on the test server, with y of the type given.
+void serverTable(testing::PostgresSession& session, const std::string& name, const std::vector<Row>& rows,
+                 const std::string& yType) {
+  session.run("CREATE TABLE " + name + " (n integer PRIMARY KEY, x bigint, y " + yType + ")");
+  for (std::size_t start = 0; start < rows.size(); start += 5000) {
+    std::string sql = "INSERT INTO " + name + " VALUES ";
+    for (std::size_t i = start; i < std::min(rows.size(), start + 5000); ++i) {
+      if (i > start) sql += ',';
+      sql += "(" + std::to_string(i) + "," + std::to_string(rows[i].x) + "," +
+             (rows[i].y ? "'" + doubleText(*rows[i].y) + "'" : std::string("NULL")) + ")";
+    }
+    session.run(sql);
+  }
+}
+
+// What a draw leaves: its error, the extents, the ten labels and the surface's pixels.
+struct Drawn {
+  int32_t error = 0;
+  std::array<double, 4> extents{};
+  std::array<std::string, 10> labels;
+  std::vector<uint8_t> bitmap;
+  std::vector<platform::Rgb> pixels;
+};
+
+class ReducedDraw : public ::testing::Test {
+ protected:
+  static control::HostServices services() {
+    control::HostServices s;
+    s.decimalSeparator = u'.';
+    return s;
+  }
+  Drawn draw(control::Curvetta& control, const std::function<platform::RecordsetRef()>& open, const std::string& bmp) {
+    Drawn drawn;
+    try {
+      control.drawFromRecordset(open(), 1);
+    } catch (const platform::RuntimeError& error) {
+      drawn.error = error.number();
+    }
+    drawn.extents = {control.getMinX(), control.getMaxX(), control.getMinY(), control.getMaxY()};
+    for (int16_t i = 0; i < 5; ++i) {
+      drawn.labels[static_cast<std::size_t>(i)] = platform::toUtf8(control.ejex().item(i).caption());
+      drawn.labels[static_cast<std::size_t>(i + 5)] = platform::toUtf8(control.ejey().item(i).caption());
+    }
+    control.saveGraph(platform::fromUtf8(folder_.file(bmp)));
+    drawn.bitmap = testing::readFileBytes(folder_.file(bmp));
+    drawn.pixels = control.grafico().image().pixels();
+    return drawn;
+  }
+
+  // Draws the query both ways on two controls of one size and compares everything; returns
+  // how many records the reduction kept.
+  std::size_t compare(const std::string& what, const std::function<platform::RecordsetRef(platform::RowReducerRef)>& open,
+                      float width = 6495, float height = 4710) {
+    SCOPED_TRACE(what);
+    control::Curvetta whole(services()), reduced(services());
+    whole.resize(width, height);
+    reduced.resize(width, height);
+    const Drawn expected = draw(whole, [&] { return open(nullptr); }, "whole.bmp");
+    std::size_t kept = 0;
+    const Drawn actual = draw(reduced, [&] {
+      auto records = open(std::make_shared<plot::PixelRunReduction>(1, reduced.grafico().scaleWidth(),
+                                                                   reduced.grafico().image().width()));
+      kept = std::dynamic_pointer_cast<platform::KeptRecordset>(records)->keptRecords().size();
+      return records;
+    }, "reduced.bmp");
+    EXPECT_EQ(actual.error, expected.error);
+    EXPECT_EQ(actual.extents, expected.extents);
+    EXPECT_EQ(actual.labels, expected.labels);
+    EXPECT_TRUE(actual.bitmap == expected.bitmap) << "the saved bitmaps differ";
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < expected.pixels.size() && i < actual.pixels.size(); ++i)
+      differing += !(actual.pixels[i] == expected.pixels[i]);
+    EXPECT_EQ(differing, 0u) << "pixels differ";
+    return kept;
+  }
+
+  testing::TemporaryFolder folder_;
+};
+
+// The shapes a query's records take, each a function of its size.
+struct Shape {
+  const char* name;
+  std::vector<Row> (*rows)(int n);
+};
+
+const Shape kShapes[] = {
+    {"sorted", [](int n) {
+       std::vector<Row> rows;
+       std::mt19937 random(7);
+       for (int i = 0; i < n; ++i) rows.push_back({int64_t{i} * 1000, std::sin(i / 300.0) * 50 + (random() % 1000) / 100.0});
+       return rows;
+     }},
+    {"reversed", [](int n) {
+       std::vector<Row> rows;
+       for (int i = n - 1; i >= 0; --i) rows.push_back({int64_t{i} * 37, std::cos(i / 41.0) * 1e6});
+       return rows;
+     }},
+    {"unsorted", [](int n) {
+       std::vector<Row> rows;
+       std::mt19937 random(11);
+       for (int i = 0; i < n; ++i) rows.push_back({static_cast<int64_t>(random() % 100000), (random() % 2001) / 10.0 - 100});
+       return rows;
+     }},
+    {"duplicate x", [](int n) {
+       std::vector<Row> rows;
+       for (int i = 0; i < n; ++i) rows.push_back({int64_t{i / 7} * 500, double((i * 31) % 17)});
+       return rows;
+     }},
+    {"all y equal", [](int n) {
+       std::vector<Row> rows;
+       for (int i = 0; i < n; ++i) rows.push_back({int64_t{i} * 1000, 4.25});
+       return rows;
+     }},
+    {"a spike in one column", [](int n) {
+       std::vector<Row> rows;
+       for (int i = 0; i < n; ++i) rows.push_back({int64_t{i} * 10, i == n / 2 ? 1e4 : (i % 2) * 0.5});
+       return rows;
+     }},
+};
+
+const int kSizes[] = {2, 3, 50, 1000, 32767};
+
+TEST_F(ReducedDraw, EveryShapeAndSizeFromSqliteDrawsTheSamePixelsLabelsAndExtents) {
+  int tables = 0;
+  for (const Shape& shape : kShapes) {
+    for (const int n : kSizes) {
+      const std::string path = sqliteTable(folder_, "t" + std::to_string(tables++), shape.rows(n));
+      const std::size_t kept = compare(std::string(shape.name) + ", " + std::to_string(n) + " records", [&](platform::RowReducerRef reducer) {
+        platform::SqliteOptions options;
+        options.reducer = std::move(reducer);
+        return std::make_shared<platform::SqliteRecordset>(path, "SELECT x, y FROM t ORDER BY n", options);
+      });
+      // A surface 368 pixels wide keeps at most four records a column, and a few beyond its edges.
+      if (std::string(shape.name) != "unsorted") {
+        EXPECT_LE(kept, 4u * 370) << shape.name << " " << n;
+      }
+    }
+  }
+}
+
+TEST_F(ReducedDraw, NarrowAndWideSurfacesAndErrorsGiveWhatTheWholeQueryGives) {
+  struct Case {
+    const char* what;
+    std::vector<Row> rows;
+  };
+  std::vector<Row> withNull = kShapes[0].rows(5000);
+  withNull[3000].y.reset();
+  std::vector<Row> oneX(400, Row{5000, 1});
+  oneX[100].y = 9;
+  const Case cases[] = {
+      {"a NULL y in the middle", withNull},
+      {"one x everywhere: division by zero", oneX},
+      {"one record", {{3000, 7}}},
+      {"far beyond the single range", {{0, 1}, {1, 2}, {1000000000000000000, 3}, {2, 1}}},
+  };
+  for (const Case& c : cases) {
+    const std::string path = sqliteTable(folder_, "c", c.rows);
+    const auto open = [&](platform::RowReducerRef reducer) {
+      platform::SqliteOptions options;
+      options.reducer = std::move(reducer);
+      return std::make_shared<platform::SqliteRecordset>(path, "SELECT x, y FROM t ORDER BY n", options);
+    };
+    compare(c.what, open);
+    std::filesystem::remove(path);
+  }
+  const std::string path = sqliteTable(folder_, "sizes", kShapes[0].rows(20000));
+  for (const auto& [width, height] : std::vector<std::pair<float, float>>{{600, 600}, {30000, 9000}}) {
+    compare("a surface of " + std::to_string(int(width)) + " twips", [&](platform::RowReducerRef reducer) {
+      platform::SqliteOptions options;
+      options.reducer = std::move(reducer);
+      return std::make_shared<platform::SqliteRecordset>(path, "SELECT x, y FROM t ORDER BY n", options);
+    }, width, height);
+  }
+}
+
+// More records than the control draws: the reduced draw against every record drawn with the
+// renderer's mapping and the same Line.
+TEST_F(ReducedDraw, AHundredThousandRecordsDrawAsEveryRecordThroughTheSameMapping) {
+  const std::vector<Row> rows = kShapes[0].rows(100000);
+  const std::string path = sqliteTable(folder_, "large", rows);
+  control::Curvetta reduced(services());
+  reduced.resize(6495, 4710);
+  platform::SqliteOptions options;
+  options.reducer = plot::reduceToSurface(reduced.grafico(), [](const std::vector<std::string>&) { return int16_t{1}; });
+  reduced.drawFromRecordset(std::make_shared<platform::SqliteRecordset>(path, "SELECT x, y FROM t ORDER BY n", options), 1);
+
+  double lowY = *rows[0].y, highY = *rows[0].y;
+  for (const Row& row : rows) lowY = std::min(lowY, *row.y), highY = std::max(highY, *row.y);
+  EXPECT_EQ(reduced.getMinX(), 0);
+  EXPECT_EQ(reduced.getMaxX(), 99999);
+  EXPECT_EQ(reduced.getMinY(), lowY);
+  EXPECT_EQ(reduced.getMaxY(), highY + 10);
+
+  platform::PictureBox reference("reference");
+  reference.setWidth(reduced.grafico().width());
+  reference.setHeight(reduced.grafico().height());
+  reference.cls();
+  const auto mapping = plot::RendererMapping::fromExtents(reference.scaleWidth(), reference.scaleHeight(), 0, 99999,
+                                                          lowY, highY, 10);
+  for (std::size_t i = 1; i < rows.size(); ++i)
+    reference.line(platform::toSingle(mapping.mapX(rows[i - 1].x / 1000.0)), platform::toSingle(mapping.mapY(*rows[i - 1].y)),
+                   platform::toSingle(mapping.mapX(rows[i].x / 1000.0)), platform::toSingle(mapping.mapY(*rows[i].y)));
+  EXPECT_TRUE(reference.image().pixels() == reduced.grafico().image().pixels());
+}
+
+TEST_F(ReducedDraw, TheServerReducesEveryShapeAsTheWholeQueryDraws) {
+  const auto server = testing::testServer();
+  if (!server) GTEST_SKIP() << "no PostgreSQL test server: TESSIL_TEST_POSTGRES is not set";
+  testing::PostgresSession session(*server);
+  int tables = 0;
+  // double precision and numeric reduce in the server's SQL; real comes to the client.
+  for (const char* yType : {"double precision", "numeric", "real"}) {
+    for (const Shape& shape : kShapes) {
+      for (const int n : {2, 1000, 32767}) {
+        if (std::string(yType) != "double precision" && n == 32767) continue;
+        const std::string table = session.schema() + ".t" + std::to_string(tables++);
+        std::vector<Row> rows = shape.rows(n);
+        if (std::string(yType) == "real")
+          for (Row& row : rows) row.y = static_cast<float>(*row.y);
+        serverTable(session, table, rows, yType);
+        compare(std::string(shape.name) + ", " + std::to_string(n) + " records, y " + yType,
+                [&](platform::RowReducerRef reducer) {
+                  platform::PostgresOptions settings;
+                  settings.reducer = std::move(reducer);
+                  return std::make_shared<platform::PostgresRecordset>(*server, "SELECT x, y FROM " + table + " ORDER BY n", settings);
+                });
+      }
+    }
+  }
+}
+
+TEST_F(ReducedDraw, TheServerReducesInThreeRoundTripsAndKeepsTheErrorsOfTheWholeQuery) {
+  const auto server = testing::testServer();
+  if (!server) GTEST_SKIP() << "no PostgreSQL test server: TESSIL_TEST_POSTGRES is not set";
+  testing::PostgresSession session(*server);
+  std::vector<Row> rows = kShapes[0].rows(20000);
+  serverTable(session, session.schema() + ".big", rows, "double precision");
+  control::Curvetta control(services());
+  control.resize(6495, 4710);
+  platform::PostgresOptions options;
+  options.reducer = plot::reduceToSurface(control.grafico(), [](const std::vector<std::string>&) { return int16_t{1}; });
+  platform::PostgresRecordset records(*server, "SELECT x, y FROM " + session.schema() + ".big ORDER BY n", options);
+  EXPECT_EQ(records.roundTrips(), 3u);
+  EXPECT_LE(records.keptRecords().size(), 4u * 370);
+
+  rows[777].y.reset();
+  serverTable(session, session.schema() + ".holed", rows, "double precision");
+  compare("a NULL y", [&](platform::RowReducerRef reducer) {
+    platform::PostgresOptions settings;
+    settings.reducer = std::move(reducer);
+    return std::make_shared<platform::PostgresRecordset>(*server, "SELECT x, y FROM " + session.schema() + ".holed ORDER BY n", settings);
+  });
+}
+
+}  // namespace
+}  // namespace tessil
