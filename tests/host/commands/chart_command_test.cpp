@@ -163,6 +163,73 @@ TEST(TableCommand, ReportsWhatItCannotReadAsOneLine) {
   }
 }
 
+TEST(TableCommand, SnapshotsTakeTheFormatOfTheirNameOrTheOneAskedAndAScale) {
+  testing::TemporaryFolder folder;
+  writeFile(folder.file("points.csv"), "x,y\n0,1\n1,3\n2,2\n");
+  struct Case {
+    std::vector<std::string> options;
+    std::string file;
+    std::string start;  // the format's signature
+  } cases[] = {
+      {{"--snapshot", folder.file("c.svg"), "--scale", "2"}, "c.svg", "<?xml"},
+      {{"--snapshot", folder.file("c.PDF")}, "c.PDF", "%PDF-"},
+      {{"--snapshot", folder.file("c.picture"), "--snapshot-format", "png"}, "c.picture", "\x89PNG"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments{folder.file("points.csv")};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const auto r = run(tableCommand, arguments);
+    ASSERT_EQ(r.status, kChartDrawn) << r.err;
+    EXPECT_NE(r.out.find("wrote " + folder.file(c.file) + "\n"), std::string::npos) << r.out;
+    const auto bytes = testing::readFileBytes(folder.file(c.file));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + std::min(bytes.size(), c.start.size())), c.start) << c.file;
+  }
+  const auto r = run(tableCommand, {folder.file("points.csv"), "--snapshot", folder.file("big.png"), "--scale", "3"});
+  ASSERT_EQ(r.status, kChartDrawn) << r.err;
+  const auto big = testing::readImageFile(folder.file("big.png"));
+  ASSERT_TRUE(big);
+  EXPECT_EQ(big->width, 3 * 433);
+  EXPECT_EQ(big->height, 3 * 314);
+}
+
+TEST(TableCommand, BadSnapshotRequestsAreOneLineAndLeaveNoFile) {
+  testing::TemporaryFolder folder;
+  const std::string csv = folder.file("points.csv");
+  writeFile(csv, "x,y\n0,1\n1,3\n2,2\n");
+  const std::string png = folder.file("c.png");
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    std::string err;
+  } cases[] = {
+      {{csv, "--snapshot", png, "--scale", "5"}, kChartMisused,
+       "curvetta table: --scale takes a whole number from 1 to 4, not '5' (see curvetta table --help)\n"},
+      {{csv, "--snapshot", png, "--scale", "0"}, kChartMisused,
+       "curvetta table: --scale takes a whole number from 1 to 4, not '0' (see curvetta table --help)\n"},
+      {{csv, "--snapshot", png, "--scale", "1.5"}, kChartMisused,
+       "curvetta table: --scale takes a whole number from 1 to 4, not '1.5' (see curvetta table --help)\n"},
+      {{csv, "--scale", "2"}, kChartMisused, "curvetta table: --scale goes with --snapshot (see curvetta table --help)\n"},
+      {{csv, "--snapshot", folder.file("c.gif")}, kChartMisused,
+       "curvetta table: cannot tell the format of '" + folder.file("c.gif") +
+           "': name a .png, .svg or .pdf file, or give --snapshot-format (see curvetta table --help)\n"},
+      {{csv, "--snapshot", png, "--snapshot-format", "jpeg"}, kChartMisused,
+       "curvetta table: --snapshot-format takes png, svg or pdf, not 'jpeg' (see curvetta table --help)\n"},
+      {{csv, "--snapshot", folder.file("missing/c.svg")}, kChartFailed, "curvetta table: error 76: Path not found\n"},
+      {{csv, "--snapshot", folder.path().string() + "/", "--snapshot-format", "pdf"}, kChartFailed,
+       "curvetta table: error 52: Bad file name or number\n"},
+      // 20000 pixels a side make a picture; three times that does not.
+      {{csv, "--size", "20000x300", "--snapshot", png, "--scale", "3"}, kChartFailed,
+       "curvetta table: error 7: Out of memory\n"},
+  };
+  for (const auto& c : cases) {
+    const auto r = run(tableCommand, c.arguments);
+    EXPECT_EQ(r.status, c.status) << c.err;
+    EXPECT_EQ(r.err, c.err);
+    expectOneLine(r);
+  }
+  EXPECT_EQ(folder.entries(), std::vector<std::string>{"points.csv"});
+}
+
 TEST(TableCommand, DrawsTheLargestTableTheControlTakesAndRefusesOneMore) {
   std::string csv;
   for (int i = 0; i < 32767; ++i) csv += std::to_string(i) + "," + std::to_string(i % 50) + "\n";
