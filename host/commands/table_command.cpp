@@ -55,10 +55,7 @@ DrawingCall prepareTable(ChartOptions& options, CommandStreams& io) {
     throw DataError(error.what());
   }
   const auto col = static_cast<int16_t>(table.yColumn);
-  DrawingCall call{"drawLinear", {}};
-  call.arguments.push_back(pointTable(std::move(table)));
-  call.arguments.push_back(platform::Variant::integer(col));
-  return call;
+  return {"drawLinear", {pointTable(std::move(table)), platform::Variant::integer(col)}};
 }
 
 }  // namespace
