@@ -149,16 +149,16 @@ class LineReader {
   std::size_t start_ = 0;
 };
 
-// The y column by position, or by header name when `yColumnName` is not empty.
-CsvTable readTable(std::istream& in, const std::string& name, int yColumn, std::string_view yColumnName) {
+// The y column by position, or by header name when `yColumnName` is not empty; each point
+// goes to `point(x, y)`, and `table` keeps the header and the y column.
+template <typename PointSink>
+void readTable(std::istream& in, const std::string& name, int yColumn, std::string_view yColumnName, CsvTable& table,
+               PointSink&& point) {
   if (yColumnName.empty() && yColumn < 1)
     throw CsvError(name + ": the y column must come after the x column (column 0)");
   auto wanted = static_cast<std::size_t>(yColumn);
-  CsvTable table;
   table.yColumn = yColumn;
-  // The control draws at most 32,767 points: room for them is reserved at once (pages
-  // never written cost no memory), so a table that fits is never copied while it grows.
-  table.points.reserve(2 * 32767);
+  bool anyPoint = false;
   char delimiter = 0;
   bool firstRow = true;
   LineReader lines(in);
@@ -171,8 +171,8 @@ CsvTable readTable(std::istream& in, const std::string& name, int yColumn, std::
 
     double x = 0, y = 0;
     if (!firstRow && readPlainPoint(content, delimiter, wanted, x, y)) {
-      table.points.push_back(x);
-      table.points.push_back(y);
+      point(x, y);
+      anyPoint = true;
       continue;
     }
     const auto where = [&] { return name + ":" + std::to_string(lineNumber); };
@@ -213,23 +213,41 @@ CsvTable readTable(std::istream& in, const std::string& name, int yColumn, std::
     if (!parseNumber(fields[wanted], y))
       throw CsvError(where() + ":" + std::to_string(wanted + 1) + ": not a number: '" + std::string(fields[wanted]) +
                      "'");
-    table.points.push_back(x);
-    table.points.push_back(y);
+    point(x, y);
+    anyPoint = true;
   }
   if (in.bad()) throw CsvError(name + ": cannot be read");
-  if (table.points.empty()) throw CsvError(name + ": no rows of numbers");
+  if (!anyPoint) throw CsvError(name + ": no rows of numbers");
+}
+
+CsvTable readKept(std::istream& in, const std::string& name, int yColumn, std::string_view yColumnName) {
+  CsvTable table;
+  // The control draws at most 32,767 points: room for them is reserved at once (pages
+  // never written cost no memory), so a table that fits is never copied while it grows.
+  table.points.reserve(2 * 32767);
+  readTable(in, name, yColumn, yColumnName, table, [&table](double x, double y) {
+    table.points.push_back(x);
+    table.points.push_back(y);
+  });
   return table;
 }
 
 }  // namespace
 
 CsvTable readCsvTable(std::istream& in, const std::string& name, int yColumn) {
-  return readTable(in, name, yColumn, {});
+  return readKept(in, name, yColumn, {});
 }
 
 CsvTable readCsvTable(std::istream& in, const std::string& name, std::string_view yColumnName) {
   if (yColumnName.empty()) throw CsvError(name + ": a column name cannot be empty");
-  return readTable(in, name, 1, yColumnName);
+  return readKept(in, name, 1, yColumnName);
+}
+
+CsvTable readCsvPoints(std::istream& in, const std::string& name, int yColumn, std::string_view yColumnName,
+                       const std::function<void(double x, double y)>& point) {
+  CsvTable table;
+  readTable(in, name, yColumnName.empty() ? yColumn : 1, yColumnName, table, point);
+  return table;
 }
 
 }  // namespace tessil::host
