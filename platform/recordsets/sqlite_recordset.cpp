@@ -7,6 +7,8 @@
 #include <limits>
 #include <span>
 
+#include <time.h>
+
 #include "platform/recordsets/duration_text.h"
 #include "platform/runtime/runtime_error.h"
 
@@ -100,30 +102,44 @@ std::string SqliteRecordset::fieldName(int16_t ordinal) const {
   return name != nullptr ? name : "";
 }
 
+std::string SqliteRecordset::timeLimitMessage() const {
+  return "the query was stopped at its time limit of " + durationText(options_.statementTimeout);
+}
+
 void SqliteRecordset::raiseSourceError() const { raiseError(ErrorNumber::RecordsetSourceError, sqlite().sqlite3_errmsg(db_.get())); }
+
+std::chrono::nanoseconds SqliteRecordset::coarseNow() {
+  // The coarse clock is read without a system call, cheaply enough for every step.
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
 
 int SqliteRecordset::progress(void* self) {
   auto& records = *static_cast<SqliteRecordset*>(self);
-  if (records.spent_ + (std::chrono::steady_clock::now() - records.stepStarted_) <= records.options_.statementTimeout)
-    return 0;
+  if (records.spent_ + (coarseNow() - records.stepStarted_) <= records.options_.statementTimeout) return 0;
   records.timedOut_ = true;
   return 1;
 }
 
 bool SqliteRecordset::step(KeptRow& row) {
   sqlite3_stmt* statement = statement_.get();
-  stepStarted_ = std::chrono::steady_clock::now();
+  stepStarted_ = coarseNow();
   const int result = sqlite().sqlite3_step(statement);
-  spent_ += std::chrono::steady_clock::now() - stepStarted_;
+  spent_ += coarseNow() - stepStarted_;
+  // A query of many short steps is held to its limit here, as no step reaches the handler.
+  if (result == SQLITE_ROW && spent_ > options_.statementTimeout) {
+    timedOut_ = true;
+    sqlite().sqlite3_reset(statement);
+    raiseError(ErrorNumber::RecordsetSourceError, timeLimitMessage());
+  }
   if (result == SQLITE_DONE) {
     sqlite().sqlite3_reset(statement);
     return false;
   }
   if (result != SQLITE_ROW) {
     // The statement keeps the error until it is reset; take the message first.
-    const std::string message = timedOut_ ? "the query was stopped at its time limit of " +
-                                                durationText(options_.statementTimeout)
-                                          : std::string(sqlite().sqlite3_errmsg(db_.get()));
+    const std::string message = timedOut_ ? timeLimitMessage() : std::string(sqlite().sqlite3_errmsg(db_.get()));
     sqlite().sqlite3_reset(statement);
     if (result == SQLITE_NOMEM) raiseError(ErrorNumber::OutOfMemory);
     raiseError(ErrorNumber::RecordsetSourceError, message);

@@ -75,13 +75,15 @@ class SqliteRecordset : public KeptRecordset {
   std::unique_ptr<sqlite3, DatabaseClose> db_;
   std::unique_ptr<sqlite3_stmt, StatementFinalize> statement_;
   KeptRow row_;
-  // Time spent in the query's steps, and when the step in hand began.
-  std::chrono::steady_clock::duration spent_{};
-  std::chrono::steady_clock::time_point stepStarted_;
+  // Time spent in the query's steps, and when the step in hand began (coarseNow).
+  std::chrono::nanoseconds spent_{};
+  std::chrono::nanoseconds stepStarted_{};
   bool timedOut_ = false;
   Authority authority_;
 
   static int progress(void* self);
+  static std::chrono::nanoseconds coarseNow();
+  std::string timeLimitMessage() const;
 };
 
 }  // namespace tessil::platform
