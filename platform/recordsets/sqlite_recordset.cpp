@@ -122,7 +122,7 @@ int SqliteRecordset::progress(void* self) {
   return 1;
 }
 
-bool SqliteRecordset::step(KeptRow& row) {
+bool SqliteRecordset::step(KeptRow& row, int fields) {
   sqlite3_stmt* statement = statement_.get();
   stepStarted_ = coarseNow();
   const int result = sqlite().sqlite3_step(statement);
@@ -145,7 +145,7 @@ bool SqliteRecordset::step(KeptRow& row) {
     raiseError(ErrorNumber::RecordsetSourceError, message);
   }
   row.clear();
-  for (int i = 0; i < records_.fieldCount(); ++i) {
+  for (int i = 0; i < std::min(fields, static_cast<int>(records_.fieldCount())); ++i) {
     switch (sqlite().sqlite3_column_type(statement, i)) {
       case SQLITE_INTEGER: row.addInteger(sqlite().sqlite3_column_int64(statement, i)); break;
       case SQLITE_FLOAT: row.addReal(sqlite().sqlite3_column_double(statement, i)); break;
@@ -192,10 +192,11 @@ void SqliteRecordset::reduce(RowReducer& reducer) {
     }
   } endRead{*this};
   finishReading();
+  // The ends are needed for their x alone.
   KeptRow first, last;
-  if (!step(first)) return;
+  if (!step(first, 1)) return;
   last = first;
-  while (step(row_)) std::swap(last, row_);
+  while (step(row_, 1)) std::swap(last, row_);
   std::vector<std::string> names;
   for (int16_t i = 0; i < records_.fieldCount(); ++i) names.push_back(fieldName(i));
   reducer.begin(names, first, last);

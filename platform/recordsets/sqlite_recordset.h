@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -65,9 +66,10 @@ class SqliteRecordset : public KeptRecordset {
   };
 
   void prepare(const std::string& sql);
-  /// Steps the query once; true on a row, which is then read into `row`. The end of the
-  /// rows resets the statement, which lets go of its read lock.
-  bool step(KeptRow& row);
+  /// Steps the query once; true on a row, whose first `fields` fields (all by default) are
+  /// then read into `row`. The end of the rows resets the statement, which lets go of its
+  /// read lock.
+  bool step(KeptRow& row, int fields = std::numeric_limits<int16_t>::max());
   void reduce(RowReducer& reducer);
   [[noreturn]] void raiseSourceError() const;
 
