@@ -2,14 +2,14 @@
 // variants and exception information made and freed on the component's own terms.
 #include <cstddef>
 
-#include "platform/component/array_value.h"
-#include "platform/component/class_factory.h"
-#include "platform/component/control_hosting.h"
-#include "platform/component/error_source.h"
-#include "platform/component/dispatch.h"
-#include "platform/component/exception_info.h"
-#include "platform/component/text.h"
-#include "platform/component/variant_value.h"
+#include "tessil/component/array_value.h"
+#include "tessil/component/class_factory.h"
+#include "tessil/component/control_hosting.h"
+#include "tessil/component/error_source.h"
+#include "tessil/component/dispatch.h"
+#include "tessil/component/exception_info.h"
+#include "tessil/component/text.h"
+#include "tessil/component/variant_value.h"
 #include "tessil/curvetta.h"
 #include "tessil/curvetta_c.h"
 

@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "host/hosting/control_view.h"
-#include "platform/component/control_hosting.h"
 #include "platform/elements/picture_box.h"
+#include "tessil/component/control_hosting.h"
 
 namespace tessil::host {
 

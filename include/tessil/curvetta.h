@@ -4,12 +4,12 @@
 
 #include <cstdint>
 
-#include "platform/component/array_value.h"
-#include "platform/component/dispatch.h"
-#include "platform/component/guid.h"
-#include "platform/component/status.h"
-#include "platform/component/text.h"
-#include "platform/component/variant_value.h"
+#include "tessil/component/array_value.h"
+#include "tessil/component/dispatch.h"
+#include "tessil/component/guid.h"
+#include "tessil/component/status.h"
+#include "tessil/component/text.h"
+#include "tessil/component/variant_value.h"
 
 namespace tessil {
 

@@ -4,8 +4,8 @@
 #include <span>
 #include <string_view>
 
-#include "platform/component/dispatch.h"
 #include "platform/runtime/variant.h"
+#include "tessil/component/dispatch.h"
 
 namespace tessil::platform {
 
