@@ -14,7 +14,6 @@
 #include "host/hosting/picture_output.h"
 #include "host/painting/control_painter.h"
 #include "host/painting/element_places.h"
-#include "platform/component/registry.h"
 #include "platform/recordsets/postgres_recordset.h"
 #include "platform/recordsets/sqlite_recordset.h"
 #include "platform/runtime/bounded_array.h"
@@ -46,12 +45,6 @@ std::string installedLibraryPath() {
   for (const char* name : {"libtessil.so.0", "libtessil.so"})
     if (std::filesystem::exists(folder / name, error)) return (folder / name).string();
   return (folder / "libtessil.so.0").string();
-}
-
-platform::CreatedObject createRegistered() {
-  const platform::Registry registry;
-  if (!registry.findProgId(kCurvettaProgId)) host::registerLibrary(installedLibraryPath());
-  return platform::createObject(registry, kCurvettaProgId);
 }
 
 Variant colorValue(Color color) {
@@ -186,7 +179,7 @@ struct __attribute__((visibility("hidden"))) Chart::Impl final : host::ControlVi
 };
 
 Chart::Chart() {
-  embedding::translateErrors([&] { impl_ = std::make_unique<Impl>(createRegistered()); });
+  embedding::translateErrors([&] { impl_ = std::make_unique<Impl>(host::createCurvetta(installedLibraryPath())); });
 }
 
 Chart::Chart(const Library& library) {

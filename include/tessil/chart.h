@@ -122,9 +122,11 @@ class TESSIL_API ChartView {
 /// it: call it from that thread only.
 class TESSIL_API Chart {
  public:
-  /// Creates tessil.Curvetta through the registry. When the registry has no registration
-  /// of it, the library installed beside libtessil-chart.so is registered first; a
-  /// registration that names another library is used as it stands, never re-pointed.
+  /// Creates tessil.Curvetta through the registry, as the curvetta commands do. When the
+  /// registry has no registration of it, the library installed beside libtessil-chart.so
+  /// is registered first. A registration that names another library is the user's and is
+  /// left as it is: the control then comes from the installed library itself (the one this
+  /// chart library was built with), and from the registered one only when that is missing.
   /// Error 429 when it cannot be created, with the reason.
   Chart();
   /// Creates the control from `library` directly, without reading or writing the registry.

@@ -17,6 +17,9 @@ namespace tessil::platform {
 /// ~/.local/share).
 std::string registryPath();
 
+/// The lock file beside `registry` that updates hold.
+std::string registryLockPath(const std::string& registry);
+
 struct InterfaceRegistration {
   Guid id;
   std::string name;

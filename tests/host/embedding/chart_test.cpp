@@ -335,15 +335,14 @@ TEST_F(ChartRegistry, KeepsARegistrationOfAnotherLibrary) {
   const std::string copy = folder_.file("libtessil-copy.so");
   std::filesystem::copy_file(TESSIL_LIBRARY_FILE, copy);
   host::registerLibrary(copy);
-  {
-    Chart chart;
-    chart.drawLinear(kTwo, kTwo);
-  }
-  EXPECT_NE(registry().find(copy), std::string::npos) << registry();
-  // The chart made its control from the registered copy: without it there is none.
+  const std::string before = registry();
+  // The chart's control comes from the library installed with it, which works without the
+  // copy, and the user's registration stays as it was.
   std::filesystem::remove(copy);
-  EXPECT_EQ(errorOf([] { Chart chart; }).first, 429);
-  EXPECT_NE(registry().find(copy), std::string::npos) << "never re-pointed: " << registry();
+  Chart chart;
+  chart.drawLinear(kTwo, kTwo);
+  EXPECT_EQ(chart.extents(), (Extents{2, 1, 12, 1}));
+  EXPECT_EQ(registry(), before) << "never re-pointed";
 }
 
 }  // namespace
