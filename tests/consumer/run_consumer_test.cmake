@@ -99,6 +99,11 @@ if(NOT registry MATCHES "libtessil\\.so")
   message(FATAL_ERROR "the chart did not register the installed library: ${registry}")
 endif()
 
+run(${WORK_DIR}/build/errors)
+if(NOT output STREQUAL "380 9 380 0\nerror 380: drawLinear needs as many x values as y values, not 2 and 3\n")
+  message(FATAL_ERROR "the errors program printed: ${output}")
+endif()
+
 set(ENV{PKG_CONFIG_PATH} ${libdir}/pkgconfig)
 separate_arguments(cxx_flags UNIX_COMMAND "${CXX_FLAGS}")
 separate_arguments(link_flags UNIX_COMMAND "${LINK_FLAGS}")
