@@ -11,7 +11,7 @@
 #include "platform/component/object_creation.h"
 #include "platform/component/late_binding.h"
 #include "platform/component/registry.h"
-#include "platform/component/type_info.h"
+#include "tessil/component/type_info.h"
 #include "platform/component/type_library.h"
 #include "platform/export/bmp_format.h"
 #include "platform/runtime/runtime_error.h"

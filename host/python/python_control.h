@@ -13,8 +13,8 @@
 #include "host/hosting/picture_format.h"
 #include "platform/elements/picture_box.h"
 #include "platform/component/hosted_control.h"
-#include "platform/component/variant_value.h"
 #include "platform/runtime/variant.h"
+#include "tessil/component/variant_value.h"
 
 namespace tessil::python {
 
