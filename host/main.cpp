@@ -3,6 +3,7 @@
 #include <chrono>
 #include <fstream>
 #include <iostream>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,8 @@
 #include "host/commands/version.h"
 #include "host/library_info.h"
 #include "host/hosting/library_registration.h"
+#include "host/hosting/printable_text.h"
+#include "host/hosting/standard_output.h"
 #include "host/script/recordset_arguments.h"
 #include "host/hosting/painting_module.h"
 #include "platform/component/component_library.h"
@@ -40,10 +43,11 @@ constexpr std::string_view kUsage =
     "(by default ~/.local/share/tessil/registry.json).\n";
 
 constexpr std::string_view kRunUsage =
-    "usage: curvetta run [--show [--close-after-ms N]] FILE|-\n"
+    "usage: curvetta run [--verbose] [--show [--close-after-ms N]] FILE|-\n"
     "Runs a call script against a new control: one command a line, # starts a comment.\n"
     "  resize W H | show | dump | trace on|off | decimal \"SEP\" | snapshot \"FILE\" [S] | MEMBER ARG...\n"
     "                       (snapshot: FILE.png, .svg or .pdf at scale S, 1 to 4)\n"
+    "  --verbose            says which library the control comes from\n"
     "  --show               shows the control in a window while the script runs, and keeps\n"
     "                       the window open until it is closed (Escape or q close it too)\n"
     "  --close-after-ms N   with --show: closes the window N milliseconds after the script\n"
@@ -68,6 +72,7 @@ constexpr std::string_view kLibraryOptions =
 
 struct RunOptions {
   bool show = false;
+  bool verbose = false;
   std::optional<std::chrono::milliseconds> closeAfter;
   std::string path;
 };
@@ -79,6 +84,8 @@ std::optional<RunOptions> parseRunOptions(int argc, char** argv) {
     const std::string_view argument = argv[i];
     if (argument == "--show") {
       options.show = true;
+    } else if (argument == "--verbose") {
+      options.verbose = true;
     } else if (argument == "--close-after-ms" && i + 1 < argc) {
       const std::string_view text = argv[++i];
       long long value = -1;
@@ -96,63 +103,74 @@ std::optional<RunOptions> parseRunOptions(int argc, char** argv) {
   return options;
 }
 
-int runScript(std::istream& script, const std::string& name, const RunOptions& options) {
+int runScript(std::istream& script, const std::string& name, const RunOptions& options, std::ostream& out) {
   const tessil::host::ObjectArgumentReader readRecordset = tessil::host::readRecordsetArgument;
-  if (!options.show) return tessil::host::runCallScript(script, name, std::cout, std::cerr, readRecordset);
+  std::ostream* verbose = options.verbose ? &std::cerr : nullptr;
+  const std::string library = tessil::host::defaultLibraryPath();
+  if (!options.show)
+    return tessil::host::runCallScript(script, name, out, std::cerr, readRecordset, nullptr, library, verbose);
   tessil::host::WindowOptions window;
   window.title = "Curvetta - " + name;
   window.closeAfter = options.closeAfter;
   const auto host = tessil::host::openWindow(window);
-  return tessil::host::runCallScript(script, name, std::cout, std::cerr, readRecordset, host.get());
+  return tessil::host::runCallScript(script, name, out, std::cerr, readRecordset, host.get(), library, verbose);
 }
 
-int runCommand(int argc, char** argv) {
+int runCommand(int argc, char** argv, std::ostream& out) {
   if (argc == 3 && std::string_view(argv[2]) == "--help") {
-    std::cout << kRunUsage;
+    out << kRunUsage;
     return 0;
   }
   const auto options = parseRunOptions(argc, argv);
   if (!options) {
     std::cerr << kRunUsage;
-    return 1;
+    return tessil::host::kScriptMalformed;
   }
   try {
-    if (options->path == "-") return runScript(std::cin, "-", *options);
+    if (options->path == "-") return runScript(std::cin, "-", *options, out);
+    // The name as messages print it: a file name may hold control characters.
+    const std::string shown = tessil::host::printableText(options->path);
     std::ifstream script(options->path);
     if (!script) {
-      std::cerr << "curvetta: cannot open " << options->path << '\n';
+      std::cerr << "curvetta: cannot open " << shown << '\n';
       return tessil::host::kScriptFailed;
     }
-    return runScript(script, options->path, *options);
+    return runScript(script, shown, *options, out);
   } catch (const tessil::platform::RuntimeError& error) {
-    std::cout.flush();
+    out.flush();
     std::cerr << "curvetta: " << error.description() << '\n';
     return tessil::host::kScriptFailed;
   }
 }
 
 // register, unregister and info: one optional argument, the library.
-int libraryCommand(std::string_view command, int argc, char** argv) {
+int libraryCommand(std::string_view command, int argc, char** argv, std::ostream& out) {
   const bool help = argc == 3 && std::string_view(argv[2]) == "--help";
   if (help || argc > 3 || (argc == 3 && std::string_view(argv[2]).starts_with("-"))) {
-    std::ostream& out = help ? std::cout : std::cerr;
-    out << "usage: curvetta " << command << " [LIBRARY]\n"
-        << (command == "register" ? kRegisterHelp : command == "unregister" ? kUnregisterHelp : kInfoHelp)
-        << kLibraryOptions;
-    return help ? 0 : 1;
+    std::ostream& usage = help ? out : std::cerr;
+    usage << "usage: curvetta " << command << " [LIBRARY]\n"
+          << (command == "register" ? kRegisterHelp : command == "unregister" ? kUnregisterHelp : kInfoHelp)
+          << kLibraryOptions;
+    return help ? 0 : 2;
   }
   const std::string library = argc == 3 ? argv[2] : tessil::host::defaultLibraryPath();
   try {
+    if (command != "info")
+      tessil::host::awaitRegistryLock([&](const std::string& lockPath) {
+        std::cerr << "curvetta " << command << ": waiting for the registry's lock file " << lockPath
+                  << ", which another process holds\n";
+        std::cerr.flush();
+      });
     if (command == "register") {
       tessil::host::registerLibrary(library);
-      std::cout << "registered " << tessil::kCurvettaProgId << " from " << library << " in "
-                << tessil::platform::registryPath() << '\n';
+      out << "registered " << tessil::kCurvettaProgId << " from " << library << " in "
+          << tessil::platform::registryPath() << '\n';
     } else if (command == "unregister") {
       tessil::host::unregisterLibrary(library);
-      std::cout << "unregistered " << tessil::kCurvettaProgId << " of " << library << " from "
-                << tessil::platform::registryPath() << '\n';
+      out << "unregistered " << tessil::kCurvettaProgId << " of " << library << " from "
+          << tessil::platform::registryPath() << '\n';
     } else {
-      tessil::host::printLibraryInfo(*tessil::platform::ComponentLibrary::load(library), std::cout);
+      tessil::host::printLibraryInfo(*tessil::platform::ComponentLibrary::load(library), out);
     }
   } catch (const tessil::platform::RuntimeError& error) {
     std::cerr << "curvetta " << command << ": error " << error.number() << ": " << error.description() << '\n';
@@ -166,24 +184,42 @@ bool isCommand(std::string_view name) {
          tessil::host::findChartSubcommand(name) != nullptr;
 }
 
+int dispatchCommand(int argc, char** argv, std::ostream& out) {
+  if (argc < 2 || std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h") {
+    (argc < 2 ? std::cerr : out) << kUsage;
+    return argc < 2 ? 2 : 0;
+  }
+  const std::string_view command = argv[1];
+  if (command == "--version" || (argc == 3 && std::string_view(argv[2]) == "--version" && isCommand(command))) {
+    out << tessil::host::versionLine() << '\n';
+    return 0;
+  }
+  if (command == "run") return runCommand(argc, argv, out);
+  if (const auto chart = tessil::host::findChartSubcommand(command))
+    return chart({argv + 2, argv + argc}, {std::cin, out, std::cerr}, tessil::host::defaultLibraryPath());
+  if (command == "register" || command == "unregister" || command == "info")
+    return libraryCommand(command, argc, argv, out);
+  std::cerr << "curvetta: unknown command '" << command << "'\n" << kUsage;
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
-  if (argc < 2 || std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h") {
-    (argc < 2 ? std::cerr : std::cout) << kUsage;
-    return argc < 2 ? 1 : 0;
+  tessil::host::holdStandardDescriptors();
+  tessil::host::DescriptorBuffer standardOutput;
+  std::ostream out(&standardOutput);
+  const std::string who = argc >= 2 && isCommand(argv[1]) ? "curvetta " + std::string(argv[1]) : "curvetta";
+  int status = 1;
+  try {
+    status = dispatchCommand(argc, argv, out);
+  } catch (const std::bad_alloc&) {
+    out.flush();
+    std::cerr << who << ": error 7: " << tessil::platform::describeError(7) << '\n';
+    status = 1;
   }
-  const std::string_view command = argv[1];
-  if (command == "--version" || (argc == 3 && std::string_view(argv[2]) == "--version" && isCommand(command))) {
-    std::cout << tessil::host::versionLine() << '\n';
-    return 0;
-  }
-  if (command == "run") return runCommand(argc, argv);
-  if (const auto chart = tessil::host::findChartSubcommand(command))
-    return chart({argv + 2, argv + argc}, {std::cin, std::cout, std::cerr}, tessil::host::defaultLibraryPath());
-  if (command == "register" || command == "unregister" || command == "info")
-    return libraryCommand(command, argc, argv);
-  std::cerr << "curvetta: unknown command '" << command << "'\n" << kUsage;
-  return 1;
+  // Output that did not reach its reader is a failure, whatever the command did.
+  if (!tessil::host::finishStandardOutput(out, standardOutput, who, std::cerr) && status == 0) status = 1;
+  return status;
 }

@@ -8,11 +8,14 @@
 #include <utility>
 
 #include "host/commands/column_names.h"
+#include "host/commands/point_limit.h"
 #include "host/commands/version.h"
 #include "host/hosting/chart_control.h"
 #include "host/hosting/number_text.h"
 #include "host/hosting/painting_module.h"
 #include "host/hosting/picture_output.h"
+#include "host/hosting/printable_text.h"
+#include "host/hosting/standard_output.h"
 #include "platform/runtime/runtime_error.h"
 #include "platform/runtime/utf16.h"
 
@@ -57,9 +60,30 @@ void printExtents(ChartControl& control, std::ostream& out) {
     out << extent << '=' << doubleText(platform::toDouble(control.call(getter))) << '\n';
 }
 
+// "-" names standard output, which must then be open for writing; the pictures reach it
+// through the kernel's own name for it.
+std::string picturePath(const std::string& path) {
+  if (path != "-") return path;
+  if (!isWritable(1)) throw DataError("cannot write to standard output: it is closed");
+  return "/dev/stdout";
+}
+
+// A size so small that the layout leaves the plot surface no pixel is refused before any
+// picture is written.
+void expectSurface(ChartControl& control, const ChartOptions& options) {
+  const auto& image = control.elementTree().grafico().image();
+  if (image.width() == 0 || image.height() == 0)
+    throw UsageError("--size " + options.sizeText + " leaves no room for the plot surface");
+}
+
 int draw(const ChartCommand& command, const ChartOptions& options, const DrawingCall& call, CommandStreams& io,
          const std::string& library) {
-  ChartControl control(library);
+  // With a picture going to standard output, nothing else may: the report goes with the errors.
+  const bool picturesToOutput = options.bitmapPath == "-" || options.snapshotPath == "-";
+  std::ostream& report = picturesToOutput ? io.err : io.out;
+  std::string used;
+  ChartControl control(library, &used);
+  if (options.verbose) io.err << "curvetta " << command.name << ": tessil.Curvetta from " << used << '\n';
   // The window connects first, so a missing display stops the command before it draws.
   std::unique_ptr<ControlView> window;
   if (options.show) {
@@ -71,21 +95,24 @@ int draw(const ChartCommand& command, const ChartOptions& options, const Drawing
   }
   control.resize(options.widthTwips, options.heightTwips);
   control.show();
+  expectSurface(control, options);
   setAppearance(control, options);
   // Shown before the drawing, so the curve grows in the window segment by segment.
   if (window) control.showIn(*window);
 
   if (call.argumentsForSurface) control.call(call.member, call.argumentsForSurface(control.elementTree().grafico()));
   else control.call(call.member, call.arguments);
-  printExtents(control, io.out);
+  printExtents(control, report);
   if (options.bitmapPath) {
-    control.call("saveGraph", std::array{Variant::string(platform::fromUtf8(*options.bitmapPath))});
-    io.out << "wrote " << *options.bitmapPath << '\n';
+    report.flush();
+    control.call("saveGraph", std::array{Variant::string(platform::fromUtf8(picturePath(*options.bitmapPath)))});
+    report << "wrote " << printableText(*options.bitmapPath) << '\n';
   }
   if (options.snapshotPath) {
-    savePicture(*createPainter(), control.elementTree(), *options.snapshotPath, options.snapshotFormat,
+    report.flush();
+    savePicture(*createPainter(), control.elementTree(), picturePath(*options.snapshotPath), options.snapshotFormat,
                 options.snapshotScale);
-    io.out << "wrote " << *options.snapshotPath << '\n';
+    report << "wrote " << printableText(*options.snapshotPath) << '\n';
   }
   if (window) {
     window->update();
@@ -124,11 +151,15 @@ int runChartCommand(const ChartCommand& command, const std::vector<std::string>&
       if (!explanation.empty()) io.err << who << ": " << explanation << '\n';
     }
     return kChartFailed;
+  } catch (const PointLimitError& error) {
+    io.err << who << ": error 6: " << platform::describeError(6) << '\n' << who << ": " << error.what() << '\n';
+    return kChartFailed;
   } catch (const DataError& error) {
     io.err << who << ": " << error.what() << '\n';
     return kChartFailed;
   } catch (const std::bad_alloc&) {
-    io.err << who << ": out of memory\n";
+    io.out.flush();
+    io.err << who << ": error 7: " << platform::describeError(7) << '\n';
     return kChartFailed;
   }
 }

@@ -3,9 +3,11 @@
 
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 
 #include "host/commands/color_argument.h"
+#include "host/hosting/printable_text.h"
 
 namespace tessil::host {
 
@@ -13,12 +15,14 @@ namespace {
 
 constexpr float kTwipsPerPixel = 15;
 
+std::string quotedArgument(std::string_view text) { return "'" + printableText(text, kQuotedFieldLimit) + "'"; }
+
 int16_t parseInt16(const std::string& option, const std::string& text) {
   int value = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || end != text.data() + text.size() || value < std::numeric_limits<int16_t>::min() ||
       value > std::numeric_limits<int16_t>::max())
-    throw UsageError(option + " takes a whole number from -32768 to 32767, not '" + text + "'");
+    throw UsageError(option + " takes a whole number from -32768 to 32767, not " + quotedArgument(text));
   return static_cast<int16_t>(value);
 }
 
@@ -45,21 +49,32 @@ void checkBitmapName(const std::string& path) {
   for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
   for (const char* picture : {"png", "svg", "pdf", "jpg", "jpeg", "gif", "tif", "tiff", "webp"})
     if (extension == picture)
-      throw UsageError("-o writes the plot surface as a BMP file, not ." + extension + " ('" + path +
-                       "'): use --snapshot FILE for a picture of the whole control");
+      throw UsageError("-o writes the plot surface as a BMP file, not ." + extension + " (" +
+                       quotedArgument(path) + "): use --snapshot FILE for a picture of the whole control");
 }
 
 std::chrono::milliseconds parseMilliseconds(const std::string& option, const std::string& text) {
   long long value = -1;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || end != text.data() + text.size() || value < 0)
-    throw UsageError(option + " takes a number of milliseconds, not '" + text + "'");
+    throw UsageError(option + " takes a number of milliseconds, not " + quotedArgument(text));
   return std::chrono::milliseconds(value);
+}
+
+// Two spellings of one file: the same text, or the same file once links and dots are
+// resolved (the file need not exist yet).
+bool sameFile(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  if (a == "-" || b == "-") return false;
+  std::error_code ignoredA, ignoredB;
+  const auto canonicalA = std::filesystem::weakly_canonical(a, ignoredA);
+  const auto canonicalB = std::filesystem::weakly_canonical(b, ignoredB);
+  return !ignoredA && !ignoredB && canonicalA == canonicalB;
 }
 
 platform::OleColor parseColor(const std::string& option, const std::string& text) {
   const auto color = parseColorArgument(text);
-  if (!color) throw UsageError(option + " takes a colour name or #RRGGBB, not '" + text + "'");
+  if (!color) throw UsageError(option + " takes a colour name or #RRGGBB, not " + quotedArgument(text));
   return *color;
 }
 
@@ -93,7 +108,9 @@ void parseSizeArgument(const std::string& text, float& widthTwips, float& height
   }
   const double scale = twips ? 1 : kTwipsPerPixel;
   ok = ok && std::isfinite(w) && std::isfinite(h) && w > 0 && h > 0 && w * scale < 1e7 && h * scale < 1e7;
-  if (!ok) throw UsageError("--size takes WxH in pixels or WxHtw in twips, such as 433x314 or 6495x4710tw, not '" + text + "'");
+  if (!ok)
+    throw UsageError("--size takes WxH in pixels or WxHtw in twips, such as 433x314 or 6495x4710tw, not " +
+                     quotedArgument(text));
   widthTwips = static_cast<float>(w * scale);
   heightTwips = static_cast<float>(h * scale);
 }
@@ -119,7 +136,10 @@ ChartOptions parseChartOptions(const std::vector<std::string>& arguments) {
     else if (a == "--title-color") options.titleColor = parseColor(a, value());
     else if (a == "--axes-font-size") options.axesFontSize = parseInt16(a, value());
     else if (a == "--title-font-size") options.titleFontSize = parseInt16(a, value());
-    else if (a == "--size") parseSizeArgument(value(), options.widthTwips, options.heightTwips);
+    else if (a == "--size") {
+      options.sizeText = value();
+      parseSizeArgument(options.sizeText, options.widthTwips, options.heightTwips);
+    }
     else if (a == "-o" || a == "--output") {
       options.bitmapPath = value();
       checkBitmapName(*options.bitmapPath);
@@ -128,6 +148,7 @@ ChartOptions parseChartOptions(const std::vector<std::string>& arguments) {
     else if (a == "--snapshot-format") format = parseFormat(a, value());
     else if (a == "--scale") scale = parseScale(a, value());
     else if (a == "--show") options.show = true;
+    else if (a == "--verbose") options.verbose = true;
     else if (a == "--close-after-ms") options.closeAfter = parseMilliseconds(a, value());
     else options.rest.push_back(a);
   }
@@ -142,6 +163,9 @@ ChartOptions parseChartOptions(const std::vector<std::string>& arguments) {
     options.snapshotFormat = format.value_or(PictureFormat::Png);
     options.snapshotScale = scale.value_or(1);
   }
+  if (options.bitmapPath && options.snapshotPath && sameFile(*options.bitmapPath, *options.snapshotPath))
+    throw UsageError("-o and --snapshot name the same file, " + printableText(*options.snapshotPath) +
+                     ": give each picture its own");
   return options;
 }
 
@@ -162,6 +186,7 @@ const char* chartOptionsHelp() {
          "                          (- writes it to standard output)\n"
          "  --snapshot-format F     the snapshot's format: png (default for -), svg or pdf\n"
          "  --scale S               the snapshot's scale, 1 to 4 (default 1)\n"
+         "  --verbose               say which library the control comes from\n"
          "  --show                  show the control in a window until it is closed\n"
          "                          (Escape or q close it too)\n"
          "  --close-after-ms N      with --show: close the window N milliseconds after the\n"

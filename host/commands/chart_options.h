@@ -29,6 +29,8 @@ struct ChartOptions {
   std::optional<int16_t> axesFontSize, titleFontSize;
   float widthTwips = 6495;  // the control's design size
   float heightTwips = 4710;
+  /// The --size argument as given, for messages.
+  std::string sizeText = "6495x4710tw";
   std::optional<std::string> bitmapPath;    // -o FILE.bmp
   std::optional<std::string> snapshotPath;  // --snapshot FILE.png|.svg|.pdf|-
   /// The snapshot's format: --snapshot-format, else the snapshot's extension (PNG for -).
@@ -39,6 +41,8 @@ struct ChartOptions {
   std::optional<std::chrono::milliseconds> closeAfter;
   bool help = false;
   bool version = false;
+  /// --verbose: says which library the control came from.
+  bool verbose = false;
   /// Arguments that are not common options, in order, for the subcommand to read.
   std::vector<std::string> rest;
 };
@@ -47,7 +51,8 @@ struct ChartOptions {
 void parseSizeArgument(const std::string& text, float& widthTwips, float& heightTwips);
 
 /// Reads the common options out of `arguments`; everything else is kept in `rest`, in order,
-/// for the subcommand's own options and operands. A bad value raises UsageError.
+/// for the subcommand's own options and operands. A bad value raises UsageError, and so
+/// do -o and --snapshot naming the same file (or both "-"), which would keep only one.
 ChartOptions parseChartOptions(const std::vector<std::string>& arguments);
 
 /// The help text of the common options.

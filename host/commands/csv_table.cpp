@@ -1,12 +1,14 @@
 // CSV rows to points.
 #include "host/commands/csv_table.h"
 
-#include "host/commands/column_names.h"
-
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <string_view>
+
+#include "host/commands/column_names.h"
+#include "host/commands/point_limit.h"
+#include "host/hosting/printable_text.h"
 
 namespace tessil::host {
 
@@ -14,6 +16,8 @@ namespace {
 
 // Input is read in blocks of this size, so memory does not grow with the file.
 constexpr std::size_t kBlockSize = 64 * 1024;
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 struct Field {
   std::string text;
@@ -109,24 +113,30 @@ std::size_t headerColumn(const std::vector<std::string>& header, std::string_vie
   return *found;
 }
 
-// The lines of a stream, read a block at a time; a line keeps any '\r' before its '\n'.
+// The lines of a stream, read a block at a time; a line keeps any '\r' before its '\n'. A
+// byte-order mark before the first line is not part of it.
 class LineReader {
  public:
   explicit LineReader(std::istream& in) : in_(in) {}
 
-  bool next(std::string_view& line) {
+  enum class Next { Line, End, TooLong };
+
+  Next next(std::string_view& line) {
     for (;;) {
-      const auto newline = buffer_.find('\n', start_);
+      const auto newline = buffer_.find('\n', start_ + searched_);
       if (newline != std::string::npos) {
         line = std::string_view(buffer_).substr(start_, newline - start_);
         start_ = newline + 1;
-        return true;
+        searched_ = 0;
+        return line.size() > kMaxCsvLineBytes ? Next::TooLong : Next::Line;
       }
+      searched_ = buffer_.size() - start_;
+      if (searched_ > kMaxCsvLineBytes) return Next::TooLong;
       if (!fill()) {
-        if (start_ >= buffer_.size()) return false;
+        if (start_ >= buffer_.size()) return Next::End;
         line = std::string_view(buffer_).substr(start_);
         start_ = buffer_.size();
-        return true;
+        return line.size() > kMaxCsvLineBytes ? Next::TooLong : Next::Line;
       }
     }
   }
@@ -141,16 +151,26 @@ class LineReader {
     buffer_.resize(kept + kBlockSize);
     in_.read(buffer_.data() + kept, static_cast<std::streamsize>(kBlockSize));
     buffer_.resize(kept + static_cast<std::size_t>(in_.gcount()));
+    if (first_ && buffer_.size() >= kByteOrderMark.size()) {
+      first_ = false;
+      if (std::string_view(buffer_).starts_with(kByteOrderMark)) start_ = kByteOrderMark.size();
+    }
     return buffer_.size() > kept;
   }
 
   std::istream& in_;
   std::string buffer_;
   std::size_t start_ = 0;
+  // How much of the unfinished line has been searched for its end already.
+  std::size_t searched_ = 0;
+  bool first_ = true;
 };
 
+// 'TEXT', short and with its control characters escaped, for a message.
+std::string quotedField(std::string_view text) { return "'" + printableText(text, kQuotedFieldLimit) + "'"; }
+
 // The y column by position, or by header name when `yColumnName` is not empty; each point
-// goes to `point(x, y)`, and `table` keeps the header and the y column.
+// goes to `point(x, y, line)`, and `table` keeps the header and the y column.
 template <typename PointSink>
 void readTable(std::istream& in, const std::string& name, int yColumn, std::string_view yColumnName, CsvTable& table,
                PointSink&& point) {
@@ -164,18 +184,25 @@ void readTable(std::istream& in, const std::string& name, int yColumn, std::stri
   LineReader lines(in);
   std::string_view line;
   std::vector<std::string_view> fields;
-  for (int lineNumber = 1; lines.next(line); ++lineNumber) {
+  for (int lineNumber = 1;; ++lineNumber) {
+    const auto where = [&] { return name + ":" + std::to_string(lineNumber); };
+    const LineReader::Next next = lines.next(line);
+    if (next == LineReader::Next::End) break;
+    if (next == LineReader::Next::TooLong)
+      throw CsvError(where() + ": a line longer than " + std::to_string(kMaxCsvLineBytes) + " bytes");
     const std::string_view content = trim(line);
     if (content.empty() || content.front() == '#') continue;
     if (delimiter == 0) delimiter = detectDelimiter(content);
 
+    const auto addPoint = [&](double px, double py) {
+      point(px, py, lineNumber);
+      anyPoint = true;
+    };
     double x = 0, y = 0;
     if (!firstRow && readPlainPoint(content, delimiter, wanted, x, y)) {
-      point(x, y);
-      anyPoint = true;
+      addPoint(x, y);
       continue;
     }
-    const auto where = [&] { return name + ":" + std::to_string(lineNumber); };
 
     // A row without quotes is its fields between delimiters, each trimmed, read in place.
     std::vector<Field> quotedFields;
@@ -192,6 +219,10 @@ void readTable(std::istream& in, const std::string& name, int yColumn, std::stri
       quotedFields = splitQuotedRow(content, delimiter, where());
       for (const auto& f : quotedFields) fields.push_back(f.text);
     }
+    for (std::size_t i = 0; i < fields.size(); ++i)
+      if (fields[i].size() > kMaxCsvFieldBytes)
+        throw CsvError(where() + ":" + std::to_string(i + 1) + ": a field longer than " +
+                       std::to_string(kMaxCsvFieldBytes) + " bytes: " + quotedField(fields[i]));
 
     const bool xIsNumber = parseNumber(fields[0], x);
     if (firstRow && !xIsNumber) {
@@ -206,15 +237,16 @@ void readTable(std::istream& in, const std::string& name, int yColumn, std::stri
     if (firstRow && !yColumnName.empty())
       throw CsvError(name + ": no header row to find the column '" + std::string(yColumnName) + "' in");
     firstRow = false;
+    // Columns are named as --col counts them, from 0; the position after the line counts
+    // from 1, as an editor does.
     if (wanted >= fields.size())
-      throw CsvError(where() + ": no column " + std::to_string(wanted + 1) + " (the row has " +
-                     std::to_string(fields.size()) + ")");
-    if (!xIsNumber) throw CsvError(where() + ":1: not a number: '" + std::string(fields[0]) + "'");
+      throw CsvError(where() + ": no column " + std::to_string(wanted) +
+                     (fields.size() == 1 ? std::string(" (the row has only column 0)")
+                                         : " (the row has columns 0 to " + std::to_string(fields.size() - 1) + ")"));
+    if (!xIsNumber) throw CsvError(where() + ":1: not a number: " + quotedField(fields[0]));
     if (!parseNumber(fields[wanted], y))
-      throw CsvError(where() + ":" + std::to_string(wanted + 1) + ": not a number: '" + std::string(fields[wanted]) +
-                     "'");
-    point(x, y);
-    anyPoint = true;
+      throw CsvError(where() + ":" + std::to_string(wanted + 1) + ": not a number: " + quotedField(fields[wanted]));
+    addPoint(x, y);
   }
   if (in.bad()) throw CsvError(name + ": cannot be read");
   if (!anyPoint) throw CsvError(name + ": no rows of numbers");
@@ -225,7 +257,10 @@ CsvTable readKept(std::istream& in, const std::string& name, int yColumn, std::s
   // The control draws at most 32,767 points: room for them is reserved at once (pages
   // never written cost no memory), so a table that fits is never copied while it grows.
   table.points.reserve(2 * 32767);
-  readTable(in, name, yColumn, yColumnName, table, [&table](double x, double y) {
+  readTable(in, name, yColumn, yColumnName, table, [&](double x, double y, int line) {
+    // The first point past the control's limit ends the reading, so memory stays bounded
+    // however long the input goes on.
+    if (table.size() == static_cast<std::size_t>(kMostPoints)) throw PointLimitError(pointLimitLine(name, line));
     table.points.push_back(x);
     table.points.push_back(y);
   });
@@ -246,7 +281,8 @@ CsvTable readCsvTable(std::istream& in, const std::string& name, std::string_vie
 CsvTable readCsvPoints(std::istream& in, const std::string& name, int yColumn, std::string_view yColumnName,
                        const std::function<void(double x, double y)>& point) {
   CsvTable table;
-  readTable(in, name, yColumnName.empty() ? yColumn : 1, yColumnName, table, point);
+  readTable(in, name, yColumnName.empty() ? yColumn : 1, yColumnName, table,
+            [&point](double x, double y, int) { point(x, y); });
   return table;
 }
 

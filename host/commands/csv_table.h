@@ -1,6 +1,7 @@
 // Reading a table of points from CSV text for `curvetta table`.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <istream>
 #include <stdexcept>
@@ -15,6 +16,10 @@ class CsvError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+/// The longest line a table may have, and the longest field.
+inline constexpr std::size_t kMaxCsvLineBytes = 1 << 20;
+inline constexpr std::size_t kMaxCsvFieldBytes = 4096;
 
 /// The points of a table, in the order drawLinear's point table stores them: x and y of
 /// point 1, then of point 2, and so on, so the reading is handed to the control as it is.
@@ -32,16 +37,20 @@ struct CsvTable {
 /// Fields are separated by commas (or by semicolons or tabs, when the first row has no comma
 /// but has those), may be quoted with '"', and numbers use '.' for decimals. Blank lines and
 /// lines starting with '#' are skipped; a first row that is not all numbers is the header.
-/// A field that is not a number raises CsvError "NAME:LINE:COLUMN: ..." (both from 1).
+/// A UTF-8 byte-order mark at the start is skipped. A field that is not a number raises
+/// CsvError "NAME:LINE:COLUMN: ..." (both from 1), quoting at most kQuotedFieldLimit bytes
+/// of it with control characters escaped; so do a line longer than kMaxCsvLineBytes and a
+/// field longer than kMaxCsvFieldBytes. A data row past the kMostPoints points the control
+/// draws raises PointLimitError at once, so memory stays bounded whatever the input.
 CsvTable readCsvTable(std::istream& in, const std::string& name, int yColumn = 1);
 
 /// The same with y from the column whose header is `yColumnName` (see findColumn); CsvError
 /// listing the header's names when none matches, or when the file has no header.
 CsvTable readCsvTable(std::istream& in, const std::string& name, std::string_view yColumnName);
 
-/// The same reading, handing each point to `point` as it is read instead of keeping it:
-/// the table returned holds the header and y column only. y comes from `yColumnName` when
-/// it is not empty, else from `yColumn`.
+/// The same reading, handing each point to `point` as it is read instead of keeping it, so
+/// a table of any length is read in bounded memory: the table returned holds the header
+/// and y column only. y comes from `yColumnName` when it is not empty, else from `yColumn`.
 CsvTable readCsvPoints(std::istream& in, const std::string& name, int yColumn, std::string_view yColumnName,
                        const std::function<void(double x, double y)>& point);
 

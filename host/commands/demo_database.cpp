@@ -80,6 +80,21 @@ void runScript(const std::string& path, std::string_view sql) {
   }
 }
 
+// Whether the cached file is still a sound database: the cache is ours to throw away, so
+// a file damaged on disk is built again rather than failing every run.
+bool soundDatabase(const std::filesystem::path& path) {
+  sqlite3* opened = nullptr;
+  const int status = platform::sqlite().sqlite3_open_v2(path.c_str(), &opened, SQLITE_OPEN_READONLY, nullptr);
+  const std::unique_ptr<sqlite3, DatabaseClose> db(opened);
+  if (status != SQLITE_OK) return false;
+  bool sound = false;
+  const auto check = [](void* result, int columns, char** values, char**) {
+    *static_cast<bool*>(result) = columns == 1 && values[0] != nullptr && std::string_view(values[0]) == "ok";
+    return 0;
+  };
+  return platform::sqlite().sqlite3_exec(db.get(), "PRAGMA quick_check", check, &sound, nullptr) == SQLITE_OK && sound;
+}
+
 }  // namespace
 
 std::filesystem::path demoCacheFolder(const char* xdgCacheHome, const char* home) {
@@ -92,7 +107,7 @@ std::filesystem::path demoCacheFolder(const char* xdgCacheHome, const char* home
 std::filesystem::path demoDatabase(const std::filesystem::path& folder, std::string_view sql) {
   const auto database = folder / ("readings-" + textHash(sql) + ".sqlite");
   std::error_code error;
-  if (std::filesystem::is_regular_file(database, error)) return database;
+  if (std::filesystem::is_regular_file(database, error) && soundDatabase(database)) return database;
   std::filesystem::create_directories(folder, error);
   if (error)
     platform::raiseError(ErrorNumber::PathFileAccessError,

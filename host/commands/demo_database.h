@@ -14,7 +14,8 @@ std::filesystem::path demoCacheFolder(const char* xdgCacheHome, const char* home
 
 /// The SQLite database that `sql` builds, in `folder`: a file named after a hash of the
 /// text, built on first use (the folder created as needed) and used as it is afterwards,
-/// so a changed text builds a new file. The file is built under a temporary name and
+/// so a changed text builds a new file; a file that is no longer a sound database is built
+/// again. The file is built under a temporary name and
 /// renamed into place once complete, so a run that fails or is killed, or that races
 /// another, never leaves a partial database under that name. Error 75 when the folder or
 /// the file cannot be made, 3146 with SQLite's message when the text does not run.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -14,5 +15,16 @@ inline constexpr int64_t kMostPoints = 32767;
 /// ("records", "points"): it names the limit and, unless the data was already reduced,
 /// says that --reduce draws it.
 std::string pointLimitNote(std::string_view things, bool reduced);
+
+/// Data with more points than the control draws, found while it is read, before any
+/// drawing: reported as the control's own error 6, with what() as a second line.
+class PointLimitError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+/// The second line of that report for `source` (a file name), read as far as `line`, the
+/// line of the first point past the limit; it says that --reduce draws such data.
+std::string pointLimitLine(std::string_view source, int line);
 
 }  // namespace tessil::host

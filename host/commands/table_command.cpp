@@ -9,6 +9,7 @@
 #include "host/commands/chart_command.h"
 #include "host/commands/csv_table.h"
 #include "host/commands/point_limit.h"
+#include "host/hosting/printable_text.h"
 #include "plot/table_reduction.h"
 
 namespace tessil::host {
@@ -55,7 +56,8 @@ class TableSource {
   /// Reads the whole table once more, point by point.
   CsvTable read(const ChartOptions& options, const std::function<void(double, double)>& point) const {
     std::ifstream file(path_, std::ios::binary);
-    const std::string name = spool_ ? "-" : path_;
+    // The name as messages print it: a file name may hold control characters.
+    const std::string name = spool_ ? "-" : printableText(path_);
     if (!file) throw DataError("cannot open " + name + ": " + std::strerror(errno));
     try {
       return readCsvPoints(file, name, options.col, options.colName ? *options.colName : std::string(), point);
@@ -107,14 +109,16 @@ DrawingCall prepareTable(ChartOptions& options, CommandStreams& io) {
   if (!options.colName && options.col < 1)
     throw UsageError("--col counts from 0, the x column: the y column is 1 or more");
   const std::string& path = operands[0];
-  auto points = std::make_shared<std::size_t>(0);
   DrawingCall call{"drawLinear", {}};
-  call.explain = [points, reduce](const platform::RuntimeError& error) {
-    const bool tooMany = error.number() == static_cast<int32_t>(platform::ErrorNumber::Overflow) &&
-                         static_cast<int64_t>(*points) > kMostPoints;
-    return tooMany ? pointLimitNote("points", reduce) : std::string();
-  };
   if (reduce) {
+    // Without a reduction the reading refuses a table longer than the control draws; a
+    // reduced one may still be.
+    auto points = std::make_shared<std::size_t>(0);
+    call.explain = [points](const platform::RuntimeError& error) {
+      const bool tooMany = error.number() == static_cast<int32_t>(platform::ErrorNumber::Overflow) &&
+                           static_cast<int64_t>(*points) > kMostPoints;
+      return tooMany ? pointLimitNote("points", true) : std::string();
+    };
     auto source = std::make_shared<TableSource>(path, io.in);
     const ChartOptions choice = options;
     call.argumentsForSurface = [source, choice, points](const platform::PictureBox& grafico) {
@@ -130,14 +134,15 @@ DrawingCall prepareTable(ChartOptions& options, CommandStreams& io) {
     if (path == "-") {
       table = read(io.in, "-");
     } else {
+      // The name as messages print it: a file name may hold control characters.
+      const std::string shown = printableText(path);
       std::ifstream file(path, std::ios::binary);
-      if (!file) throw DataError("cannot open " + path + ": " + std::strerror(errno));
-      table = read(file, path);
+      if (!file) throw DataError("cannot open " + shown + ": " + std::strerror(errno));
+      table = read(file, shown);
     }
   } catch (const CsvError& error) {
     throw DataError(error.what());
   }
-  *points = table.size();
   const auto col = static_cast<int16_t>(table.yColumn);
   call.arguments.push_back(pointTable(std::move(table)));
   call.arguments.push_back(platform::Variant::integer(col));

@@ -14,7 +14,6 @@
 #include "host/hosting/picture_output.h"
 #include "host/painting/control_painter.h"
 #include "host/painting/element_places.h"
-#include "platform/component/registry.h"
 #include "platform/recordsets/postgres_recordset.h"
 #include "platform/recordsets/sqlite_recordset.h"
 #include "platform/runtime/bounded_array.h"
@@ -22,6 +21,7 @@
 #include "platform/runtime/runtime_error.h"
 #include "platform/runtime/utf16.h"
 #include "platform/runtime/variant.h"
+#include "plot/pixel_run_reduction.h"
 #include "tessil/curvetta.h"
 
 namespace tessil {
@@ -45,12 +45,6 @@ std::string installedLibraryPath() {
   for (const char* name : {"libtessil.so.0", "libtessil.so"})
     if (std::filesystem::exists(folder / name, error)) return (folder / name).string();
   return (folder / "libtessil.so.0").string();
-}
-
-platform::CreatedObject createRegistered() {
-  const platform::Registry registry;
-  if (!registry.findProgId(kCurvettaProgId)) host::registerLibrary(installedLibraryPath());
-  return platform::createObject(registry, kCurvettaProgId);
 }
 
 Variant colorValue(Color color) {
@@ -144,6 +138,19 @@ struct __attribute__((visibility("hidden"))) Chart::Impl final : host::ControlVi
     }
   };
 
+  // A column beyond 16 bits gets no reducer: the member refuses it as it stands.
+  platform::RowReducerRef reducerFor(int32_t column) {
+    if (column < std::numeric_limits<int16_t>::min() || column > std::numeric_limits<int16_t>::max()) return nullptr;
+    const auto field = static_cast<int16_t>(column);
+    return plot::reduceToSurface(control->elementTree().grafico(),
+                                 [field](const std::vector<std::string>&) { return field; });
+  }
+
+  void drawRecords(platform::ObjectRef records, int32_t column) {
+    const Variant arguments[] = {Variant::object(std::move(records)), Variant::longInteger(column)};
+    call("drawFromRecordset", arguments);
+  }
+
   host::ControlPainter& painter() {
     if (!painterOnce) painterOnce.emplace();
     return *painterOnce;
@@ -172,7 +179,7 @@ struct __attribute__((visibility("hidden"))) Chart::Impl final : host::ControlVi
 };
 
 Chart::Chart() {
-  embedding::translateErrors([&] { impl_ = std::make_unique<Impl>(createRegistered()); });
+  embedding::translateErrors([&] { impl_ = std::make_unique<Impl>(host::createCurvetta(installedLibraryPath())); });
 }
 
 Chart::Chart(const Library& library) {
@@ -276,20 +283,19 @@ void Chart::drawPolynomial(std::span<const double> coefficients, double from, do
 void Chart::drawFromRecordset(const SqliteQuery& query, int32_t column) {
   embedding::translateErrors([&] {
     Impl& chart = impl();
-    const Variant arguments[] = {
-        Variant::object(std::make_shared<platform::SqliteRecordset>(query.path, query.sql)),
-        Variant::longInteger(column)};
-    chart.call("drawFromRecordset", arguments);
+    platform::SqliteOptions options;
+    if (query.reduce) options.reducer = chart.reducerFor(column);
+    chart.drawRecords(std::make_shared<platform::SqliteRecordset>(query.path, query.sql, std::move(options)), column);
   });
 }
 
 void Chart::drawFromRecordset(const PostgresQuery& query, int32_t column) {
   embedding::translateErrors([&] {
     Impl& chart = impl();
-    const Variant arguments[] = {
-        Variant::object(std::make_shared<platform::PostgresRecordset>(query.conninfo, query.sql)),
-        Variant::longInteger(column)};
-    chart.call("drawFromRecordset", arguments);
+    platform::PostgresOptions options;
+    if (query.reduce) options.reducer = chart.reducerFor(column);
+    chart.drawRecords(std::make_shared<platform::PostgresRecordset>(query.conninfo, query.sql, std::move(options)),
+                      column);
   });
 }
 
@@ -320,6 +326,15 @@ void Chart::savePdf(const std::string& path, int32_t scale) const {
 
 Image Chart::paint(int32_t scale) const {
   return embedding::translateErrors([&] { return impl().paintControl(scale); });
+}
+
+void Chart::paintInto(uint32_t* pixels, int32_t width, int32_t height, int32_t stride, int32_t scale) const {
+  embedding::translateErrors([&] {
+    if (pixels == nullptr || width < 0 || height < 0 || stride % 4 != 0 || stride / 4 < width)
+      platform::raiseError(ErrorNumber::InvalidPropertyValue, "A picture buffer needs pixels and a stride of at least 4 x its width");
+    Impl& chart = impl();
+    chart.painter().paintArgb(chart.control->elementTree(), scale, pixels, width, height, stride);
+  });
 }
 
 PixelRect Chart::bounds() const {

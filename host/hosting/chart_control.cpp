@@ -6,7 +6,6 @@
 #include "host/hosting/view_site.h"
 #include "platform/component/hosted_control.h"
 #include "platform/component/registry.h"
-#include "platform/runtime/message_box.h"
 #include "platform/runtime/runtime_error.h"
 #include "tessil/curvetta.h"
 
@@ -14,29 +13,17 @@ namespace tessil::host {
 
 // The host's side of the embedding: notices go to the view once there is one, and without
 // a view the message box is written to standard error.
-class ChartControl::Site final : public ViewSite {
- protected:
-  int32_t showWithoutView(std::u16string_view text, int32_t style, std::u16string_view caption) noexcept override {
-    try {
-      return standardError_.show(text, style, caption);
-    } catch (...) {
-      return platform::kMessageBoxOk;
-    }
-  }
-
- private:
-  platform::StandardErrorMessageBox standardError_;
-};
+class ChartControl::Site final : public StandardErrorSite {};
 
 struct ChartControl::Hosted {
-  Hosted(const std::string& library, platform::ControlSite* site)
-      : control((ensureRegistered(library), platform::Registry()), kCurvettaProgId, site) {}
+  Hosted(const std::string& library, platform::ControlSite* site, std::string* used)
+      : control(createCurvetta(library, used), site) {}
   Hosted(platform::CreatedObject created, platform::ControlSite* site) : control(std::move(created), site) {}
   platform::HostedControl control;
 };
 
-ChartControl::ChartControl(const std::string& library)
-    : site_(std::make_unique<Site>()), hosted_(std::make_unique<Hosted>(library, site_.get())) {}
+ChartControl::ChartControl(const std::string& library, std::string* used)
+    : site_(std::make_unique<Site>()), hosted_(std::make_unique<Hosted>(library, site_.get(), used)) {}
 
 ChartControl::ChartControl(platform::CreatedObject created)
     : site_(std::make_unique<Site>()), hosted_(std::make_unique<Hosted>(std::move(created), site_.get())) {}

@@ -14,15 +14,16 @@
 
 namespace tessil::host {
 
-/// One tessil.Curvetta control for a host of this source tree. It is created through the
-/// registry (the library `library` is registered first when tessil.Curvetta is not, or is
-/// registered from another file), and every member is called by name with Variant
+/// One tessil.Curvetta control for a host of this source tree. It is created by
+/// createCurvetta (through the registry, which `library` is registered in when
+/// tessil.Curvetta is not; from `library` itself when the registry names another), and every member is called by name with Variant
 /// arguments through the control's dispatch interface. The control's warning box writes to
 /// standard error until the control shows in a view; then the view gets the surface's
 /// notices and shows the box. Every failure raises the control's runtime error.
 class ChartControl {
  public:
-  explicit ChartControl(const std::string& library);
+  /// `used` receives the library the control came from and why (see createCurvetta).
+  explicit ChartControl(const std::string& library, std::string* used = nullptr);
   /// Hosts a control already created (platform::createObject), without the registry.
   explicit ChartControl(platform::CreatedObject created);
   ~ChartControl();

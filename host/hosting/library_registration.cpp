@@ -1,7 +1,14 @@
 // Self-registration of the tessil library through its entry points.
 #include "host/hosting/library_registration.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "platform/component/call_errors.h"
 #include "platform/component/component_library.h"
@@ -26,17 +33,45 @@ std::shared_ptr<platform::ComponentLibrary> selfRegisteringLibrary(const std::st
   return library;
 }
 
+// The lock file is looked at after a failed update, since the library reports only a
+// status: one that is a folder or that another process still holds is named.
+void explainLockFailure(const std::string& registryPath) {
+  const std::string lockPath = platform::registryLockPath(registryPath);
+  const std::string name = "The registry's lock file " + lockPath;
+  std::error_code ignored;
+  if (std::filesystem::is_directory(lockPath, ignored))
+    platform::raiseError(ErrorNumber::PathFileAccessError, name + " is a folder, not a file");
+  const int fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ::close(fd);
+  if (held)
+    platform::raiseError(ErrorNumber::PathFileAccessError,
+                         name + " is held by another process, which has not finished in 10 seconds; "
+                                "try again once it is done");
+}
+
 // The registry is read before the library changes it, so a damaged one is reported by name
-// rather than as the library's bare status.
+// rather than as the library's bare status; so are a lock that cannot be had and a file
+// that cannot be written.
 template <typename Change>
 void changeRegistration(const std::string& libraryPath, Change change) {
   const platform::Registry registry;
   registry.contents();
   const auto library = selfRegisteringLibrary(libraryPath);
   const platform::Status status = change(*library);
-  if (platform::failed(status)) {
-    registry.contents();
+  if (!platform::failed(status)) return;
+  registry.contents();
+  explainLockFailure(registry.path());
+  try {
     platform::raiseStatus(status);
+  } catch (const platform::RuntimeError& error) {
+    const auto number = static_cast<ErrorNumber>(error.number());
+    if (number == ErrorNumber::BadFileNameOrNumber || number == ErrorNumber::DiskFull ||
+        number == ErrorNumber::PermissionDenied || number == ErrorNumber::PathFileAccessError ||
+        number == ErrorNumber::PathNotFound)
+      platform::raiseError(number, "The registry " + registry.path() + " cannot be written: " + error.description());
+    throw;
   }
 }
 
@@ -63,23 +98,71 @@ void registerLibrary(const std::string& libraryPath) {
   changeRegistration(libraryPath, [](const platform::ComponentLibrary& l) { return l.registerServer(); });
 }
 
+// The library a registration names, compared as files: the registry holds absolute
+// paths, a command line may not.
+static bool sameLibrary(const std::string& registered, const std::string& libraryPath) {
+  std::error_code error;
+  return std::filesystem::equivalent(registered, libraryPath, error);
+}
+
 void unregisterLibrary(const std::string& libraryPath) {
+  const auto registered = platform::Registry().findProgId(kCurvettaProgId);
+  if (!registered)
+    platform::raiseError(ErrorNumber::CannotCreateObject,
+                         std::string(kCurvettaProgId) + " is not registered in " + platform::registryPath());
+  if (!sameLibrary(registered->libraryPath, libraryPath))
+    platform::raiseError(ErrorNumber::CannotCreateObject, std::string(kCurvettaProgId) + " is registered from " +
+                                                              registered->libraryPath + ", not from " + libraryPath);
   changeRegistration(libraryPath, [](const platform::ComponentLibrary& l) { return l.unregisterServer(); });
 }
 
-bool ensureRegistered(const std::string& libraryPath) {
+void awaitRegistryLock(const std::function<void(const std::string& lockPath)>& onWait) {
+  const std::string lockPath = platform::registryLockPath(platform::registryPath());
+  // Only looked at: a lock file that is missing or wrong is for the update to report.
+  const int fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  const auto patience = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  bool free = false;
+  while (!free && std::chrono::steady_clock::now() < patience) {
+    free = ::flock(fd, LOCK_EX | LOCK_NB) == 0 || (errno != EWOULDBLOCK && errno != EINTR);
+    if (!free) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ::close(fd);
+  if (!free) onWait(lockPath);
+}
+
+platform::CreatedObject createCurvetta(const std::string& libraryPath, std::string* used) {
+  const platform::Registry registry;
+  const auto note = [&](std::string text) {
+    if (used) *used = std::move(text);
+  };
+  if (libraryPath.empty()) {
+    note("the library registered in " + registry.path());
+    return platform::createObject(registry, kCurvettaProgId);
+  }
   std::error_code error;
   const auto library = std::filesystem::canonical(libraryPath, error);
-  const auto registered = platform::Registry().findProgId(kCurvettaProgId);
+  const auto registered = registry.findProgId(kCurvettaProgId);
   if (error) {
-    if (registered) return false;
-    platform::raiseError(ErrorNumber::CannotCreateObject, std::string(kCurvettaProgId) +
-                                                              " is not registered and there is no library " +
-                                                              libraryPath + " to register");
+    if (!registered)
+      platform::raiseError(ErrorNumber::CannotCreateObject, std::string(kCurvettaProgId) +
+                                                                " is not registered and there is no library " +
+                                                                libraryPath + " to register");
+    note(registered->libraryPath + ", registered in " + registry.path() + " (" + libraryPath + " is missing)");
+    return platform::createObject(registry, kCurvettaProgId);
   }
-  if (registered && registered->libraryPath == library.string()) return false;
-  registerLibrary(library.string());
-  return true;
+  if (!registered) {
+    registerLibrary(library.string());
+    note(library.string() + ", registered now in " + registry.path());
+    return platform::createObject(registry, kCurvettaProgId);
+  }
+  if (sameLibrary(registered->libraryPath, library.string())) {
+    note(library.string() + ", registered in " + registry.path());
+    return platform::createObject(registry, kCurvettaProgId);
+  }
+  note(library.string() + ", beside this program; " + registry.path() + " names " + registered->libraryPath +
+       " and is left as it is");
+  return platform::createObject(library.string(), kCurvettaClassId);
 }
 
 }  // namespace tessil::host

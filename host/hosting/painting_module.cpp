@@ -52,7 +52,9 @@ const PaintingEntry& load() {
       continue;
     }
     // Never closed: the pictures, windows and errors it makes may outlive any one caller.
-    void* handle = dlopen(place.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Bound lazily: binding every symbol of cairo, X11 and the rest up front costs more
+    // than painting a chart, and the module was linked with every symbol resolved.
+    void* handle = dlopen(place.c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (handle == nullptr) {
       const char* why = dlerror();
       platform::raiseError(platform::ErrorNumber::CannotCreateObject,

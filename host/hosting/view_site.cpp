@@ -40,4 +40,13 @@ int32_t ViewSite::showWithoutView(std::u16string_view, int32_t, std::u16string_v
   return platform::kMessageBoxOk;
 }
 
+int32_t StandardErrorSite::showWithoutView(std::u16string_view text, int32_t style,
+                                           std::u16string_view caption) noexcept {
+  try {
+    return standardError_.show(text, style, caption);
+  } catch (...) {
+    return platform::kMessageBoxOk;
+  }
+}
+
 }  // namespace tessil::host

@@ -5,8 +5,9 @@
 #include <string_view>
 
 #include "host/hosting/control_view.h"
-#include "platform/component/control_hosting.h"
 #include "platform/elements/picture_box.h"
+#include "platform/runtime/message_box.h"
+#include "tessil/component/control_hosting.h"
 
 namespace tessil::host {
 
@@ -42,6 +43,17 @@ class ViewSite : public platform::ControlSite {
     } catch (...) {
     }
   }
+};
+
+/// A site for a host with no window of its own until it shows the control in a view: the
+/// message box goes to standard error and is answered as its OK button would be.
+class StandardErrorSite : public ViewSite {
+ protected:
+  ~StandardErrorSite() = default;
+  int32_t showWithoutView(std::u16string_view text, int32_t style, std::u16string_view caption) noexcept override;
+
+ private:
+  platform::StandardErrorMessageBox standardError_;
 };
 
 }  // namespace tessil::host

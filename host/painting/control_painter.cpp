@@ -20,6 +20,9 @@ using platform::ErrorNumber;
 
 // A PDF point is 1/72 inch; the control's pixels are 1/96.
 constexpr double kPointsPerPixel = 72.0 / 96.0;
+// The PDF's curve keeps what shapes it in columns an eighth of its stroke's width: what it
+// drops lies under the stroke at any zoom, and the page is written in half the time.
+constexpr double kPdfColumn = 1.0 / 8;
 
 struct SurfaceRelease {
   void operator()(cairo_surface_t* surface) const noexcept { cairo_surface_destroy(surface); }
@@ -90,7 +93,7 @@ std::vector<uint8_t> ControlPainter::encode(const control::Curvetta& control, Pi
                                      platform::toUtf8(control.titulo().caption()).c_str());
       {
         const Context cr = contextFor(surface.get(), scale * kPointsPerPixel);
-        paintScene(cr.get(), scene, fonts_);
+        paintScene(cr.get(), scene, fonts_, kPdfColumn / scale);
       }
       cairo_surface_finish(surface.get());
       checkCairo(cairo_surface_status(surface.get()));
@@ -100,7 +103,7 @@ std::vector<uint8_t> ControlPainter::encode(const control::Curvetta& control, Pi
     checkCairo(cairo_surface_status(surface.get()));
     {
       const Context cr = contextFor(surface.get(), scale);
-      paintScene(cr.get(), scene, fonts_);
+      paintScene(cr.get(), scene, fonts_, 1.0 / scale);
     }
     cairo_surface_flush(surface.get());
     return encodePng(reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface.get())), size.width,
@@ -121,7 +124,7 @@ void ControlPainter::paintArgb(const control::Curvetta& control, int scale, uint
     const ControlScene scene = layOutControl(control, fonts_);
     {
       const Context cr = contextFor(surface.get(), scale);
-      paintScene(cr.get(), scene, fonts_);
+      paintScene(cr.get(), scene, fonts_, 1.0 / scale);
     }
     cairo_surface_flush(surface.get());
   });

@@ -1,6 +1,7 @@
 // The whole control as a list of things to paint, laid out once for every format and scale.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -51,11 +52,60 @@ struct ControlScene {
   ScenePlot plot;
 };
 
+/// Leaves out the points of a polyline that a renderer could not show: a point that lies
+/// within a sixteenth of a pixel (at scale 1) of the line the polyline is heading along,
+/// further along it, extends that line instead of starting a new one. A stroker's time
+/// grows with every point, and a table of 32,767 points over a few hundred pixels is mostly
+/// such points; the line drawn strays from every point by less than an eighth of a pixel,
+/// keeps every turn back and every spike, and ends on the true last point.
+class PolylineSimplifier {
+ public:
+  static constexpr double kTolerance = platform::kTwipsPerPixel / 16;
+
+  /// A polyline starting at (x, y), which the caller has moved to.
+  void start(double x, double y) {
+    originX_ = x, originY_ = y;
+    pending_ = false;
+  }
+  /// The next point; `lineTo` gets the points that are kept, as they are decided.
+  template <typename LineTo>
+  void add(double x, double y, LineTo&& lineTo) {
+    if (pending_ && length_ >= kTolerance) {
+      const double qx = x - originX_, qy = y - originY_;
+      const double across = std::abs(directionX_ * qy - directionY_ * qx) / length_;
+      const double along = (directionX_ * qx + directionY_ * qy) / length_;
+      if (across < kTolerance && along >= pendingAlong_) {
+        pendingX_ = x, pendingY_ = y, pendingAlong_ = along;
+        return;
+      }
+      lineTo(pendingX_, pendingY_);
+      originX_ = pendingX_, originY_ = pendingY_;
+    }
+    // The first point at least the tolerance away from the origin sets the heading.
+    pendingX_ = x, pendingY_ = y, pending_ = true;
+    directionX_ = x - originX_, directionY_ = y - originY_;
+    length_ = std::hypot(directionX_, directionY_);
+    pendingAlong_ = length_;
+  }
+  /// Ends the polyline on its last point.
+  template <typename LineTo>
+  void finish(LineTo&& lineTo) {
+    if (pending_) lineTo(pendingX_, pendingY_);
+    pending_ = false;
+  }
+
+ private:
+  double originX_ = 0, originY_ = 0;
+  double pendingX_ = 0, pendingY_ = 0, pendingAlong_ = 0;
+  double directionX_ = 0, directionY_ = 0, length_ = 0;
+  bool pending_ = false;
+};
+
 /// Walks the plot's curve as paths: `startPath(color)` before each run of segments of one
 /// colour, `moveTo(x, y)` where a polyline starts, `lineTo(x, y)` for each segment,
 /// `endPath()` after each run. Coordinates are the surface's twips; each segment is first
 /// clipped to the surface with a margin for the stroke, so far-off ends never reach a
-/// renderer's fixed-point arithmetic.
+/// renderer's fixed-point arithmetic, and each polyline is simplified (PolylineSimplifier).
 template <typename Start, typename MoveTo, typename LineTo, typename End>
 void traceCurve(const ScenePlot& plot, Start&& startPath, MoveTo&& moveTo, LineTo&& lineTo, End&& endPath) {
   if (plot.segments == nullptr) return;
@@ -67,18 +117,24 @@ void traceCurve(const ScenePlot& plot, Start&& startPath, MoveTo&& moveTo, LineT
   while (i < segments.size()) {
     const platform::Rgb color = segments[i].color;
     startPath(color);
+    PolylineSimplifier polyline;
     bool open = false;
-    double lastX = 0, lastY = 0;
+    double endX = 0, endY = 0;  // where the last segment ended
     for (; i < segments.size() && segments[i].color == color; ++i) {
       double x0 = segments[i].x1 + kMargin, y0 = segments[i].y1 + kMargin;
       double x1 = segments[i].x2 + kMargin, y1 = segments[i].y2 + kMargin;
       if (!platform::clipSegmentToBox(x0, y0, x1, y1, maxX, maxY)) continue;
       x0 -= kMargin, y0 -= kMargin, x1 -= kMargin, y1 -= kMargin;
-      if (!open || x0 != lastX || y0 != lastY) moveTo(x0, y0);
-      lineTo(x1, y1);
+      if (!open || x0 != endX || y0 != endY) {
+        if (open) polyline.finish(lineTo);
+        moveTo(x0, y0);
+        polyline.start(x0, y0);
+      }
+      polyline.add(x1, y1, lineTo);
       open = true;
-      lastX = x1, lastY = y1;
+      endX = x1, endY = y1;
     }
+    if (open) polyline.finish(lineTo);
     endPath();
   }
 }

@@ -3,8 +3,6 @@
 
 #include <png.h>
 
-#include <zlib.h>
-
 #include <csetjmp>
 #include <functional>
 #include <new>
@@ -25,6 +23,8 @@ void appendBytes(png_structp png, png_bytep data, png_size_t length) {
   }
 }
 
+static_assert(kChartPngSettings.filter == PNG_FILTER_UP);
+
 void noFlush(png_structp) {}
 
 // Warnings say nothing a caller could act on; they are not printed.
@@ -34,15 +34,13 @@ using RowFiller = std::function<void(int32_t y, png_bytep row)>;
 
 // libpng reports a failure by jumping back to the setjmp in `encodeRows`; everything that
 // must be released lives outside that function, in `encodeImage`.
-bool encodeRows(png_structp png, png_infop info, int32_t width, int32_t height, const RowFiller& fill, png_bytep row) {
+bool encodeRows(png_structp png, png_infop info, int32_t width, int32_t height, const RowFiller& fill, png_bytep row,
+                PngSettings settings) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  // Charts are flat colours with thin lines: the Up filter and zlib's fastest level give
-  // files close to the default's size in a fraction of its time (see bench/png_settings).
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
-  png_set_compression_level(png, 1);
-  png_set_compression_strategy(png, Z_DEFAULT_STRATEGY);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, settings.filter);
+  png_set_compression_level(png, settings.level);
   png_write_info(png, info);
   for (int32_t y = 0; y < height; ++y) {
     fill(y, row);
@@ -52,7 +50,8 @@ bool encodeRows(png_structp png, png_infop info, int32_t width, int32_t height, 
   return true;
 }
 
-std::vector<uint8_t> encodeImage(int32_t width, int32_t height, const RowFiller& fill) {
+std::vector<uint8_t> encodeImage(int32_t width, int32_t height, const RowFiller& fill,
+                                 PngSettings settings = kChartPngSettings) {
   if (width <= 0 || height <= 0) platform::raiseError(platform::ErrorNumber::InvalidPropertyValue);
   std::vector<uint8_t> bytes;
   std::vector<png_byte> row;
@@ -71,7 +70,7 @@ std::vector<uint8_t> encodeImage(int32_t width, int32_t height, const RowFiller&
     platform::raiseError(platform::ErrorNumber::OutOfMemory);
   }
   png_set_write_fn(png, &bytes, appendBytes, noFlush);
-  const bool encoded = encodeRows(png, info, width, height, fill, row.data());
+  const bool encoded = encodeRows(png, info, width, height, fill, row.data(), settings);
   png_destroy_write_struct(&png, &info);
   // Writing to memory can fail only for want of memory, ours or libpng's own.
   if (!encoded) platform::raiseError(platform::ErrorNumber::OutOfMemory);
@@ -91,8 +90,11 @@ std::vector<uint8_t> encodePng(const platform::Bitmap& image) {
   });
 }
 
-std::vector<uint8_t> encodePng(const uint32_t* pixels, int32_t width, int32_t height, int32_t stride) {
-  return encodeImage(width, height, [&](int32_t y, png_bytep row) {
+std::vector<uint8_t> encodePng(const uint32_t* pixels, int32_t width, int32_t height, int32_t stride,
+                               PngSettings settings) {
+  return encodeImage(
+      width, height,
+      [&](int32_t y, png_bytep row) {
     const uint32_t* source = pixels + static_cast<std::ptrdiff_t>(y) * (stride / 4);
     for (int32_t x = 0; x < width; ++x) {
       const uint32_t pixel = source[x];
@@ -100,7 +102,8 @@ std::vector<uint8_t> encodePng(const uint32_t* pixels, int32_t width, int32_t he
       row[3 * x + 1] = static_cast<png_byte>(pixel >> 8);
       row[3 * x + 2] = static_cast<png_byte>(pixel);
     }
-  });
+      },
+      settings);
 }
 
 void writePng(const platform::Bitmap& image, const std::string& path, const platform::FileCalls& calls) {

@@ -10,11 +10,23 @@
 
 namespace tessil::host {
 
+/// How the rows are compressed: a libpng filter (PNG_FILTER_UP...) and a zlib level.
+struct PngSettings {
+  int filter;
+  int level;
+};
+
+/// What charts are written with: flat colours and thin lines compress almost as well with
+/// the Up filter at zlib's fastest level as with every filter at the default level, in a
+/// third of the time (bench_painting measures the choices).
+inline constexpr PngSettings kChartPngSettings{0x20 /* PNG_FILTER_UP */, 1};
+
 /// The image as a PNG file: 8-bit RGB, not interlaced. Error 7 when memory runs out.
 std::vector<uint8_t> encodePng(const platform::Bitmap& image);
 /// The same for opaque pixels as 0xXXRRGGBB words (cairo's RGB24 and ARGB32), rows `stride`
 /// bytes apart.
-std::vector<uint8_t> encodePng(const uint32_t* pixels, int32_t width, int32_t height, int32_t stride);
+std::vector<uint8_t> encodePng(const uint32_t* pixels, int32_t width, int32_t height, int32_t stride,
+                               PngSettings settings = kChartPngSettings);
 
 /// Writes the image as a PNG file at `path` (UTF-8), creating or replacing it safely (see
 /// platform::replaceFile, whose file errors a failure raises). An image with no pixels

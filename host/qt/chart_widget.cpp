@@ -84,35 +84,23 @@ void ChartWidget::resizeEvent(QResizeEvent* event) {
 }
 
 void ChartWidget::paintEvent(QPaintEvent* event) {
-  // The painter's scale closest to the screen's, and 1 where it offers no other.
+  // The painter's scale nearest the screen's, so the picture is as sharp as the screen; the
+  // image covers the widget, and where the control is smaller (beyond its largest size) the
+  // painter leaves the rest as the widget's background.
   const double ratio = devicePixelRatioF();
-  int32_t scale = std::max<int32_t>(1, static_cast<int32_t>(std::ceil(ratio)));
-  Image picture;
+  const int scale = std::clamp(static_cast<int>(std::ceil(ratio)), 1, 4);
+  if (picture_.size() != size() * scale) picture_ = QImage(size() * scale, QImage::Format_ARGB32_Premultiplied);
+  picture_.fill(palette().window().color());
   try {
-    try {
-      picture = chart_.paint(scale);
-    } catch (const Error&) {
-      if (scale == 1) throw;
-      scale = 1;
-      picture = chart_.paint(1);
-    }
+    chart_.paintInto(reinterpret_cast<uint32_t*>(picture_.bits()), picture_.width(), picture_.height(),
+                     static_cast<int32_t>(picture_.bytesPerLine()), scale);
   } catch (const Error& error) {
     qWarning("tessil::ChartWidget: %s", error.what());
-    QPainter(this).fillRect(event->rect(), palette().window());
-    return;
   }
-  QImage image(reinterpret_cast<const uchar*>(picture.pixels.data()), picture.width, picture.height,
-               picture.width * static_cast<int>(sizeof(uint32_t)), QImage::Format_ARGB32);
-  image.setDevicePixelRatio(scale);
+  picture_.setDevicePixelRatio(scale);
   QPainter painter(this);
   painter.setClipRegion(event->region());
-  painter.drawImage(QPoint(0, 0), image);
-  // A widget larger than the control's picture (beyond its largest size) shows the
-  // background beyond it.
-  const int shownWidth = picture.width / scale, shownHeight = picture.height / scale;
-  if (width() > shownWidth) painter.fillRect(QRect(shownWidth, 0, width() - shownWidth, height()), palette().window());
-  if (height() > shownHeight)
-    painter.fillRect(QRect(0, shownHeight, shownWidth, height() - shownHeight), palette().window());
+  painter.drawImage(QPoint(0, 0), picture_);
 }
 
 }  // namespace tessil

@@ -1,8 +1,10 @@
 // Reading and running call scripts.
 #include "host/script/call_script.h"
 
+#include <array>
 #include <cmath>
 #include <memory>
+#include <new>
 #include <optional>
 #include <sstream>
 #include <vector>
@@ -12,9 +14,10 @@
 #include "host/hosting/number_text.h"
 #include "host/hosting/painting_module.h"
 #include "host/hosting/picture_output.h"
+#include "host/hosting/printable_text.h"
 #include "host/hosting/view_site.h"
 #include "platform/runtime/checked_arithmetic.h"
-#include "platform/component/control_hosting.h"
+#include "tessil/component/control_hosting.h"
 #include "platform/component/hosted_control.h"
 #include "platform/runtime/runtime_error.h"
 #include "platform/runtime/utf16.h"
@@ -26,6 +29,8 @@ namespace {
 
 using platform::RuntimeError;
 using platform::Variant;
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 std::string quoted(std::u16string_view text) { return nlohmann::json(platform::toUtf8(text)).dump(); }
 
@@ -98,6 +103,32 @@ std::string_view withoutComment(std::string_view line) {
   return line;
 }
 
+enum class ScriptLine { Read, End, TooLong };
+
+// Reads the next line into `line`, a piece at a time, so a line without an end (a device
+// of zeros) stops at the limit rather than at the end of memory.
+ScriptLine readScriptLine(std::istream& in, std::string& line) {
+  line.clear();
+  bool partial = false;
+  std::array<char, 4096> piece;
+  for (;;) {
+    in.getline(piece.data(), static_cast<std::streamsize>(piece.size()));
+    const auto count = static_cast<std::size_t>(in.gcount());
+    if (in.bad()) return ScriptLine::End;
+    if (!in.fail()) {
+      // The newline counts among the characters taken, but is not stored.
+      line.append(piece.data(), in.eof() ? count : count - 1);
+      return line.size() > kMaxScriptLineBytes ? ScriptLine::TooLong : ScriptLine::Read;
+    }
+    if (in.eof()) return partial ? ScriptLine::Read : ScriptLine::End;
+    // The piece filled up before the line ended.
+    line.append(piece.data(), count);
+    partial = true;
+    if (line.size() > kMaxScriptLineBytes) return ScriptLine::TooLong;
+    in.clear();
+  }
+}
+
 std::string_view trimmed(std::string_view s) {
   while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
   while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
@@ -106,7 +137,7 @@ std::string_view trimmed(std::string_view s) {
 
 double numberArgument(const std::string& text) {
   const auto value = parseArgumentJson(text);
-  if (!value.is_number()) throw MalformedLine("expected a number, got " + text);
+  if (!value.is_number()) throw MalformedLine("expected a number, got " + printableText(text, kQuotedFieldLimit));
   return value.get<double>();
 }
 
@@ -116,11 +147,12 @@ float hostLength(double value) { return std::isfinite(value) ? platform::toSingl
 
 class ScriptRunner {
  public:
-  ScriptRunner(std::ostream& out, const ObjectArgumentReader& readObject, ControlView* view)
+  ScriptRunner(std::ostream& out, const ObjectArgumentReader& readObject, ControlView* view,
+               const std::string& library, std::string* used)
       : out_(out),
         trace_(out),
         readObject_(readObject),
-        control_(platform::Registry(), kCurvettaProgId, &trace_) {
+        control_(createCurvetta(library, used), &trace_) {
     if (view) {
       control::Curvetta& tree = elementTree();
       trace_.surface = &tree.grafico();
@@ -134,6 +166,8 @@ class ScriptRunner {
       runCommand(command, arguments);
     } catch (const RuntimeError& error) {
       report(error);
+    } catch (const std::bad_alloc&) {
+      reportOutOfMemory();
     }
     // Captions, colours and sizes change without notices: the view catches up after each command.
     if (trace_.view) {
@@ -159,6 +193,13 @@ class ScriptRunner {
   void report(const RuntimeError& error) {
     out_ << "error " << error.number() << ": " << error.description() << '\n';
   }
+
+ public:
+  // Memory that runs out anywhere in a command (the painter's text layout, a dump) is the
+  // runtime's error 7, like any allocation the control makes.
+  void reportOutOfMemory() { out_ << "error 7: " << platform::describeError(7) << '\n'; }
+
+ private:
 
   static void expectNone(const std::vector<std::string>& arguments) {
     if (!arguments.empty()) throw MalformedLine("this command takes no arguments");
@@ -231,11 +272,13 @@ class ScriptRunner {
 }  // namespace
 
 int runCallScript(std::istream& script, const std::string& scriptName, std::ostream& out, std::ostream& diagnostics,
-                  const ObjectArgumentReader& readObject, ControlView* view, const std::string& library) {
+                  const ObjectArgumentReader& readObject, ControlView* view, const std::string& library,
+                  std::ostream* verbose) {
   std::optional<ScriptRunner> created;
   try {
-    if (!library.empty()) ensureRegistered(library);
-    created.emplace(out, readObject, view);
+    std::string used;
+    created.emplace(out, readObject, view, library, &used);
+    if (verbose) *verbose << scriptName << ": " << kCurvettaProgId << " from " << used << '\n';
   } catch (const RuntimeError& error) {
     diagnostics << scriptName << ": cannot create " << kCurvettaProgId << ": error " << error.number() << ": "
                 << error.description() << '\n';
@@ -243,8 +286,18 @@ int runCallScript(std::istream& script, const std::string& scriptName, std::ostr
   }
   ScriptRunner& runner = *created;
   std::string line;
-  for (int lineNumber = 1; std::getline(script, line); ++lineNumber) {
-    const std::string_view text = trimmed(withoutComment(line));
+  for (int lineNumber = 1;; ++lineNumber) {
+    const ScriptLine read = readScriptLine(script, line);
+    if (read == ScriptLine::End) break;
+    if (read == ScriptLine::TooLong) {
+      out.flush();
+      diagnostics << scriptName << ':' << lineNumber << ": malformed line: longer than " << kMaxScriptLineBytes
+                  << " bytes\n";
+      return kScriptMalformed;
+    }
+    std::string_view text = line;
+    if (lineNumber == 1 && text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+    text = trimmed(withoutComment(text));
     if (text.empty()) continue;
     try {
       const auto space = text.find_first_of(" \t");
@@ -252,6 +305,8 @@ int runCallScript(std::istream& script, const std::string& scriptName, std::ostr
       const auto arguments = space == std::string_view::npos ? std::vector<std::string>{}
                                                              : splitArguments(text.substr(space + 1));
       runner.run(command, arguments);
+    } catch (const std::bad_alloc&) {
+      runner.reportOutOfMemory();
     } catch (const MalformedLine& malformed) {
       out.flush();
       diagnostics << scriptName << ':' << lineNumber << ": malformed line: " << malformed.what() << '\n';

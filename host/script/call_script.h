@@ -1,6 +1,7 @@
 // The call-script host: one control driven by a script of one command a line.
 #pragma once
 
+#include <cstddef>
 #include <istream>
 #include <ostream>
 #include <string>
@@ -16,11 +17,15 @@ inline constexpr int kScriptCompleted = 0;
 inline constexpr int kScriptFailed = 1;
 inline constexpr int kScriptMalformed = 2;
 
-/// Runs a call script against a new control, created as tessil.Curvetta through the
-/// registry (which `library` is registered in first when it is not; empty: the registry as
-/// it is) and driven through its dispatch interface. Commands: `resize W H`, `show`,
+/// The longest line a script may have (16 MiB); a longer one is a malformed line.
+inline constexpr std::size_t kMaxScriptLineBytes = std::size_t{16} << 20;
+
+/// Runs a call script against a new control, created as tessil.Curvetta by createCurvetta
+/// from `library` (empty: the registry as it is), which `verbose` is told of, and driven
+/// through its dispatch interface. Commands: `resize W H`, `show`,
 /// `dump`, `trace on|off`, `decimal "SEP"`, `snapshot "FILE.png"` (the whole control as a
-/// PNG), and `MEMBER ARG...` with JSON arguments. Results, errors ("error N: DESCRIPTION")
+/// PNG), and `MEMBER ARG...` with JSON arguments. A UTF-8 byte-order mark before the first
+/// line is skipped. Results, errors ("error N: DESCRIPTION")
 /// and the trace go to `out` in call order; only a malformed line is reported on
 /// `diagnostics`, naming the script and line, and stops the run with kScriptMalformed. A
 /// control that cannot be created is reported there too, and the run ends with
@@ -30,6 +35,7 @@ inline constexpr int kScriptMalformed = 2;
 /// done.
 int runCallScript(std::istream& script, const std::string& scriptName, std::ostream& out,
                   std::ostream& diagnostics, const ObjectArgumentReader& readObject = {},
-                  ControlView* view = nullptr, const std::string& library = defaultLibraryPath());
+                  ControlView* view = nullptr, const std::string& library = defaultLibraryPath(),
+                  std::ostream* verbose = nullptr);
 
 }  // namespace tessil::host

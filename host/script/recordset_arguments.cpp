@@ -61,29 +61,21 @@ std::string text(const json& object, const char* key) {
   return found->get<std::string>();
 }
 
-void expectKeys(const json& object, std::initializer_list<const char*> keys) {
-  for (const auto& [key, value] : object.items()) {
-    bool known = false;
-    for (const char* k : keys) known = known || key == k;
-    if (!known) throw MalformedLine("unknown key in a recordset argument: " + key);
-  }
-}
-
 }  // namespace
 
 bool readRecordsetArgument(const json& object, Variant& out) {
   if (object.contains("records")) {
-    expectKeys(object, {"records"});
+    expectKeys(object, {"records"}, "a recordset argument");
     out = memoryRecordset(object["records"]);
     return true;
   }
   if (object.contains("sqlite")) {
-    expectKeys(object, {"sqlite", "sql"});
+    expectKeys(object, {"sqlite", "sql"}, "a recordset argument");
     out = Variant::object(std::make_shared<platform::SqliteRecordset>(text(object, "sqlite"), text(object, "sql")));
     return true;
   }
   if (object.contains("postgresql")) {
-    expectKeys(object, {"postgresql", "sql"});
+    expectKeys(object, {"postgresql", "sql"}, "a recordset argument");
     out = Variant::object(
         std::make_shared<platform::PostgresRecordset>(text(object, "postgresql"), text(object, "sql")));
     return true;

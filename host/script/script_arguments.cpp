@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 
+#include "host/hosting/printable_text.h"
 #include "platform/runtime/bounded_array.h"
 #include "platform/runtime/runtime_error.h"
 #include "platform/runtime/utf16.h"
@@ -197,6 +198,18 @@ Variant arrayVariant(const json& values, const std::vector<int32_t>& lowerBounds
   return Variant::array(std::move(array));
 }
 
+}  // namespace
+
+void expectKeys(const json& object, std::initializer_list<const char*> keys, std::string_view what) {
+  for (const auto& [key, value] : object.items()) {
+    bool known = false;
+    for (const char* k : keys) known = known || key == k;
+    if (!known) throw MalformedLine("unknown key in " + std::string(what) + ": " + printableText(key, kQuotedFieldLimit));
+  }
+}
+
+namespace {
+
 Variant variantOf(const json& value, const ObjectArgumentReader& readObject) {
   switch (value.type()) {
     case json::value_t::null: return Variant::object(nullptr);
@@ -215,6 +228,7 @@ Variant variantOf(const json& value, const ObjectArgumentReader& readObject) {
     case json::value_t::array: return arrayVariant(value, {});
     case json::value_t::object: {
       if (value.contains("values")) {
+        expectKeys(value, {"values", "lbound"}, "an array argument");
         std::vector<int32_t> lower;
         if (value.contains("lbound")) {
           for (const auto& b : value["lbound"]) {
@@ -231,11 +245,11 @@ Variant variantOf(const json& value, const ObjectArgumentReader& readObject) {
       }
       Variant out;
       if (readObject && readObject(value, out)) return out;
-      throw MalformedLine("unknown object argument: " + value.dump());
+      throw MalformedLine("unknown object argument: " + printableText(value.dump(), kQuotedFieldLimit));
     }
     default: break;
   }
-  throw MalformedLine("unsupported argument: " + value.dump());
+  throw MalformedLine("unsupported argument: " + printableText(value.dump(), kQuotedFieldLimit));
 }
 
 }  // namespace

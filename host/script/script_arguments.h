@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -26,6 +27,10 @@ std::vector<std::string> splitArguments(std::string_view text);
 /// A value too large for memory is the runtime's error 7, like any allocation that fails.
 nlohmann::json parseArgumentJson(std::string_view text);
 
+/// Raises MalformedLine "unknown key in WHAT: KEY" for the first key of `object` that is
+/// not one of `keys`.
+void expectKeys(const nlohmann::json& object, std::initializer_list<const char*> keys, std::string_view what);
+
 /// Makes a variant of an object argument ({"records": ...} and the like); returns false
 /// when the object is not of a kind it knows.
 using ObjectArgumentReader = std::function<bool(const nlohmann::json& object, platform::Variant& out)>;
@@ -33,8 +38,8 @@ using ObjectArgumentReader = std::function<bool(const nlohmann::json& object, pl
 /// The variant a JSON argument stands for: a number (a 32-bit integer where it is one, else
 /// a double), a string, true/false, null (no object), a nested list (an array of doubles
 /// with lower bounds 1, the outer list the first subscript; [] is an array never
-/// allocated), {"lbound":[...],"values":...} for other lower bounds, or an object that
-/// `readObject` knows. A variant too large for memory is error 7.
+/// allocated), {"lbound":[...],"values":...} for other lower bounds (no other key), or an
+/// object that `readObject` knows. A variant too large for memory is error 7.
 platform::Variant argumentVariant(const nlohmann::json& value, const ObjectArgumentReader& readObject = {});
 
 }  // namespace tessil::host

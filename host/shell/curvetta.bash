@@ -7,7 +7,7 @@ _curvetta() {
   prev=${COMP_WORDS[COMP_CWORD-1]}
   local commands="table polynomial query demo run register unregister info"
   local chart="--col --title --graph-back --graph-fore --x-color --y-color --title-color
-    --axes-font-size --title-font-size --size -o --snapshot --snapshot-format --scale --show --close-after-ms --help --version"
+    --axes-font-size --title-font-size --size -o --snapshot --snapshot-format --scale --verbose --show --close-after-ms --help --version"
 
   if [[ $COMP_CWORD -eq 1 ]]; then
     mapfile -t COMPREPLY < <(compgen -W "$commands --help --version" -- "$cur")
@@ -31,7 +31,7 @@ _curvetta() {
     polynomial) options="--coef --from --to --step $chart" ;;
     query) options="--sqlite --postgresql --sql --reduce $chart" ;;
     demo) options="$chart" ;;
-    run) options="--show --close-after-ms --help --version" ;;
+    run) options="--verbose --show --close-after-ms --help --version" ;;
     register | unregister | info) options="--help --version" ;;
     *) return ;;
   esac

@@ -69,6 +69,10 @@ struct SqliteQuery {
   std::string path;
   /// The SELECT statement.
   std::string sql;
+  /// When true the database returns only the records the chart needs at its size as it
+  /// is when drawn (four a pixel column): the same picture and extents from far fewer
+  /// records.
+  bool reduce = false;
 };
 
 /// A query of a PostgreSQL server, run in a read-only transaction; fields as SqliteQuery.
@@ -77,6 +81,8 @@ struct PostgresQuery {
   std::string conninfo;
   /// The SELECT statement.
   std::string sql;
+  /// As SqliteQuery::reduce; the server does the reducing where its SQL can.
+  bool reduce = false;
 };
 
 /// The whole control as a user sees it, 0xAARRGGBB pixels (alpha always 255), rows from the
@@ -116,9 +122,11 @@ class TESSIL_API ChartView {
 /// it: call it from that thread only.
 class TESSIL_API Chart {
  public:
-  /// Creates tessil.Curvetta through the registry. When the registry has no registration
-  /// of it, the library installed beside libtessil-chart.so is registered first; a
-  /// registration that names another library is used as it stands, never re-pointed.
+  /// Creates tessil.Curvetta through the registry, as the curvetta commands do. When the
+  /// registry has no registration of it, the library installed beside libtessil-chart.so
+  /// is registered first. A registration that names another library is the user's and is
+  /// left as it is: the control then comes from the installed library itself (the one this
+  /// chart library was built with), and from the registered one only when that is missing.
   /// Error 429 when it cannot be created, with the reason.
   Chart();
   /// Creates the control from `library` directly, without reading or writing the registry.
@@ -190,6 +198,11 @@ class TESSIL_API Chart {
   void savePdf(const std::string& path, int32_t scale = 1) const;
   /// The whole control painted at `scale` (1 to 4), for a host that shows it itself.
   Image paint(int32_t scale = 1) const;
+  /// Paints the control at `scale` into a buffer of the host's: `width` x `height` 32-bit
+  /// pixels 0xAARRGGBB in native byte order (Qt's QImage::Format_ARGB32_Premultiplied,
+  /// cairo's ARGB32), `stride` bytes a row (a multiple of 4, at least 4 x width). The
+  /// picture's top-left part lands there, as far as the buffer reaches, opaque.
+  void paintInto(uint32_t* pixels, int32_t width, int32_t height, int32_t stride, int32_t scale = 1) const;
   /// The control's size in pixels.
   PixelRect bounds() const;
 

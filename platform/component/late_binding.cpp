@@ -5,10 +5,10 @@
 
 #include "platform/component/call_errors.h"
 #include "platform/component/interface_ptr.h"
-#include "platform/component/type_info.h"
 #include "platform/component/type_library.h"
 #include "platform/component/variant_conversion.h"
 #include "platform/runtime/utf16.h"
+#include "tessil/component/type_info.h"
 
 namespace tessil::platform {
 
@@ -29,6 +29,17 @@ uint16_t invokeKindOf(Dispatch& object, DispatchId id) {
 }  // namespace
 
 Variant callByName(Dispatch& object, std::string_view name, std::span<const Variant> arguments) {
+  std::vector<OwnedVariantValue> values;
+  values.reserve(arguments.size());
+  for (const Variant& argument : arguments) values.push_back(OwnedVariantValue::argument(argument));
+  std::vector<VariantValue> layout;
+  layout.reserve(values.size());
+  // The owned values keep what they hold; the call only reads the copies made of their heads.
+  for (const OwnedVariantValue& value : values) layout.push_back(value.get());
+  return callByName(object, name, std::span<VariantValue>(layout));
+}
+
+Variant callByName(Dispatch& object, std::string_view name, std::span<VariantValue> arguments) {
   const std::u16string wide = fromUtf8(name);
   const char16_t* names[] = {wide.c_str()};
   DispatchId id = kUnknownDispatchId;
@@ -37,14 +48,11 @@ Variant callByName(Dispatch& object, std::string_view name, std::span<const Vari
 
   const uint16_t kind = invokeKindOf(object, id);
   // Each argument is a variant of its own, passed by reference, last argument first.
-  std::vector<OwnedVariantValue> values;
-  values.reserve(arguments.size());
-  for (const Variant& argument : arguments) values.push_back(OwnedVariantValue::argument(argument));
   std::vector<VariantValue> passed(arguments.size());
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     VariantValue& slot = passed[arguments.size() - 1 - i];
     slot.tag = variant_tag::kVariant | variant_tag::kByReference;
-    slot.variantReference = &values[i].get();
+    slot.variantReference = &arguments[i];
   }
   DispatchId propertyValue = kPropertyPutArgument;
   DispatchParameters parameters{passed.data(), nullptr, static_cast<uint32_t>(passed.size()), 0};

@@ -4,8 +4,9 @@
 #include <span>
 #include <string_view>
 
-#include "platform/component/dispatch.h"
 #include "platform/runtime/variant.h"
+#include "tessil/component/dispatch.h"
+#include "tessil/component/variant_value.h"
 
 namespace tessil::platform {
 
@@ -15,5 +16,10 @@ namespace tessil::platform {
 /// (Empty when it has none). A failure raises the runtime error its status stands for
 /// (errorFromStatus): an unknown name is error 438, a wrong number of arguments 450.
 Variant callByName(Dispatch& object, std::string_view name, std::span<const Variant> arguments);
+
+/// As above, with the arguments already in their C layout (first argument first). Each is
+/// passed by reference to the value given, so a host that made an array in that layout
+/// hands it over without another copy. The values stay the caller's.
+Variant callByName(Dispatch& object, std::string_view name, std::span<VariantValue> arguments);
 
 }  // namespace tessil::platform

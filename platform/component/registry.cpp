@@ -3,11 +3,15 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -34,12 +38,30 @@ json libraryFlags(uint16_t flags) {
   return names;
 }
 
-// The file's bytes; none for a file that does not exist yet.
+// How long an update waits for another process's lock before it gives up.
+constexpr auto kLockPatience = std::chrono::seconds(10);
+
+// A file error that names the file and says what is wrong with it.
+[[noreturn]] void raiseNamedFileError(int code, const std::string& file, const std::string& what) {
+  raiseError(fileErrorNumber(code), file + " " + what + ": " + std::strerror(code));
+}
+
+// The file's bytes; none for a file that does not exist yet. A link to nothing is not a
+// missing registry: it says where the user meant it to be.
 std::string readWhole(const std::string& path) {
+  const std::string name = "The registry " + path;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    if (errno == ENOENT) return {};
-    raiseFileError(errno);
+    const int code = errno;
+    struct stat link{};
+    if (code == ENOENT && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+      std::error_code ignored;
+      raiseError(ErrorNumber::PathNotFound,
+                 name + " is a link to " + std::filesystem::read_symlink(path, ignored).string() +
+                     ", which does not exist");
+    }
+    if (code == ENOENT) return {};
+    raiseNamedFileError(code, name, "cannot be read");
   }
   std::string text;
   char buffer[65536];
@@ -49,7 +71,8 @@ std::string readWhole(const std::string& path) {
     if (got < 0) {
       const int code = errno;
       ::close(fd);
-      raiseFileError(code);
+      if (code == EISDIR) raiseError(ErrorNumber::PathFileAccessError, name + " is a folder, not a file");
+      raiseNamedFileError(code, name, "cannot be read");
     }
     if (got == 0) break;
     text.append(buffer, static_cast<std::size_t>(got));
@@ -58,22 +81,34 @@ std::string readWhole(const std::string& path) {
   return text;
 }
 
-// Holds the registry's lock file locked for the length of an update.
+// Holds the registry's lock file locked for the length of an update. A lock another
+// process keeps longer than kLockPatience (a process stopped mid-update) ends the wait
+// with an error that names the lock file.
 class UpdateLock {
  public:
   explicit UpdateLock(const std::string& registry) {
     const std::filesystem::path folder = std::filesystem::path(registry).parent_path();
     std::error_code error;
     if (!folder.empty()) std::filesystem::create_directories(folder, error);
-    if (error) raiseFileError(error.value());
-    const std::string lockPath = registry + ".lock";
+    if (error) raiseNamedFileError(error.value(), "The registry's folder " + folder.string(), "cannot be made");
+    const std::string lockPath = registryLockPath(registry);
+    const std::string name = "The registry's lock file " + lockPath;
     fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd_ < 0) raiseFileError(errno);
-    while (::flock(fd_, LOCK_EX) != 0) {
-      if (errno == EINTR) continue;
+    if (fd_ < 0 && errno == EISDIR) raiseError(ErrorNumber::PathFileAccessError, name + " is a folder, not a file");
+    if (fd_ < 0) raiseNamedFileError(errno, name, "cannot be opened");
+    const auto deadline = std::chrono::steady_clock::now() + kLockPatience;
+    while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
       const int code = errno;
-      ::close(fd_);
-      raiseFileError(code);
+      if (code == EINTR) continue;
+      if (code != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) {
+        ::close(fd_);
+        if (code == EWOULDBLOCK)
+          raiseError(ErrorNumber::PathFileAccessError,
+                     name + " has been held by another process for " + std::to_string(kLockPatience.count()) +
+                         " seconds; try again once it is done");
+        raiseNamedFileError(code, name, "cannot be locked");
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
   }
   UpdateLock(const UpdateLock&) = delete;
@@ -171,7 +206,12 @@ class Document {
     for (const char* name : kSections)
       if (root_.contains(name) && root_[name].empty()) root_.erase(name);
     const std::string text = root_.dump(2) + "\n";
-    replaceFile(path_, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), calls);
+    try {
+      replaceFile(path_, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), calls);
+    } catch (const RuntimeError& error) {
+      raiseError(static_cast<ErrorNumber>(error.number()),
+                 "The registry " + path_ + " cannot be written: " + error.description());
+    }
   }
 
   const json& root() const noexcept { return root_; }
@@ -182,6 +222,8 @@ class Document {
 };
 
 }  // namespace
+
+std::string registryLockPath(const std::string& registry) { return registry + ".lock"; }
 
 std::string registryPath() {
   if (const char* explicitPath = std::getenv("TESSIL_REGISTRY"); explicitPath != nullptr && *explicitPath != '\0')

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/component/guid.h"
 #include "platform/runtime/file_replacement.h"
+#include "tessil/component/guid.h"
 
 namespace tessil::platform {
 
@@ -16,6 +16,9 @@ namespace tessil::platform {
 /// the user's data folder ($XDG_DATA_HOME when it is an absolute path, else
 /// ~/.local/share).
 std::string registryPath();
+
+/// The lock file beside `registry` that updates hold.
+std::string registryLockPath(const std::string& registry);
 
 struct InterfaceRegistration {
   Guid id;

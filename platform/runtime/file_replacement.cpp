@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,7 +13,9 @@
 #include <string_view>
 #include <cerrno>
 #include <climits>
+#include <memory>
 #include <random>
+#include <utility>
 
 #include "platform/runtime/runtime_error.h"
 
@@ -49,6 +52,83 @@ std::string folderOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
+// One open descriptor, closed on every way out. `close` reports the error a deferred write
+// may only show at that point; the destructor, on the way out of a failure, ignores it.
+class OpenFile {
+ public:
+  OpenFile(int fd, const FileCalls& calls) noexcept : fd_(fd), calls_(calls) {}
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  ~OpenFile() {
+    if (fd_ >= 0) calls_.close(fd_);
+  }
+
+  int get() const noexcept { return fd_; }
+  // Takes `fd` in place of a descriptor that failed to open.
+  void adopt(int fd) noexcept { fd_ = fd; }
+  void close() {
+    if (calls_.close(std::exchange(fd_, -1)) != 0) raiseFileError(errno);
+  }
+
+ private:
+  int fd_;
+  const FileCalls& calls_;
+};
+
+// A temporary file's name, removed unless the rename gave it the target's name.
+class TemporaryName {
+ public:
+  TemporaryName() = default;
+  TemporaryName(const TemporaryName&) = delete;
+  TemporaryName& operator=(const TemporaryName&) = delete;
+  ~TemporaryName() {
+    if (!path_.empty()) ::unlink(path_.c_str());
+  }
+
+  const std::string& path() const noexcept { return path_; }
+  void take(std::string path) noexcept { path_ = std::move(path); }
+  void renamed() noexcept { path_.clear(); }
+
+ private:
+  std::string path_;
+};
+
+struct DirectoryClose {
+  void operator()(DIR* dir) const noexcept { ::closedir(dir); }
+};
+
+// Writing to a pipe whose reader has gone raises SIGPIPE, which would end the whole
+// process: the signal is held back for this thread while the writes run, and one that the
+// writes themselves raised is taken off again, so the write fails with EPIPE instead.
+class BrokenPipeGuard {
+ public:
+  BrokenPipeGuard() noexcept {
+    sigemptyset(&pipeSignal_);
+    sigaddset(&pipeSignal_, SIGPIPE);
+    sigset_t pending;
+    sigemptyset(&pending);
+    wasPending_ = sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+    blocked_ = pthread_sigmask(SIG_BLOCK, &pipeSignal_, &previous_) == 0;
+  }
+  BrokenPipeGuard(const BrokenPipeGuard&) = delete;
+  BrokenPipeGuard& operator=(const BrokenPipeGuard&) = delete;
+  ~BrokenPipeGuard() {
+    if (!blocked_) return;
+    if (!wasPending_) {
+      const timespec now{};
+      while (sigtimedwait(&pipeSignal_, nullptr, &now) == SIGPIPE) {
+      }
+    }
+    pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+  }
+
+ private:
+  sigset_t pipeSignal_{};
+  sigset_t previous_{};
+  bool wasPending_ = false;
+  bool blocked_ = false;
+};
+
 void writeAll(const FileCalls& calls, int fd, std::span<const uint8_t> contents) {
   std::size_t done = 0;
   while (done < contents.size()) {
@@ -74,9 +154,9 @@ std::string temporaryName(const std::string& folder, unsigned token) {
 }
 
 void removeLeftovers(const std::string& folder) {
-  DIR* dir = ::opendir(folder.c_str());
-  if (dir == nullptr) return;
-  while (const dirent* entry = ::readdir(dir)) {
+  const std::unique_ptr<DIR, DirectoryClose> dir(::opendir(folder.c_str()));
+  if (!dir) return;
+  while (const dirent* entry = ::readdir(dir.get())) {
     const std::string_view name = entry->d_name;
     if (name.substr(0, kTemporaryPrefix.size()) != kTemporaryPrefix || name.size() <= kTemporarySuffix.size() ||
         name.substr(name.size() - kTemporarySuffix.size()) != kTemporarySuffix)
@@ -85,29 +165,30 @@ void removeLeftovers(const std::string& folder) {
     pid_t pid = 0;
     const auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), pid);
     if (ec != std::errc() || end == rest.data() || *end != '-' || pid <= 0 || pid == ::getpid()) continue;
-    if (::kill(pid, 0) != 0 && errno == ESRCH) ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    if (::kill(pid, 0) != 0 && errno == ESRCH) ::unlinkat(::dirfd(dir.get()), entry->d_name, 0);
   }
-  ::closedir(dir);
 }
 
-mode_t defaultFileMode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
-
-// Writes in place, for targets that cannot be renamed over (devices, pipes).
+// Writes in place, for targets that cannot be renamed over (devices, pipes, a terminal).
 void writeInPlace(const std::string& path, std::span<const uint8_t> contents, const FileCalls& calls) {
-  // Non-blocking, so a pipe nobody reads fails at once instead of waiting for a reader.
-  const int fd = calls.open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0);
-  if (fd < 0) raiseFileError(errno);
-  try {
-    writeAll(calls, fd, contents);
-  } catch (...) {
-    calls.close(fd);
-    throw;
+  // Opened without blocking, so a pipe nobody reads fails at once (ENXIO) instead of
+  // waiting for a reader; once open, the writes block, so a reader that drains the pipe
+  // slowly still receives every byte.
+  OpenFile file(calls.open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0), calls);
+  if (file.get() < 0) raiseFileError(errno);
+  const int flags = ::fcntl(file.get(), F_GETFL);
+  if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) raiseFileError(errno);
+  {
+    const BrokenPipeGuard guard;
+    writeAll(calls, file.get(), contents);
   }
-  if (calls.close(fd) != 0) raiseFileError(errno);
+  file.close();
+}
+
+// A target that exists and that this process may not write keeps its bytes, even where
+// the folder would allow a rename over it.
+void checkWritable(const std::string& path) {
+  if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) raiseFileError(errno);
 }
 
 }  // namespace
@@ -117,86 +198,88 @@ const FileCalls& systemFileCalls() {
   return calls;
 }
 
-void raiseFileError(int errorCode) {
+ErrorNumber fileErrorNumber(int errorCode) noexcept {
   switch (errorCode) {
     case ENOENT:
     case ENOTDIR:
-    case ELOOP: raiseError(ErrorNumber::PathNotFound);
+    case ELOOP: return ErrorNumber::PathNotFound;
     case EACCES:
     case EPERM:
     case EROFS:
-    case ETXTBSY: raiseError(ErrorNumber::PermissionDenied);
+    case ETXTBSY: return ErrorNumber::PermissionDenied;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG: raiseError(ErrorNumber::DiskFull);
+    case EFBIG: return ErrorNumber::DiskFull;
     case ENAMETOOLONG:
-    case EINVAL: raiseError(ErrorNumber::BadFileNameOrNumber);
-    default: raiseError(ErrorNumber::PathFileAccessError);
+    case EINVAL: return ErrorNumber::BadFileNameOrNumber;
+    default: return ErrorNumber::PathFileAccessError;
   }
 }
+
+void raiseFileError(int errorCode) { raiseError(fileErrorNumber(errorCode)); }
 
 void replaceFile(const std::string& path, std::span<const uint8_t> contents, const FileCalls& calls) {
   if (path.empty() || path.back() == '/') raiseError(ErrorNumber::BadFileNameOrNumber);
   if (path.find('\0') != std::string::npos) raiseError(ErrorNumber::BadFileNameOrNumber);
 
-  const std::string target = followLinks(path);
+  // stat follows every link, the kernel's own among them (/dev/stdout names a pipe or a
+  // terminal through /proc/self/fd), so what is not a regular file is opened by its own
+  // name and written in place.
   struct stat existing{};
-  const bool exists = ::stat(target.c_str(), &existing) == 0;
+  const bool exists = ::stat(path.c_str(), &existing) == 0;
   if (!exists && errno != ENOENT) raiseFileError(errno);
   if (exists && S_ISDIR(existing.st_mode)) raiseFileError(EISDIR);
-  if (exists && !S_ISREG(existing.st_mode)) return writeInPlace(target, contents, calls);
+  if (exists && !S_ISREG(existing.st_mode)) return writeInPlace(path, contents, calls);
+  if (exists) checkWritable(path);
 
+  const std::string target = followLinks(path);
   const std::string folder = folderOf(target);
-  const mode_t mode = exists ? (existing.st_mode & 07777) : defaultFileMode();
 
   removeLeftovers(folder);
 
   // The new contents go into an unnamed file first, which vanishes by itself if the process
   // dies while writing; it gets a name only for the rename. Where the file system cannot
-  // make unnamed files, a named temporary file takes its place.
+  // make unnamed files, a named temporary file takes its place. A new file is created with
+  // the usual mode, which the kernel narrows by the umask (or the folder's default ACL); a
+  // replaced one gets the mode of the file it replaces once it is written.
+  const mode_t createMode = exists ? 0600 : 0666;
   std::random_device entropy;
-  std::string temporary;
-  int fd = calls.open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-  const bool unnamed = fd >= 0;
+  TemporaryName temporary;
+  OpenFile file(calls.open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, createMode), calls);
+  const bool unnamed = file.get() >= 0;
   if (!unnamed) {
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) raiseFileError(errno);
-    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-      temporary = temporaryName(folder, entropy());
-      fd = calls.open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    for (int attempt = 0; attempt < 16 && file.get() < 0; ++attempt) {
+      std::string name = temporaryName(folder, entropy());
+      const int fd = calls.open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createMode);
       if (fd < 0 && errno != EEXIST) raiseFileError(errno);
+      if (fd >= 0) {
+        temporary.take(std::move(name));
+        file.adopt(fd);
+      }
     }
-    if (fd < 0) raiseFileError(EEXIST);
+    if (file.get() < 0) raiseFileError(EEXIST);
   }
 
-  bool closed = false;
-  bool named = !unnamed;
-  try {
-    writeAll(calls, fd, contents);
-    if (::fchmod(fd, mode) != 0) raiseFileError(errno);
-    if (calls.fsync(fd) != 0) raiseFileError(errno);
-    if (unnamed) {
-      const std::string self = "/proc/self/fd/" + std::to_string(fd);
-      for (int attempt = 0; attempt < 16 && !named; ++attempt) {
-        temporary = temporaryName(folder, entropy());
-        named = calls.link(self.c_str(), temporary.c_str()) == 0;
-        if (!named && errno != EEXIST) raiseFileError(errno);
-      }
-      if (!named) raiseFileError(EEXIST);
+  writeAll(calls, file.get(), contents);
+  if (exists && ::fchmod(file.get(), existing.st_mode & 07777) != 0) raiseFileError(errno);
+  if (calls.fsync(file.get()) != 0) raiseFileError(errno);
+  if (unnamed) {
+    const std::string self = "/proc/self/fd/" + std::to_string(file.get());
+    for (int attempt = 0; attempt < 16 && temporary.path().empty(); ++attempt) {
+      std::string name = temporaryName(folder, entropy());
+      if (calls.link(self.c_str(), name.c_str()) == 0) temporary.take(std::move(name));
+      else if (errno != EEXIST) raiseFileError(errno);
     }
-    closed = true;
-    if (calls.close(fd) != 0) raiseFileError(errno);
-    if (calls.rename(temporary.c_str(), target.c_str()) != 0) raiseFileError(errno);
-  } catch (...) {
-    if (!closed) calls.close(fd);
-    if (named) ::unlink(temporary.c_str());
-    throw;
+    if (temporary.path().empty()) raiseFileError(EEXIST);
   }
+  file.close();
+  if (calls.rename(temporary.path().c_str(), target.c_str()) != 0) raiseFileError(errno);
+  temporary.renamed();
+
   // Make the rename itself durable; the new file is complete either way.
-  const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folderFd >= 0) {
-    ::fsync(folderFd);
-    ::close(folderFd);
-  }
+  const OpenFile folderFile(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), systemFileCalls());
+  if (folderFile.get() >= 0) ::fsync(folderFile.get());
 }
 
 }  // namespace tessil::platform

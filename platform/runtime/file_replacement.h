@@ -7,6 +7,8 @@
 #include <span>
 #include <string>
 
+#include "platform/runtime/runtime_error.h"
+
 namespace tessil::platform {
 
 /// The system calls the file replacement makes, so tests can fail each one in turn.
@@ -28,13 +30,20 @@ const FileCalls& systemFileCalls();
 /// and renamed over the target, keeping the target's permission bits, so a failure leaves
 /// the old file byte for byte and no temporary file behind (the temporary file has no name
 /// while it is written, and one left by a process killed just before its rename is removed
-/// by the next save into that folder). A symbolic link is followed and
-/// the file it points to replaced. A target that exists but is not a regular file (a device,
-/// a pipe) is written in place. Failures raise the runtime's file errors: 52 for a name that
-/// cannot be a file, 61 for a full disk, 70 where writing is not permitted, 75 for a folder or
-/// other access error, 76 for a folder that does not exist.
+/// by the next save into that folder). A new file gets the mode 0666 less the umask. A
+/// target this process may not write (by its mode or ACL) is refused with error 70 and left
+/// as it is. A symbolic link is followed and the file it points to replaced. A target that
+/// exists but is not a regular file (a device, a pipe, a terminal, /dev/stdout) is written
+/// in place: a pipe without a reader fails at once, one with a reader receives every byte
+/// however slowly it is read, and one whose reader goes away fails with error 75. Failures
+/// raise the runtime's file errors: 52 for a name that cannot be a file, 61 for a full
+/// disk, 70 where writing is not permitted, 75 for a folder or other access error, 76 for a
+/// folder that does not exist.
 void replaceFile(const std::string& path, std::span<const uint8_t> contents,
                  const FileCalls& calls = systemFileCalls());
+
+/// The runtime's file error number for an errno value.
+ErrorNumber fileErrorNumber(int errorCode) noexcept;
 
 /// The runtime's file error for an errno value.
 [[noreturn]] void raiseFileError(int errorCode);

@@ -8,6 +8,10 @@
 //               number and whether the tick labels changed
 //   resize      sizes a new control to its design size (a 200 KiB surface); prints the error
 //               number and the surface's width in pixels
+//   stream      runs the call script on standard input, read under the limit (endless
+//               input); prints its output and exit status
+//   table       runs curvetta table - on standard input, read under the limit; prints its
+//               exit status, output and errors
 #include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -22,6 +26,7 @@
 
 #include "control/curvetta_control.h"
 #include "control/member_table.h"
+#include "host/commands/chart_command.h"
 #include "host/script/call_script.h"
 #include "platform/runtime/runtime_error.h"
 #include "tessil/curvetta.h"
@@ -62,7 +67,7 @@ bool limitAddressSpace(std::size_t bytesLeft) {
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::cerr << "usage: memory_limit_child script|polynomial|resize BYTES_LEFT\n";
+    std::cerr << "usage: memory_limit_child script|polynomial|resize|stream|table BYTES_LEFT\n";
     return 2;
   }
   const std::string scenario = argv[1];
@@ -74,6 +79,16 @@ int main(int argc, char** argv) {
     std::ostringstream out, diagnostics;
     if (!limitAddressSpace(std::strtoull(argv[2], nullptr, 10))) return 3;
     const int status = tessil::host::runCallScript(script, "limits.script", out, diagnostics);
+    std::cout << status << '\n' << out.str() << diagnostics.str();
+    return 0;
+  }
+  if (scenario == "stream" || scenario == "table") {
+    std::ostringstream out, diagnostics;
+    const std::string library = std::string(TESSIL_BINARY_DIR) + "/lib/libtessil.so";
+    if (!limitAddressSpace(std::strtoull(argv[2], nullptr, 10))) return 3;
+    const int status = scenario == "stream"
+                           ? tessil::host::runCallScript(std::cin, "-", out, diagnostics, {}, nullptr, library)
+                           : tessil::host::tableCommand({"-"}, {std::cin, out, diagnostics}, library);
     std::cout << status << '\n' << out.str() << diagnostics.str();
     return 0;
   }

@@ -24,10 +24,15 @@ struct ChildResult {
 };
 
 /// Runs the scenario with `bytesLeft` bytes of address space to spare, standard input read
-/// from `input` (a file name) when given.
-inline ChildResult runLimitedChild(const std::string& scenario, std::size_t bytesLeft, const std::string& input = "") {
-  const std::string command = std::string(TESSIL_BINARY_DIR) + "/bin/memory_limit_child " + scenario + " " +
-                              std::to_string(bytesLeft) + " < " + (input.empty() ? "/dev/null" : "'" + input + "'");
+/// from `input` (a file name) when given, else from the output of the shell command
+/// `feeder` when given.
+inline ChildResult runLimitedChild(const std::string& scenario, std::size_t bytesLeft, const std::string& input = "",
+                                   const std::string& feeder = "") {
+  const std::string child =
+      std::string(TESSIL_BINARY_DIR) + "/bin/memory_limit_child " + scenario + " " + std::to_string(bytesLeft);
+  const std::string command = !input.empty()    ? child + " < '" + input + "'"
+                              : !feeder.empty() ? feeder + " | " + child
+                                                : child + " < /dev/null";
   ChildResult result;
   FILE* pipe = ::popen(command.c_str(), "r");
   if (pipe == nullptr) return result;

@@ -3,6 +3,7 @@
 // and the control goes on working.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "platform/runtime/utf16.h"
 #include "tests/hardening/memory_limit_child.h"
 #include "tests/support/error_of.h"
+#include "tests/support/temporary_folder.h"
 #include "tessil/curvetta.h"
 
 namespace tessil::control {
@@ -108,6 +110,39 @@ TEST(MemoryLimits, AllocationsThatFailForLackOfMemoryAreErrorSeven) {
   const auto resized = testing::runLimitedChild("resize", 64 << 10);
   ASSERT_TRUE(resized.exitedNormally) << resized.output;
   EXPECT_EQ(resized.output, "7 321\n");
+}
+
+// Endless input and pictures too large to paint, in a fresh process with little memory to
+// spare: each ends in its error, and in bounded memory.
+TEST(MemoryLimits, EndlessInputAndLargePicturesEndInTheirErrorsWithinTheMemoryLeft) {
+  if (!testing::canLimitAddressSpace()) GTEST_SKIP() << "an address-space limit cannot be set under the sanitizers";
+  constexpr std::size_t kSpare = 64 << 20;
+  // Rows without end: the reader stops at the first point the control could not draw.
+  const auto rows = testing::runLimitedChild("table", kSpare, "", "yes 1,2");
+  ASSERT_TRUE(rows.exitedNormally) << rows.output;
+  EXPECT_EQ(rows.output,
+            "1\ncurvetta table: error 6: Overflow\n"
+            "curvetta table: - has more than 32,767 points, the most the control draws (line 32768 is point 32,768); "
+            "--reduce draws it reduced to what the plot shows\n");
+  // A line without end, as a table and as a script.
+  const auto line = testing::runLimitedChild("table", kSpare, "/dev/zero");
+  ASSERT_TRUE(line.exitedNormally) << line.output;
+  EXPECT_EQ(line.output, "1\ncurvetta table: -:1: a line longer than 1048576 bytes\n");
+  const auto script = testing::runLimitedChild("stream", kSpare, "/dev/zero");
+  ASSERT_TRUE(script.exitedNormally) << script.output;
+  EXPECT_EQ(script.output, "2\n-:1: malformed line: longer than 16777216 bytes\n");
+
+  // A title of ten million characters fits in the control, but not in the painter's layout
+  // of it: the snapshot is error 7, writes nothing, and the script goes on.
+  testing::TemporaryFolder folder;
+  const std::string scriptFile = folder.file("title.script");
+  const std::string picture = folder.file("t.png");
+  std::ofstream(scriptFile) << "resize 6495 4710\nshow\nsetTitle \"" << std::string(10'000'000, 'W')
+                            << "\"\nsnapshot \"" << picture << "\"\ngetMaxX\n";
+  const auto snapshot = testing::runLimitedChild("script", 160 << 20, scriptFile);
+  ASSERT_TRUE(snapshot.exitedNormally) << snapshot.output;
+  EXPECT_EQ(snapshot.output, "0\nerror 7: Out of memory\n0\n");
+  EXPECT_EQ(folder.entries(), std::vector<std::string>{"title.script"});
 }
 
 }  // namespace

@@ -95,10 +95,10 @@ TEST(CurvettaProgram, DispatchesEveryCommandWithItsHelpAndStatus) {
     EXPECT_NE((help.out + help.err).find(std::string("usage: curvetta ") + command), std::string::npos) << command;
   }
   const auto none = runProgram(curvettaProgram(), {});
-  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.status, 2);
   EXPECT_NE(none.err.find("  table FILE.csv|-"), std::string::npos) << none.err;
   const auto unknown = runProgram(curvettaProgram(), {"plot"});
-  EXPECT_EQ(unknown.status, 1);
+  EXPECT_EQ(unknown.status, 2);
   EXPECT_EQ(unknown.err.rfind("curvetta: unknown command 'plot'\n", 0), 0u) << unknown.err;
 
   ProgramSettings input;

@@ -16,10 +16,12 @@ TemporaryFolder::TemporaryFolder() {
 
 TemporaryFolder::~TemporaryFolder() {
   std::error_code ignored;
-  // Folders a test made read-only must be writable again to be removed.
+  // Folders a test made read-only must be writable again to be removed. A link to a folder
+  // elsewhere (the build tree, the sources) is only removed: its target is not the test's.
   for (auto it = std::filesystem::recursive_directory_iterator(path_, ignored);
        it != std::filesystem::recursive_directory_iterator(); it.increment(ignored))
-    if (it->is_directory(ignored)) std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all, ignored);
+    if (!it->is_symlink(ignored) && it->is_directory(ignored))
+      std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all, ignored);
   std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
   std::filesystem::remove_all(path_, ignored);
 }

@@ -1,6 +1,7 @@
 // The Curvetta control as a Qt 6 widget: a tessil::Chart shown in, and sized by, a QWidget.
 #pragma once
 
+#include <QImage>
 #include <QWidget>
 #include <memory>
 
@@ -45,6 +46,8 @@ class TESSIL_API ChartWidget : public QWidget {
   ChartWidget(Chart chart, QWidget* parent);
   Chart chart_;
   std::unique_ptr<View> view_;
+  // What the last paint drew, kept so a paint allocates only when the size changes.
+  QImage picture_;
 };
 
 }  // namespace tessil

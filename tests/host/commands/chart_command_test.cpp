@@ -136,7 +136,7 @@ TEST(TableCommand, ReportsWhatItCannotReadAsOneLine) {
     std::string err;
   } cases[] = {
       {"x,y\n1,2\n3,abc\n", {"-"}, kChartFailed, "curvetta table: -:3:2: not a number: 'abc'\n"},
-      {"1,2\n3\n", {"-"}, kChartFailed, "curvetta table: -:2: no column 2 (the row has 1)\n"},
+      {"1,2\n3\n", {"-"}, kChartFailed, "curvetta table: -:2: no column 1 (the row has only column 0)\n"},
       {"# only a comment\n", {"-"}, kChartFailed, "curvetta table: -: no rows of numbers\n"},
       {"1,\"2\n", {"-"}, kChartFailed, "curvetta table: -:1: unterminated quoted field\n"},
       {"", {folder.file("missing.csv")}, kChartFailed,
@@ -166,14 +166,85 @@ TEST(TableCommand, ReportsWhatItCannotReadAsOneLine) {
   }
 }
 
+TEST(TableCommand, SnapshotsTakeTheFormatOfTheirNameOrTheOneAskedAndAScale) {
+  testing::TemporaryFolder folder;
+  writeFile(folder.file("points.csv"), "x,y\n0,1\n1,3\n2,2\n");
+  struct Case {
+    std::vector<std::string> options;
+    std::string file;
+    std::string start;  // the format's signature
+  } cases[] = {
+      {{"--snapshot", folder.file("c.svg"), "--scale", "2"}, "c.svg", "<?xml"},
+      {{"--snapshot", folder.file("c.PDF")}, "c.PDF", "%PDF-"},
+      {{"--snapshot", folder.file("c.picture"), "--snapshot-format", "png"}, "c.picture", "\x89PNG"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments{folder.file("points.csv")};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const auto r = run(tableCommand, arguments);
+    ASSERT_EQ(r.status, kChartDrawn) << r.err;
+    EXPECT_NE(r.out.find("wrote " + folder.file(c.file) + "\n"), std::string::npos) << r.out;
+    const auto bytes = testing::readFileBytes(folder.file(c.file));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + std::min(bytes.size(), c.start.size())), c.start) << c.file;
+  }
+  const auto r = run(tableCommand, {folder.file("points.csv"), "--snapshot", folder.file("big.png"), "--scale", "3"});
+  ASSERT_EQ(r.status, kChartDrawn) << r.err;
+  const auto big = testing::readImageFile(folder.file("big.png"));
+  ASSERT_TRUE(big);
+  EXPECT_EQ(big->width, 3 * 433);
+  EXPECT_EQ(big->height, 3 * 314);
+}
+
+TEST(TableCommand, BadSnapshotRequestsAreOneLineAndLeaveNoFile) {
+  testing::TemporaryFolder folder;
+  const std::string csv = folder.file("points.csv");
+  writeFile(csv, "x,y\n0,1\n1,3\n2,2\n");
+  const std::string png = folder.file("c.png");
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    std::string err;
+  } cases[] = {
+      {{csv, "--snapshot", png, "--scale", "5"}, kChartMisused,
+       "curvetta table: --scale takes a whole number from 1 to 4, not '5' (see curvetta table --help)\n"},
+      {{csv, "--snapshot", png, "--scale", "0"}, kChartMisused,
+       "curvetta table: --scale takes a whole number from 1 to 4, not '0' (see curvetta table --help)\n"},
+      {{csv, "--snapshot", png, "--scale", "1.5"}, kChartMisused,
+       "curvetta table: --scale takes a whole number from 1 to 4, not '1.5' (see curvetta table --help)\n"},
+      {{csv, "--scale", "2"}, kChartMisused, "curvetta table: --scale goes with --snapshot (see curvetta table --help)\n"},
+      {{csv, "--snapshot", folder.file("c.gif")}, kChartMisused,
+       "curvetta table: cannot tell the format of '" + folder.file("c.gif") +
+           "': name a .png, .svg or .pdf file, or give --snapshot-format (see curvetta table --help)\n"},
+      {{csv, "--snapshot", png, "--snapshot-format", "jpeg"}, kChartMisused,
+       "curvetta table: --snapshot-format takes png, svg or pdf, not 'jpeg' (see curvetta table --help)\n"},
+      {{csv, "--snapshot", folder.file("missing/c.svg")}, kChartFailed, "curvetta table: error 76: Path not found\n"},
+      {{csv, "--snapshot", folder.path().string() + "/", "--snapshot-format", "pdf"}, kChartFailed,
+       "curvetta table: error 52: Bad file name or number\n"},
+      // 20000 pixels a side make a picture; three times that does not.
+      {{csv, "--size", "20000x300", "--snapshot", png, "--scale", "3"}, kChartFailed,
+       "curvetta table: error 7: Out of memory\n"},
+  };
+  for (const auto& c : cases) {
+    const auto r = run(tableCommand, c.arguments);
+    EXPECT_EQ(r.status, c.status) << c.err;
+    EXPECT_EQ(r.err, c.err);
+    expectOneLine(r);
+  }
+  EXPECT_EQ(folder.entries(), std::vector<std::string>{"points.csv"});
+}
+
 TEST(TableCommand, DrawsTheLargestTableTheControlTakesAndRefusesOneMore) {
   std::string csv;
   for (int i = 0; i < 32767; ++i) csv += std::to_string(i) + "," + std::to_string(i % 50) + "\n";
   EXPECT_EQ(run(tableCommand, {"-"}, csv).out, extents(32766, 0, 59, 0));
   const auto over = run(tableCommand, {"-"}, csv + "32767,1\n");
   EXPECT_EQ(over.status, kChartFailed);
-  EXPECT_EQ(over.err, "curvetta table: error 6: Overflow\ncurvetta table: the control draws at most 32,767 points; "
-                      "--reduce draws more, reduced to what the plot shows\n");
+  // Refused by the reader at the first point too many, before any control is made.
+  EXPECT_EQ(over.err,
+            "curvetta table: error 6: Overflow\n"
+            "curvetta table: - has more than 32,767 points, the most the control draws (line 32768 is point 32,768); "
+            "--reduce draws it reduced to what the plot shows\n");
+  EXPECT_EQ(over.out, "");
 }
 
 TEST(TableCommand, ReduceDrawsTheSameBitmapFromAFileOrAPipeAndTablesOfAnySize) {
@@ -199,6 +270,40 @@ TEST(TableCommand, ReduceDrawsTheSameBitmapFromAFileOrAPipeAndTablesOfAnySize) {
   // A bad field is reported as without --reduce.
   const auto bad = run(tableCommand, {"-", "--reduce"}, "0,1\n1,x\n");
   EXPECT_EQ(bad.err, "curvetta table: -:2:2: not a number: 'x'\n");
+}
+
+TEST(TableCommand, RefusesPicturesItCouldNotWriteWholeBeforeWritingAny) {
+  testing::TemporaryFolder folder;
+  const std::string bmp = folder.file("g.bmp");
+  const std::string graph = folder.file("graph");
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string err;
+  } cases[] = {
+      // Sizes the layout leaves no plot surface in.
+      {{"--size", "1x1tw", "-o", bmp}, "--size 1x1tw leaves no room for the plot surface"},
+      {{"--size", "2x2tw", "-o", bmp}, "--size 2x2tw leaves no room for the plot surface"},
+      // One file asked for twice would keep only the second picture.
+      {{"-o", graph, "--snapshot", graph, "--snapshot-format", "png"},
+       "-o and --snapshot name the same file, " + graph + ": give each picture its own"},
+      {{"-o", folder.file("./graph"), "--snapshot", graph, "--snapshot-format", "png"},
+       "-o and --snapshot name the same file, " + graph + ": give each picture its own"},
+      {{"-o", "-", "--snapshot", "-"}, "-o and --snapshot name the same file, -: give each picture its own"},
+  };
+  for (auto& c : cases) {
+    c.arguments.push_back("-");
+    const auto r = run(tableCommand, c.arguments, "0,1\n1,3\n");
+    EXPECT_EQ(r.status, kChartMisused);
+    EXPECT_EQ(r.err, "curvetta table: " + c.err + " (see curvetta table --help)\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{});
+  }
+  // A path with control characters is written as given and printed escaped.
+  const std::string odd = folder.file("a\nb\x1b.bmp");
+  const auto r = run(tableCommand, {"-", "-o", odd}, "0,1\n1,3\n");
+  EXPECT_EQ(r.status, kChartDrawn) << r.err;
+  EXPECT_TRUE(r.out.ends_with("wrote " + folder.file("a\\nb\\x1b.bmp") + "\n")) << r.out;
+  EXPECT_EQ(folder.entries(), std::vector<std::string>{"a\nb\x1b.bmp"});
 }
 
 TEST(PolynomialCommand, DrawsTheSampledPolynomialAndLeavesTheExtents) {
@@ -250,6 +355,23 @@ TEST(PolynomialCommand, ArgumentErrorsAreUsageErrorsAndTheControlsAreItsOwn) {
   // Negative numbers are values, not options.
   const auto negative = run(polynomialCommand, {"--coef", "-1,+2", "--from", "-1", "--to", "1", "--step", "0.25"});
   EXPECT_EQ(negative.status, kChartDrawn) << negative.err;
+}
+
+TEST(QueryCommand, NamesTheLimitOfPointsWhenTheQueryHasMore) {
+  testing::TemporaryFolder folder;
+  const std::string db = folder.file("points.sqlite");
+  testing::writeSqlitePoints(db, 32768);
+  const auto over = run(queryCommand, {"--sqlite", db, "--sql", "SELECT x, y FROM points"});
+  EXPECT_EQ(over.status, kChartFailed);
+  EXPECT_EQ(over.err,
+            "curvetta query: error 6: Overflow\n"
+            "curvetta query: the control draws at most 32,767 records; --reduce draws more, reduced to what the plot "
+            "shows\n");
+  // An overflow of the values themselves is no matter of the limit.
+  const auto huge = run(queryCommand, {"--sqlite", db, "--sql", "SELECT x, 1e308 * (1 - 2 * (x % 2)) FROM points LIMIT 5"});
+  EXPECT_EQ(huge.err, "curvetta query: error 6: Overflow\n");
+  const auto atLimit = run(queryCommand, {"--sqlite", db, "--sql", "SELECT x, y FROM points LIMIT 32767"});
+  EXPECT_EQ(atLimit.status, kChartDrawn) << atLimit.err;
 }
 
 TEST(QueryCommand, DrawsAColumnOfAnSqliteQuery) {

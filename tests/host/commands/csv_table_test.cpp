@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "host/commands/color_argument.h"
+#include "host/commands/point_limit.h"
 
 namespace tessil::host {
 namespace {
@@ -86,12 +87,51 @@ TEST(CsvTable, NamesTheLineAndColumnOfWhatItCannotRead) {
       {"1,2\nnan,2\n", 1, "points.csv:2:1: not a number: 'nan'"},
       {"1,2\n2,inf\n", 1, "points.csv:2:2: not a number: 'inf'"},
       {"1,2\n3,\n", 1, "points.csv:2:2: not a number: ''"},
-      {"1,2\n3\n", 1, "points.csv:2: no column 2 (the row has 1)"},
+      {"1,2\n3\n", 1, "points.csv:2: no column 1 (the row has only column 0)"},
       {"1,\"2\n", 1, "points.csv:1: unterminated quoted field"},
       {"# nothing\n\nx,y\n", 1, "points.csv: no rows of numbers"},
       {"1,2\n", 0, "points.csv: the y column must come after the x column (column 0)"},
+      // Columns are named as --col counts them.
+      {"0,1,2\n3,4\n", 2, "points.csv:2: no column 2 (the row has columns 0 to 1)"},
+      // A message quotes 60 bytes of a field at most, never half a character, and escapes
+      // what a terminal would act on.
+      {"1,2\n3,\x1b[31m\ttab\x7f\n", 1, "points.csv:2:2: not a number: '\\x1b[31m\\ttab\\x7f'"},
+      {"1,2\n3,é", 1, "points.csv:2:2: not a number: 'é'"},
   };
   for (const auto& c : cases) EXPECT_EQ(errorOf(c.text, c.yColumn), c.message) << c.text;
+  EXPECT_EQ(errorOf(std::string("1,2\n3,a\0b\n", 10)), "points.csv:2:2: not a number: 'a\\0b'");
+  const std::string longField = std::string(59, 'a') + "é" + std::string(100, 'b');
+  EXPECT_EQ(errorOf("1,2\n3," + longField + "\n"), "points.csv:2:2: not a number: '" + std::string(59, 'a') + "...'");
+}
+
+TEST(CsvTable, SkipsAByteOrderMarkSoTheFirstRowIsStillData) {
+  const std::string bom = "\xEF\xBB\xBF";
+  const auto table = read(bom + "0,1\n1,3\n2,9\n");
+  EXPECT_TRUE(table.header.empty());
+  EXPECT_EQ(table.points, (std::vector<double>{0, 1, 1, 3, 2, 9}));
+  EXPECT_EQ(read(bom + "x,y\n5,6\n").header, (std::vector<std::string>{"x", "y"}));
+  // Only at the very start: anywhere else it is a field that is not a number.
+  EXPECT_EQ(errorOf("0,1\n" + bom + "1,3\n"), "points.csv:2:1: not a number: '" + bom + "1'");
+}
+
+TEST(CsvTable, StopsAtLimitsWhateverTheInput) {
+  std::string atLimit;
+  for (int i = 0; i < 32767; ++i) atLimit += std::to_string(i) + ",1\n";
+  EXPECT_EQ(read(atLimit).size(), 32767u);
+  try {
+    read("x,y\n# and a comment\n" + atLimit + "7,1\nnot read,at all\n");
+    ADD_FAILURE() << "read a point past the limit";
+  } catch (const PointLimitError& e) {
+    EXPECT_STREQ(e.what(), "points.csv has more than 32,767 points, the most the control draws (line 32770 is point "
+                           "32,768); --reduce draws it reduced to what the plot shows");
+  }
+  const std::string longLine(kMaxCsvLineBytes + 1, '1');
+  EXPECT_EQ(errorOf("1,2\n" + longLine + "\n"), "points.csv:2: a line longer than 1048576 bytes");
+  EXPECT_EQ(errorOf("1,2\n" + longLine), "points.csv:2: a line longer than 1048576 bytes");
+  const std::string longField(kMaxCsvFieldBytes + 1, '7');
+  EXPECT_EQ(errorOf("1,2\n3," + longField + "\n"),
+            "points.csv:2:2: a field longer than 4096 bytes: '" + std::string(60, '7') + "...'");
+  EXPECT_EQ(read("1," + std::string(kMaxCsvFieldBytes - 1, '0') + "7\n").points, (std::vector<double>{1, 7}));
 }
 
 TEST(ColorArgument, ReadsNamesHexAndValues) {

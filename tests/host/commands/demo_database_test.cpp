@@ -43,6 +43,19 @@ TEST(DemoDatabase, IsBuiltOnceForEachText) {
   EXPECT_EQ(std::distance(fs::directory_iterator(cache), fs::directory_iterator()), 2);
 }
 
+TEST(DemoDatabase, ADamagedCacheFileIsBuiltAgain) {
+  testing::TemporaryFolder folder;
+  const std::string text = "CREATE TABLE t (x INTEGER, y REAL); INSERT INTO t VALUES (0, 1), (1000, 2);";
+  const auto built = demoDatabase(folder.path(), text);
+  for (const std::string& damage : {std::string("not a database at all"), std::string(100, '\0')}) {
+    std::ofstream(built, std::ios::binary | std::ios::trunc) << damage;
+    EXPECT_EQ(demoDatabase(folder.path(), text), built);
+    platform::SqliteRecordset records(built.string(), "SELECT x, y FROM t");
+    EXPECT_FALSE(records.eof()) << damage.size();
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{built.filename().string()});
+  }
+}
+
 TEST(DemoDatabase, AFailedBuildLeavesNothingBehind) {
   testing::TemporaryFolder folder;
   try {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -130,7 +131,13 @@ const BadCall kBadCalls[] = {
     {"a database that is not there",
      [](Chart& c) { c.drawFromRecordset(SqliteQuery{"/nonexistent/p.sqlite", "SELECT 1, 2"}, 1); }, 3146,
      {20, 0, 15, 0}},
-    {"a scale this build cannot paint", [](Chart& c) { c.paint(9); }, 380, {20, 0, 15, 0}},
+    {"a scale beyond 4", [](Chart& c) { c.paint(9); }, 380, {20, 0, 15, 0}},
+    {"a buffer whose rows are shorter than its width",
+     [](Chart& c) {
+       std::vector<uint32_t> pixels(100);
+       c.paintInto(pixels.data(), 10, 10, 8);
+     },
+     380, {20, 0, 15, 0}},
     {"a folder that is not there", [](Chart& c) { c.saveGraph("/nonexistent/graph.bmp"); }, 76, {20, 0, 15, 0}},
 };
 
@@ -182,12 +189,37 @@ TEST(Chart, DrawsTheRecordsOfAnSqliteQuery) {
   EXPECT_EQ(chart.extents(), (Extents{49, 0, 59, 0}));
 }
 
+// Four records a pixel column draw the same as all of them.
+TEST(Chart, AReducedQueryDrawsTheSamePictureAndExtents) {
+  TemporaryFolder folder;
+  testing::writeSqlitePoints(folder.file("points.sqlite"), 30000);
+  const std::string sql = "SELECT x, y FROM points";
+  Chart full{kLibrary}, reduced{kLibrary};
+  std::size_t fullRefreshes = 0, reducedRefreshes = 0;
+  full.onRefresh([&](PixelRect) { ++fullRefreshes; });
+  reduced.onRefresh([&](PixelRect) { ++reducedRefreshes; });
+  full.drawFromRecordset(SqliteQuery{folder.file("points.sqlite"), sql}, 1);
+  reduced.drawFromRecordset(SqliteQuery{folder.file("points.sqlite"), sql, true}, 1);
+  EXPECT_EQ(reduced.extents(), full.extents());
+  full.saveGraph(folder.file("full.bmp"));
+  reduced.saveGraph(folder.file("reduced.bmp"));
+  EXPECT_EQ(testing::readFileBytes(folder.file("reduced.bmp")), testing::readFileBytes(folder.file("full.bmp")));
+  EXPECT_EQ(fullRefreshes, 29999u);
+  EXPECT_LE(reducedRefreshes, 4u * 368) << "at most four records a pixel column";
+}
+
 TEST(Chart, DrawsTheRecordsOfAPostgresQuery) {
   const auto server = testing::testServer();
   if (!server) GTEST_SKIP() << "no PostgreSQL server for the tests";
   Chart chart{kLibrary};
   chart.drawFromRecordset(PostgresQuery{*server, "SELECT i * 1000, i * i FROM generate_series(0, 9) AS i"}, 1);
   EXPECT_EQ(chart.extents(), (Extents{9, 0, 91, 0}));
+  // Reduced in the server's own SQL: the same extents from a long series.
+  const std::string series = "SELECT i, (i * 7919) % 1000 FROM generate_series(0, 30000) AS i ORDER BY i";
+  Chart full{kLibrary};
+  full.drawFromRecordset(PostgresQuery{*server, series}, 1);
+  chart.drawFromRecordset(PostgresQuery{*server, series, true}, 1);
+  EXPECT_EQ(chart.extents(), full.extents());
 }
 
 // A view that keeps what it was told.
@@ -244,6 +276,13 @@ TEST(Chart, ThePngIsThePaintedControlAtEachScale) {
                    (p & 0xFF) != q.blue;
     }
     EXPECT_EQ(differing, 0);
+    // Into a buffer of the host's, with rows longer than the picture's.
+    std::vector<uint32_t> buffer(static_cast<std::size_t>(image.width + 3) * image.height);
+    chart.paintInto(buffer.data(), image.width, image.height, (image.width + 3) * 4, scale);
+    for (int32_t y = 0; y < image.height; ++y)
+      differing += !std::equal(image.pixels.begin() + y * image.width, image.pixels.begin() + (y + 1) * image.width,
+                               buffer.begin() + y * (image.width + 3));
+    EXPECT_EQ(differing, 0);
   }
   EXPECT_EQ(errorOf([&] { chart.savePng(folder.file("five.png"), 5); }).first, 380);
   EXPECT_EQ(errorOf([&] { chart.savePng(folder.file("none.png"), 0); }).first, 380);
@@ -296,15 +335,14 @@ TEST_F(ChartRegistry, KeepsARegistrationOfAnotherLibrary) {
   const std::string copy = folder_.file("libtessil-copy.so");
   std::filesystem::copy_file(TESSIL_LIBRARY_FILE, copy);
   host::registerLibrary(copy);
-  {
-    Chart chart;
-    chart.drawLinear(kTwo, kTwo);
-  }
-  EXPECT_NE(registry().find(copy), std::string::npos) << registry();
-  // The chart made its control from the registered copy: without it there is none.
+  const std::string before = registry();
+  // The chart's control comes from the library installed with it, which works without the
+  // copy, and the user's registration stays as it was.
   std::filesystem::remove(copy);
-  EXPECT_EQ(errorOf([] { Chart chart; }).first, 429);
-  EXPECT_NE(registry().find(copy), std::string::npos) << "never re-pointed: " << registry();
+  Chart chart;
+  chart.drawLinear(kTwo, kTwo);
+  EXPECT_EQ(chart.extents(), (Extents{2, 1, 12, 1}));
+  EXPECT_EQ(registry(), before) << "never re-pointed";
 }
 
 }  // namespace

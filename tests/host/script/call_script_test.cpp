@@ -95,12 +95,31 @@ TEST(CallScript, AMalformedLineStopsTheScriptAndNamesTheLine) {
       {"setTitle [1, [2]]\n", "test.script:1: malformed line: array nesting differs"},
       {"setTitle {\"what\": 1}\n", "test.script:1: malformed line: unknown object argument: {\"what\":1}"},
       {"setTitle tru\n", "test.script:1: malformed line: not a JSON value: tru"},
+      // Array objects know their two keys, as recordset objects know theirs.
+      {"drawLinear {\"values\": [[0, 1], [2, 3]], \"lbund\": [1, 1]} 1\n",
+       "test.script:1: malformed line: unknown key in an array argument: lbund"},
   };
   for (const auto& c : cases) {
     const auto r = run(std::string(c.script) + "getMaxX\n");
     EXPECT_EQ(r.status, kScriptMalformed) << c.script;
     EXPECT_EQ(r.diagnostics, std::string(c.message) + "\n");
     EXPECT_EQ(r.out, "");
+  }
+}
+
+TEST(CallScript, SkipsAByteOrderMarkAndRefusesALineBeyondItsLimit) {
+  const auto marked = run("\xEF\xBB\xBFresize 6495 4710\ngetMaxX\n");
+  EXPECT_EQ(marked.status, kScriptCompleted) << marked.diagnostics;
+  EXPECT_EQ(marked.out, "0\n");
+  // A line at the limit is read; one byte more, even without its end, is malformed.
+  const std::string comment = "#" + std::string(kMaxScriptLineBytes - 1, 'c');
+  const auto atLimit = run("getMaxX\n" + comment + "\ngetMinX\n");
+  EXPECT_EQ(atLimit.out, "0\n0\n");
+  for (const std::string end : {"\n", ""}) {
+    const auto over = run("getMaxX\n" + comment + "c" + end + "getMinX\n");
+    EXPECT_EQ(over.status, kScriptMalformed);
+    EXPECT_EQ(over.out, "0\n");
+    EXPECT_EQ(over.diagnostics, "test.script:2: malformed line: longer than 16777216 bytes\n");
   }
 }
 

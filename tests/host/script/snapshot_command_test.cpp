@@ -48,8 +48,28 @@ TEST(SnapshotCommand, FailuresPrintTheirErrorAndTheScriptGoesOn) {
   EXPECT_EQ(folder.entries(), std::vector<std::string>{});
 }
 
+TEST(SnapshotCommand, TakesTheFormatOfItsNameAndAnOptionalScale) {
+  testing::TemporaryFolder folder;
+  const auto r = run("resize 6495 4710\nshow\nsnapshot \"" + folder.file("c.png") + "\" 2\nsnapshot \"" +
+                     folder.file("c.svg") + "\"\nsnapshot \"" + folder.file("c.pdf") + "\" 4\nsnapshot \"" +
+                     folder.file("c.png") + "\" 5\nsnapshot \"" + folder.file("c.gif") + "\"\nsnapshot \"" +
+                     folder.file("d.png") + "\" 1.5\ngetMaxX\n");
+  EXPECT_EQ(r.status, kScriptCompleted);
+  // A scale outside 1 to 4 and a name of no known format are the snapshot's errors; the script goes on.
+  EXPECT_EQ(r.out, "error 380: Invalid property value\nerror 380: Invalid property value\n"
+                   "error 380: Invalid property value\n0\n");
+  EXPECT_EQ(r.diagnostics, "");
+  EXPECT_EQ(folder.entries(), (std::vector<std::string>{"c.pdf", "c.png", "c.svg"}));
+  const auto png = testing::readImageFile(folder.file("c.png"));
+  ASSERT_TRUE(png);
+  EXPECT_EQ(png->width, 866);
+  EXPECT_EQ(png->height, 628);
+  EXPECT_EQ(testing::readFileBytes(folder.file("c.pdf"))[0], '%');
+  EXPECT_EQ(testing::readFileBytes(folder.file("c.svg"))[0], '<');
+}
+
 TEST(SnapshotCommand, NeedsExactlyOneFileName) {
-  for (const std::string line : {"snapshot", "snapshot 3", "snapshot \"a.png\" \"b.png\""}) {
+  for (const std::string line : {"snapshot", "snapshot 3", "snapshot \"a.png\" \"b.png\"", "snapshot \"a.png\" 2 3"}) {
     const auto r = run("show\n" + line + "\n");
     EXPECT_EQ(r.status, kScriptMalformed) << line;
     EXPECT_EQ(r.diagnostics.rfind("snap.script:2: malformed line: snapshot takes one file name", 0), 0u) << r.diagnostics;

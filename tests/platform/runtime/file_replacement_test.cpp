@@ -2,6 +2,8 @@
 #include "platform/runtime/file_replacement.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +12,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <random>
 
@@ -143,6 +146,104 @@ TEST(FileReplacement, APipeWithoutAReaderFailsAtOnce) {
   ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
   EXPECT_EQ(errorOf(path, kNew), 75);
   EXPECT_TRUE(std::filesystem::is_fifo(path));
+}
+
+// Runs `save` in a child process as an unprivileged user (nobody, when the test runs as
+// root) and returns the error number it ended with, 0 when it succeeded.
+int errorAsUnprivilegedUser(const std::filesystem::path& folder, const std::function<void()>& save) {
+  constexpr uid_t kNobody = 65534;
+  if (::geteuid() == 0 && ::chown(folder.c_str(), kNobody, kNobody) != 0) return -1;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+      ::_exit(255);
+    try {
+      save();
+    } catch (const RuntimeError& e) {
+      ::_exit(e.number() & 0xff);
+    }
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(FileReplacement, AFileTheUserMayNotWriteIsRefusedAndKeepsItsBytes) {
+  TemporaryFolder folder;
+  const auto path = folder.file("graph.bmp");
+  writeFile(path, kOld);
+  ::chmod(path.c_str(), 0444);
+  // The folder is the user's own, so only the file's mode stands in the way of a rename.
+  EXPECT_EQ(errorAsUnprivilegedUser(folder.path(), [&] { replaceFile(path, kNew); }), 70);
+  EXPECT_EQ(readFileBytes(path), kOld);
+  EXPECT_EQ(folder.entries(), std::vector<std::string>{"graph.bmp"});
+  // Through a link the same.
+  std::filesystem::create_symlink("graph.bmp", folder.path() / "link.bmp");
+  EXPECT_EQ(errorAsUnprivilegedUser(folder.path(), [&] { replaceFile(folder.file("link.bmp"), kNew); }), 70);
+  EXPECT_EQ(readFileBytes(path), kOld);
+  // The owner of a process that may write anything still may, as with any program.
+  if (::geteuid() == 0) {
+    replaceFile(path, kNew);
+    EXPECT_EQ(readFileBytes(path), kNew);
+    EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms(0444));
+  }
+}
+
+TEST(FileReplacement, APipeReceivesEveryByteAndAReaderThatLeavesIsErrorSeventyFive) {
+  TemporaryFolder folder;
+  const auto path = folder.file("pipe");
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  // Far more than a pipe holds, so the writer must wait for the reader.
+  const std::vector<uint8_t> big(1 << 20, 'p');
+  struct Case {
+    const char* reader;
+    std::size_t bytesRead;
+    int number;
+  } cases[] = {
+      {"all at once", big.size(), 0},
+      {"slowly, a page at a time", big.size(), 0},
+      {"the first page, then gone", 4096, 75},
+  };
+  for (const auto& c : cases) {
+    int ready[2], counted[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(counted), 0);
+    const pid_t reader = ::fork();
+    if (reader == 0) {
+      // Opened without waiting for a writer; until one comes, a read finds nothing.
+      const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+      (void)!::write(ready[1], "r", 1);
+      const std::string how = c.reader;
+      std::size_t total = 0;
+      char page[4096];
+      for (bool started = false;;) {
+        const ssize_t n = ::read(fd, page, sizeof page);
+        if (n > 0) {
+          started = true;
+          total += static_cast<std::size_t>(n);
+          if (how.starts_with("the first") && total >= 4096) break;
+          if (how.starts_with("slowly")) ::usleep(100);
+        } else if (n == 0 && started) {
+          break;
+        } else {
+          ::usleep(100);
+        }
+      }
+      ::close(fd);
+      (void)!::write(counted[1], &total, sizeof total);
+      ::_exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    EXPECT_EQ(errorOf(path, big), c.number) << c.reader;
+    std::size_t total = 0;
+    ASSERT_EQ(::read(counted[0], &total, sizeof total), static_cast<ssize_t>(sizeof total));
+    for (const int fd : {ready[0], ready[1], counted[0], counted[1]}) ::close(fd);
+    ::waitpid(reader, nullptr, 0);
+    EXPECT_EQ(total, c.bytesRead) << c.reader;
+  }
 }
 
 TEST(FileReplacement, AProcessKilledMidSaveLeavesOneWholeFileAndNoTemporary) {

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# The whole control's picture, whole processes side by side on one 32767-point table at the
+# control's default size (433 x 314): curvetta table --snapshot as PNG, SVG and PDF, gnuplot
+# (png terminal) and matplotlib (Agg, savefig), each a whole chart with ticks and a title.
+# Runs are interleaved one by one, so a change in the machine's load falls on all alike;
+# prints min, median and max with the ratios and the targets: the PNG snapshot at least 3x
+# faster than gnuplot and 30x faster than matplotlib. Expects a built tree (scripts/bench);
+# CURVETTA=PATH times another build, ROUNDS=N sets the number of rounds (default 30).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+curvetta=${CURVETTA:-build/bin/curvetta}
+[[ -x "$curvetta" ]] || { echo "compare_snapshot: build first (scripts/build)" >&2; exit 1; }
+work=$(mktemp -d "${TMPDIR:-/tmp}/tessil-snapshot.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+export TESSIL_REGISTRY="$work/registry.json" XDG_CACHE_HOME="$work/cache"
+exec /usr/bin/python3 - "$curvetta" "$work" "${ROUNDS:-30}" <<'PYTHON'
+import math, os, shutil, statistics, subprocess, sys, time
+
+curvetta, work, rounds = sys.argv[1], sys.argv[2], int(sys.argv[3])
+points = os.path.join(work, "points.csv")
+with open(points, "w") as out:
+    out.write("x,y\n")
+    for i in range(32767):
+        out.write("%.2f,%.4f\n" % (i * 0.01, 100 + 50 * math.sin(i * 0.01) + 8 * math.sin(i * 0.073)))
+with open(os.path.join(work, "plot.gp"), "w") as out:
+    out.write(f"set terminal png size 433,314\nset output '{work}/gnuplot.png'\nset title 'Titulo'\n"
+              f"set datafile separator ','\nplot '{points}' skip 1 using 1:2 with lines notitle\n")
+with open(os.path.join(work, "plot.py"), "w") as out:
+    out.write("import matplotlib\nmatplotlib.use('Agg')\nimport matplotlib.pyplot as plt\nimport numpy as np\n"
+              f"points = np.loadtxt('{points}', delimiter=',', skiprows=1)\n"
+              "figure = plt.figure(figsize=(4.33, 3.14), dpi=100)\nplt.title('Titulo')\n"
+              "plt.plot(points[:, 0], points[:, 1], linewidth=1)\n"
+              f"figure.savefig('{work}/matplotlib.png')\n")
+
+tools = {name: [curvetta, "table", points, "--snapshot", os.path.join(work, "out." + name)]
+         for name in ("png", "svg", "pdf")}
+if shutil.which("gnuplot"):
+    tools["gnuplot"] = ["gnuplot", os.path.join(work, "plot.gp")]
+try:
+    import matplotlib  # noqa: F401
+    tools["matplotlib"] = [sys.executable, os.path.join(work, "plot.py")]
+except ImportError:
+    pass
+# matplotlib takes a second a run: a third as many runs of it.
+every = {name: (3 if name == "matplotlib" else 1) for name in tools}
+
+times = {name: [] for name in tools}
+for name, command in tools.items():  # once first: outputs checked, the library registered
+    subprocess.run(command, check=True, stdout=subprocess.DEVNULL)
+for round in range(rounds):
+    for name, command in tools.items():
+        if round % every[name]:
+            continue
+        start = time.perf_counter()
+        subprocess.run(command, check=True, stdout=subprocess.DEVNULL)
+        times[name].append((time.perf_counter() - start) * 1000)
+
+print("%-11s %8s %8s %8s %6s" % ("tool", "min ms", "median", "max ms", "runs"))
+median = {}
+for name, values in times.items():
+    median[name] = statistics.median(values)
+    print("%-11s %8.2f %8.2f %8.2f %6d" % (name, min(values), median[name], max(values), len(values)))
+print()
+for other, target in (("gnuplot", 3), ("matplotlib", 30)):
+    if other in median:
+        ratio = median[other] / median["png"]
+        print("%-40s %8.2f  target >= %s  %s" % (other + " time / curvetta snapshot time", ratio, target,
+                                                 "met" if ratio >= target else "MISSED"))
+for name in ("svg", "pdf"):
+    print("%-40s %8.2f  (whole process, ms)" % ("curvetta --snapshot ." + name, median[name]))
+PYTHON

@@ -1,0 +1,69 @@
+// The whole control's picture of a 32,767-segment chart in each format, and the PNG
+// compression settings the snapshot chose among, with the bytes each gives.
+#include <benchmark/benchmark.h>
+
+#include <png.h>
+
+#include <cmath>
+#include <vector>
+
+#include "control/curvetta_control.h"
+#include "host/painting/control_painter.h"
+#include "host/painting/png_writer.h"
+#include "platform/runtime/bounded_array.h"
+
+namespace tessil::bench {
+namespace {
+
+// The chart of bench/compare_tools.sh: a smooth curve with a ripple, at the design size.
+struct Chart {
+  control::Curvetta control;
+  Chart() {
+    control.resize(6495, 4710);
+    control.show();
+    platform::DoubleArray table({{1, 2}, {1, 32767}});
+    for (int32_t i = 0; i < 32767; ++i) {
+      table.at({1, i + 1}) = i * 0.01;
+      table.at({2, i + 1}) = 100 + 50 * std::sin(i * 0.01) + 8 * std::sin(i * 0.073);
+    }
+    control.drawLinear(table, 1);
+  }
+};
+
+void PictureOfTheChart(benchmark::State& state, host::PictureFormat format, int scale) {
+  Chart chart;
+  host::ControlPainter painter(std::nullopt);
+  std::size_t bytes = 0;
+  for (auto _ : state) bytes = painter.encode(chart.control, format, scale).size();
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK_CAPTURE(PictureOfTheChart, png, host::PictureFormat::Png, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PictureOfTheChart, png_scale2, host::PictureFormat::Png, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PictureOfTheChart, svg, host::PictureFormat::Svg, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PictureOfTheChart, pdf, host::PictureFormat::Pdf, 1)->Unit(benchmark::kMillisecond);
+
+// The painted pixels encoded with each filter and zlib level (the snapshot uses Up, 1).
+void PngSettings(benchmark::State& state) {
+  Chart chart;
+  host::ControlPainter painter(std::nullopt);
+  const host::PictureSize size = painter.pictureSize(chart.control, 1);
+  std::vector<uint32_t> pixels(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height));
+  painter.paintArgb(chart.control, 1, pixels.data(), size.width, size.height, size.width * 4);
+  const host::PngSettings settings{static_cast<int>(state.range(0)), static_cast<int>(state.range(1))};
+  std::size_t bytes = 0;
+  for (auto _ : state) bytes = host::encodePng(pixels.data(), size.width, size.height, size.width * 4, settings).size();
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(PngSettings)
+    ->ArgNames({"filter", "level"})
+    ->Args({PNG_FILTER_NONE, 1})
+    ->Args({PNG_FILTER_SUB, 1})
+    ->Args({PNG_FILTER_UP, 1})
+    ->Args({PNG_FILTER_PAETH, 1})
+    ->Args({PNG_ALL_FILTERS, 1})
+    ->Args({PNG_FILTER_UP, 6})
+    ->Args({PNG_ALL_FILTERS, 6})
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace tessil::bench

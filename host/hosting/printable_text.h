@@ -1,0 +1,17 @@
+// Quoting outside text (a CSV field, a path) so that it prints as one short, readable line.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace tessil::host {
+
+/// How much of an offending field a message quotes.
+inline constexpr std::size_t kQuotedFieldLimit = 60;
+
+/// `text` with its control characters, NUL and DEL escaped (\n, \t, \r, \0, \x1b...), and,
+/// past `limit` bytes, cut at a character boundary with "..." after it.
+std::string printableText(std::string_view text, std::size_t limit = std::string_view::npos);
+
+}  // namespace tessil::host

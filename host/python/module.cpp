@@ -1,0 +1,166 @@
+// The extension module tessil._tessil: the control, arrays and recordsets for Python.
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <cmath>
+#include <vector>
+
+#include "host/commands/color_argument.h"
+#include "host/hosting/picture_format.h"
+#include "host/python/python_arguments.h"
+#include "host/python/python_control.h"
+#include "host/python/python_cursor.h"
+#include "host/python/python_errors.h"
+#include "platform/runtime/checked_arithmetic.h"
+#include "platform/runtime/file_replacement.h"
+#include "plot/pixel_run_reduction.h"
+#include "platform/recordsets/postgres_recordset.h"
+#include "platform/recordsets/sqlite_recordset.h"
+#include "platform/runtime/utf16.h"
+
+namespace tessil::python {
+
+namespace py = pybind11;
+
+namespace {
+
+// Sizes a host hands over are singles; a finite value beyond the single range overflows,
+// a non-finite one is left for the control surface to refuse.
+float hostLength(double value) { return std::isfinite(value) ? platform::toSingle(value) : static_cast<float>(value); }
+
+py::object callMember(PythonControl& control, const std::string& name, const py::args& arguments) {
+  std::vector<platform::OwnedVariantValue> owned;
+  owned.reserve(arguments.size());
+  for (const py::handle argument : arguments) owned.push_back(argumentOf(argument));
+  std::vector<platform::VariantValue> layout;
+  layout.reserve(owned.size());
+  for (const auto& value : owned) layout.push_back(value.get());
+  return resultOf(control.call(name, layout));
+}
+
+// The picture formats by name: the painter's, and the BMP of the whole control.
+std::vector<uint8_t> picture(PythonControl& control, const std::string& format, int scale) {
+  if (format == "bmp") return control.bitmapPicture(scale);
+  const auto named = tessil::host::pictureFormatNamed(format);
+  if (!named) throw py::value_error("picture formats are png, svg, pdf and bmp, not '" + format + "'");
+  return control.picture(*named, scale);
+}
+
+py::bytes asBytes(const std::vector<uint8_t>& bytes) {
+  return py::bytes(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+std::vector<int32_t> lowerBoundsOf(const py::object& lbound) {
+  if (lbound.is_none()) return {};
+  if (py::isinstance<py::int_>(lbound)) return {lbound.cast<int32_t>()};
+  return lbound.cast<std::vector<int32_t>>();
+}
+
+// The reduction a query's rows pass through when `reduceTo` (a Chart, or the Dispatch of a
+// control) is given: the rows that draw the same pixels of field `column` on its plot
+// surface as it is sized now. Nothing without one.
+tessil::platform::RowReducerRef reductionFor(const py::object& reduceTo, int16_t column) {
+  if (reduceTo.is_none()) return nullptr;
+  py::object control = py::hasattr(reduceTo, "control") ? reduceTo.attr("control") : reduceTo;
+  if (py::hasattr(control, "_control")) control = control.attr("_control");
+  if (!py::isinstance<PythonControl>(control)) throw py::type_error("reduce_to takes a tessil.Chart or tessil.Dispatch");
+  return tessil::plot::reduceToSurface(control.cast<PythonControl&>().surface(),
+                                       [column](const std::vector<std::string>&) { return column; });
+}
+
+class SqliteQuery : public PythonObject {
+ public:
+  SqliteQuery(const std::string& path, const std::string& sql, const py::object& reduceTo, int16_t column)
+      : PythonObject(std::make_shared<tessil::platform::SqliteRecordset>(
+            path, sql, tessil::platform::SqliteOptions{.reducer = reductionFor(reduceTo, column)})) {}
+};
+
+class PostgresQuery : public PythonObject {
+ public:
+  PostgresQuery(const std::string& connectionString, const std::string& sql, const py::object& reduceTo,
+                int16_t column)
+      : PythonObject(std::make_shared<tessil::platform::PostgresRecordset>(
+            connectionString, sql, tessil::platform::PostgresOptions{.reducer = reductionFor(reduceTo, column)})) {}
+};
+
+}  // namespace
+
+}  // namespace tessil::python
+
+PYBIND11_MODULE(_tessil, module) {
+  namespace py = pybind11;
+  using namespace tessil::python;
+
+  module.doc() = "The Curvetta control's host for Python: the control, arrays and recordsets.";
+  registerErrorTranslator();
+
+  py::class_<PythonControl>(module, "Control",
+                            "A control created by programmatic identifier, its members called by name.")
+      .def(py::init<const std::string&, const std::string&>(), py::arg("prog_id"), py::arg("library"))
+      .def(
+          "resize",
+          [](PythonControl& control, double width, double height) {
+            control.resize(hostLength(width), hostLength(height));
+          },
+          py::arg("width"), py::arg("height"), "The resize event, with the new size in twips.")
+      .def("show", &PythonControl::show, "The show event.")
+      .def(
+          "set_decimal_separator",
+          [](PythonControl& control, const std::string& separator) {
+            const std::u16string wide = tessil::platform::fromUtf8(separator);
+            if (wide.size() != 1) throw py::value_error("the decimal separator is one character");
+            control.setDecimalSeparator(wide.front());
+          },
+          py::arg("separator"))
+      .def("has_member", &PythonControl::hasMember, py::arg("name"))
+      .def("member_names", &PythonControl::memberNames)
+      .def("call", &callMember, py::arg("name"))
+      .def("dump", [](const PythonControl& control) { return control.dump().dump(); })
+      .def(
+          "picture",
+          [](PythonControl& control, const std::string& format, int scale) {
+            return asBytes(picture(control, format, scale));
+          },
+          py::arg("format"), py::arg("scale") = 1, "The whole control as the bytes of a png, svg, pdf or bmp file.")
+      .def(
+          "save_picture",
+          [](PythonControl& control, const std::string& path, const std::string& format, int scale) {
+            tessil::platform::replaceFile(path, picture(control, format, scale));
+          },
+          py::arg("path"), py::arg("format"), py::arg("scale") = 1,
+          "Writes the whole control to a png, svg, pdf or bmp file, replacing it atomically.");
+
+  py::class_<PythonArray>(module, "Array")
+      .def(py::init([](const py::object& values, const py::object& lbound) {
+             return PythonArray(values, lowerBoundsOf(lbound));
+           }),
+           py::arg("values"), py::arg("lbound") = py::none())
+      .def_property_readonly("shape", &PythonArray::shape)
+      .def_property_readonly("lbound", &PythonArray::lowerBounds)
+      .def("tolist", &PythonArray::toList)
+      .def("__repr__", [](const PythonArray& array) {
+        return "tessil.Array(" + py::repr(array.toList()).cast<std::string>() +
+               ", lbound=" + py::repr(array.lowerBounds()).cast<std::string>() + ")";
+      });
+  module.def("point_table", &PythonArray::pointTable, py::arg("x"), py::arg("y"));
+
+  py::class_<PythonObject>(module, "Object", "An object of the control's platform, such as a recordset.");
+  py::class_<SqliteQuery, PythonObject>(module, "SqliteQuery",
+                                        "The records of one query on an SQLite file opened read-only.")
+      .def(py::init<const std::string&, const std::string&, const py::object&, int16_t>(), py::arg("path"),
+           py::arg("sql"), py::kw_only(), py::arg("reduce_to") = py::none(), py::arg("column") = 1);
+  py::class_<PostgresQuery, PythonObject>(module, "PostgresQuery",
+                                          "The records of one query on a PostgreSQL server, read-only.")
+      .def(py::init<const std::string&, const std::string&, const py::object&, int16_t>(), py::arg("conninfo"),
+           py::arg("sql"), py::kw_only(), py::arg("reduce_to") = py::none(), py::arg("column") = 1);
+  module.def(
+      "parse_color",
+      [](const std::string& text) {
+        const auto color = tessil::host::parseColorArgument(text);
+        if (!color) throw py::value_error("not a colour: '" + text + "' (a name such as 'navy', or '#RRGGBB')");
+        return static_cast<int32_t>(*color);
+      },
+      py::arg("text"));
+  module.def("recordset_of_cursor", [](const py::object& cursor) { return PythonObject(recordsetOfCursor(cursor)); },
+             py::arg("cursor"));
+}

@@ -1,0 +1,464 @@
+// Converting Python values to C-layout variants: scalars, arrays from buffers and sequences.
+#include "host/python/python_arguments.h"
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "host/python/python_cursor.h"
+#include "platform/runtime/runtime_error.h"
+#include "platform/runtime/utf16.h"
+
+namespace tessil::python {
+
+namespace py = pybind11;
+
+using platform::ErrorNumber;
+using platform::OwnedVariantValue;
+using platform::Variant;
+using platform::VariantValue;
+namespace variant_tag = platform::variant_tag;
+
+namespace {
+
+// Arrays have at most 60 dimensions, as in call scripts; deeper nesting is no array of doubles.
+constexpr std::size_t kMaxDimensions = 60;
+
+[[noreturn]] void typeMismatch() { platform::raiseError(ErrorNumber::TypeMismatch); }
+
+// ---- Reading one element of a buffer ----------------------------------------------------
+
+using ElementReader = double (*)(const unsigned char* at);
+
+template <typename T, bool swapped>
+double readElement(const unsigned char* at) {
+  T value;
+  if constexpr (swapped && sizeof(T) > 1) {
+    unsigned char bytes[sizeof(T)];
+    for (std::size_t i = 0; i < sizeof(T); ++i) bytes[i] = at[sizeof(T) - 1 - i];
+    std::memcpy(&value, bytes, sizeof(T));
+  } else {
+    std::memcpy(&value, at, sizeof(T));
+  }
+  return static_cast<double>(value);
+}
+
+// IEEE half precision, which numpy's float16 stores, widened exactly.
+template <bool swapped>
+double readHalf(const unsigned char* at) {
+  const uint16_t bits = swapped ? static_cast<uint16_t>(at[0] << 8 | at[1]) : static_cast<uint16_t>(at[1] << 8 | at[0]);
+  const int exponent = (bits >> 10) & 0x1F;
+  const int fraction = bits & 0x3FF;
+  const double sign = (bits & 0x8000) ? -1.0 : 1.0;
+  if (exponent == 0x1F)
+    return fraction == 0 ? sign * std::numeric_limits<double>::infinity() : std::numeric_limits<double>::quiet_NaN();
+  if (exponent == 0) return sign * std::ldexp(fraction, -24);
+  return sign * std::ldexp(fraction + 1024, exponent - 25);
+}
+
+template <bool swapped>
+ElementReader readerOf(char code, Py_ssize_t size) {
+  const bool isSigned = code == 'b' || code == 'h' || code == 'i' || code == 'l' || code == 'q' || code == 'n';
+  const bool isUnsigned = code == 'B' || code == 'H' || code == 'I' || code == 'L' || code == 'Q' || code == 'N';
+  if (code == '?' && size == 1) return readElement<uint8_t, swapped>;
+  if (isSigned || isUnsigned) {
+    switch (size) {
+      case 1: return isSigned ? readElement<int8_t, swapped> : readElement<uint8_t, swapped>;
+      case 2: return isSigned ? readElement<int16_t, swapped> : readElement<uint16_t, swapped>;
+      case 4: return isSigned ? readElement<int32_t, swapped> : readElement<uint32_t, swapped>;
+      case 8: return isSigned ? readElement<int64_t, swapped> : readElement<uint64_t, swapped>;
+      default: return nullptr;
+    }
+  }
+  if (code == 'e' && size == 2) return readHalf<swapped>;
+  if (code == 'f' && size == 4) return readElement<float, swapped>;
+  if (code == 'd' && size == 8) return readElement<double, swapped>;
+  if (code == 'g' && !swapped && size == static_cast<Py_ssize_t>(sizeof(long double))) return readElement<long double, false>;
+  return nullptr;
+}
+
+// The reader of a buffer's elements, from its struct-module format; null for elements that
+// are not numbers (objects, texts, complex numbers, records).
+ElementReader readerOfFormat(const char* format, Py_ssize_t size, char* code) {
+  if (format == nullptr) format = "B";
+  bool swapped = false;
+  switch (*format) {
+    case '@':
+    case '=': ++format; break;
+    case '<': swapped = std::endian::native != std::endian::little, ++format; break;
+    case '>':
+    case '!': swapped = std::endian::native != std::endian::big, ++format; break;
+    default: break;
+  }
+  if (format[0] == '\0' || format[1] != '\0') return nullptr;
+  *code = format[0];
+  return swapped ? readerOf<true>(*code, size) : readerOf<false>(*code, size);
+}
+
+// A buffer the interpreter lends for the length of a conversion.
+class BorrowedBuffer {
+ public:
+  // False (with no error pending) when the object offers no buffer of strides and format.
+  bool borrow(PyObject* object) {
+    if (!PyObject_CheckBuffer(object)) return false;
+    if (PyObject_GetBuffer(object, &view_, PyBUF_RECORDS_RO) != 0) {
+      PyErr_Clear();
+      return false;
+    }
+    held_ = true;
+    return true;
+  }
+  ~BorrowedBuffer() {
+    if (held_) PyBuffer_Release(&view_);
+  }
+  const Py_buffer& view() const noexcept { return view_; }
+
+ private:
+  Py_buffer view_{};
+  bool held_ = false;
+};
+
+// ---- Shapes and the destination array ------------------------------------------------
+
+// A new C-layout array of the given extents (dimension 1 first) and lower bounds.
+platform::ArrayValue* makeArray(const std::vector<std::size_t>& extents, std::span<const int32_t> lowerBounds) {
+  if (lowerBounds.size() > 1 && lowerBounds.size() != extents.size())
+    platform::raiseError(ErrorNumber::SubscriptOutOfRange, "lbound needs one bound per dimension");
+  std::vector<platform::ArrayDimension> dimensions;
+  std::size_t count = 1;
+  for (std::size_t d = 0; d < extents.size(); ++d) {
+    const int32_t lower = lowerBounds.empty() ? 1 : lowerBounds[lowerBounds.size() == 1 ? 0 : d];
+    const std::size_t extent = extents[d];
+    if (extent > static_cast<std::size_t>(std::numeric_limits<int32_t>::max()) ||
+        int64_t{lower} + static_cast<int64_t>(extent) - 1 > std::numeric_limits<int32_t>::max())
+      platform::raiseError(ErrorNumber::SubscriptOutOfRange);
+    count = extent == 0 || count == 0 ? 0 : count * extent;
+    if (count > static_cast<std::size_t>(std::numeric_limits<int32_t>::max()))
+      platform::raiseError(ErrorNumber::Overflow);
+    dimensions.push_back({static_cast<uint32_t>(extent), lower});
+  }
+  platform::ArrayValue* array = platform::createDoubleArray(dimensions.data(), static_cast<uint16_t>(dimensions.size()));
+  if (array == nullptr) platform::raiseError(ErrorNumber::OutOfMemory);
+  return array;
+}
+
+// Copies a buffer's elements into `out`, the first index varying fastest, `stride` doubles apart.
+void copyBuffer(const Py_buffer& view, ElementReader read, double* out, std::size_t stride) {
+  const int dimensions = view.ndim;
+  std::vector<Py_ssize_t> index(static_cast<std::size_t>(dimensions), 0);
+  const auto* base = static_cast<const unsigned char*>(view.buf);
+  const Py_ssize_t innerExtent = view.shape[0];
+  const Py_ssize_t innerStride = view.strides[0];
+  for (;;) {
+    const unsigned char* at = base;
+    for (int d = 1; d < dimensions; ++d) at += index[static_cast<std::size_t>(d)] * view.strides[d];
+    for (Py_ssize_t i = 0; i < innerExtent; ++i, out += stride) *out = read(at + i * innerStride);
+    int d = 1;
+    for (; d < dimensions; ++d) {
+      if (++index[static_cast<std::size_t>(d)] < view.shape[d]) break;
+      index[static_cast<std::size_t>(d)] = 0;
+    }
+    if (d >= dimensions) return;
+  }
+}
+
+bool isNested(PyObject* object) {
+  if (PyList_Check(object) || PyTuple_Check(object)) return true;
+  if (PyUnicode_Check(object) || PyBytes_Check(object) || PyByteArray_Check(object) || PyDict_Check(object))
+    return false;
+  return PySequence_Check(object) != 0;
+}
+
+// A sequence's items, held for as long as they are read.
+py::object itemsOf(PyObject* sequence) {
+  PyObject* fast = PySequence_Fast(sequence, "not a sequence");
+  if (fast == nullptr) throw py::error_already_set();
+  return py::reinterpret_steal<py::object>(fast);
+}
+
+// The extents of nested sequences, read along their first items; the fill checks the rest.
+std::vector<std::size_t> nestedShape(PyObject* values) {
+  std::vector<std::size_t> extents;
+  py::object level = py::reinterpret_borrow<py::object>(values);
+  while (isNested(level.ptr())) {
+    if (extents.size() == kMaxDimensions) typeMismatch();
+    const py::object items = itemsOf(level.ptr());
+    const Py_ssize_t size = PySequence_Fast_GET_SIZE(items.ptr());
+    extents.push_back(static_cast<std::size_t>(size));
+    if (size == 0) break;
+    level = py::reinterpret_borrow<py::object>(PySequence_Fast_GET_ITEM(items.ptr(), 0));
+  }
+  return extents;
+}
+
+// One number of an array: anything Python reads as a float. Text and other objects are
+// error 13, an integer beyond the double range error 6.
+double elementOf(PyObject* value) {
+  if (PyFloat_CheckExact(value)) return PyFloat_AS_DOUBLE(value);
+  if (PyUnicode_Check(value) || PyBytes_Check(value) || value == Py_None) typeMismatch();
+  const double number = PyFloat_AsDouble(value);
+  if (number == -1.0 && PyErr_Occurred()) {
+    const bool overflow = PyErr_ExceptionMatches(PyExc_OverflowError);
+    if (!overflow && !PyErr_ExceptionMatches(PyExc_TypeError) && !PyErr_ExceptionMatches(PyExc_ValueError))
+      throw py::error_already_set();
+    PyErr_Clear();
+    platform::raiseError(overflow ? ErrorNumber::Overflow : ErrorNumber::TypeMismatch);
+  }
+  return number;
+}
+
+// Fills `out` from nested sequences of the given extents, the first index varying fastest:
+// the item at outer index i of level `depth` lands `strides[depth]` * i further on.
+void fillNested(PyObject* values, const std::vector<std::size_t>& extents, const std::vector<std::size_t>& strides,
+                std::size_t depth, double* out) {
+  const py::object items = itemsOf(values);
+  const Py_ssize_t size = PySequence_Fast_GET_SIZE(items.ptr());
+  if (static_cast<std::size_t>(size) != extents[depth]) typeMismatch();
+  for (Py_ssize_t i = 0; i < size; ++i) {
+    PyObject* item = PySequence_Fast_GET_ITEM(items.ptr(), i);
+    double* at = out + strides[depth] * static_cast<std::size_t>(i);
+    if (depth + 1 < extents.size()) {
+      if (!isNested(item)) typeMismatch();
+      fillNested(item, extents, strides, depth + 1, at);
+    } else {
+      if (isNested(item)) typeMismatch();
+      *at = elementOf(item);
+    }
+  }
+}
+
+std::vector<std::size_t> firstFastestStrides(const std::vector<std::size_t>& extents, std::size_t step) {
+  std::vector<std::size_t> strides(extents.size());
+  std::size_t stride = step;
+  for (std::size_t d = 0; d < extents.size(); ++d) {
+    strides[d] = stride;
+    stride *= extents[d];
+  }
+  return strides;
+}
+
+// Runs `make` with the C allocator's failures and the interpreter's refusals of memory
+// both reported as error 7.
+template <typename Make>
+auto withMemoryErrors(Make&& make) {
+  try {
+    return make();
+  } catch (const std::bad_alloc&) {
+    platform::raiseError(ErrorNumber::OutOfMemory);
+  } catch (py::error_already_set& error) {
+    if (error.matches(PyExc_MemoryError)) platform::raiseError(ErrorNumber::OutOfMemory);
+    throw;
+  }
+}
+
+// Where the elements of `values` come from: a buffer of numbers, or nested sequences.
+struct ArraySource {
+  BorrowedBuffer buffer;
+  ElementReader read = nullptr;
+  std::vector<std::size_t> extents;
+  bool fromBuffer = false;
+
+  explicit ArraySource(PyObject* values) {
+    if (buffer.borrow(values) && buffer.view().ndim > 0) {
+      char code = 0;
+      read = readerOfFormat(buffer.view().format, buffer.view().itemsize, &code);
+      if (read == nullptr) typeMismatch();
+      for (int d = 0; d < buffer.view().ndim; ++d) extents.push_back(static_cast<std::size_t>(buffer.view().shape[d]));
+      fromBuffer = true;
+    } else if (isNested(values)) {
+      extents = nestedShape(values);
+    } else {
+      typeMismatch();
+    }
+  }
+
+  bool neverAllocated() const { return !fromBuffer && extents.size() == 1 && extents[0] == 0; }
+
+  // Copies every element into `out`, `step` doubles apart.
+  void copyInto(PyObject* values, double* out, std::size_t step) const {
+    std::size_t count = 1;
+    for (std::size_t extent : extents) count *= extent;
+    if (count == 0) return;
+    if (fromBuffer) copyBuffer(buffer.view(), read, out, step);
+    else fillNested(values, extents, firstFastestStrides(extents, step), 0, out);
+  }
+};
+
+// An array argument owned by its variant: `values` in the layout of the boundary.
+OwnedVariantValue ownedArray(platform::ArrayValue* array) {
+  OwnedVariantValue owned;
+  owned.get().tag = variant_tag::kArray | variant_tag::kDouble;
+  owned.get().array = array;
+  return owned;
+}
+
+OwnedVariantValue arrayArgument(PyObject* values, std::span<const int32_t> lowerBounds) {
+  return withMemoryErrors([&] {
+    const ArraySource source(values);
+    // [] stands for an array never allocated, as in call scripts.
+    if (source.neverAllocated() && lowerBounds.empty()) return ownedArray(nullptr);
+    OwnedVariantValue owned = ownedArray(makeArray(source.extents, lowerBounds));
+    source.copyInto(values, static_cast<double*>(owned.get().array->data), 1);
+    return owned;
+  });
+}
+
+OwnedVariantValue scalar(const Variant& value) { return OwnedVariantValue(value); }
+
+// A 32-bit Long where the integer fits, else a Double; beyond the double range error 6.
+Variant integerVariant(PyObject* value) {
+  const auto number = integerValue(value);
+  if (!number) platform::raiseError(ErrorNumber::Overflow);
+  return *number;
+}
+
+std::u16string textOf(PyObject* value) {
+  // Lone surrogates travel as they are: automation strings are UTF-16 code units.
+  PyObject* encoded = PyUnicode_AsEncodedString(value, "utf-16-le", "surrogatepass");
+  if (encoded == nullptr) throw py::error_already_set();
+  const auto bytes = py::reinterpret_steal<py::bytes>(encoded);
+  const char* data = PyBytes_AS_STRING(bytes.ptr());
+  const auto size = static_cast<std::size_t>(PyBytes_GET_SIZE(bytes.ptr()));
+  std::u16string text(size / 2, u'\0');
+  std::memcpy(text.data(), data, size);
+  return text;
+}
+
+// A numpy scalar (or any buffer without dimensions) by its kind.
+std::optional<Variant> bufferScalar(PyObject* value) {
+  BorrowedBuffer buffer;
+  if (!buffer.borrow(value) || buffer.view().ndim != 0) return std::nullopt;
+  char code = 0;
+  const ElementReader read = readerOfFormat(buffer.view().format, buffer.view().itemsize, &code);
+  if (read == nullptr) typeMismatch();
+  const double number = read(static_cast<const unsigned char*>(buffer.view().buf));
+  if (code == '?') return Variant::boolean(number != 0);
+  if (code == 'e' || code == 'f' || code == 'd' || code == 'g') return Variant::real(number);
+  if (std::trunc(number) == number && number >= std::numeric_limits<int32_t>::min() &&
+      number <= std::numeric_limits<int32_t>::max())
+    return Variant::longInteger(static_cast<int32_t>(number));
+  return Variant::real(number);
+}
+
+}  // namespace
+
+std::optional<Variant> integerValue(PyObject* value) {
+  int overflow = 0;
+  const long long number = PyLong_AsLongLongAndOverflow(value, &overflow);
+  if (number == -1 && PyErr_Occurred()) throw py::error_already_set();
+  if (overflow == 0 && number >= std::numeric_limits<int32_t>::min() && number <= std::numeric_limits<int32_t>::max())
+    return Variant::longInteger(static_cast<int32_t>(number));
+  const double real = PyLong_AsDouble(value);
+  if (real == -1.0 && PyErr_Occurred()) {
+    PyErr_Clear();
+    return std::nullopt;
+  }
+  return Variant::real(real);
+}
+
+PythonArray::PythonArray(py::handle values, std::span<const int32_t> lowerBounds)
+    : value_(arrayArgument(values.ptr(), lowerBounds)) {}
+
+PythonArray PythonArray::pointTable(py::handle x, py::handle y) {
+  return withMemoryErrors([&] {
+    const ArraySource xs(x.ptr());
+    const ArraySource ys(y.ptr());
+    if (xs.extents.size() != 1 || ys.extents.size() != 1)
+      throw py::value_error("x and y must be one-dimensional");
+    if (xs.extents[0] != ys.extents[0]) throw py::value_error("x and y must have the same length");
+    OwnedVariantValue table = ownedArray(makeArray({2, xs.extents[0]}, {}));
+    auto* data = static_cast<double*>(table.get().array->data);
+    xs.copyInto(x.ptr(), data, 2);
+    ys.copyInto(y.ptr(), data + 1, 2);
+    return PythonArray(std::move(table));
+  });
+}
+
+py::tuple PythonArray::shape() const {
+  const platform::ArrayValue* array = value_.get().array;
+  py::tuple extents(array ? array->dimensionCount : 0);
+  for (uint16_t d = 0; array && d < array->dimensionCount; ++d) extents[d] = array->dimensions[d].elementCount;
+  return extents;
+}
+
+py::tuple PythonArray::lowerBounds() const {
+  const platform::ArrayValue* array = value_.get().array;
+  py::tuple bounds(array ? array->dimensionCount : 0);
+  for (uint16_t d = 0; array && d < array->dimensionCount; ++d) bounds[d] = array->dimensions[d].lowerBound;
+  return bounds;
+}
+
+namespace {
+
+py::object listOf(const platform::ArrayValue& array, std::size_t dimension, const double* at, std::size_t stride) {
+  const std::size_t extent = array.dimensions[dimension].elementCount;
+  py::list items;
+  for (std::size_t i = 0; i < extent; ++i) {
+    if (dimension + 1 == array.dimensionCount) items.append(at[i * stride]);
+    else items.append(listOf(array, dimension + 1, at + i * stride, stride * extent));
+  }
+  return items;
+}
+
+}  // namespace
+
+py::list PythonArray::toList() const {
+  const platform::ArrayValue* array = value_.get().array;
+  if (array == nullptr || array->dimensionCount == 0) return py::list();
+  return listOf(*array, 0, static_cast<const double*>(array->data), 1);
+}
+
+VariantValue PythonArray::reference() noexcept {
+  VariantValue reference{};
+  reference.tag = variant_tag::kArray | variant_tag::kDouble | variant_tag::kByReference;
+  reference.arrayReference = &value_.get().array;
+  return reference;
+}
+
+OwnedVariantValue argumentOf(py::handle handle) {
+  PyObject* value = handle.ptr();
+  if (value == Py_None) return scalar(Variant::object(nullptr));
+  if (PyBool_Check(value)) return scalar(Variant::boolean(value == Py_True));
+  if (PyLong_Check(value)) return scalar(integerVariant(value));
+  if (PyFloat_Check(value)) return scalar(Variant::real(PyFloat_AS_DOUBLE(value)));
+  if (PyUnicode_Check(value)) return withMemoryErrors([&] { return scalar(Variant::string(textOf(value))); });
+  if (py::isinstance<PythonArray>(handle)) {
+    OwnedVariantValue owned;
+    owned.get() = handle.cast<PythonArray&>().reference();
+    return owned;
+  }
+  if (py::isinstance<PythonObject>(handle)) return scalar(Variant::object(handle.cast<PythonObject&>().object()));
+  if (PyBytes_Check(value) || PyByteArray_Check(value)) typeMismatch();
+  if (const auto number = bufferScalar(value)) return scalar(*number);
+  if (PyObject_CheckBuffer(value) || isNested(value)) return arrayArgument(value, {});
+  if (isCursor(handle)) return scalar(Variant::object(recordsetOfCursor(handle)));
+  if (PyIndex_Check(value)) {
+    const py::object integer = py::reinterpret_steal<py::object>(PyNumber_Index(value));
+    if (!integer) throw py::error_already_set();
+    return scalar(integerVariant(integer.ptr()));
+  }
+  if (PyNumber_Check(value)) return scalar(Variant::real(elementOf(value)));
+  typeMismatch();
+}
+
+py::object resultOf(const Variant& result) {
+  switch (result.type()) {
+    case platform::VariantType::Empty:
+    case platform::VariantType::Null: return py::none();
+    case platform::VariantType::Integer: return py::int_(result.asInteger());
+    case platform::VariantType::Long: return py::int_(result.asLong());
+    case platform::VariantType::Single: return py::float_(result.asSingle());
+    case platform::VariantType::Double: return py::float_(result.asDouble());
+    case platform::VariantType::Boolean: return py::bool_(result.asBoolean());
+    case platform::VariantType::String: return py::str(platform::toUtf8(result.asString()));
+    case platform::VariantType::Object:
+      if (!result.asObject()) return py::none();
+      return py::cast(PythonObject(result.asObject()));
+    case platform::VariantType::DoubleArray: return py::cast(PythonArray(OwnedVariantValue(result)));
+  }
+  return py::none();
+}
+
+}  // namespace tessil::python

@@ -1,0 +1,67 @@
+// Python values as the dispatch interface's arguments, and its results as Python values.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include <pybind11/pybind11.h>
+
+#include "platform/component/variant_conversion.h"
+#include "platform/runtime/object.h"
+#include "platform/runtime/variant.h"
+
+namespace tessil::python {
+
+/// An array of doubles in the layout it crosses the dispatch boundary in, made once from
+/// Python values (tessil.Array): passing it to a member copies nothing more on this side.
+class PythonArray {
+ public:
+  /// The array `values` stands for (see arrayArgument), with lower bounds `lowerBounds`
+  /// (empty: 1 for every dimension; one value: that one for every dimension).
+  PythonArray(pybind11::handle values, std::span<const int32_t> lowerBounds);
+  /// The array a variant of the boundary's layout holds.
+  explicit PythonArray(platform::OwnedVariantValue value) : value_(std::move(value)) {}
+  /// The table drawLinear reads: subscript 1 is x and 2 is y, points numbered from 1.
+  static PythonArray pointTable(pybind11::handle x, pybind11::handle y);
+
+  /// The extents and lower bounds of the dimensions, dimension 1 first.
+  pybind11::tuple shape() const;
+  pybind11::tuple lowerBounds() const;
+  /// The elements as nested lists, the outer list the first subscript.
+  pybind11::list toList() const;
+
+  /// A by-reference argument naming this array.
+  platform::VariantValue reference() noexcept;
+
+ private:
+  platform::OwnedVariantValue value_;
+};
+
+/// A platform object held for Python (a recordset): passed to a member, it crosses as the
+/// object itself.
+class PythonObject {
+ public:
+  explicit PythonObject(platform::ObjectRef object) : object_(std::move(object)) {}
+  virtual ~PythonObject() = default;
+  const platform::ObjectRef& object() const noexcept { return object_; }
+
+ private:
+  platform::ObjectRef object_;
+};
+
+/// A Python value as the dispatch interface receives it: None no object, bool a Boolean,
+/// int a Long (a Double beyond 32 bits), float a Double, str a String, numpy scalars by
+/// their kind, sequences and buffers (numpy arrays) of numbers an array of doubles,
+/// tessil.Array by reference, tessil's recordsets and any DB-API cursor a recordset.
+/// Anything else is error 13; an array with a bound beyond 32 bits error 9, with more than
+/// 2^31 - 1 elements error 6. An exception the cursor raises goes on as it is.
+platform::OwnedVariantValue argumentOf(pybind11::handle value);
+
+/// A Python int as a 32-bit Long where it fits, else a Double; nothing beyond the double range.
+std::optional<platform::Variant> integerValue(PyObject* value);
+
+/// A member's result as a Python value: None for Empty, Null and no object.
+pybind11::object resultOf(const platform::Variant& result);
+
+}  // namespace tessil::python

@@ -1,0 +1,105 @@
+// Creating a Python program's control through the registry and calling it by name.
+#include "host/python/python_control.h"
+
+#include "control/curvetta_elements.h"
+#include "host/script/control_dump.h"
+#include "host/hosting/library_registration.h"
+#include "host/hosting/view_site.h"
+#include "host/painting/control_painter.h"
+#include "platform/component/component_library.h"
+#include "platform/component/interface_ptr.h"
+#include "platform/component/object_creation.h"
+#include "platform/component/late_binding.h"
+#include "platform/component/registry.h"
+#include "tessil/component/type_info.h"
+#include "platform/component/type_library.h"
+#include "platform/export/bmp_format.h"
+#include "platform/runtime/runtime_error.h"
+#include "platform/runtime/utf16.h"
+#include "tessil/curvetta.h"
+
+namespace tessil::python {
+
+namespace {
+
+// tessil.Curvetta comes as the curvetta commands make it: registered from the package's
+// library when the registry lacks it, from that library itself when another one is
+// registered. Any other class comes from the registry as it stands.
+platform::CreatedObject createControl(const std::string& progId, const std::string& library) {
+  if (!platform::sameNameIgnoringCase(platform::fromUtf8(progId), platform::fromUtf8(kCurvettaProgId)))
+    return platform::createObject(platform::Registry(), progId);
+  platform::CreatedObject created = host::createCurvetta(library);
+  // The package keeps its library loaded for the life of the interpreter, as Python keeps
+  // its extensions: a program making many controls then loads and unloads it only once.
+  static const std::shared_ptr<platform::ComponentLibrary> kept = created.library;
+  return created;
+}
+
+// One painter for every control of the process: opening its fonts costs more than a paint.
+// Python calls in one at a time, under the interpreter's lock.
+host::ControlPainter& sharedPainter() {
+  static host::ControlPainter painter;
+  return painter;
+}
+
+}  // namespace
+
+// A Python program shows no window of its own: the warning box goes to standard error.
+class PythonControl::Site final : public host::StandardErrorSite {};
+
+PythonControl::PythonControl(const std::string& progId, const std::string& library)
+    : site_(std::make_unique<Site>()), control_(createControl(progId, library), site_.get()) {}
+
+PythonControl::~PythonControl() = default;
+
+void PythonControl::resize(float width, float height) { control_.resize(width, height); }
+
+void PythonControl::show() { control_.show(); }
+
+void PythonControl::setDecimalSeparator(char16_t separator) { control_.setDecimalSeparator(separator); }
+
+bool PythonControl::hasMember(std::string_view name) const {
+  const std::u16string wide = platform::fromUtf8(name);
+  const char16_t* names[] = {wide.c_str()};
+  platform::DispatchId id = platform::kUnknownDispatchId;
+  return platform::succeeded(control_.dispatch().getIdsOfNames(platform::kNullGuid, names, 1, 0, &id));
+}
+
+std::vector<std::string> PythonControl::memberNames() const {
+  std::vector<std::string> names;
+  uint32_t count = 0;
+  if (platform::failed(control_.dispatch().getTypeInfoCount(&count)) || count == 0) return names;
+  platform::InterfacePtr<platform::TypeInfo> type;
+  if (platform::failed(control_.dispatch().getTypeInfo(0, 0, type.put()))) return names;
+  const platform::FunctionDescription* function = nullptr;
+  for (uint32_t i = 0; platform::succeeded(type->getFunction(i, &function)); ++i)
+    if (function != nullptr && function->name != nullptr) names.push_back(platform::toUtf8(function->name));
+  return names;
+}
+
+platform::Variant PythonControl::call(std::string_view name, std::span<platform::VariantValue> arguments) {
+  return platform::callByName(control_.dispatch(), name, arguments);
+}
+
+const platform::PictureBox& PythonControl::surface() const { return elementTree().grafico(); }
+
+nlohmann::ordered_json PythonControl::dump() const { return host::dumpControl(elementTree()); }
+
+std::vector<uint8_t> PythonControl::picture(host::PictureFormat format, int scale) {
+  return sharedPainter().encode(elementTree(), format, scale);
+}
+
+std::vector<uint8_t> PythonControl::bitmapPicture(int scale) {
+  return platform::encodeBmp(sharedPainter().paint(elementTree(), scale));
+}
+
+control::Curvetta& PythonControl::elementTree() const {
+  const auto elements = control_.query<control::CurvettaElements>();
+  control::Curvetta* tree = elements ? elements->elementTree() : nullptr;
+  if (tree == nullptr)
+    platform::raiseError(platform::ErrorNumber::ObjectDoesNotSupportMember,
+                         "The control offers no element tree to dump or paint");
+  return *tree;
+}
+
+}  // namespace tessil::python

@@ -1,0 +1,77 @@
+// The curve's points a renderer could not show are left out, and no point strays further.
+#include "host/painting/control_scene.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace tessil::host {
+namespace {
+
+struct Point {
+  double x, y;
+};
+
+// The points kept of a polyline starting at `points[0]`, the start among them.
+std::vector<Point> simplified(const std::vector<Point>& points) {
+  std::vector<Point> kept{points.front()};
+  PolylineSimplifier polyline;
+  polyline.start(points.front().x, points.front().y);
+  const auto lineTo = [&](double x, double y) { kept.push_back({x, y}); };
+  for (std::size_t i = 1; i < points.size(); ++i) polyline.add(points[i].x, points[i].y, lineTo);
+  polyline.finish(lineTo);
+  return kept;
+}
+
+double distanceToSegment(Point p, Point a, Point b) {
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  const double length2 = dx * dx + dy * dy;
+  const double t = length2 == 0 ? 0 : std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / length2, 0.0, 1.0);
+  return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
+}
+
+double distanceToPolyline(Point p, const std::vector<Point>& line) {
+  double best = std::hypot(p.x - line.front().x, p.y - line.front().y);
+  for (std::size_t i = 1; i < line.size(); ++i) best = std::min(best, distanceToSegment(p, line[i - 1], line[i]));
+  return best;
+}
+
+TEST(PolylineSimplifier, PointsAlongOneLineBecomeOneSegmentEndingOnTheLastPoint) {
+  std::vector<Point> points;
+  for (int i = 0; i <= 1000; ++i) points.push_back({i * 0.25, 3 + i * 0.5});
+  const auto kept = simplified(points);
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(kept.back().x, 250);
+  EXPECT_EQ(kept.back().y, 503);
+}
+
+TEST(PolylineSimplifier, KeepsTurnsBackSpikesAndADot) {
+  const auto spike = simplified({{0, 0}, {10, 0}, {20, 0}, {21, 300}, {22, 0}, {30, 0}});
+  EXPECT_EQ(spike.size(), 5u);
+  EXPECT_EQ(spike[2].y, 300);
+  const auto back = simplified({{0, 0}, {100, 0}, {200, 0}, {50, 0}});
+  ASSERT_EQ(back.size(), 3u);
+  EXPECT_EQ(back[1].x, 200);
+  EXPECT_EQ(back[2].x, 50);
+  // A segment of no length is drawn as the stroke's dot.
+  EXPECT_EQ(simplified({{5, 5}, {5, 5}}).size(), 2u);
+}
+
+TEST(PolylineSimplifier, NoPointStraysFurtherThanAnEighthOfAPixel) {
+  std::mt19937 random(7);
+  std::normal_distribution<double> step(0, 0.3);
+  for (int trial = 0; trial < 8; ++trial) {
+    std::vector<Point> points{{0, 0}};
+    for (int i = 0; i < 2000; ++i) points.push_back({points.back().x + 0.2, points.back().y + step(random) * trial});
+    const auto kept = simplified(points);
+    EXPECT_LT(kept.size(), points.size());
+    for (const Point& p : points) ASSERT_LE(distanceToPolyline(p, kept), platform::kTwipsPerPixel / 8) << trial;
+    EXPECT_EQ(kept.back().y, points.back().y);
+  }
+}
+
+}  // namespace
+}  // namespace tessil::host

@@ -1,0 +1,137 @@
+"""tessil.Chart: pixels, plots, extents, title, colours, font sizes and the pictures it writes."""
+
+import io
+import sqlite3
+
+import numpy as np
+import pytest
+from PIL import Image
+
+import tessil
+
+
+def pixels(data):
+    """An independent decoder's reading of a picture file's bytes: (size, RGB pixel set)."""
+    image = Image.open(io.BytesIO(data)).convert("RGB")
+    return image.size, set(image.getdata())
+
+
+def test_a_chart_is_a_shown_control_of_its_size_in_pixels():
+    chart = tessil.Chart(320, 200, title="Lecturas")
+    dumped = chart.control.dump()["UserControl"]
+    assert (dumped["width"], dumped["height"]) == (320 * 15, 200 * 15)
+    assert chart.title == "Lecturas"
+    assert chart.extents == tessil.Extents(0.0, 0.0, 0.0, 0.0)
+    assert pixels(chart.to_png())[0] == (320, 200)
+
+
+def test_plot_draws_points_and_stores_their_extents():
+    chart = tessil.Chart()
+    extents = chart.plot(np.array([0.0, 10, 20]), np.array([0.0, 5, 2])).extents
+    assert extents == (20.0, 0.0, 15.0, 0.0)
+    assert (extents.max_x, extents.min_x, extents.max_y, extents.min_y) == (20.0, 0.0, 15.0, 0.0)
+    assert chart.plot([3, 1, 2]).extents == (2.0, 0.0, 13.0, 1.0)
+
+
+def test_plot_refuses_x_and_y_of_other_lengths_or_shapes():
+    chart = tessil.Chart()
+    with pytest.raises(ValueError):
+        chart.plot([0, 1, 2], [0, 1])
+    with pytest.raises(ValueError):
+        chart.plot(np.zeros((2, 2)), np.zeros((2, 2)))
+    with pytest.raises(tessil.TypeMismatch):
+        chart.plot(["a", "b"], [0, 1])
+    with pytest.raises(tessil.DivisionByZero):
+        chart.plot([1, 1], [0, 1])
+
+
+def test_plot_polynomial_samples_and_leaves_the_extents():
+    chart = tessil.Chart().plot([0, 10, 20], [0, 5, 2])
+    chart.plot_polynomial([1, 0, 1], 0, 2, 0.5)
+    assert chart.extents == (20.0, 0.0, 15.0, 0.0)
+    y_labels = [label["caption"] for label in chart.control.dump()["ejey"]]
+    assert y_labels == ["1.", "4.5", "8.", "11.5", "15."]
+    with pytest.raises(tessil.Overflow):
+        chart.plot_polynomial([1], 0, 1, 0)
+
+
+def test_plot_query_takes_a_cursor_or_a_query(tmp_path):
+    path = tmp_path / "readings.sqlite"
+    with sqlite3.connect(path) as db:
+        db.executescript("CREATE TABLE r (t, a, b); INSERT INTO r VALUES (0, 5, 1), (1000, 15, 2), (2000, 10, 9);")
+        chart = tessil.Chart().plot_query(db.execute("SELECT * FROM r ORDER BY t"))
+    db.close()
+    assert chart.extents == (2.0, 0.0, 25.0, 5.0)
+    chart.plot_query(tessil.SqliteQuery(str(path), "SELECT * FROM r ORDER BY t"), column=2)
+    assert chart.extents == (2.0, 0.0, 19.0, 1.0)
+
+
+def test_colours_take_names_and_hex_and_read_back_as_colour_values():
+    chart = tessil.Chart(200, 150)
+    chart.background = "#102030"
+    chart.line_color = "red"
+    chart.x_axis_color = 255
+    chart.y_axis_color = "navy"
+    chart.title_color = "#00FF00"
+    assert (chart.background, chart.line_color, chart.x_axis_color, chart.y_axis_color, chart.title_color) == (
+        0x302010, 0x0000FF, 255, 0x800000, 0x00FF00)
+    chart.plot([0, 1, 2], [0, 5, 1])
+    size, colours = pixels(chart.to_png())
+    assert size == (200, 150)
+    assert {(0x10, 0x20, 0x30), (255, 0, 0)} <= colours
+    with pytest.raises(ValueError):
+        chart.background = "not a colour"
+
+
+def test_font_sizes_set_every_label_and_the_title():
+    chart = tessil.Chart()
+    chart.axes_font_size = 12
+    chart.title_font_size = 20
+    assert (chart.axes_font_size, chart.title_font_size) == (12, 20)
+    assert {label["fontSize"] for label in chart.control.dump()["ejey"]} == {12}
+    with pytest.raises(tessil.InvalidPropertyValue):
+        chart.title_font_size = 0
+
+
+def test_save_writes_png_or_bmp_by_extension_with_the_same_pixels(tmp_path):
+    chart = tessil.Chart(300, 200, title="Título").plot([0, 1, 2, 3], [1, 3, 2, 4])
+    chart.save(tmp_path / "chart.png")
+    chart.save(str(tmp_path / "chart.BMP"))
+    png = (tmp_path / "chart.png").read_bytes()
+    bmp = (tmp_path / "chart.BMP").read_bytes()
+    assert png.startswith(b"\x89PNG") and bmp.startswith(b"BM")
+    assert Image.open(io.BytesIO(png)).convert("RGB").tobytes() == Image.open(io.BytesIO(bmp)).convert("RGB").tobytes()
+    assert png == chart.to_png() == chart._repr_png_()
+
+
+def test_save_refuses_other_formats_and_reports_file_errors(tmp_path):
+    chart = tessil.Chart()
+    with pytest.raises(ValueError):
+        chart.save(tmp_path / "chart.gif")
+    with pytest.raises(tessil.FileError) as raised:
+        chart.save(tmp_path / "missing" / "chart.png")
+    assert raised.value.number == 76
+    (tmp_path / "folder.png").mkdir()
+    with pytest.raises(tessil.FileError) as raised:
+        chart.save(tmp_path / "folder.png")
+    assert raised.value.number == 75
+
+
+def test_svg_and_pdf_are_drawings_with_the_text_as_text_and_scale_sharpens_the_png(tmp_path):
+    import shutil
+    import subprocess
+    import xml.etree.ElementTree as ElementTree
+
+    chart = tessil.Chart(300, 200, title="Título").plot([0, 1, 2, 3], [1, 3, 2, 4])
+    chart.save(tmp_path / "chart.svg")
+    chart.save(tmp_path / "chart.pdf")
+    svg = ElementTree.parse(tmp_path / "chart.svg").getroot()
+    assert svg.tag.endswith("svg")
+    assert "Título" in "".join(svg.itertext())
+    assert (tmp_path / "chart.pdf").read_bytes().startswith(b"%PDF")
+    if shutil.which("pdftotext"):
+        text = subprocess.run(["pdftotext", str(tmp_path / "chart.pdf"), "-"], capture_output=True, text=True, check=True)
+        assert "Título" in text.stdout
+    assert pixels(chart.to_png(scale=2))[0] == (600, 400)
+    with pytest.raises(tessil.InvalidPropertyValue):
+        chart.to_png(scale=5)

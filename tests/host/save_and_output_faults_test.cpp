@@ -1,0 +1,168 @@
+// The curvetta program where its output goes wrong: saves over protected files and into
+// pipes, devices and standard output, and standard output that cannot be written.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+#include "tests/host/program_run.h"
+#include "tests/support/bmp_reader.h"
+#include "tests/support/temporary_folder.h"
+
+namespace tessil::testing {
+namespace {
+
+std::string fileText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+constexpr const char* kPoints = "0,1\n1,3\n2,9\n";
+constexpr const char* kExtents = "maxX=2\nminX=0\nmaxY=19\nminY=1\n";
+constexpr uid_t kNobody = 65534;
+
+std::string failureUnless(bool ok, const std::string& why) { return ok ? std::string() : why; }
+
+// A folder with the points, the pictures curvetta draws of them when nothing goes wrong,
+// and a registry of its own; shell commands run in it with $C the program and $AS_USER the
+// prefix that runs a command as an unprivileged user.
+struct Workbench {
+  TemporaryFolder folder;
+  ProgramSettings settings;
+  std::string bitmap, png;
+
+  Workbench() {
+    std::ofstream(folder.file("p.csv")) << kPoints;
+    settings.folder = folder.path().string();
+    settings.environment["TESSIL_REGISTRY"] = folder.file("registry.json");
+    settings.environment["C"] = curvettaProgram();
+    // Root may write any file: the protected-file cases run as nobody then, in a folder
+    // nobody may write, so that only the file's own mode stands in the way.
+    if (::geteuid() == 0) {
+      settings.environment["AS_USER"] = "setpriv --reuid=65534 --regid=65534 --clear-groups";
+      if (::chown(folder.path().c_str(), kNobody, kNobody) != 0) ADD_FAILURE() << "chown";
+    }
+    const auto drawn = shell("$C table p.csv -o ref.bmp --snapshot ref.png");
+    EXPECT_EQ(drawn.status, 0) << drawn.err;
+    bitmap = fileText(folder.path() / "ref.bmp");
+    png = fileText(folder.path() / "ref.png");
+  }
+
+  ProgramRun shell(const std::string& script) const { return runProgram("/bin/sh", {"-c", script}, settings); }
+  std::string file(const std::string& name) const { return fileText(folder.path() / name); }
+};
+
+TEST(SaveFaults, EachTargetGetsThePictureWholeOrAnErrorAndKeepsWhatItHad) {
+  Workbench bench;
+  ASSERT_EQ(bench.bitmap.size(), 242934u);
+  // Written before each case, mode 0444: whatever fails must leave these bytes.
+  const std::string kProtected = "protected bytes";
+  struct Case {
+    const char* what;
+    const char* script;
+    int status;
+    // Checks what the run printed and left; an empty string is a pass.
+    std::function<std::string(const ProgramRun&, const Workbench&)> check;
+  };
+  const Case cases[] = {
+      {"a read-only file, by -o", "$AS_USER $C table p.csv -o g.bmp", 1,
+       [&](const ProgramRun& r, const Workbench& b) {
+         return failureUnless(r.err == "curvetta table: error 70: Permission denied\n" && b.file("g.bmp") == kProtected,
+                       "not refused: " + r.err);
+       }},
+      {"a read-only file, by saveGraph and snapshot",
+       "printf 'resize 6495 4710\\nsaveGraph \"g.bmp\"\\nsnapshot \"g.png\"\\n' | $AS_USER $C run -", 0,
+       [&](const ProgramRun& r, const Workbench& b) {
+         return failureUnless(r.out == "error 70: Permission denied\nerror 70: Permission denied\n" &&
+                                  b.file("g.bmp") == kProtected && b.file("g.png") == kProtected,
+                       "not refused: " + r.out);
+       }},
+      {"a pipe with a reader that keeps up",
+       "mkfifo f; cat f > got & sleep 0.3; $C table p.csv -o f > report; s=$?; wait; exit $s", 0,
+       [](const ProgramRun&, const Workbench& b) {
+         return failureUnless(b.file("got") == b.bitmap && b.file("report") == std::string(kExtents) + "wrote f\n",
+                       "the reader got " + std::to_string(b.file("got").size()) + " bytes");
+       }},
+      {"a pipe with a reader that starts late",
+       "mkfifo f; { sleep 1; cat; } < f > got & sleep 0.3; $C table p.csv -o f > /dev/null; s=$?; wait; exit $s", 0,
+       [](const ProgramRun&, const Workbench& b) {
+         return failureUnless(b.file("got") == b.bitmap, "the reader got " + std::to_string(b.file("got").size()) + " bytes");
+       }},
+      {"a pipe without a reader", "mkfifo f; $C table p.csv -o f", 1,
+       [](const ProgramRun& r, const Workbench&) {
+         return failureUnless(r.err == "curvetta table: error 75: Path/File access error\n", r.err);
+       }},
+      {"a pipe whose reader goes away",
+       "mkfifo f; head -c 100 f > got & sleep 0.3; $C table p.csv -o f; s=$?; wait; exit $s", 1,
+       [](const ProgramRun& r, const Workbench&) {
+         return failureUnless(r.err == "curvetta table: error 75: Path/File access error\n", r.err);
+       }},
+      {"/dev/stdout into a pipe", "$C table p.csv -o /dev/stdout | cat > got", 0,
+       [](const ProgramRun&, const Workbench& b) {
+         return failureUnless(b.file("got") == kExtents + b.bitmap + "wrote /dev/stdout\n", "standard output differs");
+       }},
+      {"- into a pipe", "$C table p.csv -o - | cat > got", 0,
+       [](const ProgramRun& r, const Workbench& b) {
+         return failureUnless(b.file("got") == b.bitmap && r.err == std::string(kExtents) + "wrote -\n", r.err);
+       }},
+      {"- for the snapshot, into a file", "$C table p.csv --snapshot - > got", 0,
+       [](const ProgramRun& r, const Workbench& b) {
+         return failureUnless(b.file("got") == b.png && r.err == std::string(kExtents) + "wrote -\n", r.err);
+       }},
+      {"- with standard output closed", "$C table p.csv -o - >&-", 1,
+       [](const ProgramRun& r, const Workbench&) {
+         return failureUnless(r.err == std::string(kExtents) + "curvetta table: cannot write to standard output: it is closed\n",
+                       r.err);
+       }},
+  };
+  for (const auto& c : cases) {
+    for (const char* name : {"g.bmp", "g.png", "f", "got", "report"}) std::filesystem::remove(bench.folder.path() / name);
+    for (const char* name : {"g.bmp", "g.png"}) {
+      std::ofstream(bench.folder.file(name)) << kProtected;
+      ::chmod(bench.folder.file(name).c_str(), 0444);
+    }
+    const auto r = bench.shell(c.script);
+    EXPECT_EQ(r.status, c.status) << c.what << ": " << r.err;
+    EXPECT_EQ(c.check(r, bench), "") << c.what;
+  }
+}
+
+TEST(OutputFaults, OutputThatCannotBeWrittenEndsInAnErrorInEveryCommand) {
+  Workbench bench;
+  bench.settings.environment["XDG_CACHE_HOME"] = bench.folder.file("cache");
+  struct Case {
+    const char* who;
+    const char* command;
+  } commands[] = {
+      {"curvetta table", "$C table p.csv"},
+      {"curvetta table", "$C table --help"},
+      {"curvetta polynomial", "$C polynomial --coef 1,0,1 --from 0 --to 2 --step 0.5"},
+      {"curvetta demo", "$C demo -o d.bmp --snapshot d.png"},
+      {"curvetta run", "printf 'resize 6495 4710\\ngetMaxX\\n' | $C run -"},
+      {"curvetta run", "echo dump | $C run -"},
+      {"curvetta info", "$C info"},
+      {"curvetta register", "$C register"},
+  };
+  const struct {
+    const char* redirection;
+    const char* reason;
+  } outputs[] = {{" > /dev/full", "No space left on device"}, {" >&-", "Bad file descriptor"}};
+  for (const auto& c : commands)
+    for (const auto& output : outputs) {
+      const auto r = bench.shell(std::string(c.command) + output.redirection);
+      EXPECT_EQ(r.status, 1) << c.command << output.redirection << ": " << r.err;
+      const std::string line = std::string(c.who) + ": error writing standard output: " + output.reason + "\n";
+      EXPECT_TRUE(r.err.ends_with(line)) << c.command << output.redirection << ": " << r.err;
+    }
+  // The same commands with somewhere to write succeed.
+  EXPECT_EQ(bench.shell("$C table p.csv").status, 0);
+  EXPECT_EQ(bench.shell("$C info > /dev/null").status, 0);
+}
+
+}  // namespace
+}  // namespace tessil::testing
