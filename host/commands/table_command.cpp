@@ -6,6 +6,7 @@
 
 #include "host/commands/chart_command.h"
 #include "host/commands/csv_table.h"
+#include "host/hosting/printable_text.h"
 
 namespace tessil::host {
 
@@ -44,9 +45,11 @@ DrawingCall prepareTable(ChartOptions& options, CommandStreams& io) {
     if (path == "-") {
       table = read(io.in, "-");
     } else {
+      // The name as messages print it: a file name may hold control characters.
+      const std::string shown = printableText(path);
       std::ifstream file(path, std::ios::binary);
-      if (!file) throw DataError("cannot open " + path + ": " + std::strerror(errno));
-      table = read(file, path);
+      if (!file) throw DataError("cannot open " + shown + ": " + std::strerror(errno));
+      table = read(file, shown);
     }
   } catch (const CsvError& error) {
     throw DataError(error.what());

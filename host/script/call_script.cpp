@@ -17,7 +17,7 @@
 #include "host/hosting/printable_text.h"
 #include "host/hosting/view_site.h"
 #include "platform/runtime/checked_arithmetic.h"
-#include "platform/component/control_hosting.h"
+#include "tessil/component/control_hosting.h"
 #include "platform/component/hosted_control.h"
 #include "platform/runtime/runtime_error.h"
 #include "platform/runtime/utf16.h"

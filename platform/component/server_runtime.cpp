@@ -6,12 +6,12 @@
 #include <filesystem>
 
 #include "platform/component/call_errors.h"
-#include "platform/component/class_factory.h"
 #include "platform/component/module_usage.h"
 #include "platform/component/resources.h"
 #include "platform/component/type_library.h"
 #include "platform/runtime/runtime_error.h"
 #include "platform/runtime/utf16.h"
+#include "tessil/component/class_factory.h"
 
 namespace tessil::platform {
 
