@@ -81,6 +81,8 @@ platform::Variant PythonControl::call(std::string_view name, std::span<platform:
   return platform::callByName(control_.dispatch(), name, arguments);
 }
 
+const platform::PictureBox& PythonControl::surface() const { return elementTree().grafico(); }
+
 nlohmann::ordered_json PythonControl::dump() const { return host::dumpControl(elementTree()); }
 
 std::vector<uint8_t> PythonControl::picture(host::PictureFormat format, int scale) {
