@@ -55,10 +55,7 @@ DrawingCall prepareDemo(ChartOptions& options, CommandStreams&) {
   createParentFolder(*options.bitmapPath);
   createParentFolder(*options.snapshotPath);
 
-  DrawingCall call{"drawFromRecordset", {}};
-  call.arguments.push_back(platform::Variant::object(std::move(records)));
-  call.arguments.push_back(platform::Variant::integer(col));
-  return call;
+  return {"drawFromRecordset", {platform::Variant::object(std::move(records)), platform::Variant::integer(col)}};
 }
 
 }  // namespace

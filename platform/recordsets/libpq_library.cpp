@@ -1,11 +1,9 @@
 // Loading libpq by name at run time.
 #include "platform/recordsets/libpq_library.h"
 
-#include <dlfcn.h>
+#include <string_view>
 
-#include <string>
-
-#include "platform/runtime/runtime_error.h"
+#include "platform/recordsets/runtime_library.h"
 
 namespace tessil::platform {
 
@@ -13,20 +11,13 @@ namespace {
 
 // The library's name with its ABI version, which has been 5 since long ago.
 constexpr const char* kLibraryName = "libpq.so.5";
-
-[[noreturn]] void raiseLoadError(const std::string& what) {
-  const char* detail = ::dlerror();
-  raiseError(ErrorNumber::RecordsetSourceError,
-             "the PostgreSQL client library cannot be loaded: " + (detail != nullptr ? std::string(detail) : what));
-}
+constexpr std::string_view kWhat = "the PostgreSQL client library";
 
 LibPq load() {
-  void* library = ::dlopen(kLibraryName, RTLD_NOW | RTLD_LOCAL);
-  if (library == nullptr) raiseLoadError(kLibraryName);
+  void* library = openRuntimeLibrary(kLibraryName, kWhat);
   LibPq calls;
-#define TESSIL_LIBPQ_FIND(name)                                                  \
-  calls.name = reinterpret_cast<decltype(calls.name)>(::dlsym(library, #name)); \
-  if (calls.name == nullptr) raiseLoadError(#name);
+#define TESSIL_LIBPQ_FIND(name) \
+  calls.name = reinterpret_cast<decltype(calls.name)>(findRuntimeFunction(library, #name, kWhat));
   TESSIL_LIBPQ_FUNCTIONS(TESSIL_LIBPQ_FIND)
 #undef TESSIL_LIBPQ_FIND
   return calls;

@@ -1,11 +1,9 @@
 // Loading SQLite by name at run time.
 #include "platform/recordsets/sqlite_library.h"
 
-#include <dlfcn.h>
+#include <string_view>
 
-#include <string>
-
-#include "platform/runtime/runtime_error.h"
+#include "platform/recordsets/runtime_library.h"
 
 namespace tessil::platform {
 
@@ -13,20 +11,13 @@ namespace {
 
 // The library's name with its ABI version, 0 for all of SQLite 3.
 constexpr const char* kLibraryName = "libsqlite3.so.0";
-
-[[noreturn]] void raiseLoadError(const std::string& what) {
-  const char* detail = ::dlerror();
-  raiseError(ErrorNumber::RecordsetSourceError,
-             "the SQLite library cannot be loaded: " + (detail != nullptr ? std::string(detail) : what));
-}
+constexpr std::string_view kWhat = "the SQLite library";
 
 SqliteLibrary load() {
-  void* library = ::dlopen(kLibraryName, RTLD_NOW | RTLD_LOCAL);
-  if (library == nullptr) raiseLoadError(kLibraryName);
+  void* library = openRuntimeLibrary(kLibraryName, kWhat);
   SqliteLibrary calls;
-#define TESSIL_SQLITE_FIND(name)                                                 \
-  calls.name = reinterpret_cast<decltype(calls.name)>(::dlsym(library, #name)); \
-  if (calls.name == nullptr) raiseLoadError(#name);
+#define TESSIL_SQLITE_FIND(name) \
+  calls.name = reinterpret_cast<decltype(calls.name)>(findRuntimeFunction(library, #name, kWhat));
   TESSIL_SQLITE_FUNCTIONS(TESSIL_SQLITE_FIND)
 #undef TESSIL_SQLITE_FIND
   return calls;

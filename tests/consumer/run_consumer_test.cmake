@@ -40,7 +40,7 @@ run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
 foreach(installed bin/curvetta ${LIBDIR}/libtessil.so ${LIBDIR}/libtessil.so.0 ${LIBDIR}/libtessil-chart.so
         ${LIBDIR}/libtessil-chart.so.0 ${LIBDIR}/pkgconfig/tessil.pc ${LIBDIR}/pkgconfig/tessil-chart.pc
         ${LIBDIR}/cmake/tessil/tessilConfig.cmake include/tessil/chart.h include/tessil/error.h
-        include/tessil/curvetta.h include/tessil/curvetta_c.h include/tessil/platform/component/dispatch.h
+        include/tessil/curvetta.h include/tessil/curvetta_c.h include/tessil/component/dispatch.h
         # The manual page and the shell completion go where man and bash-completion look for them.
         share/man/man1/curvetta.1 share/bash-completion/completions/curvetta)
   if(NOT EXISTS ${prefix}/${installed})
@@ -49,8 +49,7 @@ foreach(installed bin/curvetta ${LIBDIR}/libtessil.so ${LIBDIR}/libtessil.so.0 $
 endforeach()
 file(GLOB_RECURSE headers RELATIVE ${prefix}/include ${prefix}/include/*)
 foreach(header ${headers})
-  if(NOT header MATCHES "^tessil/" OR header MATCHES "^tessil/(host|control|plot)/"
-     OR (header MATCHES "^tessil/platform/" AND NOT header MATCHES "^tessil/platform/component/"))
+  if(NOT header MATCHES "^tessil/" OR header MATCHES "^tessil/(host|control|plot|platform)/")
     message(FATAL_ERROR "an internal header was installed: ${header}")
   endif()
 endforeach()
@@ -112,6 +111,11 @@ check_png(${WORK_DIR}/cmake/sine.png)
 file(READ ${WORK_DIR}/registry.json registry)
 if(NOT registry MATCHES "libtessil\\.so")
   message(FATAL_ERROR "the chart did not register the installed library: ${registry}")
+endif()
+
+run(${WORK_DIR}/build/errors)
+if(NOT output STREQUAL "380 9 380 0\nerror 380: drawLinear needs as many x values as y values, not 2 and 3\n")
+  message(FATAL_ERROR "the errors program printed: ${output}")
 endif()
 
 set(ENV{PKG_CONFIG_PATH} ${libdir}/pkgconfig)

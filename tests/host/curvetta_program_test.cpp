@@ -129,7 +129,17 @@ TEST(CurvettaProgram, ShowKeepsTheChartInAWindowUntilItCloses) {
   EXPECT_EQ(noDisplay.out, "");
 }
 
-TEST(CurvettaProgram, EveryCommandPrintsItsVersionAndHelpAndTheManualCoversEveryOption) {
+// What bash completes after "curvetta WORDS...", one candidate a line.
+std::string completions(const std::vector<std::string>& words) {
+  std::string script = "source \"" TESSIL_SOURCE_DIR "/host/shell/curvetta.bash\"; COMP_WORDS=(curvetta";
+  for (const auto& word : words) script += " '" + word + "'";
+  script += "); COMP_CWORD=" + std::to_string(words.size()) + "; _curvetta; printf '%s\\n' \"${COMPREPLY[@]}\"";
+  const auto run = runProgram("/bin/bash", {"-c", script});
+  EXPECT_EQ(run.status, 0) << run.err;
+  return "\n" + run.out;
+}
+
+TEST(CurvettaProgram, EveryCommandPrintsItsVersionAndHelpAndTheManualAndCompletionCoverEveryOption) {
   const auto version = runProgram(curvettaProgram(), {"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind("curvetta (tessil) ", 0), 0u) << version.out;
@@ -149,13 +159,16 @@ TEST(CurvettaProgram, EveryCommandPrintsItsVersionAndHelpAndTheManualCoversEvery
     EXPECT_EQ(help.err, "") << command;
     EXPECT_EQ(help.out.rfind(std::string("usage: curvetta ") + command, 0), 0u) << help.out;
     EXPECT_NE(page.find(std::string(".B ") + command), std::string::npos) << command << " is not in the manual";
-    // Every option the help lists has its line in the manual.
+    EXPECT_NE(completions({""}).find(std::string("\n") + command + "\n"), std::string::npos) << command;
+    // Every option the help lists has its line in the manual, and bash completes it.
+    const std::string offered = completions({command, "-"});
     std::istringstream lines(help.out);
     for (std::string line; std::getline(lines, line);) {
       const auto start = line.find_first_not_of(' ');
       if (start != 2 || line[start] != '-') continue;
       const std::string option = line.substr(start, line.find(' ', start) - start);
       EXPECT_NE(page.find(option), std::string::npos) << command << ": " << option << " is not in the manual";
+      EXPECT_NE(offered.find("\n" + option + "\n"), std::string::npos) << command << ": bash does not complete " << option;
     }
   }
 }
