@@ -13,26 +13,6 @@ if(TARGET tessil_qt)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/tessil/qt/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tessil/qt)
 endif()
 
-# The component model's interfaces and plain-data types, which tessil/curvetta.h (the
-# late-bound door) is written in.
-install(FILES
-  ${PROJECT_SOURCE_DIR}/platform/component/array_value.h
-  ${PROJECT_SOURCE_DIR}/platform/component/class_factory.h
-  ${PROJECT_SOURCE_DIR}/platform/component/control_hosting.h
-  ${PROJECT_SOURCE_DIR}/platform/component/dispatch.h
-  ${PROJECT_SOURCE_DIR}/platform/component/entry_points.h
-  ${PROJECT_SOURCE_DIR}/platform/component/error_source.h
-  ${PROJECT_SOURCE_DIR}/platform/component/exception_info.h
-  ${PROJECT_SOURCE_DIR}/platform/component/guid.h
-  ${PROJECT_SOURCE_DIR}/platform/component/interface_ptr.h
-  ${PROJECT_SOURCE_DIR}/platform/component/status.h
-  ${PROJECT_SOURCE_DIR}/platform/component/text.h
-  ${PROJECT_SOURCE_DIR}/platform/component/type_info.h
-  ${PROJECT_SOURCE_DIR}/platform/component/unknown.h
-  ${PROJECT_SOURCE_DIR}/platform/component/variant_tag.h
-  ${PROJECT_SOURCE_DIR}/platform/component/variant_value.h
-  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tessil/platform/component)
-
 set(tessil_installed tessil tessil_chart)
 if(TARGET tessil_qt)
   list(APPEND tessil_installed tessil_qt)

@@ -1,7 +1,7 @@
 // Reaching a hosted control's element tree, for hosts built from this same source tree.
 #pragma once
 
-#include "platform/component/unknown.h"
+#include "tessil/component/unknown.h"
 
 namespace tessil::control {
 

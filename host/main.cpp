@@ -13,10 +13,11 @@
 #include "host/commands/version.h"
 #include "host/library_info.h"
 #include "host/hosting/library_registration.h"
+#include "host/hosting/printable_text.h"
 #include "host/hosting/standard_output.h"
 #include "host/script/recordset_arguments.h"
 #include "host/hosting/painting_module.h"
-#include "platform/component/component_library.h"
+#include "platform/component/host/component_library.h"
 #include "platform/component/registry.h"
 #include "platform/runtime/runtime_error.h"
 #include "tessil/curvetta.h"
@@ -127,12 +128,14 @@ int runCommand(int argc, char** argv, std::ostream& out) {
   }
   try {
     if (options->path == "-") return runScript(std::cin, "-", *options, out);
+    // The name as messages print it: a file name may hold control characters.
+    const std::string shown = tessil::host::printableText(options->path);
     std::ifstream script(options->path);
     if (!script) {
-      std::cerr << "curvetta: cannot open " << options->path << '\n';
+      std::cerr << "curvetta: cannot open " << shown << '\n';
       return tessil::host::kScriptFailed;
     }
-    return runScript(script, options->path, *options, out);
+    return runScript(script, shown, *options, out);
   } catch (const tessil::platform::RuntimeError& error) {
     out.flush();
     std::cerr << "curvetta: " << error.description() << '\n';

@@ -2,14 +2,14 @@
 // variants and exception information made and freed on the component's own terms.
 #include <cstddef>
 
-#include "platform/component/array_value.h"
-#include "platform/component/class_factory.h"
-#include "platform/component/control_hosting.h"
-#include "platform/component/error_source.h"
-#include "platform/component/dispatch.h"
-#include "platform/component/exception_info.h"
-#include "platform/component/text.h"
-#include "platform/component/variant_value.h"
+#include "tessil/component/array_value.h"
+#include "tessil/component/class_factory.h"
+#include "tessil/component/control_hosting.h"
+#include "tessil/component/error_source.h"
+#include "tessil/component/dispatch.h"
+#include "tessil/component/exception_info.h"
+#include "tessil/component/text.h"
+#include "tessil/component/variant_value.h"
 #include "tessil/curvetta.h"
 #include "tessil/curvetta_c.h"
 
@@ -29,22 +29,6 @@ static_assert(sizeof(tessil_dispatch_parameters) == sizeof(p::DispatchParameters
               offsetof(tessil_dispatch_parameters, argument_count) == offsetof(p::DispatchParameters, argumentCount));
 static_assert(TESSIL_DISP_E_EXCEPTION == p::status::kException && TESSIL_RPC_E_WRONG_THREAD == p::status::kWrongThread);
 static_assert(TESSIL_ERROR_STATUS(380) == p::errorStatus(380));
-static_assert(TESSIL_DISPID_SET_GRAPH_BACK_COLOR == tessil::dispid::kSetGraphBackColor);
-static_assert(TESSIL_DISPID_SET_GRAPH_FORE_COLOR == tessil::dispid::kSetGraphForeColor);
-static_assert(TESSIL_DISPID_SET_X_AXE_COLOR == tessil::dispid::kSetXAxeColor);
-static_assert(TESSIL_DISPID_SET_Y_AXE_COLOR == tessil::dispid::kSetYAxeColor);
-static_assert(TESSIL_DISPID_SET_AXES_FONT_SIZE == tessil::dispid::kSetAxesFontSize);
-static_assert(TESSIL_DISPID_SET_TITLE == tessil::dispid::kSetTitle);
-static_assert(TESSIL_DISPID_SET_TITLE_FORECOLOR == tessil::dispid::kSetTitleForecolor);
-static_assert(TESSIL_DISPID_SET_TITLE_FONT_SIZE == tessil::dispid::kSetTitleFontSize);
-static_assert(TESSIL_DISPID_DRAW_FROM_RECORDSET == tessil::dispid::kDrawFromRecordset);
-static_assert(TESSIL_DISPID_DRAW_POLYNOMIAL == tessil::dispid::kDrawPolynomial);
-static_assert(TESSIL_DISPID_DRAW_LINEAR == tessil::dispid::kDrawLinear);
-static_assert(TESSIL_DISPID_GET_MAX_X == tessil::dispid::kGetMaxX);
-static_assert(TESSIL_DISPID_GET_MAX_Y == tessil::dispid::kGetMaxY);
-static_assert(TESSIL_DISPID_GET_MIN_X == tessil::dispid::kGetMinX);
-static_assert(TESSIL_DISPID_GET_MIN_Y == tessil::dispid::kGetMinY);
-static_assert(TESSIL_DISPID_SAVE_GRAPH == tessil::dispid::kSaveGraph);
 
 constexpr bool same(const tessil_guid& c, const p::Guid& id) {
   for (int i = 0; i < 8; ++i)

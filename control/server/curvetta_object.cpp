@@ -12,12 +12,12 @@
 #include "control/server/curvetta_type_library.h"
 #include "platform/component/apartment.h"
 #include "platform/component/call_errors.h"
-#include "platform/component/control_hosting.h"
-#include "platform/component/error_source.h"
 #include "platform/component/module_usage.h"
 #include "platform/component/type_library.h"
 #include "platform/component/variant_conversion.h"
 #include "platform/runtime/runtime_error.h"
+#include "tessil/component/control_hosting.h"
+#include "tessil/component/error_source.h"
 #include "tessil/curvetta.h"
 
 namespace tessil::control {

@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "host/hosting/control_view.h"
-#include "platform/component/control_hosting.h"
 #include "platform/elements/picture_box.h"
 #include "platform/runtime/message_box.h"
+#include "tessil/component/control_hosting.h"
 
 namespace tessil::host {
 

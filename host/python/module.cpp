@@ -13,6 +13,7 @@
 #include "host/python/python_errors.h"
 #include "platform/runtime/checked_arithmetic.h"
 #include "platform/runtime/file_replacement.h"
+#include "plot/pixel_run_reduction.h"
 #include "platform/recordsets/postgres_recordset.h"
 #include "platform/recordsets/sqlite_recordset.h"
 #include "platform/runtime/utf16.h"
@@ -55,16 +56,31 @@ std::vector<int32_t> lowerBoundsOf(const py::object& lbound) {
   return lbound.cast<std::vector<int32_t>>();
 }
 
+// The reduction a query's rows pass through when `reduceTo` (a Chart, or the Dispatch of a
+// control) is given: the rows that draw the same pixels of field `column` on its plot
+// surface as it is sized now. Nothing without one.
+tessil::platform::RowReducerRef reductionFor(const py::object& reduceTo, int16_t column) {
+  if (reduceTo.is_none()) return nullptr;
+  py::object control = py::hasattr(reduceTo, "control") ? reduceTo.attr("control") : reduceTo;
+  if (py::hasattr(control, "_control")) control = control.attr("_control");
+  if (!py::isinstance<PythonControl>(control)) throw py::type_error("reduce_to takes a tessil.Chart or tessil.Dispatch");
+  return tessil::plot::reduceToSurface(control.cast<PythonControl&>().surface(),
+                                       [column](const std::vector<std::string>&) { return column; });
+}
+
 class SqliteQuery : public PythonObject {
  public:
-  SqliteQuery(const std::string& path, const std::string& sql)
-      : PythonObject(std::make_shared<platform::SqliteRecordset>(path, sql)) {}
+  SqliteQuery(const std::string& path, const std::string& sql, const py::object& reduceTo, int16_t column)
+      : PythonObject(std::make_shared<tessil::platform::SqliteRecordset>(
+            path, sql, tessil::platform::SqliteOptions{.reducer = reductionFor(reduceTo, column)})) {}
 };
 
 class PostgresQuery : public PythonObject {
  public:
-  PostgresQuery(const std::string& connectionString, const std::string& sql)
-      : PythonObject(std::make_shared<platform::PostgresRecordset>(connectionString, sql)) {}
+  PostgresQuery(const std::string& connectionString, const std::string& sql, const py::object& reduceTo,
+                int16_t column)
+      : PythonObject(std::make_shared<tessil::platform::PostgresRecordset>(
+            connectionString, sql, tessil::platform::PostgresOptions{.reducer = reductionFor(reduceTo, column)})) {}
 };
 
 }  // namespace
@@ -129,10 +145,14 @@ PYBIND11_MODULE(_tessil, module) {
   module.def("point_table", &PythonArray::pointTable, py::arg("x"), py::arg("y"));
 
   py::class_<PythonObject>(module, "Object", "An object of the control's platform, such as a recordset.");
-  py::class_<SqliteQuery, PythonObject>(module, "SqliteQuery")
-      .def(py::init<const std::string&, const std::string&>(), py::arg("path"), py::arg("sql"));
-  py::class_<PostgresQuery, PythonObject>(module, "PostgresQuery")
-      .def(py::init<const std::string&, const std::string&>(), py::arg("conninfo"), py::arg("sql"));
+  py::class_<SqliteQuery, PythonObject>(module, "SqliteQuery",
+                                        "The records of one query on an SQLite file opened read-only.")
+      .def(py::init<const std::string&, const std::string&, const py::object&, int16_t>(), py::arg("path"),
+           py::arg("sql"), py::kw_only(), py::arg("reduce_to") = py::none(), py::arg("column") = 1);
+  py::class_<PostgresQuery, PythonObject>(module, "PostgresQuery",
+                                          "The records of one query on a PostgreSQL server, read-only.")
+      .def(py::init<const std::string&, const std::string&, const py::object&, int16_t>(), py::arg("conninfo"),
+           py::arg("sql"), py::kw_only(), py::arg("reduce_to") = py::none(), py::arg("column") = 1);
   module.def(
       "parse_color",
       [](const std::string& text) {

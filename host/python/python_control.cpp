@@ -6,12 +6,12 @@
 #include "host/hosting/library_registration.h"
 #include "host/hosting/view_site.h"
 #include "host/painting/control_painter.h"
-#include "platform/component/component_library.h"
+#include "platform/component/host/component_library.h"
 #include "platform/component/interface_ptr.h"
-#include "platform/component/object_creation.h"
-#include "platform/component/late_binding.h"
+#include "platform/component/host/object_creation.h"
+#include "platform/component/host/late_binding.h"
 #include "platform/component/registry.h"
-#include "platform/component/type_info.h"
+#include "tessil/component/type_info.h"
 #include "platform/component/type_library.h"
 #include "platform/export/bmp_format.h"
 #include "platform/runtime/runtime_error.h"
@@ -80,6 +80,8 @@ std::vector<std::string> PythonControl::memberNames() const {
 platform::Variant PythonControl::call(std::string_view name, std::span<platform::VariantValue> arguments) {
   return platform::callByName(control_.dispatch(), name, arguments);
 }
+
+const platform::PictureBox& PythonControl::surface() const { return elementTree().grafico(); }
 
 nlohmann::ordered_json PythonControl::dump() const { return host::dumpControl(elementTree()); }
 

@@ -11,9 +11,10 @@
 
 #include "control/curvetta_control.h"
 #include "host/hosting/picture_format.h"
-#include "platform/component/hosted_control.h"
-#include "platform/component/variant_value.h"
+#include "platform/component/host/hosted_control.h"
+#include "platform/elements/picture_box.h"
 #include "platform/runtime/variant.h"
+#include "tessil/component/variant_value.h"
 
 namespace tessil::python {
 
@@ -43,6 +44,9 @@ class PythonControl {
   /// Calls member `name` with arguments in their C layout (first argument first), which stay
   /// the caller's.
   platform::Variant call(std::string_view name, std::span<platform::VariantValue> arguments);
+
+  /// The plot surface, for a reduction of records to what it can show as it is sized now.
+  const platform::PictureBox& surface() const;
 
   /// The call-script host's dump of the control (extents and every element).
   nlohmann::ordered_json dump() const;

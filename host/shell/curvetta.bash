@@ -14,7 +14,7 @@ _curvetta() {
     return
   fi
   case $prev in
-    -o) mapfile -t COMPREPLY < <(compgen -f -X '!*.bmp' -- "$cur"); compopt -o plusdirs 2>/dev/null; return ;;
+    -o) mapfile -t COMPREPLY < <(compgen -f -X '!*.[bB][mM][pP]' -- "$cur"); compopt -o plusdirs 2>/dev/null; return ;;
     --snapshot) mapfile -t COMPREPLY < <(compgen -f -- "$cur"); return ;;
     --snapshot-format) mapfile -t COMPREPLY < <(compgen -W "png svg pdf" -- "$cur"); return ;;
     --scale) mapfile -t COMPREPLY < <(compgen -W "1 2 3 4" -- "$cur"); return ;;
@@ -27,7 +27,7 @@ _curvetta() {
   esac
   local options
   case ${COMP_WORDS[1]} in
-    table) options="$chart" ;;
+    table) options="--reduce $chart" ;;
     polynomial) options="--coef --from --to --step $chart" ;;
     query) options="--sqlite --postgresql --sql --reduce $chart" ;;
     demo) options="$chart" ;;
@@ -39,7 +39,7 @@ _curvetta() {
     mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
   else
     case ${COMP_WORDS[1]} in
-      table) mapfile -t COMPREPLY < <(compgen -f -X '!*.@(csv|CSV|txt|tsv)' -- "$cur"); compopt -o plusdirs 2>/dev/null ;;
+      table) mapfile -t COMPREPLY < <(compgen -f -X '!*.[cCtT][sS][vV]' -- "$cur"); compopt -o plusdirs 2>/dev/null ;;
       run | register | unregister | info) mapfile -t COMPREPLY < <(compgen -f -- "$cur") ;;
     esac
   fi

@@ -4,12 +4,13 @@
 
 #include <cstdint>
 
-#include "platform/component/array_value.h"
-#include "platform/component/dispatch.h"
-#include "platform/component/guid.h"
-#include "platform/component/status.h"
-#include "platform/component/text.h"
-#include "platform/component/variant_value.h"
+#include "tessil/component/array_value.h"
+#include "tessil/component/dispatch.h"
+#include "tessil/component/guid.h"
+#include "tessil/component/status.h"
+#include "tessil/component/text.h"
+#include "tessil/component/variant_value.h"
+#include "tessil/dispatch_ids.h"
 
 namespace tessil {
 
@@ -27,24 +28,25 @@ inline constexpr uint16_t kTessilTypeLibraryMinorVersion = 0;
 inline constexpr platform::Guid kCurvettaEventsId = platform::guid("{93F379AF-9013-4C51-9880-0CEE0CE2A11C}");
 
 /// The dispatch identifiers of `_Curvetta`'s members, each named after its member: what a
-/// client passes to Dispatch::invoke, and what the type library declares.
+/// client passes to Dispatch::invoke, and what the type library declares (their values are
+/// those of tessil/dispatch_ids.h, which C hosts use).
 namespace dispid {
-inline constexpr platform::DispatchId kSetGraphBackColor = 0x68030007;
-inline constexpr platform::DispatchId kSetGraphForeColor = 0x68030006;
-inline constexpr platform::DispatchId kSetXAxeColor = 0x68030005;
-inline constexpr platform::DispatchId kSetYAxeColor = 0x68030004;
-inline constexpr platform::DispatchId kSetAxesFontSize = 0x68030003;
-inline constexpr platform::DispatchId kSetTitle = 0x68030002;
-inline constexpr platform::DispatchId kSetTitleForecolor = 0x68030001;
-inline constexpr platform::DispatchId kSetTitleFontSize = 0x68030000;
-inline constexpr platform::DispatchId kDrawFromRecordset = 0x60030008;
-inline constexpr platform::DispatchId kDrawPolynomial = 0x60030009;
-inline constexpr platform::DispatchId kDrawLinear = 0x6003000A;
-inline constexpr platform::DispatchId kGetMaxX = 0x6003000C;
-inline constexpr platform::DispatchId kGetMaxY = 0x6003000D;
-inline constexpr platform::DispatchId kGetMinX = 0x6003000E;
-inline constexpr platform::DispatchId kGetMinY = 0x6003000F;
-inline constexpr platform::DispatchId kSaveGraph = 0x60030012;
+inline constexpr platform::DispatchId kSetGraphBackColor = TESSIL_DISPID_SET_GRAPH_BACK_COLOR;
+inline constexpr platform::DispatchId kSetGraphForeColor = TESSIL_DISPID_SET_GRAPH_FORE_COLOR;
+inline constexpr platform::DispatchId kSetXAxeColor = TESSIL_DISPID_SET_X_AXE_COLOR;
+inline constexpr platform::DispatchId kSetYAxeColor = TESSIL_DISPID_SET_Y_AXE_COLOR;
+inline constexpr platform::DispatchId kSetAxesFontSize = TESSIL_DISPID_SET_AXES_FONT_SIZE;
+inline constexpr platform::DispatchId kSetTitle = TESSIL_DISPID_SET_TITLE;
+inline constexpr platform::DispatchId kSetTitleForecolor = TESSIL_DISPID_SET_TITLE_FORECOLOR;
+inline constexpr platform::DispatchId kSetTitleFontSize = TESSIL_DISPID_SET_TITLE_FONT_SIZE;
+inline constexpr platform::DispatchId kDrawFromRecordset = TESSIL_DISPID_DRAW_FROM_RECORDSET;
+inline constexpr platform::DispatchId kDrawPolynomial = TESSIL_DISPID_DRAW_POLYNOMIAL;
+inline constexpr platform::DispatchId kDrawLinear = TESSIL_DISPID_DRAW_LINEAR;
+inline constexpr platform::DispatchId kGetMaxX = TESSIL_DISPID_GET_MAX_X;
+inline constexpr platform::DispatchId kGetMaxY = TESSIL_DISPID_GET_MAX_Y;
+inline constexpr platform::DispatchId kGetMinX = TESSIL_DISPID_GET_MIN_X;
+inline constexpr platform::DispatchId kGetMinY = TESSIL_DISPID_GET_MIN_Y;
+inline constexpr platform::DispatchId kSaveGraph = TESSIL_DISPID_SAVE_GRAPH;
 }  // namespace dispid
 
 /// `_Curvetta`, the control's default interface. It is dual: a client calls its members

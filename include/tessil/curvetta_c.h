@@ -6,6 +6,8 @@
 
 #include <stdint.h>
 
+#include "tessil/dispatch_ids.h"
+
 #ifdef __cplusplus
 #define TESSIL_C_BOOL bool
 #define TESSIL_C_CONSTANT static constexpr
@@ -246,23 +248,8 @@ typedef int32_t tessil_dispatch_id;
 /** The named argument that marks the value of a property put. */
 #define TESSIL_DISPID_PROPERTYPUT (-3)
 
-/** The dispatch identifiers of the 16 members of _Curvetta. */
-#define TESSIL_DISPID_SET_GRAPH_BACK_COLOR 0x68030007
-#define TESSIL_DISPID_SET_GRAPH_FORE_COLOR 0x68030006
-#define TESSIL_DISPID_SET_X_AXE_COLOR 0x68030005
-#define TESSIL_DISPID_SET_Y_AXE_COLOR 0x68030004
-#define TESSIL_DISPID_SET_AXES_FONT_SIZE 0x68030003
-#define TESSIL_DISPID_SET_TITLE 0x68030002
-#define TESSIL_DISPID_SET_TITLE_FORECOLOR 0x68030001
-#define TESSIL_DISPID_SET_TITLE_FONT_SIZE 0x68030000
-#define TESSIL_DISPID_DRAW_FROM_RECORDSET 0x60030008
-#define TESSIL_DISPID_DRAW_POLYNOMIAL 0x60030009
-#define TESSIL_DISPID_DRAW_LINEAR 0x6003000A
-#define TESSIL_DISPID_GET_MAX_X 0x6003000C
-#define TESSIL_DISPID_GET_MAX_Y 0x6003000D
-#define TESSIL_DISPID_GET_MIN_X 0x6003000E
-#define TESSIL_DISPID_GET_MIN_Y 0x6003000F
-#define TESSIL_DISPID_SAVE_GRAPH 0x60030012
+/* The dispatch identifiers of the 16 members of _Curvetta, TESSIL_DISPID_<MEMBER>, are in
+ * tessil/dispatch_ids.h. */
 
 /** How invoke calls a member: a method (or a method by name, TESSIL_INVOKE_METHOD |
  *  TESSIL_INVOKE_PROPERTYGET), or a property put, whose value is the one argument. */

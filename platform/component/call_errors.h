@@ -4,9 +4,9 @@
 #include <new>
 #include <optional>
 
-#include "platform/component/exception_info.h"
-#include "platform/component/status.h"
 #include "platform/runtime/runtime_error.h"
+#include "tessil/component/exception_info.h"
+#include "tessil/component/status.h"
 
 namespace tessil::platform {
 

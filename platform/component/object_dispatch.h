@@ -1,9 +1,9 @@
 // Objects of the platform (recordsets, host elements) as dispatch pointers, and back.
 #pragma once
 
-#include "platform/component/dispatch.h"
 #include "platform/component/interface_ptr.h"
 #include "platform/runtime/object.h"
+#include "tessil/component/dispatch.h"
 
 namespace tessil::platform {
 

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/component/guid.h"
 #include "platform/runtime/file_replacement.h"
+#include "tessil/component/guid.h"
 
 namespace tessil::platform {
 

@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-#include "platform/component/entry_points.h"
+#include "tessil/component/entry_points.h"
 
 namespace tessil::platform {
 

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "platform/component/interface_ptr.h"
-#include "platform/component/type_info.h"
+#include "tessil/component/type_info.h"
 
 namespace tessil::platform {
 

@@ -3,8 +3,8 @@
 
 #include <string_view>
 
-#include "platform/component/variant_value.h"
 #include "platform/runtime/variant.h"
+#include "tessil/component/variant_value.h"
 
 namespace tessil::platform {
 

@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/component/class_factory.h"
-#include "platform/component/control_hosting.h"
-#include "platform/component/entry_points.h"
-#include "platform/component/exception_info.h"
+#include "tessil/component/class_factory.h"
+#include "tessil/component/control_hosting.h"
+#include "tessil/component/entry_points.h"
+#include "tessil/component/exception_info.h"
 
 namespace p = tessil::platform;
 

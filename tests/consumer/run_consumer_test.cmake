@@ -40,7 +40,7 @@ run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
 foreach(installed bin/curvetta ${LIBDIR}/libtessil.so ${LIBDIR}/libtessil.so.0 ${LIBDIR}/libtessil-chart.so
         ${LIBDIR}/libtessil-chart.so.0 ${LIBDIR}/pkgconfig/tessil.pc ${LIBDIR}/pkgconfig/tessil-chart.pc
         ${LIBDIR}/cmake/tessil/tessilConfig.cmake include/tessil/chart.h include/tessil/error.h
-        include/tessil/curvetta.h include/tessil/curvetta_c.h include/tessil/platform/component/dispatch.h
+        include/tessil/curvetta.h include/tessil/curvetta_c.h include/tessil/component/dispatch.h
         # The manual page and the shell completion go where man and bash-completion look for them.
         share/man/man1/curvetta.1 share/bash-completion/completions/curvetta)
   if(NOT EXISTS ${prefix}/${installed})
@@ -49,11 +49,24 @@ foreach(installed bin/curvetta ${LIBDIR}/libtessil.so ${LIBDIR}/libtessil.so.0 $
 endforeach()
 file(GLOB_RECURSE headers RELATIVE ${prefix}/include ${prefix}/include/*)
 foreach(header ${headers})
-  if(NOT header MATCHES "^tessil/" OR header MATCHES "^tessil/(host|control|plot)/"
-     OR (header MATCHES "^tessil/platform/" AND NOT header MATCHES "^tessil/platform/component/"))
+  if(NOT header MATCHES "^tessil/" OR header MATCHES "^tessil/(host|control|plot|platform)/")
     message(FATAL_ERROR "an internal header was installed: ${header}")
   endif()
 endforeach()
+# The installed program finds the painting module installed beside its libraries, loaded
+# only when a picture of the whole control is asked for.
+if(NOT EXISTS ${libdir}/libtessil_painting.so)
+  message(FATAL_ERROR "not installed: ${LIBDIR}/libtessil_painting.so")
+endif()
+file(WRITE ${WORK_DIR}/points.csv "x,y\n0,1\n1,3\n2,2\n")
+run(${CMAKE_COMMAND} -E env TESSIL_REGISTRY=${WORK_DIR}/registry.json XDG_CACHE_HOME=${WORK_DIR}/cache
+  ${prefix}/bin/curvetta table points.csv --snapshot installed.svg)
+file(READ ${WORK_DIR}/installed.svg svg)
+string(FIND "${svg}" "<?xml" at)
+if(NOT at EQUAL 0)
+  message(FATAL_ERROR "the installed curvetta wrote no SVG snapshot: ${output}")
+endif()
+
 file(GLOB static_libraries ${libdir}/*.a)
 if(static_libraries)
   message(FATAL_ERROR "internal libraries were installed: ${static_libraries}")

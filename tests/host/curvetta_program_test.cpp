@@ -129,7 +129,17 @@ TEST(CurvettaProgram, ShowKeepsTheChartInAWindowUntilItCloses) {
   EXPECT_EQ(noDisplay.out, "");
 }
 
-TEST(CurvettaProgram, EveryCommandPrintsItsVersionAndHelpAndTheManualCoversEveryOption) {
+// What bash completes after "curvetta WORDS...", one candidate a line.
+std::string completions(const std::vector<std::string>& words) {
+  std::string script = "source \"" TESSIL_SOURCE_DIR "/host/shell/curvetta.bash\"; COMP_WORDS=(curvetta";
+  for (const auto& word : words) script += " '" + word + "'";
+  script += "); COMP_CWORD=" + std::to_string(words.size()) + "; _curvetta; printf '%s\\n' \"${COMPREPLY[@]}\"";
+  const auto run = runProgram("/bin/bash", {"-c", script});
+  EXPECT_EQ(run.status, 0) << run.err;
+  return "\n" + run.out;
+}
+
+TEST(CurvettaProgram, EveryCommandPrintsItsVersionAndHelpAndTheManualAndCompletionCoverEveryOption) {
   const auto version = runProgram(curvettaProgram(), {"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind("curvetta (tessil) ", 0), 0u) << version.out;
@@ -149,13 +159,16 @@ TEST(CurvettaProgram, EveryCommandPrintsItsVersionAndHelpAndTheManualCoversEvery
     EXPECT_EQ(help.err, "") << command;
     EXPECT_EQ(help.out.rfind(std::string("usage: curvetta ") + command, 0), 0u) << help.out;
     EXPECT_NE(page.find(std::string(".B ") + command), std::string::npos) << command << " is not in the manual";
-    // Every option the help lists has its line in the manual.
+    EXPECT_NE(completions({""}).find(std::string("\n") + command + "\n"), std::string::npos) << command;
+    // Every option the help lists has its line in the manual, and bash completes it.
+    const std::string offered = completions({command, "-"});
     std::istringstream lines(help.out);
     for (std::string line; std::getline(lines, line);) {
       const auto start = line.find_first_not_of(' ');
       if (start != 2 || line[start] != '-') continue;
       const std::string option = line.substr(start, line.find(' ', start) - start);
       EXPECT_NE(page.find(option), std::string::npos) << command << ": " << option << " is not in the manual";
+      EXPECT_NE(offered.find("\n" + option + "\n"), std::string::npos) << command << ": bash does not complete " << option;
     }
   }
 }
@@ -249,6 +262,26 @@ TEST(CurvettaProgram, ATableChartLoadsNoDatabaseLibraryAndTheDemoLoadsSqlite) {
                                     {{"XDG_CACHE_HOME", work.file("cache")}});
   EXPECT_TRUE(loadsAny(demo, {"libsqlite3."}));
   EXPECT_FALSE(loadsAny(demo, {"libpq."}));
+}
+
+TEST(CurvettaProgram, ASnapshotToStandardOutputTakesTheFormatAsked) {
+  TemporaryFolder work;
+  std::ofstream(work.file("points.csv")) << "x,y\n0,1\n1,3\n2,2\n";
+  ProgramSettings settings;
+  settings.folder = work.path().string();
+  const struct {
+    std::vector<std::string> format;
+    std::string start;
+  } cases[] = {{{}, "\x89PNG"}, {{"--snapshot-format", "svg"}, "<?xml"}, {{"--snapshot-format", "pdf"}, "%PDF-"}};
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments{"table", "points.csv", "--snapshot", "-"};
+    arguments.insert(arguments.end(), c.format.begin(), c.format.end());
+    const auto run = runProgram(curvettaProgram(), arguments, settings);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.substr(0, c.start.size()), c.start);
+    // The report goes with the errors, so standard output holds the picture alone.
+    EXPECT_NE(run.err.find("wrote -\n"), std::string::npos) << run.err;
+  }
 }
 
 }  // namespace

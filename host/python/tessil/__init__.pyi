@@ -40,14 +40,21 @@ class Object:
     """An object of the control's platform, such as a recordset."""
 
 class SqliteQuery(Object):
-    """The records of one query on an SQLite file opened read-only."""
+    """The records of one query on an SQLite file opened read-only.
 
-    def __init__(self, path: str, sql: str) -> None: ...
+    With ``reduce_to`` (a Chart or Dispatch, sized as it will draw), only the rows that draw
+    the same pixels of field ``column`` on its plot surface are kept.
+    """
+
+    def __init__(self, path: str, sql: str, *, reduce_to: Chart | Dispatch | None = ..., column: int = ...) -> None: ...
 
 class PostgresQuery(Object):
-    """The records of one query on a PostgreSQL server, run in a read-only transaction."""
+    """The records of one query on a PostgreSQL server, run in a read-only transaction.
 
-    def __init__(self, conninfo: str, sql: str) -> None: ...
+    ``reduce_to`` and ``column`` as for SqliteQuery; the server does the reducing.
+    """
+
+    def __init__(self, conninfo: str, sql: str, *, reduce_to: Chart | Dispatch | None = ..., column: int = ...) -> None: ...
 
 class Member:
     """One member of a control, bound to it."""

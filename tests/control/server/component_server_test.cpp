@@ -14,11 +14,11 @@
 
 #include "control/curvetta_control.h"
 #include "control/curvetta_elements.h"
-#include "platform/component/class_factory.h"
 #include "platform/component/resources.h"
 #include "platform/component/type_library.h"
 #include "platform/component/version_resource.h"
 #include "platform/runtime/runtime_error.h"
+#include "tessil/component/class_factory.h"
 #include "tessil/curvetta.h"
 #include "tests/control/server/server_fixture.h"
 #include "tests/support/bmp_reader.h"

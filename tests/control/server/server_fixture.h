@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "platform/component/call_errors.h"
-#include "platform/component/component_library.h"
-#include "platform/component/control_hosting.h"
-#include "platform/component/hosted_control.h"
+#include "platform/component/host/component_library.h"
+#include "platform/component/host/hosted_control.h"
 #include "platform/component/registry.h"
 #include "platform/component/variant_conversion.h"
+#include "tessil/component/control_hosting.h"
 #include "tests/support/temporary_folder.h"
 
 namespace tessil::testing {

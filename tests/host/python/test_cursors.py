@@ -149,3 +149,25 @@ def test_failing_psycopg2_cursors(postgres):
         with pytest.raises(psycopg2.errors.DivisionByZero):
             fresh_control().drawFromRecordset(streamed, 1)
     connection.rollback()
+
+
+def test_a_query_reduced_to_a_chart_draws_the_same_bitmap_and_extents_and_reaches_past_32767_rows(sqlite_file, tmp_path):
+    path = sqlite_file("CREATE TABLE p (x, y);"
+                       "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 99999)"
+                       "INSERT INTO p SELECT i * 10, (i * 7919) % 1013 - 500 + i / 1000.0 FROM n;")
+    sql = "SELECT x, y FROM p WHERE x < 300000 ORDER BY x"
+    whole, reduced = tessil.Chart(400, 300), tessil.Chart(400, 300)
+    whole.plot_query(tessil.SqliteQuery(path, sql))
+    reduced.plot_query(tessil.SqliteQuery(path, sql, reduce_to=reduced, column=1))
+    assert reduced.extents == whole.extents
+    # The reduction keeps the pixels of the plot surface, as saveGraph writes them.
+    whole.control.saveGraph(str(tmp_path / "whole.bmp"))
+    reduced.control.saveGraph(str(tmp_path / "reduced.bmp"))
+    assert (tmp_path / "whole.bmp").read_bytes() == (tmp_path / "reduced.bmp").read_bytes()
+    # Beyond 32,767 records only the reduced query can be drawn.
+    sql = "SELECT x, y FROM p ORDER BY x"
+    assert error_number(whole.plot_query, tessil.SqliteQuery(path, sql)) == 6
+    reduced.plot_query(tessil.SqliteQuery(path, sql, reduce_to=reduced.control, column=1))
+    assert reduced.extents[:2] == (999.99, 0.0)
+    with pytest.raises(TypeError):
+        tessil.SqliteQuery(path, sql, reduce_to=object())

@@ -5,12 +5,12 @@
 #include <limits>
 #include <memory>
 
-#include "platform/component/array_value.h"
-#include "platform/component/guid.h"
 #include "platform/component/object_dispatch.h"
-#include "platform/component/text.h"
 #include "platform/component/variant_conversion.h"
 #include "platform/runtime/runtime_error.h"
+#include "tessil/component/array_value.h"
+#include "tessil/component/guid.h"
+#include "tessil/component/text.h"
 #include "tests/support/error_of.h"
 
 namespace tessil::platform {

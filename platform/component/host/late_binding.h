@@ -4,9 +4,9 @@
 #include <span>
 #include <string_view>
 
-#include "platform/component/dispatch.h"
-#include "platform/component/variant_value.h"
 #include "platform/runtime/variant.h"
+#include "tessil/component/dispatch.h"
+#include "tessil/component/variant_value.h"
 
 namespace tessil::platform {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/component/unknown.h"
+#include "tessil/component/unknown.h"
 
 namespace tessil::platform {
 

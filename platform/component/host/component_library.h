@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/component/class_factory.h"
-#include "platform/component/entry_points.h"
 #include "platform/component/interface_ptr.h"
+#include "tessil/component/class_factory.h"
+#include "tessil/component/entry_points.h"
 
 namespace tessil::platform {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/component/variant_tag.h"
+#include "tessil/component/variant_tag.h"
 
 namespace tessil::platform {
 

@@ -1,17 +1,17 @@
 // Registration, the class factory and the unload answer of a component library.
-#include "platform/component/server_runtime.h"
+#include "platform/component/server/server_runtime.h"
 
 #include <dlfcn.h>
 
 #include <filesystem>
 
 #include "platform/component/call_errors.h"
-#include "platform/component/class_factory.h"
 #include "platform/component/module_usage.h"
 #include "platform/component/resources.h"
 #include "platform/component/type_library.h"
 #include "platform/runtime/runtime_error.h"
 #include "platform/runtime/utf16.h"
+#include "tessil/component/class_factory.h"
 
 namespace tessil::platform {
 

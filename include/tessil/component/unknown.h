@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "platform/component/guid.h"
-#include "platform/component/status.h"
+#include "tessil/component/guid.h"
+#include "tessil/component/status.h"
 
 namespace tessil::platform {
 

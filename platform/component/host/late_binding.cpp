@@ -1,14 +1,14 @@
 // Names to identifiers, then invoke.
-#include "platform/component/late_binding.h"
+#include "platform/component/host/late_binding.h"
 
 #include <vector>
 
 #include "platform/component/call_errors.h"
 #include "platform/component/interface_ptr.h"
-#include "platform/component/type_info.h"
 #include "platform/component/type_library.h"
 #include "platform/component/variant_conversion.h"
 #include "platform/runtime/utf16.h"
+#include "tessil/component/type_info.h"
 
 namespace tessil::platform {
 

@@ -1,8 +1,8 @@
 // The description of an object's last failed call, for clients that call it directly.
 #pragma once
 
-#include "platform/component/exception_info.h"
-#include "platform/component/unknown.h"
+#include "tessil/component/exception_info.h"
+#include "tessil/component/unknown.h"
 
 namespace tessil::platform {
 

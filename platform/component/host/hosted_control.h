@@ -4,11 +4,11 @@
 #include <span>
 #include <string_view>
 
-#include "platform/component/control_hosting.h"
-#include "platform/component/dispatch.h"
-#include "platform/component/error_source.h"
-#include "platform/component/object_creation.h"
+#include "platform/component/host/object_creation.h"
 #include "platform/runtime/variant.h"
+#include "tessil/component/control_hosting.h"
+#include "tessil/component/dispatch.h"
+#include "tessil/component/error_source.h"
 
 namespace tessil::platform {
 

@@ -1,7 +1,7 @@
 // The class factory: what a component library hands out to create instances of its class.
 #pragma once
 
-#include "platform/component/unknown.h"
+#include "tessil/component/unknown.h"
 
 namespace tessil::platform {
 

@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-#include "platform/component/guid.h"
-#include "platform/component/status.h"
-#include "platform/component/unknown.h"
+#include "tessil/component/guid.h"
+#include "tessil/component/status.h"
+#include "tessil/component/unknown.h"
 
 namespace tessil::platform {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/component/entry_points.h"
 #include "platform/component/interface_ptr.h"
 #include "platform/component/registry.h"
+#include "tessil/component/entry_points.h"
 
 namespace tessil::platform {
 

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "platform/component/status.h"
-#include "platform/component/text.h"
+#include "tessil/component/status.h"
+#include "tessil/component/text.h"
 
 namespace tessil::platform {
 

@@ -3,11 +3,11 @@
 
 #include <cstdint>
 
-#include "platform/component/array_value.h"
-#include "platform/component/dispatch.h"
-#include "platform/component/text.h"
-#include "platform/component/unknown.h"
-#include "platform/component/variant_tag.h"
+#include "tessil/component/array_value.h"
+#include "tessil/component/dispatch.h"
+#include "tessil/component/text.h"
+#include "tessil/component/unknown.h"
+#include "tessil/component/variant_tag.h"
 
 namespace tessil::platform {
 

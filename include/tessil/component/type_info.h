@@ -3,10 +3,10 @@
 
 #include <cstdint>
 
-#include "platform/component/dispatch.h"
-#include "platform/component/guid.h"
-#include "platform/component/unknown.h"
-#include "platform/component/variant_tag.h"
+#include "tessil/component/dispatch.h"
+#include "tessil/component/guid.h"
+#include "tessil/component/unknown.h"
+#include "tessil/component/variant_tag.h"
 
 namespace tessil::platform {
 
