@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "host/hosting/chart_control.h"
-#include "platform/component/object_creation.h"
+#include "platform/component/host/object_creation.h"
 #include "platform/runtime/bounded_array.h"
 #include "platform/runtime/variant.h"
 #include "tessil/chart.h"

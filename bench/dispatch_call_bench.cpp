@@ -3,8 +3,8 @@
 
 #include "control/curvetta_control.h"
 #include "control/member_table.h"
-#include "platform/component/component_library.h"
-#include "platform/component/late_binding.h"
+#include "platform/component/host/component_library.h"
+#include "platform/component/host/late_binding.h"
 #include "platform/component/variant_conversion.h"
 #include "tessil/component/class_factory.h"
 #include "tessil/curvetta.h"

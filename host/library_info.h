@@ -3,7 +3,7 @@
 
 #include <ostream>
 
-#include "platform/component/component_library.h"
+#include "platform/component/host/component_library.h"
 
 namespace tessil::host {
 

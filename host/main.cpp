@@ -17,7 +17,7 @@
 #include "host/hosting/standard_output.h"
 #include "host/script/recordset_arguments.h"
 #include "host/hosting/painting_module.h"
-#include "platform/component/component_library.h"
+#include "platform/component/host/component_library.h"
 #include "platform/component/registry.h"
 #include "platform/runtime/runtime_error.h"
 #include "tessil/curvetta.h"

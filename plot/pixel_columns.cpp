@@ -15,27 +15,43 @@ namespace tessil::plot {
 PixelColumns::PixelColumns(double surfaceWidth, int32_t pixelWidth, const platform::Variant& firstXField,
                            const platform::Variant& lastXField)
     : pixelWidth_(pixelWidth) {
+  map(surfaceWidth, [&] { return xOfField(firstXField); }, [&] { return xOfField(lastXField); });
+}
+
+PixelColumns::PixelColumns(double surfaceWidth, int32_t pixelWidth, double lowX, double highX)
+    : pixelWidth_(pixelWidth) {
+  map(surfaceWidth, [=] { return lowX; }, [=] { return highX; });
+}
+
+void PixelColumns::map(double surfaceWidth, const auto& lowX, const auto& highX) {
   try {
-    lowX_ = xOfField(firstXField);
-    scaleX_ = horizontalScale(surfaceWidth, platform::fp::subtract(xOfField(lastXField), lowX_));
+    lowX_ = lowX();
+    scaleX_ = horizontalScale(surfaceWidth, platform::fp::subtract(highX(), lowX_));
     mapped_ = true;
   } catch (const platform::RuntimeError&) {
     // The draw fails at the same step whatever is kept of the rows between the ends.
   }
 }
 
-std::optional<double> PixelColumns::column(const platform::Variant& xField, const platform::Variant& yField) const {
+std::optional<double> PixelColumns::columnOfX(double x) const {
+  if (!mapped_) return 0.0;
   try {
-    const double x = xOfField(xField);
-    const double y = platform::toDouble(yField);
-    if (!std::isfinite(y)) return std::nullopt;
-    if (!mapped_) return 0.0;
     const float X = platform::toSingle(platform::fp::multiply(platform::fp::subtract(x, lowX_), scaleX_));
-    const double column = std::floor(X / platform::kTwipsPerPixel);
-    return std::clamp(column, -1.0, static_cast<double>(pixelWidth_));
+    return std::clamp(std::floor(X / platform::kTwipsPerPixel), -1.0, static_cast<double>(pixelWidth_));
   } catch (const platform::RuntimeError&) {
     return std::nullopt;
   }
+}
+
+std::optional<double> PixelColumns::column(const platform::Variant& xField, const platform::Variant& yField) const {
+  double x = 0;
+  try {
+    x = xOfField(xField);
+    if (!std::isfinite(platform::toDouble(yField))) return std::nullopt;
+  } catch (const platform::RuntimeError&) {
+    return std::nullopt;
+  }
+  return columnOfX(x);
 }
 
 std::optional<platform::ColumnFormula> PixelColumns::formula() const {

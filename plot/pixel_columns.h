@@ -19,6 +19,8 @@ class PixelColumns {
  public:
   PixelColumns(double surfaceWidth, int32_t pixelWidth, const platform::Variant& firstXField,
                const platform::Variant& lastXField);
+  /// The same for a mapping whose x runs from lowX to highX, as a point table's does.
+  PixelColumns(double surfaceWidth, int32_t pixelWidth, double lowX, double highX);
 
   /// The column of a record with these x and y fields; none when the record cannot be
   /// placed: its x or y does not convert, y is not finite, or X overflows. Without a
@@ -26,10 +28,15 @@ class PixelColumns {
   /// falls in column 0.
   std::optional<double> column(const platform::Variant& xField, const platform::Variant& yField) const;
 
+  /// The column of an x, or none when X overflows (0 without a mapping).
+  std::optional<double> columnOfX(double x) const;
+
   /// The columns as arithmetic; none without a mapping.
   std::optional<platform::ColumnFormula> formula() const;
 
  private:
+  void map(double surfaceWidth, const auto& lowX, const auto& highX);
+
   int32_t pixelWidth_;
   bool mapped_ = false;
   double lowX_ = 0;

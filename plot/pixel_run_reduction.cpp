@@ -1,10 +1,24 @@
 // Four records a run of one pixel column: first, last, lowest and highest.
 #include "plot/pixel_run_reduction.h"
 
-#include <algorithm>
-#include <array>
+#include <cmath>
+
+#include "plot/record_values.h"
+
 
 namespace tessil::plot {
+
+namespace {
+
+// The double a kept integer or real converts to (its variant is a Long or a Double).
+bool numberOf(const platform::KeptValue& value, double& number) {
+  if (value.kind == platform::KeptValue::Kind::Integer) number = static_cast<double>(value.integer);
+  else if (value.kind == platform::KeptValue::Kind::Real) number = value.real;
+  else return false;
+  return true;
+}
+
+}  // namespace
 
 PixelRunReduction::PixelRunReduction(int16_t col, double surfaceWidth, int32_t pixelWidth)
     : PixelRunReduction([col](const std::vector<std::string>&) { return col; }, surfaceWidth, pixelWidth) {}
@@ -15,11 +29,10 @@ PixelRunReduction::PixelRunReduction(FieldChoice choice, double surfaceWidth, in
 void PixelRunReduction::begin(const std::vector<std::string>& fieldNames, const platform::KeptRow& first,
                               const platform::KeptRow& last) {
   col_ = choice_(fieldNames);
-  endsOnly_ = col_ < 0 || static_cast<std::size_t>(col_) >= first.size();
-  if (first.size() == 0) endsOnly_ = true;
+  endsOnly_ = col_ < 0 || static_cast<std::size_t>(col_) >= fieldNames.size() || first.size() == 0;
   if (!endsOnly_) columns_.emplace(surfaceWidth_, pixelWidth_, first.value(0), last.value(0));
   rows_ = 0;
-  runColumn_.reset();
+  runs_ = RunReduction<platform::KeptRow>(false);
 }
 
 std::optional<platform::ColumnFormula> PixelRunReduction::formula() const {
@@ -28,52 +41,35 @@ std::optional<platform::ColumnFormula> PixelRunReduction::formula() const {
 }
 
 void PixelRunReduction::add(const platform::KeptRow& row, platform::KeptRecords& out) {
-  const uint64_t order = rows_++;
   if (endsOnly_) {
-    if (order == 0) out.append(row);
-    last_.row = row;
-    last_.order = order;
+    if (rows_++ == 0) out.append(row);
+    lastRow_ = row;
     return;
   }
-  const std::optional<double> column = columns_->column(row.value(0), row.value(static_cast<std::size_t>(col_)));
-  if (!column) {
-    endRun(out);
-    out.append(row);
-    return;
+  const auto emit = [&out](const platform::KeptRow& kept) { out.append(kept); };
+  const platform::KeptValue& xField = row.values()[0];
+  const platform::KeptValue& yField = row.values()[static_cast<std::size_t>(col_)];
+  double x = 0, y = 0;
+  if (numberOf(xField, x) && numberOf(yField, y)) {
+    // A Long or a Double divided by the 16-bit 1000 is the double quotient, as xOfField
+    // gives it; only a division that is not finite is left to it.
+    const double quotient = x / kThousandths;
+    if (std::isfinite(quotient) && std::isfinite(y)) {
+      runs_.add(row, columns_->columnOfX(quotient), 0, y, emit);
+      return;
+    }
   }
-  if (runColumn_ != column) {
-    endRun(out);
-    runColumn_ = column;
-    const double y = platform::toDouble(row.value(static_cast<std::size_t>(col_)));
-    first_ = {row, order, y};
-    last_ = first_;
-    lowest_ = first_;
-    highest_ = first_;
-    return;
-  }
-  const double y = platform::toDouble(row.value(static_cast<std::size_t>(col_)));
-  last_.row = row;
-  last_.order = order;
-  last_.y = y;
-  if (y < lowest_.y) lowest_ = last_;
-  if (y > highest_.y) highest_ = last_;
-}
-
-void PixelRunReduction::endRun(platform::KeptRecords& out) {
-  if (!runColumn_) return;
-  runColumn_.reset();
-  std::array<const Candidate*, 4> kept{&first_, &lowest_, &highest_, &last_};
-  std::sort(kept.begin(), kept.end(), [](const Candidate* a, const Candidate* b) { return a->order < b->order; });
-  for (std::size_t i = 0; i < kept.size(); ++i)
-    if (i == 0 || kept[i]->order != kept[i - 1]->order) out.append(kept[i]->row);
+  const platform::Variant yValue = row.value(static_cast<std::size_t>(col_));
+  const std::optional<double> column = columns_->column(row.value(0), yValue);
+  runs_.add(row, column, 0, column ? platform::toDouble(yValue) : 0, emit);
 }
 
 void PixelRunReduction::end(platform::KeptRecords& out) {
   if (endsOnly_) {
-    if (rows_ > 1) out.append(last_.row);
+    if (rows_ > 1) out.append(lastRow_);
     return;
   }
-  endRun(out);
+  runs_.end([&out](const platform::KeptRow& kept) { out.append(kept); });
 }
 
 platform::RowReducerRef reduceToSurface(const platform::PictureBox& grafico, PixelRunReduction::FieldChoice choice) {

@@ -10,19 +10,17 @@
 #include "platform/elements/picture_box.h"
 #include "platform/recordsets/row_reducer.h"
 #include "plot/pixel_columns.h"
+#include "plot/run_reduction.h"
 
 namespace tessil::plot {
 
-/// Keeps, of each run of consecutive records that fall in the same pixel column (see
-/// PixelColumns), the first, the last, the first with the lowest y and the first with the
-/// highest y, in their own order and each once. Between the first and the last of a run
-/// every segment lies in that one column, where the renderer's segments cover exactly the
-/// pixels from the lowest y to the highest; the segments from one run to the next join the
-/// same two records as before. So the reduced records draw the same pixels and give the
-/// same extents. A record that cannot be placed is kept as it is and ends the run before
-/// it, so every error of the draw comes from the same record as without the reduction.
-/// When the y field is beyond the query's fields only the first and last rows are kept:
-/// the draw fails on the first y it reads either way.
+/// The reduction of a query for plotRecordset: of each run of consecutive records that fall
+/// in the same pixel column (see PixelColumns and RunReduction), the first, the last, the
+/// first lowest and the first highest y. The reduced records draw the same pixels and give
+/// the same extents and labels; a record that cannot be placed is kept as it is, so every
+/// error of the draw comes from the same record as without the reduction. When the y field
+/// is beyond the query's fields only the first and last rows are kept: the draw fails on
+/// the first y it reads either way.
 class PixelRunReduction : public platform::RowReducer {
  public:
   /// Chooses the y field from the query's field names (a DataError of the host, say, when
@@ -43,13 +41,6 @@ class PixelRunReduction : public platform::RowReducer {
   void end(platform::KeptRecords& out) override;
 
  private:
-  struct Candidate {
-    platform::KeptRow row;
-    uint64_t order = 0;
-    double y = 0;
-  };
-
-  void endRun(platform::KeptRecords& out);
 
   FieldChoice choice_;
   int16_t col_ = 0;
@@ -58,9 +49,8 @@ class PixelRunReduction : public platform::RowReducer {
   std::optional<PixelColumns> columns_;
   bool endsOnly_ = false;
   uint64_t rows_ = 0;
-  // The run in hand: its column, and its first, last, lowest and highest records.
-  std::optional<double> runColumn_;
-  Candidate first_, last_, lowest_, highest_;
+  platform::KeptRow lastRow_;
+  RunReduction<platform::KeptRow> runs_{false};
 };
 
 /// The reduction for drawing the y field `choice` picks on the plot surface `grafico` as

@@ -1,7 +1,7 @@
 // The registration descriptor of tessil: the one class it serves and its resources.
 #pragma once
 
-#include "platform/component/server_runtime.h"
+#include "platform/component/server/server_runtime.h"
 
 namespace tessil::control {
 

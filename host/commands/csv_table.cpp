@@ -169,16 +169,16 @@ class LineReader {
 // 'TEXT', short and with its control characters escaped, for a message.
 std::string quotedField(std::string_view text) { return "'" + printableText(text, kQuotedFieldLimit) + "'"; }
 
-// The y column by position, or by header name when `yColumnName` is not empty.
-CsvTable readTable(std::istream& in, const std::string& name, int yColumn, std::string_view yColumnName) {
+// The y column by position, or by header name when `yColumnName` is not empty; each point
+// goes to `point(x, y, line)`, and `table` keeps the header and the y column.
+template <typename PointSink>
+void readTable(std::istream& in, const std::string& name, int yColumn, std::string_view yColumnName, CsvTable& table,
+               PointSink&& point) {
   if (yColumnName.empty() && yColumn < 1)
     throw CsvError(name + ": the y column must come after the x column (column 0)");
   auto wanted = static_cast<std::size_t>(yColumn);
-  CsvTable table;
   table.yColumn = yColumn;
-  // The control draws at most 32,767 points: room for them is reserved at once (pages
-  // never written cost no memory), so a table that fits is never copied while it grows.
-  table.points.reserve(2 * 32767);
+  bool anyPoint = false;
   char delimiter = 0;
   bool firstRow = true;
   LineReader lines(in);
@@ -194,12 +194,9 @@ CsvTable readTable(std::istream& in, const std::string& name, int yColumn, std::
     if (content.empty() || content.front() == '#') continue;
     if (delimiter == 0) delimiter = detectDelimiter(content);
 
-    // The first point past the control's limit ends the reading, so memory stays bounded
-    // however long the input goes on.
     const auto addPoint = [&](double px, double py) {
-      if (table.size() == static_cast<std::size_t>(kMostPoints)) throw PointLimitError(pointLimitLine(name, lineNumber));
-      table.points.push_back(px);
-      table.points.push_back(py);
+      point(px, py, lineNumber);
+      anyPoint = true;
     };
     double x = 0, y = 0;
     if (!firstRow && readPlainPoint(content, delimiter, wanted, x, y)) {
@@ -252,19 +249,41 @@ CsvTable readTable(std::istream& in, const std::string& name, int yColumn, std::
     addPoint(x, y);
   }
   if (in.bad()) throw CsvError(name + ": cannot be read");
-  if (table.points.empty()) throw CsvError(name + ": no rows of numbers");
+  if (!anyPoint) throw CsvError(name + ": no rows of numbers");
+}
+
+CsvTable readKept(std::istream& in, const std::string& name, int yColumn, std::string_view yColumnName) {
+  CsvTable table;
+  // The control draws at most 32,767 points: room for them is reserved at once (pages
+  // never written cost no memory), so a table that fits is never copied while it grows.
+  table.points.reserve(2 * 32767);
+  readTable(in, name, yColumn, yColumnName, table, [&](double x, double y, int line) {
+    // The first point past the control's limit ends the reading, so memory stays bounded
+    // however long the input goes on.
+    if (table.size() == static_cast<std::size_t>(kMostPoints)) throw PointLimitError(pointLimitLine(name, line));
+    table.points.push_back(x);
+    table.points.push_back(y);
+  });
   return table;
 }
 
 }  // namespace
 
 CsvTable readCsvTable(std::istream& in, const std::string& name, int yColumn) {
-  return readTable(in, name, yColumn, {});
+  return readKept(in, name, yColumn, {});
 }
 
 CsvTable readCsvTable(std::istream& in, const std::string& name, std::string_view yColumnName) {
   if (yColumnName.empty()) throw CsvError(name + ": a column name cannot be empty");
-  return readTable(in, name, 1, yColumnName);
+  return readKept(in, name, 1, yColumnName);
+}
+
+CsvTable readCsvPoints(std::istream& in, const std::string& name, int yColumn, std::string_view yColumnName,
+                       const std::function<void(double x, double y)>& point) {
+  CsvTable table;
+  readTable(in, name, yColumnName.empty() ? yColumn : 1, yColumnName, table,
+            [&point](double x, double y, int) { point(x, y); });
+  return table;
 }
 
 }  // namespace tessil::host

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <istream>
 #include <stdexcept>
 #include <string>
@@ -46,5 +47,11 @@ CsvTable readCsvTable(std::istream& in, const std::string& name, int yColumn = 1
 /// The same with y from the column whose header is `yColumnName` (see findColumn); CsvError
 /// listing the header's names when none matches, or when the file has no header.
 CsvTable readCsvTable(std::istream& in, const std::string& name, std::string_view yColumnName);
+
+/// The same reading, handing each point to `point` as it is read instead of keeping it, so
+/// a table of any length is read in bounded memory: the table returned holds the header
+/// and y column only. y comes from `yColumnName` when it is not empty, else from `yColumn`.
+CsvTable readCsvPoints(std::istream& in, const std::string& name, int yColumn, std::string_view yColumnName,
+                       const std::function<void(double x, double y)>& point);
 
 }  // namespace tessil::host

@@ -11,7 +11,7 @@ std::string pointLimitNote(std::string_view things, bool reduced) {
 
 std::string pointLimitLine(std::string_view source, int line) {
   return std::string(source) + " has more than 32,767 points, the most the control draws (line " +
-         std::to_string(line) + " is point 32,768)";
+         std::to_string(line) + " is point 32,768); --reduce draws it reduced to what the plot shows";
 }
 
 }  // namespace tessil::host

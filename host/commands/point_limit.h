@@ -24,7 +24,7 @@ class PointLimitError : public std::runtime_error {
 };
 
 /// The second line of that report for `source` (a file name), read as far as `line`, the
-/// line of the first point past the limit.
+/// line of the first point past the limit; it says that --reduce draws such data.
 std::string pointLimitLine(std::string_view source, int line);
 
 }  // namespace tessil::host

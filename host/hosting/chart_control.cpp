@@ -4,7 +4,7 @@
 #include "control/curvetta_elements.h"
 #include "host/hosting/library_registration.h"
 #include "host/hosting/view_site.h"
-#include "platform/component/hosted_control.h"
+#include "platform/component/host/hosted_control.h"
 #include "platform/component/registry.h"
 #include "platform/runtime/runtime_error.h"
 #include "tessil/curvetta.h"

@@ -9,7 +9,7 @@
 
 #include "control/curvetta_control.h"
 #include "host/hosting/control_view.h"
-#include "platform/component/object_creation.h"
+#include "platform/component/host/object_creation.h"
 #include "platform/runtime/variant.h"
 
 namespace tessil::host {

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "platform/component/call_errors.h"
-#include "platform/component/component_library.h"
+#include "platform/component/host/component_library.h"
 #include "platform/component/registry.h"
 #include "platform/component/version_resource.h"
 #include "platform/component/resources.h"

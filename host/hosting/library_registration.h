@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/component/object_creation.h"
+#include "platform/component/host/object_creation.h"
 
 namespace tessil::host {
 

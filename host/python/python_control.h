@@ -11,8 +11,8 @@
 
 #include "control/curvetta_control.h"
 #include "host/hosting/picture_format.h"
+#include "platform/component/host/hosted_control.h"
 #include "platform/elements/picture_box.h"
-#include "platform/component/hosted_control.h"
 #include "platform/runtime/variant.h"
 #include "tessil/component/variant_value.h"
 

@@ -18,7 +18,7 @@
 #include "host/hosting/view_site.h"
 #include "platform/runtime/checked_arithmetic.h"
 #include "tessil/component/control_hosting.h"
-#include "platform/component/hosted_control.h"
+#include "platform/component/host/hosted_control.h"
 #include "platform/runtime/runtime_error.h"
 #include "platform/runtime/utf16.h"
 #include "tessil/curvetta.h"

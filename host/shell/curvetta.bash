@@ -27,7 +27,7 @@ _curvetta() {
   esac
   local options
   case ${COMP_WORDS[1]} in
-    table) options="$chart" ;;
+    table) options="--reduce $chart" ;;
     polynomial) options="--coef --from --to --step $chart" ;;
     query) options="--sqlite --postgresql --sql --reduce $chart" ;;
     demo) options="$chart" ;;

@@ -289,33 +289,38 @@ std::optional<std::string> PostgresRecordset::reductionSql(const std::string& sq
   const std::string y = fieldAsDouble("q." + quotedName(fieldNames_[static_cast<std::size_t>(yField)]), yType);
   // |x - lowX| below this keeps t finite, whatever scaleX is.
   const std::string bound = doubleConstant(1e300 / std::max(std::fabs(formula->scaleX), 1.0));
-  const std::string t = "((" + x + ") - " + doubleConstant(formula->lowX) + ") * " + doubleConstant(formula->scaleX);
+  const std::string lowX = doubleConstant(formula->lowX);
   const std::string width = doubleConstant(formula->pixelWidth);
+  // Each layer computes its values once: OFFSET 0 keeps the planner from folding a layer
+  // into the next, which would repeat its expressions wherever the next one uses them.
+  const std::string values = "SELECT " + x + " AS tessil_x, " + y + " AS tessil_y FROM (" + sql + "\n) AS q OFFSET 0";
+  const std::string scaled = "SELECT tessil_y, CASE WHEN tessil_x IS NULL OR tessil_y IS NULL OR abs(tessil_x - " + lowX +
+                             ") >= " + bound + " THEN NULL ELSE (tessil_x - " + lowX + ") * " +
+                             doubleConstant(formula->scaleX) + " END AS tessil_t FROM (" + values + ") AS v OFFSET 0";
   // The column as PixelColumns works it out. A t that single precision cannot hold makes
   // the draw fail on that row, which is therefore kept; far outside the surface the column
   // is an edge's; near zero, where a cast to real would underflow, single precision gives
   // -0, 0 or a negative below -2^-150.
   const std::string column =
-      "CASE WHEN (" + x + ") IS NULL OR (" + y + ") IS NULL OR abs((" + x + ") - " + doubleConstant(formula->lowX) +
-      ") >= " + bound + " THEN NULL" +
-      " WHEN abs(" + t + ") >= '3.4028235677973366e38'::float8 THEN NULL" +
-      " WHEN " + t + " < '-1e30'::float8 THEN '-1'::float8" +
-      " WHEN " + t + " > '1e30'::float8 THEN " + width +
-      " WHEN abs(" + t + ") < '1e-30'::float8 THEN CASE WHEN " + t + " < '-7.006492321624085e-46'::float8 THEN '-1'::float8 ELSE '0'::float8 END" +
-      " ELSE least(" + width + ", greatest('-1'::float8, floor((" + t + ")::float4::float8 / " +
+      "CASE WHEN tessil_t IS NULL OR abs(tessil_t) >= '3.4028235677973366e38'::float8 THEN NULL"
+      " WHEN tessil_t < '-1e30'::float8 THEN '-1'::float8"
+      " WHEN tessil_t > '1e30'::float8 THEN " + width +
+      " WHEN abs(tessil_t) < '1e-30'::float8 THEN CASE WHEN tessil_t < '-7.006492321624085e-46'::float8 THEN '-1'::float8"
+      " ELSE '0'::float8 END"
+      " ELSE least(" + width + ", greatest('-1'::float8, floor(tessil_t::float4::float8 / " +
       doubleConstant(formula->unitsPerPixel) + "))) END";
   // Rows numbered in the query's order; runs of one column; per run the first, the last,
   // the first lowest and the first highest; then those rows of a second reading of the
   // query, numbered the same way in the same snapshot.
-  const std::string numbered = "SELECT row_number() OVER () AS tessil_n, " + column + " AS tessil_c, " + y +
-                               " AS tessil_y, q.* FROM (" + sql + "\n) AS q";
-  return "WITH s AS NOT MATERIALIZED (" + numbered + "),\n"
+  return "WITH c AS (SELECT row_number() OVER () AS tessil_n, tessil_y, " + column + " AS tessil_c FROM (" + scaled +
+         ") AS t),\n"
          "r AS (SELECT tessil_n, tessil_y, CASE WHEN tessil_c IS NULL OR tessil_c IS DISTINCT FROM lag(tessil_c) OVER () "
-         "OR tessil_n = 1 THEN tessil_n END AS tessil_start FROM s),\n"
+         "OR tessil_n = 1 THEN tessil_n END AS tessil_start FROM c),\n"
          "g AS (SELECT tessil_n, tessil_y, max(tessil_start) OVER (ROWS UNBOUNDED PRECEDING) AS tessil_run FROM r),\n"
          "k AS (SELECT min(tessil_n) AS a, max(tessil_n) AS b, (min(ARRAY[tessil_y, tessil_n::float8]))[2]::bigint AS lo, "
          "(-(max(ARRAY[tessil_y, -tessil_n::float8]))[2])::bigint AS hi FROM g GROUP BY tessil_run)\n"
-         "SELECT * FROM s WHERE tessil_n IN (SELECT unnest(ARRAY[a, b, lo, hi]) FROM k) ORDER BY tessil_n";
+         "SELECT * FROM (SELECT row_number() OVER () AS tessil_n, q.* FROM (" + sql + "\n) AS q) AS s "
+         "WHERE tessil_n IN (SELECT unnest(ARRAY[a, b, lo, hi]) FROM k) ORDER BY tessil_n";
 }
 
 void PostgresRecordset::reduce(const std::string& sql, RowReducer& reducer) {
@@ -349,7 +354,7 @@ void PostgresRecordset::reduce(const std::string& sql, RowReducer& reducer) {
       raiseError(ErrorNumber::RecordsetSourceError, "the server sent no rows for the reduction");
     const int rows = libpq().PQntuples(kept.get());
     for (int row = 0; row < rows; ++row) {
-      readRow(kept.get(), row, 3, row_);
+      readRow(kept.get(), row, 1, row_);
       records_.append(row_);
     }
   } else {

@@ -32,7 +32,7 @@ class RowReducer {
   virtual ~RowReducer() = default;
 
   /// Starts a reduction of a query whose fields have these names and whose first and last
-  /// rows are these.
+  /// rows are these (a source may give them with field 0 alone).
   virtual void begin(const std::vector<std::string>& fieldNames, const KeptRow& first, const KeptRow& last) = 0;
   /// The field that holds y, once begun.
   virtual int16_t yField() const = 0;

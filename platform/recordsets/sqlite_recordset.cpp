@@ -7,6 +7,8 @@
 #include <limits>
 #include <span>
 
+#include <time.h>
+
 #include "platform/recordsets/duration_text.h"
 #include "platform/runtime/runtime_error.h"
 
@@ -100,49 +102,65 @@ std::string SqliteRecordset::fieldName(int16_t ordinal) const {
   return name != nullptr ? name : "";
 }
 
+std::string SqliteRecordset::timeLimitMessage() const {
+  return "the query was stopped at its time limit of " + durationText(options_.statementTimeout);
+}
+
 void SqliteRecordset::raiseSourceError() const { raiseError(ErrorNumber::RecordsetSourceError, sqlite().sqlite3_errmsg(db_.get())); }
+
+std::chrono::nanoseconds SqliteRecordset::coarseNow() {
+  // The coarse clock is read without a system call, cheaply enough for every step.
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
 
 int SqliteRecordset::progress(void* self) {
   auto& records = *static_cast<SqliteRecordset*>(self);
-  if (records.spent_ + (std::chrono::steady_clock::now() - records.stepStarted_) <= records.options_.statementTimeout)
-    return 0;
+  if (records.spent_ + (coarseNow() - records.stepStarted_) <= records.options_.statementTimeout) return 0;
   records.timedOut_ = true;
   return 1;
 }
 
-bool SqliteRecordset::step(KeptRow& row) {
+bool SqliteRecordset::step(KeptRow& row, int fields) {
+  // Found once a step: the library's table is behind a guard of its own.
+  const SqliteLibrary& lib = sqlite();
   sqlite3_stmt* statement = statement_.get();
-  stepStarted_ = std::chrono::steady_clock::now();
-  const int result = sqlite().sqlite3_step(statement);
-  spent_ += std::chrono::steady_clock::now() - stepStarted_;
+  stepStarted_ = coarseNow();
+  const int result = lib.sqlite3_step(statement);
+  spent_ += coarseNow() - stepStarted_;
+  // A query of many short steps is held to its limit here, as no step reaches the handler.
+  if (result == SQLITE_ROW && spent_ > options_.statementTimeout) {
+    timedOut_ = true;
+    lib.sqlite3_reset(statement);
+    raiseError(ErrorNumber::RecordsetSourceError, timeLimitMessage());
+  }
   if (result == SQLITE_DONE) {
-    sqlite().sqlite3_reset(statement);
+    lib.sqlite3_reset(statement);
     return false;
   }
   if (result != SQLITE_ROW) {
     // The statement keeps the error until it is reset; take the message first.
-    const std::string message = timedOut_ ? "the query was stopped at its time limit of " +
-                                                durationText(options_.statementTimeout)
-                                          : std::string(sqlite().sqlite3_errmsg(db_.get()));
-    sqlite().sqlite3_reset(statement);
+    const std::string message = timedOut_ ? timeLimitMessage() : std::string(lib.sqlite3_errmsg(db_.get()));
+    lib.sqlite3_reset(statement);
     if (result == SQLITE_NOMEM) raiseError(ErrorNumber::OutOfMemory);
     raiseError(ErrorNumber::RecordsetSourceError, message);
   }
   row.clear();
-  for (int i = 0; i < records_.fieldCount(); ++i) {
-    switch (sqlite().sqlite3_column_type(statement, i)) {
-      case SQLITE_INTEGER: row.addInteger(sqlite().sqlite3_column_int64(statement, i)); break;
-      case SQLITE_FLOAT: row.addReal(sqlite().sqlite3_column_double(statement, i)); break;
+  for (int i = 0; i < std::min(fields, static_cast<int>(records_.fieldCount())); ++i) {
+    switch (lib.sqlite3_column_type(statement, i)) {
+      case SQLITE_INTEGER: row.addInteger(lib.sqlite3_column_int64(statement, i)); break;
+      case SQLITE_FLOAT: row.addReal(lib.sqlite3_column_double(statement, i)); break;
       case SQLITE_TEXT: {
         // The bytes first, then their count, as SQLite asks.
-        const auto* text = reinterpret_cast<const char*>(sqlite().sqlite3_column_text(statement, i));
+        const auto* text = reinterpret_cast<const char*>(lib.sqlite3_column_text(statement, i));
         if (text == nullptr) raiseError(ErrorNumber::OutOfMemory);
-        row.addText(std::string_view(text, static_cast<std::size_t>(sqlite().sqlite3_column_bytes(statement, i))));
+        row.addText(std::string_view(text, static_cast<std::size_t>(lib.sqlite3_column_bytes(statement, i))));
         break;
       }
       case SQLITE_BLOB: {
-        const auto* blob = static_cast<const uint8_t*>(sqlite().sqlite3_column_blob(statement, i));
-        const auto length = static_cast<std::size_t>(sqlite().sqlite3_column_bytes(statement, i));
+        const auto* blob = static_cast<const uint8_t*>(lib.sqlite3_column_blob(statement, i));
+        const auto length = static_cast<std::size_t>(lib.sqlite3_column_bytes(statement, i));
         // A blob of no bytes comes back as a null pointer.
         row.addBlob(length > 0 ? std::span<const uint8_t>(blob, length) : std::span<const uint8_t>());
         break;
@@ -176,10 +194,12 @@ void SqliteRecordset::reduce(RowReducer& reducer) {
     }
   } endRead{*this};
   finishReading();
+  // The ends are needed for their x alone.
   KeptRow first, last;
-  if (!step(first)) return;
+  if (!step(first, 1)) return;
   last = first;
-  while (step(row_)) std::swap(last, row_);
+  while (step(last, 1)) {
+  }
   std::vector<std::string> names;
   for (int16_t i = 0; i < records_.fieldCount(); ++i) names.push_back(fieldName(i));
   reducer.begin(names, first, last);

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -65,9 +66,10 @@ class SqliteRecordset : public KeptRecordset {
   };
 
   void prepare(const std::string& sql);
-  /// Steps the query once; true on a row, which is then read into `row`. The end of the
-  /// rows resets the statement, which lets go of its read lock.
-  bool step(KeptRow& row);
+  /// Steps the query once; true on a row, whose first `fields` fields (all by default) are
+  /// then read into `row`. The end of the rows resets the statement, which lets go of its
+  /// read lock.
+  bool step(KeptRow& row, int fields = std::numeric_limits<int16_t>::max());
   void reduce(RowReducer& reducer);
   [[noreturn]] void raiseSourceError() const;
 
@@ -75,13 +77,15 @@ class SqliteRecordset : public KeptRecordset {
   std::unique_ptr<sqlite3, DatabaseClose> db_;
   std::unique_ptr<sqlite3_stmt, StatementFinalize> statement_;
   KeptRow row_;
-  // Time spent in the query's steps, and when the step in hand began.
-  std::chrono::steady_clock::duration spent_{};
-  std::chrono::steady_clock::time_point stepStarted_;
+  // Time spent in the query's steps, and when the step in hand began (coarseNow).
+  std::chrono::nanoseconds spent_{};
+  std::chrono::nanoseconds stepStarted_{};
   bool timedOut_ = false;
   Authority authority_;
 
   static int progress(void* self);
+  static std::chrono::nanoseconds coarseNow();
+  std::string timeLimitMessage() const;
 };
 
 }  // namespace tessil::platform

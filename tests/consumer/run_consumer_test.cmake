@@ -53,6 +53,20 @@ foreach(header ${headers})
     message(FATAL_ERROR "an internal header was installed: ${header}")
   endif()
 endforeach()
+# The installed program finds the painting module installed beside its libraries, loaded
+# only when a picture of the whole control is asked for.
+if(NOT EXISTS ${libdir}/libtessil_painting.so)
+  message(FATAL_ERROR "not installed: ${LIBDIR}/libtessil_painting.so")
+endif()
+file(WRITE ${WORK_DIR}/points.csv "x,y\n0,1\n1,3\n2,2\n")
+run(${CMAKE_COMMAND} -E env TESSIL_REGISTRY=${WORK_DIR}/registry.json XDG_CACHE_HOME=${WORK_DIR}/cache
+  ${prefix}/bin/curvetta table points.csv --snapshot installed.svg)
+file(READ ${WORK_DIR}/installed.svg svg)
+string(FIND "${svg}" "<?xml" at)
+if(NOT at EQUAL 0)
+  message(FATAL_ERROR "the installed curvetta wrote no SVG snapshot: ${output}")
+endif()
+
 file(GLOB static_libraries ${libdir}/*.a)
 if(static_libraries)
   message(FATAL_ERROR "internal libraries were installed: ${static_libraries}")

@@ -122,7 +122,8 @@ TEST(MemoryLimits, EndlessInputAndLargePicturesEndInTheirErrorsWithinTheMemoryLe
   ASSERT_TRUE(rows.exitedNormally) << rows.output;
   EXPECT_EQ(rows.output,
             "1\ncurvetta table: error 6: Overflow\n"
-            "curvetta table: - has more than 32,767 points, the most the control draws (line 32768 is point 32,768)\n");
+            "curvetta table: - has more than 32,767 points, the most the control draws (line 32768 is point 32,768); "
+            "--reduce draws it reduced to what the plot shows\n");
   // A line without end, as a table and as a script.
   const auto line = testing::runLimitedChild("table", kSpare, "/dev/zero");
   ASSERT_TRUE(line.exitedNormally) << line.output;

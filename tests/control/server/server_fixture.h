@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/component/call_errors.h"
-#include "platform/component/component_library.h"
-#include "platform/component/hosted_control.h"
+#include "platform/component/host/component_library.h"
+#include "platform/component/host/hosted_control.h"
 #include "platform/component/registry.h"
 #include "platform/component/variant_conversion.h"
 #include "tessil/component/control_hosting.h"

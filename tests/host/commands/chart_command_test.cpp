@@ -37,6 +37,9 @@ std::string extents(double maxX, double minX, double maxY, double minY) {
   return text.str();
 }
 
+// What a command printed before its "wrote" lines: the four extents.
+std::string printedExtents(const std::string& out) { return out.substr(0, out.find("wrote ")); }
+
 void writeFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 // A control driven directly, without the component library: what the command should draw.
@@ -239,8 +242,34 @@ TEST(TableCommand, DrawsTheLargestTableTheControlTakesAndRefusesOneMore) {
   // Refused by the reader at the first point too many, before any control is made.
   EXPECT_EQ(over.err,
             "curvetta table: error 6: Overflow\n"
-            "curvetta table: - has more than 32,767 points, the most the control draws (line 32768 is point 32,768)\n");
+            "curvetta table: - has more than 32,767 points, the most the control draws (line 32768 is point 32,768); "
+            "--reduce draws it reduced to what the plot shows\n");
   EXPECT_EQ(over.out, "");
+}
+
+TEST(TableCommand, ReduceDrawsTheSameBitmapFromAFileOrAPipeAndTablesOfAnySize) {
+  testing::TemporaryFolder folder;
+  std::string csv = "t,v\n";
+  for (int i = 0; i < 32767; ++i) csv += std::to_string(i * 3) + "," + std::to_string((i * 7919) % 1000 / 10.0) + "\n";
+  const std::string file = folder.file("points.csv");
+  writeFile(file, csv);
+  const std::string whole = folder.file("whole.bmp"), fromFile = folder.file("file.bmp"), fromPipe = folder.file("pipe.bmp");
+  const auto expected = run(tableCommand, {file, "-o", whole});
+  ASSERT_EQ(expected.status, kChartDrawn) << expected.err;
+  EXPECT_EQ(printedExtents(run(tableCommand, {file, "--reduce", "-o", fromFile}).out), printedExtents(expected.out));
+  EXPECT_EQ(printedExtents(run(tableCommand, {"-", "--reduce", "-o", fromPipe, "--col", "v"}, csv).out),
+            printedExtents(expected.out));
+  EXPECT_TRUE(testing::readFileBytes(fromFile) == testing::readFileBytes(whole));
+  EXPECT_TRUE(testing::readFileBytes(fromPipe) == testing::readFileBytes(whole));
+
+  std::string large;
+  for (int i = 0; i < 200000; ++i) large += std::to_string(i) + "," + std::to_string(i % 50) + "\n";
+  const auto reduced = run(tableCommand, {"-", "--reduce"}, large);
+  EXPECT_EQ(reduced.status, kChartDrawn) << reduced.err;
+  EXPECT_EQ(reduced.out, extents(199999, 0, 59, 0));
+  // A bad field is reported as without --reduce.
+  const auto bad = run(tableCommand, {"-", "--reduce"}, "0,1\n1,x\n");
+  EXPECT_EQ(bad.err, "curvetta table: -:2:2: not a number: 'x'\n");
 }
 
 TEST(TableCommand, RefusesPicturesItCouldNotWriteWholeBeforeWritingAny) {
@@ -356,6 +385,28 @@ TEST(QueryCommand, DrawsAColumnOfAnSqliteQuery) {
   const auto other = run(queryCommand, {"--sql", "SELECT x, y * 2, y FROM points WHERE x < 50000", "--sqlite", db,
                                         "--col", "2"});
   EXPECT_EQ(other.out, extents(49, 0, 59, 0));
+}
+
+TEST(QueryCommand, ReduceDrawsTheSameBitmapAndQueriesBeyondTheControlsLimit) {
+  testing::TemporaryFolder folder;
+  const std::string db = folder.file("points.sqlite");
+  testing::writeSqlitePoints(db, 40000);
+  const std::string whole = folder.file("whole.bmp"), reduced = folder.file("reduced.bmp");
+  const std::string fits = "SELECT x, y FROM points WHERE x < 32767000 ORDER BY x";
+  const auto expected = run(queryCommand, {"--sqlite", db, "--sql", fits, "-o", whole});
+  ASSERT_EQ(expected.status, kChartDrawn) << expected.err;
+  EXPECT_EQ(printedExtents(run(queryCommand, {"--sqlite", db, "--sql", fits, "-o", reduced, "--reduce"}).out),
+            printedExtents(expected.out));
+  EXPECT_TRUE(testing::readFileBytes(reduced) == testing::readFileBytes(whole));
+
+  const std::string all = "SELECT x, y FROM points ORDER BY x";
+  const auto over = run(queryCommand, {"--sqlite", db, "--sql", all});
+  EXPECT_EQ(over.status, kChartFailed);
+  EXPECT_EQ(over.err, "curvetta query: error 6: Overflow\ncurvetta query: the control draws at most 32,767 records; "
+                      "--reduce draws more, reduced to what the plot shows\n");
+  const auto drawn = run(queryCommand, {"--sqlite", db, "--sql", all, "--reduce", "--col", "y"});
+  EXPECT_EQ(drawn.status, kChartDrawn) << drawn.err;
+  EXPECT_EQ(drawn.out, extents(39999, 0, 106, 0));
 }
 
 TEST(QueryCommand, ReportsTheSourcesErrorsAndItsOwn) {

@@ -122,7 +122,8 @@ TEST(CsvTable, StopsAtLimitsWhateverTheInput) {
     read("x,y\n# and a comment\n" + atLimit + "7,1\nnot read,at all\n");
     ADD_FAILURE() << "read a point past the limit";
   } catch (const PointLimitError& e) {
-    EXPECT_STREQ(e.what(), "points.csv has more than 32,767 points, the most the control draws (line 32770 is point 32,768)");
+    EXPECT_STREQ(e.what(), "points.csv has more than 32,767 points, the most the control draws (line 32770 is point "
+                           "32,768); --reduce draws it reduced to what the plot shows");
   }
   const std::string longLine(kMaxCsvLineBytes + 1, '1');
   EXPECT_EQ(errorOf("1,2\n" + longLine + "\n"), "points.csv:2: a line longer than 1048576 bytes");

@@ -165,7 +165,8 @@ TEST_F(SqliteRecordsetTest, AQueryPastItsTimeLimitIsStoppedWithAnErrorNamingTheL
   const auto waited = std::chrono::steady_clock::now() - started;
   EXPECT_EQ(error.number(), kSourceError);
   EXPECT_EQ(error.description(), "the query was stopped at its time limit of 200 milliseconds");
-  EXPECT_GE(waited, std::chrono::milliseconds(200));
+  // The limit is kept on the coarse clock, which ticks every few milliseconds.
+  EXPECT_GE(waited, std::chrono::milliseconds(190));
   EXPECT_LT(waited, std::chrono::seconds(5));
 
   // The limit counts the query's own work across its steps, not the time between them.

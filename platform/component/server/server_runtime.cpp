@@ -1,5 +1,5 @@
 // Registration, the class factory and the unload answer of a component library.
-#include "platform/component/server_runtime.h"
+#include "platform/component/server/server_runtime.h"
 
 #include <dlfcn.h>
 

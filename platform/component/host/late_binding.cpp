@@ -1,5 +1,5 @@
 // Names to identifiers, then invoke.
-#include "platform/component/late_binding.h"
+#include "platform/component/host/late_binding.h"
 
 #include <vector>
 

@@ -1,5 +1,5 @@
 // Instances of registered classes.
-#include "platform/component/object_creation.h"
+#include "platform/component/host/object_creation.h"
 
 #include "platform/component/call_errors.h"
 #include "platform/runtime/runtime_error.h"

@@ -1,8 +1,8 @@
 // Creating, sizing, showing and calling an embedded control.
-#include "platform/component/hosted_control.h"
+#include "platform/component/host/hosted_control.h"
 
 #include "platform/component/call_errors.h"
-#include "platform/component/late_binding.h"
+#include "platform/component/host/late_binding.h"
 #include "platform/runtime/runtime_error.h"
 
 namespace tessil::platform {

@@ -1,5 +1,5 @@
 // Loading a component library and finding its entry points.
-#include "platform/component/component_library.h"
+#include "platform/component/host/component_library.h"
 
 #include <dlfcn.h>
 #include <sys/stat.h>

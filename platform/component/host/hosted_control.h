@@ -4,7 +4,7 @@
 #include <span>
 #include <string_view>
 
-#include "platform/component/object_creation.h"
+#include "platform/component/host/object_creation.h"
 #include "platform/runtime/variant.h"
 #include "tessil/component/control_hosting.h"
 #include "tessil/component/dispatch.h"

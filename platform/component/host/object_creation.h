@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/component/component_library.h"
+#include "platform/component/host/component_library.h"
 #include "platform/component/interface_ptr.h"
 #include "platform/component/registry.h"
 
