@@ -6,6 +6,7 @@
 #include <new>
 
 #include "host/painting/control_scene.h"
+#include "host/painting/element_places.h"
 #include "host/painting/png_writer.h"
 #include "host/painting/scene_painting.h"
 #include "host/painting/scene_svg.h"
@@ -125,6 +126,29 @@ void ControlPainter::paintArgb(const control::Curvetta& control, int scale, uint
     {
       const Context cr = contextFor(surface.get(), scale);
       paintScene(cr.get(), scene, fonts_, 1.0 / scale);
+    }
+    cairo_surface_flush(surface.get());
+  });
+}
+
+void ControlPainter::paintSegmentsArgb(const control::Curvetta& control, std::size_t first, uint32_t* pixels,
+                                       int32_t width, int32_t height, int32_t stride) {
+  guarded([&] {
+    const auto& drawn = control.grafico().displayList().segments;
+    if (first >= drawn.size() || width <= 0 || height <= 0) return;
+    if (pixels == nullptr || stride < width * 4 || stride % 4 != 0)
+      platform::raiseError(ErrorNumber::InvalidPropertyValue);
+    // The segments drawn since; the stroke of the first starts where the last one ended.
+    const std::vector<platform::DrawnSegment> since(drawn.begin() + static_cast<std::ptrdiff_t>(first), drawn.end());
+    const ElementPlaces places = placeElements(control);
+    const ScenePlot plot{places.grafico, places.grafico.intersection(places.frame.intersection(places.control)),
+                         control.grafico().displayList().background, &since};
+    Surface surface(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels), CAIRO_FORMAT_ARGB32,
+                                                        width, height, stride));
+    checkCairo(cairo_surface_status(surface.get()));
+    {
+      const Context cr = contextFor(surface.get(), 1);
+      paintCurve(cr.get(), plot, 1.0);
     }
     cairo_surface_flush(surface.get());
   });

@@ -28,6 +28,12 @@ class ControlPainter final : public ControlPictures {
   std::vector<uint8_t> encode(const control::Curvetta& control, PictureFormat format, int scale) override;
   void paintArgb(const control::Curvetta& control, int scale, uint32_t* pixels, int32_t width, int32_t height,
                  int32_t stride) override;
+  /// Over a picture of the control at scale 1 that `paintArgb` painted when the surface held
+  /// its first `first` segments, strokes the ones drawn since, clipped to the surface: a
+  /// window shows a growing curve without painting it all again for every segment. The
+  /// joints between the strokes of two calls may show a shade darker than one stroke gives.
+  void paintSegmentsArgb(const control::Curvetta& control, std::size_t first, uint32_t* pixels, int32_t width,
+                         int32_t height, int32_t stride);
   /// The picture at `scale` as an image.
   platform::Bitmap paint(const control::Curvetta& control, int scale = 1);
   /// Paints at scale 1 with the control's top-left corner at the target's, as far as the

@@ -86,4 +86,14 @@ void paintScene(cairo_t* cr, const ControlScene& scene, CairoFonts& fonts, doubl
   checkCairo(cairo_status(cr));
 }
 
+void paintCurve(cairo_t* cr, const ScenePlot& plot, double column) {
+  if (plot.clip.empty()) return;
+  cairo_save(cr);
+  rectangle(cr, plot.clip);
+  cairo_clip(cr);
+  strokeCurve(cr, plot, column * platform::kTwipsPerPixel);
+  cairo_restore(cr);
+  checkCairo(cairo_status(cr));
+}
+
 }  // namespace tessil::host

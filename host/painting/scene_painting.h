@@ -17,4 +17,8 @@ namespace tessil::host {
 /// a drawing; 0 keeps every point.
 void paintScene(cairo_t* cr, const ControlScene& scene, CairoFonts& fonts, double column = 0);
 
+/// Strokes the plot's curve alone, as paintScene does, clipped to the part of the surface
+/// that shows.
+void paintCurve(cairo_t* cr, const ScenePlot& plot, double column);
+
 }  // namespace tessil::host

@@ -22,16 +22,29 @@ void appendColor(std::string& out, platform::Rgb color) {
   out += buffer;
 }
 
-void appendRect(std::string& out, const PixelRect& r) {
-  out += "x=\"";
-  appendNumber(out, r.left);
-  out += "\" y=\"";
-  appendNumber(out, r.top);
-  out += "\" width=\"";
-  appendNumber(out, r.width);
-  out += "\" height=\"";
-  appendNumber(out, r.height);
+// ` name="value"` for a number.
+void appendAttribute(std::string& out, std::string_view name, double value) {
+  out += ' ';
+  out += name;
+  out += "=\"";
+  appendNumber(out, value);
   out += '"';
+}
+
+void appendRect(std::string& out, const PixelRect& r) {
+  appendAttribute(out, "x", r.left);
+  appendAttribute(out, "y", r.top);
+  appendAttribute(out, "width", r.width);
+  appendAttribute(out, "height", r.height);
+}
+
+// A filled rectangle with sharp edges, as the pixels have them.
+void appendFill(std::string& out, const PixelRect& r, platform::Rgb color) {
+  out += "<rect";
+  appendRect(out, r);
+  out += " fill=\"";
+  appendColor(out, color);
+  out += "\" shape-rendering=\"crispEdges\"/>\n";
 }
 
 // Text and attribute values: markup escaped, and the control characters XML cannot hold
@@ -83,32 +96,23 @@ void appendCurve(std::string& out, const ScenePlot& plot) {
 
 std::string sceneSvg(const ControlScene& scene, int scale) {
   std::string out;
-  out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"";
-  appendNumber(out, scene.width * scale);
-  out += "\" height=\"";
-  appendNumber(out, scene.height * scale);
-  out += "\" viewBox=\"0 0 ";
+  out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\"";
+  appendAttribute(out, "width", scene.width * scale);
+  appendAttribute(out, "height", scene.height * scale);
+  out += " viewBox=\"0 0 ";
   appendNumber(out, scene.width);
   out += ' ';
   appendNumber(out, scene.height);
   out += "\">\n";
-  for (const SceneFill& fill : scene.fills) {
-    out += "<rect ";
-    appendRect(out, fill.rect);
-    out += " fill=\"";
-    appendColor(out, fill.color);
-    out += "\" shape-rendering=\"crispEdges\"/>\n";
-  }
+  for (const SceneFill& fill : scene.fills) appendFill(out, fill.rect, fill.color);
   for (const SceneText& text : scene.texts) {
-    out += "<text x=\"";
-    appendNumber(out, text.originX);
-    out += "\" y=\"";
-    appendNumber(out, text.baseline);
-    out += "\" font-family=\"";
+    out += "<text";
+    appendAttribute(out, "x", text.originX);
+    appendAttribute(out, "y", text.baseline);
+    out += " font-family=\"";
     appendEscaped(out, text.font.family);
-    out += ", sans-serif\" font-size=\"";
-    appendNumber(out, text.size);
-    out += '"';
+    out += ", sans-serif\"";
+    appendAttribute(out, "font-size", text.size);
     if (text.bold) out += " font-weight=\"bold\"";
     if (text.italic) out += " font-style=\"italic\"";
     out += " fill=\"";
@@ -119,13 +123,10 @@ std::string sceneSvg(const ControlScene& scene, int scale) {
   }
   const ScenePlot& plot = scene.plot;
   if (!plot.clip.empty()) {
-    out += "<clipPath id=\"plot\"><rect ";
+    out += "<clipPath id=\"plot\"><rect";
     appendRect(out, plot.clip);
-    out += "/></clipPath>\n<g clip-path=\"url(#plot)\">\n<rect ";
-    appendRect(out, plot.place);
-    out += " fill=\"";
-    appendColor(out, plot.background);
-    out += "\" shape-rendering=\"crispEdges\"/>\n";
+    out += "/></clipPath>\n<g clip-path=\"url(#plot)\">\n";
+    appendFill(out, plot.place, plot.background);
     if (plot.segments != nullptr) appendCurve(out, plot);
     out += "</g>\n";
   }

@@ -50,6 +50,7 @@ struct WindowHost::State {
   void attach(control::Curvetta& shown);
   void repaint();
   void paintPicture(platform::Rgb background);
+  void copyToPainted(const PixelRect& region);
   void push(const platform::PictureBox& surface, platform::PixelRegion changed);
   void flushPending();
   void followControlSize();
@@ -82,6 +83,8 @@ struct WindowHost::State {
   // The window's picture as the painter paints it, and as the X image is filled from.
   std::vector<uint32_t> argb;
   platform::Bitmap painted;
+  // How many of the surface's segments the picture shows.
+  std::size_t paintedSegments = 0;
   // The plot surface's place at the last repaint, and the part of it the window shows.
   PixelRect surfacePlace;
   PixelRect surfaceShown;
@@ -151,8 +154,14 @@ void WindowHost::State::paintPicture(platform::Rgb background) {
   const uint32_t fill = 0xFF000000u | uint32_t{background.red} << 16 | uint32_t{background.green} << 8 | background.blue;
   std::fill(argb.begin(), argb.end(), fill);
   painter.paintArgb(*control, 1, argb.data(), width, height, width * 4);
-  for (int32_t y = 0; y < height; ++y)
-    for (int32_t x = 0; x < width; ++x) {
+  paintedSegments = control->grafico().displayList().segments.size();
+  copyToPainted({0, 0, width, height});
+}
+
+void WindowHost::State::copyToPainted(const PixelRect& region) {
+  const PixelRect area = region.intersection({0, 0, width, height});
+  for (int32_t y = area.top; y < area.bottom(); ++y)
+    for (int32_t x = area.left; x < area.right(); ++x) {
       const uint32_t pixel = argb[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
       painted.setPixel(x, y, {static_cast<uint8_t>(pixel >> 16), static_cast<uint8_t>(pixel >> 8), static_cast<uint8_t>(pixel)});
     }
@@ -182,9 +191,15 @@ void WindowHost::State::push(const platform::PictureBox& surface, platform::Pixe
 void WindowHost::State::flushPending() {
   if (control == nullptr || destroyed) return;
   if (!pending.empty()) {
-    // The whole picture is painted again and only the pending part sent: painted under
-    // another clip, cairo may shade a pixel on the surface's edge one level apart.
-    paintPicture(platform::resolveColor(control->userControl().backColor()));
+    // Only the segments drawn since the last paint are stroked, over what it left.
+    const std::size_t drawn = control->grafico().displayList().segments.size();
+    if (drawn < paintedSegments) {
+      paintPicture(platform::resolveColor(control->userControl().backColor()));
+    } else {
+      painter.paintSegmentsArgb(*control, paintedSegments, argb.data(), width, height, width * 4);
+      paintedSegments = drawn;
+      copyToPainted(pending);
+    }
     image->copy(painted, pending, pending.left, pending.top);
     image->put(window, gc, pending);
     pending = {};

@@ -264,5 +264,25 @@ TEST(CurvettaProgram, ATableChartLoadsNoDatabaseLibraryAndTheDemoLoadsSqlite) {
   EXPECT_FALSE(loadsAny(demo, {"libpq."}));
 }
 
+TEST(CurvettaProgram, ASnapshotToStandardOutputTakesTheFormatAsked) {
+  TemporaryFolder work;
+  std::ofstream(work.file("points.csv")) << "x,y\n0,1\n1,3\n2,2\n";
+  ProgramSettings settings;
+  settings.folder = work.path().string();
+  const struct {
+    std::vector<std::string> format;
+    std::string start;
+  } cases[] = {{{}, "\x89PNG"}, {{"--snapshot-format", "svg"}, "<?xml"}, {{"--snapshot-format", "pdf"}, "%PDF-"}};
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments{"table", "points.csv", "--snapshot", "-"};
+    arguments.insert(arguments.end(), c.format.begin(), c.format.end());
+    const auto run = runProgram(curvettaProgram(), arguments, settings);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.substr(0, c.start.size()), c.start);
+    // The report goes with the errors, so standard output holds the picture alone.
+    EXPECT_NE(run.err.find("wrote -\n"), std::string::npos) << run.err;
+  }
+}
+
 }  // namespace
 }  // namespace tessil::testing
