@@ -14,8 +14,8 @@ namespace tessil {
 
 namespace {
 
-// A draw runs without the event loop, so its refreshes are painted at once; a long one
-// gets at most one synchronous repaint per interval, and the rest is left to update().
+// A draw runs without the event loop, so its refreshes are painted at once: the first of a
+// draw, then at most one synchronous repaint per interval.
 constexpr qint64 kRepaintIntervalMs = 15;
 
 QRect rectOf(PixelRect r) { return QRect(r.left, r.top, r.width, r.height); }
@@ -29,18 +29,22 @@ class __attribute__((visibility("hidden"))) ChartWidget::View final : public Cha
   // A draw's first segment shows at once.
   void cleared() override { repaintNext_ = true; }
 
+  // The regions changed since the last repaint are gathered and repainted together; what a
+  // draw changes after its last repaint is painted once the call ends (changed()).
   void refreshed(PixelRect area) override {
-    const QRect region = rectOf(area);
+    pending_ = pending_.united(rectOf(area));
     if ((repaintNext_ || sinceRepaint_.elapsed() >= kRepaintIntervalMs) && widget_.isVisible()) {
-      widget_.repaint(region);
+      widget_.repaint(pending_);
+      pending_ = QRect();
       sinceRepaint_.restart();
       repaintNext_ = false;
-    } else {
-      widget_.update(region);
     }
   }
 
-  void changed() override { widget_.update(); }
+  void changed() override {
+    pending_ = QRect();
+    widget_.update();
+  }
 
   void message(const std::string& text, const std::string& caption) override {
     QMessageBox::warning(&widget_, QString::fromStdString(caption), QString::fromStdString(text));
@@ -50,6 +54,7 @@ class __attribute__((visibility("hidden"))) ChartWidget::View final : public Cha
   ChartWidget& widget_;
   QElapsedTimer sinceRepaint_;
   bool repaintNext_ = false;
+  QRect pending_;
 };
 
 ChartWidget::ChartWidget(QWidget* parent) : ChartWidget(Chart{}, parent) {}

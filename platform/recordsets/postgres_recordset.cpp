@@ -312,11 +312,14 @@ std::optional<std::string> PostgresRecordset::reductionSql(const std::string& sq
   // Rows numbered in the query's order; runs of one column; per run the first, the last,
   // the first lowest and the first highest; then those rows of a second reading of the
   // query, numbered the same way in the same snapshot.
-  return "WITH c AS (SELECT row_number() OVER () AS tessil_n, tessil_y, " + column + " AS tessil_c FROM (" + scaled +
-         ") AS t),\n"
-         "r AS (SELECT tessil_n, tessil_y, CASE WHEN tessil_c IS NULL OR tessil_c IS DISTINCT FROM lag(tessil_c) OVER () "
-         "OR tessil_n = 1 THEN tessil_n END AS tessil_start FROM c),\n"
-         "g AS (SELECT tessil_n, tessil_y, max(tessil_start) OVER (ROWS UNBOUNDED PRECEDING) AS tessil_run FROM r),\n"
+  // One window numbers the rows and looks back at the column before (the same window, so
+  // one pass); a second carries the start of each run forward.
+  return "WITH r AS (SELECT row_number() OVER w AS tessil_n, tessil_y, CASE WHEN tessil_c IS NULL OR tessil_c IS "
+         "DISTINCT FROM lag(tessil_c) OVER w OR lag(tessil_n0) OVER w IS NULL THEN true END AS tessil_start FROM "
+         "(SELECT 1 AS tessil_n0, tessil_y, " + column + " AS tessil_c FROM (" + scaled + ") AS t OFFSET 0) AS c "
+         "WINDOW w AS ()),\n"
+         "g AS (SELECT tessil_n, tessil_y, max(CASE WHEN tessil_start THEN tessil_n END) OVER (ROWS UNBOUNDED PRECEDING) "
+         "AS tessil_run FROM r),\n"
          "k AS (SELECT min(tessil_n) AS a, max(tessil_n) AS b, (min(ARRAY[tessil_y, tessil_n::float8]))[2]::bigint AS lo, "
          "(-(max(ARRAY[tessil_y, -tessil_n::float8]))[2])::bigint AS hi FROM g GROUP BY tessil_run)\n"
          "SELECT * FROM (SELECT row_number() OVER () AS tessil_n, q.* FROM (" + sql + "\n) AS q) AS s "

@@ -82,6 +82,22 @@ int main(int argc, char** argv) {
     std::cout << status << '\n' << out.str() << diagnostics.str();
     return 0;
   }
+  if (scenario == "reduced-table" || scenario == "reduced-query") {
+    // Two million rows reduced to the surface: standard input kept in a temporary file, or
+    // a query that makes its rows itself.
+    std::ostringstream out, diagnostics;
+    const std::string library = std::string(TESSIL_BINARY_DIR) + "/lib/libtessil.so";
+    if (!limitAddressSpace(std::strtoull(argv[2], nullptr, 10))) return 3;
+    const std::string rows = "WITH RECURSIVE s(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM s WHERE i < 1999999) "
+                             "SELECT i, i % 97 FROM s";
+    const int status =
+        scenario == "reduced-table"
+            ? tessil::host::tableCommand({"-", "--reduce"}, {std::cin, out, diagnostics}, library)
+            : tessil::host::queryCommand({"--sqlite", ":memory:", "--sql", rows, "--reduce"}, {std::cin, out, diagnostics},
+                                         library);
+    std::cout << status << '\n' << out.str() << diagnostics.str();
+    return 0;
+  }
   if (scenario == "stream" || scenario == "table") {
     std::ostringstream out, diagnostics;
     const std::string library = std::string(TESSIL_BINARY_DIR) + "/lib/libtessil.so";

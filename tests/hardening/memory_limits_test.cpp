@@ -145,5 +145,19 @@ TEST(MemoryLimits, EndlessInputAndLargePicturesEndInTheirErrorsWithinTheMemoryLe
   EXPECT_EQ(folder.entries(), std::vector<std::string>{"title.script"});
 }
 
+// Two million rows reduced to the plot's pixel columns, from a pipe and from a query, in a
+// process with 32 MiB to spare: each is drawn, as memory does not grow with the rows.
+TEST(MemoryLimits, ReducedTablesAndQueriesOfMillionsOfRowsDrawWithinTheMemoryLeft) {
+  if (!testing::canLimitAddressSpace()) GTEST_SKIP() << "an address-space limit cannot be set under the sanitizers";
+  constexpr std::size_t kSpare = 32 << 20;
+  const auto table = testing::runLimitedChild("reduced-table", kSpare, "",
+                                              "awk 'BEGIN { for (i = 0; i < 2000000; i++) print i \",\" i % 97 }'");
+  ASSERT_TRUE(table.exitedNormally) << table.output;
+  EXPECT_EQ(table.output, "0\nmaxX=1999999\nminX=0\nmaxY=106\nminY=0\n");
+  const auto query = testing::runLimitedChild("reduced-query", kSpare);
+  ASSERT_TRUE(query.exitedNormally) << query.output;
+  EXPECT_EQ(query.output, "0\nmaxX=1999.999\nminX=0\nmaxY=106\nminY=0\n");
+}
+
 }  // namespace
 }  // namespace tessil::control

@@ -104,6 +104,19 @@ TEST(RegistryCommands, ARegistryThatIsNoFileIsNamedWithWhatIsWrong) {
       EXPECT_EQ(drawing.err, "curvetta table: " + c.err + "\n") << c.what;
     }
   }
+  // A registry its user may not read: as nobody when the test runs as root, who reads all.
+  for (const char* name : {"registry.json", "registry.json.lock"}) fs::remove_all(bench.folder.path() / name);
+  std::ofstream(bench.registry) << "{}\n";
+  fs::permissions(bench.registry, fs::perms::none);
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown(bench.folder.path().c_str(), 65534, 65534), 0);
+  }
+  const std::string asUser = root ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+  const auto unreadable = bench.shell(asUser + "$C table p.csv");
+  EXPECT_EQ(unreadable.status, 1);
+  EXPECT_EQ(unreadable.err,
+            "curvetta table: error 70: The registry " + bench.registry + " cannot be read: Permission denied\n");
 }
 
 TEST(RegistryCommands, RegisterSaysItIsWaitingForAHeldLockAndGivesUpInBoundedTime) {
