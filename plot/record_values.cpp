@@ -1,6 +1,8 @@
 // Reading a record's x and y with the runtime's conversions.
 #include "plot/record_values.h"
 
+#include "platform/runtime/checked_arithmetic.h"
+
 namespace tessil::plot {
 
 double xOfField(const platform::Variant& field) {
@@ -9,10 +11,20 @@ double xOfField(const platform::Variant& field) {
   return platform::toDouble(platform::divide(field, platform::Variant::integer(kThousandths)));
 }
 
-double recordX(const platform::Recordset& records) { return xOfField(records.fields().item(0).value()); }
+double recordX(const platform::Recordset& records) {
+  const platform::Field field = records.fields().item(0);
+  // A Long or a Double divided by the 16-bit 1000 is their double quotient, checked as the
+  // variant division checks it.
+  double number = 0;
+  if (field.number(number)) return platform::fp::divide(number, kThousandths);
+  return xOfField(field.value());
+}
 
 double recordY(const platform::Recordset& records, int16_t col) {
-  return platform::toDouble(records.fields().item(col).value());
+  const platform::Field field = records.fields().item(col);
+  double number = 0;
+  if (field.number(number)) return number;
+  return platform::toDouble(field.value());
 }
 
 }  // namespace tessil::plot

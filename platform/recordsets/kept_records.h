@@ -68,6 +68,15 @@ class KeptRecords {
   void append(const KeptRow& row);
   /// Field `ordinal` of row `row`.
   Variant value(std::size_t row, int16_t ordinal) const;
+  /// True, with its value, when that field is an integer or a real: the double its variant
+  /// (a Long or a Double) converts to.
+  bool number(std::size_t row, int16_t ordinal, double& number) const {
+    const KeptValue& kept = slot(row * static_cast<std::size_t>(fieldCount_) + static_cast<std::size_t>(ordinal));
+    if (kept.kind == KeptValue::Kind::Integer) number = static_cast<double>(kept.integer);
+    else if (kept.kind == KeptValue::Kind::Real) number = kept.real;
+    else return false;
+    return true;
+  }
   void clear();
 
  private:

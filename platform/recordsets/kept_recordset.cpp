@@ -57,4 +57,9 @@ Variant KeptRecordset::currentValue(int16_t ordinal) const {
   return records_.value(position_, ordinal);
 }
 
+bool KeptRecordset::currentNumber(int16_t ordinal, double& number) const {
+  if (pastEnd_) return false;
+  return records_.number(position_, ordinal, number);
+}
+
 }  // namespace tessil::platform

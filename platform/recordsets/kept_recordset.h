@@ -36,6 +36,7 @@ class KeptRecordset : public Recordset {
 
   int16_t fieldCount() const override { return records_.fieldCount(); }
   Variant currentValue(int16_t ordinal) const override;
+  bool currentNumber(int16_t ordinal, double& number) const override;
 
   KeptRecords records_;
 

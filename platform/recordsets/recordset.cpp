@@ -7,6 +7,8 @@ namespace tessil::platform {
 
 Variant Field::value() const { return records_->currentValue(ordinal_); }
 
+bool Field::number(double& number) const { return records_->currentNumber(ordinal_, number); }
+
 std::string Field::name() const { return records_->fieldName(ordinal_); }
 
 int16_t Fields::count() const { return records_->fieldCount(); }

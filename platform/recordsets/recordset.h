@@ -18,6 +18,10 @@ class Field {
  public:
   /// The field's value in the current record; error 3021 when there is no current record.
   Variant value() const;
+  /// True, with the value in `number`, when the field's value in the current record is a
+  /// Long or a Double that the source can give without making its variant; false for any
+  /// other value, or no current record (value() then says what it is).
+  bool number(double& number) const;
   /// The field's name as its source gives it (a column name or alias); empty when the
   /// source names no fields.
   std::string name() const;
@@ -74,6 +78,8 @@ class Recordset : public Object {
   virtual Variant currentValue(int16_t ordinal) const = 0;
   /// The name of field `ordinal` (already checked against fieldCount).
   virtual std::string fieldName(int16_t) const { return {}; }
+  /// Field `ordinal` (already checked) of the current record as Field::number gives it.
+  virtual bool currentNumber(int16_t, double&) const { return false; }
 };
 
 using RecordsetRef = std::shared_ptr<Recordset>;
