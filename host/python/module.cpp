@@ -35,7 +35,14 @@ py::object callMember(PythonControl& control, const std::string& name, const py:
   std::vector<platform::VariantValue> layout;
   layout.reserve(owned.size());
   for (const auto& value : owned) layout.push_back(value.get());
-  return resultOf(control.call(name, layout));
+  tessil::platform::Variant result;
+  {
+    // Other Python threads run while the control draws or a query runs; the arguments stay
+    // alive in the caller's tuple, and the control answers only on this thread anyway.
+    py::gil_scoped_release released;
+    result = control.call(name, layout);
+  }
+  return resultOf(result);
 }
 
 // The picture formats by name: the painter's, and the BMP of the whole control.
