@@ -348,4 +348,8 @@ void Chart::onRefresh(std::function<void(PixelRect)> handler) { impl().refreshHa
 
 void Chart::showIn(ChartView* view) { impl().viewBox.view = view; }
 
+CurvettaInterface& Chart::curvetta() const {
+  return embedding::translateErrors([&]() -> CurvettaInterface& { return impl().control->curvetta(); });
+}
+
 }  // namespace tessil

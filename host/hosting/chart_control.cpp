@@ -20,6 +20,8 @@ struct ChartControl::Hosted {
       : control(createCurvetta(library, used), site) {}
   Hosted(platform::CreatedObject created, platform::ControlSite* site) : control(std::move(created), site) {}
   platform::HostedControl control;
+  // After the control, so it is released before the control's library can go.
+  platform::InterfacePtr<CurvettaInterface> curvetta;
 };
 
 ChartControl::ChartControl(const std::string& library, std::string* used)
@@ -43,6 +45,15 @@ void ChartControl::showIn(ControlView& view) {
   site_->surface = &tree.grafico();
   site_->view = &view;
   view.attach(tree);
+}
+
+CurvettaInterface& ChartControl::curvetta() const {
+  if (!hosted_->curvetta) {
+    hosted_->curvetta = hosted_->control.query<CurvettaInterface>();
+    if (!hosted_->curvetta)
+      platform::raiseError(platform::ErrorNumber::ObjectDoesNotSupportMember, "The control offers no dual interface");
+  }
+  return *hosted_->curvetta;
 }
 
 control::Curvetta& ChartControl::elementTree() const {

@@ -11,6 +11,7 @@
 #include "host/hosting/control_view.h"
 #include "platform/component/host/object_creation.h"
 #include "platform/runtime/variant.h"
+#include "tessil/curvetta.h"
 
 namespace tessil::host {
 
@@ -43,6 +44,9 @@ class ChartControl {
 
   /// The control's element tree as it stands, for painting the whole control.
   control::Curvetta& elementTree() const;
+
+  /// The control's dual interface `_Curvetta`, held as long as this object.
+  CurvettaInterface& curvetta() const;
 
  private:
   class Site;

@@ -14,6 +14,8 @@
 
 namespace tessil {
 
+class CurvettaInterface;
+
 /// An RGB colour, each channel 0 to 255.
 struct Color {
   /// The red channel.
@@ -213,6 +215,12 @@ class TESSIL_API Chart {
   /// Shows the chart in `view` from now on (null: in none); `view` must outlive the chart or
   /// be removed first. Without a view, the warning box is written to standard error.
   void showIn(ChartView* view);
+
+  /// The late-bound door to the same control: its dual interface `_Curvetta` (include
+  /// <tessil/curvetta.h> to use it), for calls by dispatch identifier or name through
+  /// invoke, or through the dual entries. The chart holds the reference for its life: do
+  /// not release it. A view hears of calls made this way only through refreshes.
+  CurvettaInterface& curvetta() const;
 
  private:
   struct Impl;

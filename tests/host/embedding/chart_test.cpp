@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/hosting/library_registration.h"
+#include "tessil/curvetta.h"
 #include "tests/support/bmp_reader.h"
 #include "tests/support/temporary_folder.h"
 #include "tests/support/test_databases.h"
@@ -169,6 +170,32 @@ TEST(Chart, ErrorsCarryNumberAndDescription) {
   EXPECT_EQ(errorOf([&] { (void)chart.extents(); }).first, 91);
   EXPECT_EQ(moved.extents(), (Extents{}));
   EXPECT_EQ(errorOf([] { Chart{Library{"/nonexistent/libtessil.so"}}; }).first, 429);
+}
+
+// The late-bound door reaches the same control: by name through invoke, and by the dual
+// entries.
+TEST(Chart, TheDualInterfaceIsTheSameControl) {
+  Chart chart{kLibrary};
+  chart.drawLinear(std::vector<double>{0, 10, 20}, std::vector<double>{0, 5, 2});
+  CurvettaInterface& control = chart.curvetta();
+  const char16_t* name = u"getMaxY";
+  platform::DispatchId id = 0;
+  ASSERT_EQ(control.getIdsOfNames(platform::kNullGuid, &name, 1, 0, &id), platform::status::kOk);
+  platform::VariantValue result{};
+  platform::DispatchParameters none{nullptr, nullptr, 0, 0};
+  ASSERT_EQ(control.invoke(id, platform::kNullGuid, 0, platform::invoke_flag::kMethod, &none, &result, nullptr, nullptr),
+            platform::status::kOk);
+  EXPECT_EQ(result.real, 15);
+  // A table through the dual entry: the chart's extents follow.
+  const platform::ArrayDimension dimensions[] = {{2, 1}, {2, 1}};
+  platform::ArrayValue* tabla = platform::createDoubleArray(dimensions, 2);
+  const double points[] = {1, 2, 3, 4};
+  std::copy(points, points + 4, static_cast<double*>(tabla->data));
+  int16_t col = 1;
+  platform::VariantValue drawn{};
+  EXPECT_EQ(control.drawLinear(&tabla, &col, &drawn), platform::status::kOk);
+  platform::destroyArray(tabla);
+  EXPECT_EQ(chart.extents(), (Extents{3, 1, 14, 2}));
 }
 
 TEST(Chart, RefusesCallsFromAnotherThread) {
