@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
 
 #include "tests/host/program_run.h"
@@ -147,6 +148,14 @@ TEST(CurvettaProgram, EveryCommandPrintsItsVersionAndHelpAndTheManualAndCompleti
   std::ifstream manual(TESSIL_BINARY_DIR "/host/curvetta.1");
   ASSERT_TRUE(manual) << "the manual page was not made";
   std::string page((std::istreambuf_iterator<char>(manual)), {});
+  // A text line that starts with a dot is read as a request and vanishes from the page.
+  std::istringstream pageLines(page);
+  for (std::string line; std::getline(pageLines, line);) {
+    if (line.empty() || line[0] != '.') continue;
+    const std::string request = line.substr(1, line.find(' ') == std::string::npos ? std::string::npos : line.find(' ') - 1);
+    const std::set<std::string> kRequests{"\\\"", "TH", "SH", "SS", "TP", "B", "BI", "BR", "I", "IR", "RS", "RE", "br", "nf", "fi", "PP", "IP"};
+    EXPECT_TRUE(kRequests.count(request)) << "the manual has a text line read as a request: " << line;
+  }
   for (std::size_t at = 0; (at = page.find("\\-", at)) != std::string::npos;) page.erase(at, 1);
 
   for (const char* command : {"table", "polynomial", "query", "demo", "run", "register", "unregister", "info"}) {

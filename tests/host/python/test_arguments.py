@@ -181,3 +181,23 @@ def test_a_progid_that_is_not_registered_is_error_429():
     with pytest.raises(tessil.CannotCreateObject) as raised:
         tessil.Dispatch("tessil.Nothing")
     assert raised.value.number == 429
+
+
+def test_a_call_from_another_thread_is_refused_and_changes_nothing(control):
+    import threading
+
+    raised = []
+
+    def draw():
+        try:
+            control.drawLinear(TABLE, 0)
+        except tessil.Error as error:
+            raised.append(error)
+
+    other = threading.Thread(target=draw)
+    other.start()
+    other.join()
+    assert len(raised) == 1 and "thread" in raised[0].description
+    assert extents(control) == (0.0, 0.0, 0.0, 0.0)
+    control.drawLinear(TABLE, 0)
+    assert extents(control) == TABLE_EXTENTS
