@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
+#include <charconv>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -42,12 +43,15 @@ bool readCsv(const std::string& path, int col, std::vector<double>& x, std::vect
     std::string field;
     bool numbers = true;
     while (std::getline(row, field, ',')) {
-      try {
-        std::size_t used = 0;
-        fields.push_back(std::stod(field, &used));
-      } catch (const std::exception&) {
-        numbers = false;
-      }
+      // from_chars reads '.' whatever the user's locale (Qt sets it from the environment).
+      const auto first = field.find_first_not_of(" \t\r\"");
+      const auto last = field.find_last_not_of(" \t\r\"");
+      double value = 0;
+      const char* begin = field.data() + (first == std::string::npos ? field.size() : first);
+      const char* end = field.data() + (last == std::string::npos ? field.size() : last + 1);
+      const auto [stop, error] = std::from_chars(begin, end, value);
+      numbers = numbers && begin != end && error == std::errc() && stop == end;
+      fields.push_back(value);
     }
     if (!numbers || static_cast<int>(fields.size()) <= col) continue;
     x.push_back(fields[0]);

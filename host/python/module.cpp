@@ -137,19 +137,24 @@ PYBIND11_MODULE(_tessil, module) {
           py::arg("path"), py::arg("format"), py::arg("scale") = 1,
           "Writes the whole control to a png, svg, pdf or bmp file, replacing it atomically.");
 
-  py::class_<PythonArray>(module, "Array")
+  py::class_<PythonArray>(module, "Array",
+                          "An array of doubles in the layout the control reads, made once from nested sequences\n"
+                          "or a buffer (numpy arrays): the outer index is the first subscript. lbound is one lower\n"
+                          "bound for every dimension or one per dimension (default 1). Passed to a member, it\n"
+                          "crosses without another copy, for any number of calls.")
       .def(py::init([](const py::object& values, const py::object& lbound) {
              return PythonArray(values, lowerBoundsOf(lbound));
            }),
            py::arg("values"), py::arg("lbound") = py::none())
-      .def_property_readonly("shape", &PythonArray::shape)
-      .def_property_readonly("lbound", &PythonArray::lowerBounds)
-      .def("tolist", &PythonArray::toList)
+      .def_property_readonly("shape", &PythonArray::shape, "The number of elements of each dimension, the first first.")
+      .def_property_readonly("lbound", &PythonArray::lowerBounds, "The lower bound of each dimension.")
+      .def("tolist", &PythonArray::toList, "The elements as nested lists, the outer list the first subscript.")
       .def("__repr__", [](const PythonArray& array) {
         return "tessil.Array(" + py::repr(array.toList()).cast<std::string>() +
                ", lbound=" + py::repr(array.lowerBounds()).cast<std::string>() + ")";
       });
-  module.def("point_table", &PythonArray::pointTable, py::arg("x"), py::arg("y"));
+  module.def("point_table", &PythonArray::pointTable, py::arg("x"), py::arg("y"),
+             "The table drawLinear reads from x and y (one copy): subscript 1 is x, 2 is y, points from 1.");
 
   py::class_<PythonObject>(module, "Object", "An object of the control's platform, such as a recordset.");
   py::class_<SqliteQuery, PythonObject>(module, "SqliteQuery",
@@ -167,7 +172,7 @@ PYBIND11_MODULE(_tessil, module) {
         if (!color) throw py::value_error("not a colour: '" + text + "' (a name such as 'navy', or '#RRGGBB')");
         return static_cast<int32_t>(*color);
       },
-      py::arg("text"));
+      py::arg("text"), "The colour value of a name ('navy'), '#RRGGBB' or a decimal colour value.");
   module.def("recordset_of_cursor", [](const py::object& cursor) { return PythonObject(recordsetOfCursor(cursor)); },
-             py::arg("cursor"));
+             py::arg("cursor"), "The recordset a DB-API cursor's rows make, as drawFromRecordset receives it.");
 }

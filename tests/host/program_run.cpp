@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -74,5 +75,31 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
 }
 
 std::string curvettaProgram() { return std::string(TESSIL_BINARY_DIR) + "/bin/curvetta"; }
+
+CurvettaCopy::CurvettaCopy() {
+  namespace fs = std::filesystem;
+  std::string pattern = (fs::temp_directory_path() / "tessil-program.XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  folder_ = pattern;
+  const fs::path root(folder_), build(TESSIL_BINARY_DIR);
+  fs::create_directories(root / "bin");
+  fs::create_directories(root / "lib");
+  fs::copy_file(build / "bin" / "curvetta", root / "bin" / "curvetta");
+  // Links are copied as links, so the library keeps the names it is registered and found by.
+  for (const auto& entry : fs::directory_iterator(build / "lib")) {
+    if (entry.path().filename().string().find(".so") == std::string::npos) continue;
+    fs::copy(entry.path(), root / "lib" / entry.path().filename(), fs::copy_options::copy_symlinks);
+  }
+  const auto open = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                    fs::perms::others_exec;
+  for (const auto& folder : {root, root / "bin", root / "lib"}) fs::permissions(folder, open);
+}
+
+CurvettaCopy::~CurvettaCopy() {
+  std::error_code ignored;
+  std::filesystem::remove_all(folder_, ignored);
+}
+
+std::string CurvettaCopy::program() const { return folder_ + "/bin/curvetta"; }
 
 }  // namespace tessil::testing

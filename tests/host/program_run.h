@@ -29,4 +29,21 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
 /// build/bin/curvetta.
 std::string curvettaProgram();
 
+/// A copy of build/bin/curvetta with the build's shared libraries beside it, in a folder every
+/// user may read and run from. A test that runs the program as another user cannot count on
+/// that user reaching the build tree (a checkout under a private home folder, for one).
+class CurvettaCopy {
+ public:
+  CurvettaCopy();
+  ~CurvettaCopy();
+  CurvettaCopy(const CurvettaCopy&) = delete;
+  CurvettaCopy& operator=(const CurvettaCopy&) = delete;
+
+  /// The copied program; its libraries are in ../lib beside it, where it looks for them.
+  std::string program() const;
+
+ private:
+  std::string folder_;
+};
+
 }  // namespace tessil::testing

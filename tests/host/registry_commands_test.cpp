@@ -113,7 +113,8 @@ TEST(RegistryCommands, ARegistryThatIsNoFileIsNamedWithWhatIsWrong) {
     ASSERT_EQ(::chown(bench.folder.path().c_str(), 65534, 65534), 0);
   }
   const std::string asUser = root ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
-  const auto unreadable = bench.shell(asUser + "$C table p.csv");
+  const CurvettaCopy copy;  // nobody may not reach the build tree
+  const auto unreadable = bench.shell(asUser + copy.program() + " table p.csv");
   EXPECT_EQ(unreadable.status, 1);
   EXPECT_EQ(unreadable.err,
             "curvetta table: error 70: The registry " + bench.registry + " cannot be read: Permission denied\n");

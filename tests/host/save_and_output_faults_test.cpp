@@ -33,6 +33,7 @@ std::string failureUnless(bool ok, const std::string& why) { return ok ? std::st
 // prefix that runs a command as an unprivileged user.
 struct Workbench {
   TemporaryFolder folder;
+  CurvettaCopy copy;
   ProgramSettings settings;
   std::string bitmap, png;
 
@@ -40,7 +41,8 @@ struct Workbench {
     std::ofstream(folder.file("p.csv")) << kPoints;
     settings.folder = folder.path().string();
     settings.environment["TESSIL_REGISTRY"] = folder.file("registry.json");
-    settings.environment["C"] = curvettaProgram();
+    // The copy, not the build's own program: nobody may not reach the build tree.
+    settings.environment["C"] = copy.program();
     // Root may write any file: the protected-file cases run as nobody then, in a folder
     // nobody may write, so that only the file's own mode stands in the way.
     if (::geteuid() == 0) {
