@@ -42,27 +42,29 @@ BENCHMARK_CAPTURE(PictureOfTheChart, png_scale2, host::PictureFormat::Png, 2)->U
 BENCHMARK_CAPTURE(PictureOfTheChart, svg, host::PictureFormat::Svg, 1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(PictureOfTheChart, pdf, host::PictureFormat::Pdf, 1)->Unit(benchmark::kMillisecond);
 
-// The painted pixels encoded with each filter and zlib level (the snapshot uses Up, 1).
+// The painted pixels (241 colours, so written with a palette) encoded with each palette
+// filter and zlib level (the snapshot uses Up, 1).
 void PngSettings(benchmark::State& state) {
   Chart chart;
   host::ControlPainter painter(std::nullopt);
   const host::PictureSize size = painter.pictureSize(chart.control, 1);
   std::vector<uint32_t> pixels(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height));
   painter.paintArgb(chart.control, 1, pixels.data(), size.width, size.height, size.width * 4);
-  const host::PngSettings settings{static_cast<int>(state.range(0)), static_cast<int>(state.range(1))};
+  const host::PngSettings settings{static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+                                   static_cast<int>(state.range(2))};
   std::size_t bytes = 0;
   for (auto _ : state) bytes = host::encodePng(pixels.data(), size.width, size.height, size.width * 4, settings).size();
   state.counters["bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(PngSettings)
-    ->ArgNames({"filter", "level"})
-    ->Args({PNG_FILTER_NONE, 1})
-    ->Args({PNG_FILTER_SUB, 1})
-    ->Args({PNG_FILTER_UP, 1})
-    ->Args({PNG_FILTER_PAETH, 1})
-    ->Args({PNG_ALL_FILTERS, 1})
-    ->Args({PNG_FILTER_UP, 6})
-    ->Args({PNG_ALL_FILTERS, 6})
+    ->ArgNames({"filter", "level", "palette_filter"})
+    ->Args({PNG_FILTER_UP, 1, PNG_FILTER_NONE})
+    ->Args({PNG_FILTER_UP, 1, PNG_FILTER_SUB})
+    ->Args({PNG_FILTER_UP, 1, PNG_FILTER_UP})
+    ->Args({PNG_FILTER_UP, 1, PNG_FILTER_PAETH})
+    ->Args({PNG_FILTER_UP, 1, PNG_ALL_FILTERS})
+    ->Args({PNG_FILTER_UP, 6, PNG_FILTER_UP})
+    ->Args({PNG_FILTER_UP, 6, PNG_ALL_FILTERS})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,4 +1,6 @@
 // The curvetta command.
+#include <malloc.h>
+
 #include <charconv>
 #include <chrono>
 #include <fstream>
@@ -206,6 +208,12 @@ int dispatchCommand(int argc, char** argv, std::ostream& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A chart command allocates and frees a few buffers of hundreds of kilobytes (the table,
+  // the display list, bitmaps, the picture). Served by mmap, each is handed back to the
+  // kernel when freed and faulted in page by page when the next one is made; kept in the
+  // heap, freed memory is reused. A quarter of a snapshot's page faults go this way.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
   std::ios::sync_with_stdio(false);
   tessil::host::holdStandardDescriptors();
   tessil::host::DescriptorBuffer standardOutput;

@@ -10,18 +10,22 @@
 
 namespace tessil::host {
 
-/// How the rows are compressed: a libpng filter (PNG_FILTER_UP...) and a zlib level.
+/// How the rows are compressed: a libpng filter (PNG_FILTER_UP...) for RGB rows and one
+/// for palette rows (an image of 256 colours or fewer is written with a palette), and a
+/// zlib level.
 struct PngSettings {
   int filter;
   int level;
+  int paletteFilter = 0x20;
 };
 
 /// What charts are written with: flat colours and thin lines compress almost as well with
 /// the Up filter at zlib's fastest level as with every filter at the default level, in a
-/// third of the time (bench_painting measures the choices).
+/// third of the time, as RGB and with a palette alike (bench_painting measures the choices).
 inline constexpr PngSettings kChartPngSettings{0x20 /* PNG_FILTER_UP */, 1};
 
-/// The image as a PNG file: 8-bit RGB, not interlaced. Error 7 when memory runs out.
+/// The image as a PNG file, not interlaced: 8-bit indices into a palette when it has 256
+/// colours or fewer, 8-bit RGB otherwise. Error 7 when memory runs out.
 std::vector<uint8_t> encodePng(const platform::Bitmap& image);
 /// The same for opaque pixels as 0xXXRRGGBB words (cairo's RGB24 and ARGB32), rows `stride`
 /// bytes apart.

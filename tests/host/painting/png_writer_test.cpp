@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "tests/support/error_of.h"
@@ -49,6 +50,36 @@ TEST_P(PngRoundTrip, ComesBackPixelForPixel) {
 INSTANTIATE_TEST_SUITE_P(AwkwardSizes, PngRoundTrip,
                          ::testing::Values(std::pair{1, 1}, std::pair{1, 2}, std::pair{2, 1}, std::pair{7, 1},
                                            std::pair{1, 7}, std::pair{301, 301}, std::pair{433, 314}));
+
+// An image of 256 colours or fewer is written with a palette, one of more as RGB; both come
+// back pixel for pixel either side of the boundary, from flat runs and from every pixel new.
+TEST(PngWriter, PaletteUpTo256ColoursAndRgbBeyondComeBackPixelForPixel) {
+  struct Case {
+    int32_t width, height, colours;
+    uint8_t colourType;  // IHDR: 3 palette, 2 RGB
+  };
+  for (const Case c : {Case{1, 1, 1, 3}, Case{40, 30, 2, 3}, Case{16, 16, 256, 3}, Case{257, 1, 257, 2},
+                       Case{300, 200, 256, 3}, Case{300, 200, 257, 2}}) {
+    SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << ", " << c.colours << " colours");
+    Bitmap image(c.width, c.height, {0, 0, 0});
+    const int run = std::max(1, c.width * c.height / c.colours);
+    for (int32_t y = 0; y < c.height; ++y)
+      for (int32_t x = 0; x < c.width; ++x) {
+        // Every colour in runs, neighbours differing in one channel, as anti-aliased edges do.
+        const int n = std::min((y * c.width + x) / run, c.colours - 1);
+        image.setPixel(x, y, {static_cast<uint8_t>(n % 256), static_cast<uint8_t>(n / 256 * 97), 200});
+      }
+    const auto bytes = encodePng(image);
+    ASSERT_GT(bytes.size(), 25u);
+    EXPECT_EQ(bytes[25], c.colourType);
+    const auto decoded = testing::decodeImage(bytes);
+    ASSERT_TRUE(decoded);
+    int mismatches = 0;
+    for (int32_t y = 0; y < c.height; ++y)
+      for (int32_t x = 0; x < c.width; ++x) mismatches += decoded->at(x, y) != image.pixel(x, y);
+    EXPECT_EQ(mismatches, 0);
+  }
+}
 
 TEST(PngWriter, FailuresAreTheRuntimesFileErrorsAndLeaveNoFile) {
   testing::TemporaryFolder folder;
