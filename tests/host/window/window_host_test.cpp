@@ -256,9 +256,14 @@ TEST_F(WindowHosting, ScreenshotMatchesThePngSnapshot) {
   // Drawn after the last update: what shows came through the refreshes alone.
   testing::drawPolyline(control, testing::zigzag(control, 40), 0x800000);
   window.sync();
-  // Each push strokes the segments drawn since the last one: a pixel at a joint between two
-  // pushes may be shaded darker than one stroke shades it, which the update below puts right.
-  EXPECT_TRUE(sameImage(screenshot(tool, window.window()), snapshotFromPng(), "window-after-draw", {2, 39, 64}));
+  // Each push strokes the segments drawn since the last one: the pixels two strokes share at
+  // a joint between two pushes are shaded twice, which the update below puts right. How many
+  // joints fall between pushes depends on how fast the segments come (every one of the 39 in
+  // a slow build); the two anti-aliased strokes share up to four pixels there, and shading a
+  // pixel twice moves it at most a quarter of the way from background to curve (64 levels).
+  constexpr int kJoints = 39, kSharedPixelsAtAJoint = 4;
+  EXPECT_TRUE(sameImage(screenshot(tool, window.window()), snapshotFromPng(), "window-after-draw",
+                        {2, kJoints * kSharedPixelsAtAJoint, 64}));
   window.update();
   EXPECT_TRUE(sameImage(screenshot(tool, window.window()), snapshotFromPng(), "window-after-update"));
   EXPECT_EQ(errors.str(), "");
