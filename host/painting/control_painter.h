@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "control/curvetta_control.h"
-#include "host/painting/cairo_fonts.h"
+#include "host/painting/text/cairo_fonts.h"
 #include "host/hosting/control_pictures.h"
 #include "host/hosting/picture_format.h"
 #include "platform/elements/bitmap.h"

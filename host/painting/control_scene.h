@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "control/curvetta_control.h"
-#include "host/painting/cairo_fonts.h"
-#include "host/painting/pixel_rect.h"
+#include "host/painting/text/cairo_fonts.h"
+#include "host/painting/text/pixel_rect.h"
 #include "platform/elements/display_list.h"
 #include "platform/elements/element.h"
 #include "platform/elements/segment_clipping.h"

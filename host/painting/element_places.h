@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "control/curvetta_control.h"
-#include "host/painting/pixel_rect.h"
+#include "host/painting/text/pixel_rect.h"
 
 namespace tessil::host {
 

@@ -11,7 +11,7 @@
 
 #include "host/painting/control_painter.h"
 #include "host/painting/element_places.h"
-#include "host/painting/text_painter.h"
+#include "host/painting/text/text_painter.h"
 #include "host/window/x11_display.h"
 #include "host/window/x11_image.h"
 #include "host/window/x11_message_box.h"

@@ -1,5 +1,5 @@
 // The font-match cache: reading, validating against time stamps, rewriting.
-#include "host/painting/font_resolver.h"
+#include "host/painting/text/font_resolver.h"
 
 #include <sys/stat.h>
 

@@ -1,5 +1,5 @@
 // FreeType faces, the glyph cache and the blending of glyph coverage.
-#include "host/painting/text_painter.h"
+#include "host/painting/text/text_painter.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/painting/font_matcher.h"
+#include "host/painting/text/font_matcher.h"
 #include "platform/runtime/runtime_error.h"
 
 namespace tessil::host {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/painting/font_matcher.h"
+#include "host/painting/text/font_matcher.h"
 #include "platform/elements/font.h"
 
 namespace tessil::host {

@@ -1,7 +1,7 @@
 // Where a label's text is painted: whole, near its label, inside the room the label has.
 #pragma once
 
-#include "host/painting/pixel_rect.h"
+#include "host/painting/text/pixel_rect.h"
 #include "platform/elements/label.h"
 
 namespace tessil::host {

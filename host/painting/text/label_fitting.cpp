@@ -1,5 +1,5 @@
 // The label rule: the natural place, moved into the room, shrunk when the room is too small.
-#include "host/painting/label_fitting.h"
+#include "host/painting/text/label_fitting.h"
 
 #include <algorithm>
 

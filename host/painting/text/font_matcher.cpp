@@ -1,5 +1,5 @@
 // The fontconfig queries behind FontMatcher.
-#include "host/painting/font_matcher.h"
+#include "host/painting/text/font_matcher.h"
 
 #include <fontconfig/fontconfig.h>
 

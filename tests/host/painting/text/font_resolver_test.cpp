@@ -1,5 +1,5 @@
 // The font-match cache: used while fontconfig's configuration is unchanged, asked again when not.
-#include "host/painting/font_resolver.h"
+#include "host/painting/text/font_resolver.h"
 
 #include <gtest/gtest.h>
 

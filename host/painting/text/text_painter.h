@@ -5,7 +5,7 @@
 #include <memory>
 #include <string_view>
 
-#include "host/painting/pixel_rect.h"
+#include "host/painting/text/pixel_rect.h"
 #include "platform/elements/bitmap.h"
 #include "platform/elements/font.h"
 #include "platform/elements/label.h"

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "host/painting/font_resolver.h"
-#include "host/painting/label_fitting.h"
+#include "host/painting/text/font_resolver.h"
+#include "host/painting/text/label_fitting.h"
 #include "platform/elements/font.h"
 
 namespace tessil::host {
