@@ -1,7 +1,7 @@
 // Creating the chart subcommands' control through the registry and calling it by name.
 #include "host/hosting/chart_control.h"
 
-#include "control/curvetta_elements.h"
+#include "host/hosting/element_tree.h"
 #include "host/hosting/library_registration.h"
 #include "host/hosting/view_site.h"
 #include "platform/component/host/hosted_control.h"
@@ -56,13 +56,6 @@ CurvettaInterface& ChartControl::curvetta() const {
   return *hosted_->curvetta;
 }
 
-control::Curvetta& ChartControl::elementTree() const {
-  const auto elements = hosted_->control.query<control::CurvettaElements>();
-  control::Curvetta* tree = elements ? elements->elementTree() : nullptr;
-  if (tree == nullptr)
-    platform::raiseError(platform::ErrorNumber::ObjectDoesNotSupportMember,
-                         "The control offers no element tree to paint");
-  return *tree;
-}
+control::Curvetta& ChartControl::elementTree() const { return elementTreeOf(hosted_->control, "to paint"); }
 
 }  // namespace tessil::host

@@ -1,8 +1,8 @@
 // Creating a Python program's control through the registry and calling it by name.
 #include "host/python/python_control.h"
 
-#include "control/curvetta_elements.h"
 #include "host/script/control_dump.h"
+#include "host/hosting/element_tree.h"
 #include "host/hosting/library_registration.h"
 #include "host/hosting/view_site.h"
 #include "host/painting/control_painter.h"
@@ -93,13 +93,6 @@ std::vector<uint8_t> PythonControl::bitmapPicture(int scale) {
   return platform::encodeBmp(sharedPainter().paint(elementTree(), scale));
 }
 
-control::Curvetta& PythonControl::elementTree() const {
-  const auto elements = control_.query<control::CurvettaElements>();
-  control::Curvetta* tree = elements ? elements->elementTree() : nullptr;
-  if (tree == nullptr)
-    platform::raiseError(platform::ErrorNumber::ObjectDoesNotSupportMember,
-                         "The control offers no element tree to dump or paint");
-  return *tree;
-}
+control::Curvetta& PythonControl::elementTree() const { return host::elementTreeOf(control_, "to dump or paint"); }
 
 }  // namespace tessil::python

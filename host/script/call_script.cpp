@@ -9,8 +9,8 @@
 #include <sstream>
 #include <vector>
 
-#include "control/curvetta_elements.h"
 #include "host/script/control_dump.h"
+#include "host/hosting/element_tree.h"
 #include "host/hosting/number_text.h"
 #include "host/hosting/painting_module.h"
 #include "host/hosting/picture_output.h"
@@ -207,14 +207,7 @@ class ScriptRunner {
 
   // The dump, the snapshot and a view read the element tree, which a control built with this
   // host offers.
-  control::Curvetta& elementTree() const {
-    const auto elements = control_.query<control::CurvettaElements>();
-    control::Curvetta* tree = elements ? elements->elementTree() : nullptr;
-    if (tree == nullptr)
-      platform::raiseError(platform::ErrorNumber::ObjectDoesNotSupportMember,
-                           "The control offers no element tree to dump");
-    return *tree;
-  }
+  control::Curvetta& elementTree() const { return elementTreeOf(control_, "to dump"); }
 
   void resize(const std::vector<std::string>& arguments) {
     if (arguments.size() != 2) throw MalformedLine("resize takes a width and a height in twips");
