@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "control/curvetta_control.h"
+#include "host/painting/polyline_simplification.h"
 #include "host/painting/text/cairo_fonts.h"
 #include "host/painting/text/pixel_rect.h"
 #include "platform/elements/display_list.h"
@@ -50,55 +51,6 @@ struct ControlScene {
   std::vector<SceneFill> fills;
   std::vector<SceneText> texts;
   ScenePlot plot;
-};
-
-/// Leaves out the points of a polyline that a renderer could not show: a point that lies
-/// within a sixteenth of a pixel (at scale 1) of the line the polyline is heading along,
-/// further along it, extends that line instead of starting a new one. A stroker's time
-/// grows with every point, and a table of 32,767 points over a few hundred pixels is mostly
-/// such points; the line drawn strays from every point by less than an eighth of a pixel,
-/// keeps every turn back and every spike, and ends on the true last point.
-class PolylineSimplifier {
- public:
-  static constexpr double kTolerance = platform::kTwipsPerPixel / 16;
-
-  /// A polyline starting at (x, y), which the caller has moved to.
-  void start(double x, double y) {
-    originX_ = x, originY_ = y;
-    pending_ = false;
-  }
-  /// The next point; `lineTo` gets the points that are kept, as they are decided.
-  template <typename LineTo>
-  void add(double x, double y, LineTo&& lineTo) {
-    if (pending_ && length_ >= kTolerance) {
-      const double qx = x - originX_, qy = y - originY_;
-      const double across = std::abs(directionX_ * qy - directionY_ * qx) / length_;
-      const double along = (directionX_ * qx + directionY_ * qy) / length_;
-      if (across < kTolerance && along >= pendingAlong_) {
-        pendingX_ = x, pendingY_ = y, pendingAlong_ = along;
-        return;
-      }
-      lineTo(pendingX_, pendingY_);
-      originX_ = pendingX_, originY_ = pendingY_;
-    }
-    // The first point at least the tolerance away from the origin sets the heading.
-    pendingX_ = x, pendingY_ = y, pending_ = true;
-    directionX_ = x - originX_, directionY_ = y - originY_;
-    length_ = std::hypot(directionX_, directionY_);
-    pendingAlong_ = length_;
-  }
-  /// Ends the polyline on its last point.
-  template <typename LineTo>
-  void finish(LineTo&& lineTo) {
-    if (pending_) lineTo(pendingX_, pendingY_);
-    pending_ = false;
-  }
-
- private:
-  double originX_ = 0, originY_ = 0;
-  double pendingX_ = 0, pendingY_ = 0, pendingAlong_ = 0;
-  double directionX_ = 0, directionY_ = 0, length_ = 0;
-  bool pending_ = false;
 };
 
 /// Walks the plot's curve as paths: `startPath(color)` before each run of segments of one

@@ -7,6 +7,9 @@
 
 namespace tessil::host {
 
+// The same runs as plot::RunReduction keeps of a stream of records, found by index: the
+// points are all in hand here, and copying each one as the run's candidate last point, as a
+// stream must, costs a picture a few per cent.
 std::vector<CurvePoint> reduceToColumns(const std::vector<CurvePoint>& points, double columnWidth) {
   if (points.size() <= 4 || !(columnWidth > 0)) return points;
   std::vector<CurvePoint> kept;

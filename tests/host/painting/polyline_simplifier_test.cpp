@@ -1,5 +1,5 @@
 // The curve's points a renderer could not show are left out, and no point strays further.
-#include "host/painting/control_scene.h"
+#include "host/painting/polyline_simplification.h"
 
 #include <gtest/gtest.h>
 
