@@ -146,6 +146,8 @@ class ReducedDraw : public ::testing::Test {
 struct Shape {
   const char* name;
   std::vector<Row> (*rows)(int n);
+  // How many times the curve passes through a column at most; 0 for no bound.
+  int passes = 1;
 };
 
 const Shape kShapes[] = {
@@ -165,7 +167,7 @@ const Shape kShapes[] = {
        std::mt19937 random(11);
        for (int i = 0; i < n; ++i) rows.push_back({static_cast<int64_t>(random() % 100000), (random() % 2001) / 10.0 - 100});
        return rows;
-     }},
+     }, 0},
     {"duplicate x", [](int n) {
        std::vector<Row> rows;
        for (int i = 0; i < n; ++i) rows.push_back({int64_t{i / 7} * 500, double((i * 31) % 17)});
@@ -176,6 +178,18 @@ const Shape kShapes[] = {
        for (int i = 0; i < n; ++i) rows.push_back({int64_t{i} * 1000, 4.25});
        return rows;
      }},
+    // Up, back down a quarter and up again: the right half's columns are passed three
+    // times, so their records are not consecutive, yet each pass through one is a run
+    // with its lowest and highest inside.
+    {"there and back", [](int n) {
+       std::vector<Row> rows;
+       std::mt19937 random(5);
+       for (int i = 0; i < n; ++i) {
+         const int64_t x = i < n / 2 ? i : i < 3 * n / 4 ? n - i : i - n / 2;
+         rows.push_back({x * 1000, std::sin(i / 500.0) * 30 + (random() % 1000) / 50.0});
+       }
+       return rows;
+     }, 3},
     {"a spike in one column", [](int n) {
        std::vector<Row> rows;
        for (int i = 0; i < n; ++i) rows.push_back({int64_t{i} * 10, i == n / 2 ? 1e4 : (i % 2) * 0.5});
@@ -195,9 +209,10 @@ TEST_F(ReducedDraw, EveryShapeAndSizeFromSqliteDrawsTheSamePixelsLabelsAndExtent
         options.reducer = std::move(reducer);
         return std::make_shared<platform::SqliteRecordset>(path, "SELECT x, y FROM t ORDER BY n", options);
       });
-      // A surface 368 pixels wide keeps at most four records a column, and a few beyond its edges.
-      if (std::string(shape.name) != "unsorted") {
-        EXPECT_LE(kept, 4u * 370) << shape.name << " " << n;
+      // A surface 368 pixels wide keeps at most four records a column for each pass through
+      // it, and a few beyond its edges.
+      if (shape.passes > 0) {
+        EXPECT_LE(kept, 4u * 370 * static_cast<unsigned>(shape.passes)) << shape.name << " " << n;
       }
     }
   }
@@ -308,13 +323,26 @@ TEST_F(ReducedDraw, TheServerReducesInThreeRoundTripsAndKeepsTheErrorsOfTheWhole
   EXPECT_EQ(records.roundTrips(), 3u);
   EXPECT_LE(records.keptRecords().size(), 4u * 370);
 
-  rows[777].y.reset();
-  serverTable(session, session.schema() + ".holed", rows, "double precision");
-  compare("a NULL y", [&](platform::RowReducerRef reducer) {
-    platform::PostgresOptions settings;
-    settings.reducer = std::move(reducer);
-    return std::make_shared<platform::PostgresRecordset>(*server, "SELECT x, y FROM " + session.schema() + ".holed ORDER BY n", settings);
-  });
+  // Records whose columns come again are reduced by runs in SQL, in the same three trips.
+  const Shape& thereAndBack = kShapes[5];
+  serverTable(session, session.schema() + ".back", thereAndBack.rows(20000), "double precision");
+  platform::PostgresRecordset back(*server, "SELECT x, y FROM " + session.schema() + ".back ORDER BY n", options);
+  EXPECT_EQ(back.roundTrips(), 3u);
+
+  std::vector<Row> holed = rows;
+  holed[777].y.reset();
+  std::vector<Row> edges = rows;
+  for (const std::size_t i : {0, 1, 2}) edges[i].y.reset();
+  int tables = 0;
+  for (const auto& [what, table] : {std::pair{"a NULL y", &holed}, std::pair{"NULL y in the first three records", &edges}}) {
+    const std::string name = session.schema() + ".holed" + std::to_string(tables++);
+    serverTable(session, name, *table, "double precision");
+    compare(what, [&](platform::RowReducerRef reducer) {
+      platform::PostgresOptions settings;
+      settings.reducer = std::move(reducer);
+      return std::make_shared<platform::PostgresRecordset>(*server, "SELECT x, y FROM " + name + " ORDER BY n", settings);
+    });
+  }
 }
 
 }  // namespace
