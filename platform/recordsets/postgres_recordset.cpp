@@ -338,6 +338,21 @@ std::optional<std::string> PostgresRecordset::columnsSql(const std::string& sql,
   const std::string lowX = doubleConstant(formula->lowX);
   const std::string width = doubleConstant(formula->pixelWidth);
   const std::string t = "((" + x + " - " + lowX + ") * " + doubleConstant(formula->scaleX) + ")";
+  const std::string clamped = "least(" + width + ", greatest('-1'::float8, floor(" + t + "::float4::float8 / " +
+                              doubleConstant(formula->unitsPerPixel) + ")))";
+  // An integer x, below 2^63 and divided by at least 1, is within 1e19 of a lowX below 1e16,
+  // and differs from it by 0 or by more than 1e-22 (as doubles, for a divisor up to 1e6).
+  // With scaleX in these bounds, t is then 0 or between 1e-42 and 1e37 in magnitude, where
+  // the server's arithmetic and its cast to real neither raise nor differ from the rules
+  // below, so only NULLs need a test of their own.
+  const bool integerX = xType == kInt2Oid || xType == kInt4Oid || xType == kInt8Oid;
+  const double scale = std::fabs(formula->scaleX);
+  if (integerX && formula->xDivisor >= 1 && formula->xDivisor <= 1e6 && std::fabs(formula->lowX) <= 1e16 &&
+      scale >= 1e-20 && scale <= 1e18) {
+    const std::string column =
+        "CASE WHEN q." + quotedName(fieldNames_[0]) + " IS NULL OR (" + y + ") IS NULL THEN NULL ELSE " + clamped + " END";
+    return y + " AS tessil_y, " + column + " AS tessil_c FROM (" + sql + "\n) AS q";
+  }
   // The column as PixelColumns works it out. The outer CASE keeps t from being computed
   // where the server would raise instead of giving infinity. A t that single precision
   // cannot hold makes the draw fail on that row, which is therefore kept; far outside the
@@ -350,8 +365,7 @@ std::optional<std::string> PostgresRecordset::columnsSql(const std::string& sql,
       " WHEN " + t + " > '1e30'::float8 THEN " + width +
       " WHEN abs(" + t + ") < '1e-30'::float8 THEN CASE WHEN " + t + " < '-7.006492321624085e-46'::float8 THEN '-1'::float8"
       " ELSE '0'::float8 END"
-      " ELSE least(" + width + ", greatest('-1'::float8, floor(" + t + "::float4::float8 / " +
-      doubleConstant(formula->unitsPerPixel) + "))) END END";
+      " ELSE " + clamped + " END END";
   return y + " AS tessil_y, " + column + " AS tessil_c FROM (" + sql + "\n) AS q";
 }
 

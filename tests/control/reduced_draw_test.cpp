@@ -345,5 +345,69 @@ TEST_F(ReducedDraw, TheServerReducesInThreeRoundTripsAndKeepsTheErrorsOfTheWhole
   }
 }
 
+// The server's SQL places an x that is not an integer as PixelColumns does, through every
+// rule for a t beyond single precision, far outside the surface, or near zero; a row that
+// cannot be placed is kept as it is. Its rows are those the reducer keeps of every row.
+TEST_F(ReducedDraw, TheServerPlacesAnyXAsTheReducerDoes) {
+  const auto server = testing::testServer();
+  if (!server) GTEST_SKIP() << "no PostgreSQL test server: TESSIL_TEST_POSTGRES is not set";
+  const std::string queries[] = {
+      "SELECT x, y FROM (SELECT g::numeric AS n, (g * 0.37)::float8 AS x, 50 * sin(g / 40.0) AS y "
+      "FROM generate_series(1, 20000) g UNION ALL VALUES (5000.5, '1e40'::float8, 1::float8), (7000.5, 'NaN', 2), "
+      "(9000.5, 'Infinity', 3), (11000.5, 100, 'Infinity'), (12000.5, 200, '1e301'), (13000.5, '-1e35', 4), "
+      "(14000.5, '-1e28', 5), (15000.5, NULL, 6)) v(n, x, y) ORDER BY n",
+      "SELECT x, y FROM (SELECT g::numeric AS n, g / 20.0 AS x, cos(g / 30.0) AS y FROM generate_series(0, 20000) g "
+      "UNION ALL VALUES (0.1, 1e-40, 9::float8), (0.2, -1e-47, 7), (0.3, 1e-300, 3), (0.4, -1e-40, -9), (0.5, 0, 2), "
+      "(500.5, 1e-41, NULL)) v(n, x, y) ORDER BY n",
+  };
+  control::Curvetta control(services());
+  control.resize(6495, 4710);
+  const auto reduction = [&] {
+    return std::make_shared<plot::PixelRunReduction>(1, control.grafico().scaleWidth(), control.grafico().image().width());
+  };
+  for (const std::string& sql : queries) {
+    SCOPED_TRACE(sql);
+    platform::PostgresOptions options;
+    platform::PostgresRecordset whole(*server, sql, options);
+    whole.moveLast(0);
+    const platform::KeptRecords& all = whole.keptRecords();
+    // The reducer over every row, as the client reads them (reals or NULLs here).
+    const auto row = [&](std::size_t r) {
+      platform::KeptRow kept;
+      for (int16_t f = 0; f < 2; ++f) {
+        double number = 0;
+        if (all.number(r, f, number)) kept.addReal(number);
+        else kept.addNull();
+      }
+      return kept;
+    };
+    const auto reducer = reduction();
+    platform::KeptRecords expected(2);
+    reducer->begin({"x", "y"}, row(0), row(all.size() - 1));
+    for (std::size_t r = 0; r < all.size(); ++r) reducer->add(row(r), expected);
+    reducer->end(expected);
+
+    options.reducer = reduction();
+    platform::PostgresRecordset reduced(*server, sql, options);
+    const platform::KeptRecords& actual = reduced.keptRecords();
+    ASSERT_EQ(actual.size(), expected.size());
+    for (std::size_t r = 0; r < actual.size(); ++r) {
+      for (int16_t f = 0; f < 2; ++f) {
+        double want = 0, got = 0;
+        const bool wanted = expected.number(r, f, want), gotten = actual.number(r, f, got);
+        EXPECT_EQ(gotten, wanted) << "row " << r << " field " << f;
+        if (wanted && gotten) {
+          EXPECT_TRUE(want == got || (std::isnan(want) && std::isnan(got))) << "row " << r << " field " << f;
+        }
+      }
+    }
+    compare("the whole query against its reduction", [&](platform::RowReducerRef reducer) {
+      platform::PostgresOptions settings;
+      settings.reducer = std::move(reducer);
+      return std::make_shared<platform::PostgresRecordset>(*server, sql, settings);
+    });
+  }
+}
+
 }  // namespace
 }  // namespace tessil
