@@ -50,7 +50,8 @@ void CurveOfTheChart(benchmark::State& state) {
   const host::PictureSize size = painter.pictureSize(chart.control, 1);
   std::vector<uint32_t> pixels(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height));
   painter.paintArgb(chart.control, 1, pixels.data(), size.width, size.height, size.width * 4);
-  for (auto _ : state) painter.paintSegmentsArgb(chart.control, 0, pixels.data(), size.width, size.height, size.width * 4);
+  for (auto _ : state)
+    painter.paintSegmentsArgb(chart.control, 0, pixels.data(), size.width, size.height, size.width * 4);
 }
 BENCHMARK(CurveOfTheChart)->Unit(benchmark::kMillisecond);
 

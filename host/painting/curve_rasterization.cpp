@@ -90,8 +90,8 @@ void layOver(std::vector<uint8_t>& mask, int32_t maskWidth, int32_t maskHeight, 
   const uint32_t red = color.red, green = color.green, blue = color.blue;
   for (int32_t y = box.top; y <= box.bottom; ++y) {
     uint8_t* const coverage = mask.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(maskWidth);
-    auto* const row = reinterpret_cast<uint32_t*>(pixels.data + static_cast<std::ptrdiff_t>(y + pictureTop) * pixels.stride) +
-                      pictureLeft;
+    uint8_t* const line = pixels.data + static_cast<std::ptrdiff_t>(y + pictureTop) * pixels.stride;
+    auto* const row = reinterpret_cast<uint32_t*>(line) + pictureLeft;
     for (int32_t x = box.left; x <= box.right; ++x) {
       const uint32_t m = coverage[x];
       if (m == 0) continue;
@@ -125,7 +125,7 @@ void rasterizeCurve(const ArgbPixels& pixels, const ScenePlot& plot, int scale, 
                          double(plot.place.top * scale - maskTop)};
   // A curve with more points than the surface has pixel columns is a dense band: its
   // edges in sixteen shades look the same, and keep a chart within a PNG's palette.
-  const bool dense = plot.segments->size() > static_cast<std::size_t>(plot.place.width) * static_cast<std::size_t>(scale);
+  const bool dense = plot.segments->size() > static_cast<std::size_t>(plot.place.width * scale);
   agg::line_profile_aa profile;
   if (dense) profile.gamma(SixteenShades{});
   profile.width(scale);
