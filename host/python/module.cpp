@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "host/commands/color_argument.h"
+#include "host/hosting/color_argument.h"
 #include "host/hosting/picture_format.h"
 #include "host/python/python_arguments.h"
 #include "host/python/python_control.h"
