@@ -14,7 +14,6 @@
 #include <span>
 #include <vector>
 
-#include "host/painting/polyline_simplification.h"
 
 namespace tessil::host {
 
@@ -141,11 +140,9 @@ void rasterizeCurve(const ArgbPixels& pixels, const ScenePlot& plot, int scale, 
   std::vector<CurvePoint> polyline;
   const auto addPolyline = [&] {
     if (polyline.empty()) return;
-    const std::vector<CurvePoint> points = reduceToColumns(polyline, column * platform::kTwipsPerPixel);
-    polyline.clear();
-    const double x0 = to.x(points.front()), y0 = to.y(points.front());
+    const double x0 = to.x(polyline.front()), y0 = to.y(polyline.front());
     bool short_ = true;
-    for (const CurvePoint& p : points) {
+    for (const CurvePoint& p : polyline) {
       covered.add(to.x(p), to.y(p), reach);
       short_ = short_ && std::hypot(to.x(p) - x0, to.y(p) - y0) <= kMergeDistance;
     }
@@ -154,13 +151,14 @@ void rasterizeCurve(const ArgbPixels& pixels, const ScenePlot& plot, int scale, 
       // short a polyline is its round caps, a dot as wide as the line.
       const int x = agg::iround(x0 * kSubpixel), y = agg::iround(y0 * kSubpixel);
       lines.semidot([](int) { return true; }, x, y, x + agg::line_subpixel_scale, y);
-      return;
+    } else {
+      PolylineSource source(polyline, to);
+      rasterizer.add_path(source);
     }
-    PolylineSource source(points, to);
-    rasterizer.add_path(source);
+    polyline.clear();
   };
   traceCurve(
-      plot,
+      plot, column * platform::kTwipsPerPixel,
       [&](platform::Rgb c) {
         color = c;
         covered = Box{};
