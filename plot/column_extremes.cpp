@@ -1,6 +1,7 @@
 // One pass over a field, keeping the running extreme.
 #include "plot/column_extremes.h"
 
+#include "platform/recordsets/record_pass.h"
 #include "platform/runtime/checked_arithmetic.h"
 #include "platform/runtime/runtime_error.h"
 #include "plot/record_values.h"
@@ -16,12 +17,13 @@ double columnExtreme(const platform::RecordsetRef& records, int16_t col) {
   const platform::RecordsetRef held = records;
   if (!held) platform::raiseError(platform::ErrorNumber::ObjectVariableNotSet);
   held->moveFirst();
-  double extreme = recordY(*held, col);
-  held->moveNext();
-  while (!held->eof()) {
-    const double value = recordY(*held, col);
+  platform::RecordPass pass(*held);
+  double extreme = recordY(pass, col);
+  pass.moveNext();
+  while (!pass.eof()) {
+    const double value = recordY(pass, col);
     if (replaces(value, extreme)) extreme = value;
-    held->moveNext();
+    pass.moveNext();
   }
   return extreme;
 }

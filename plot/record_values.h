@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "platform/recordsets/record_pass.h"
+#include "platform/runtime/checked_arithmetic.h"
 #include "platform/recordsets/recordset.h"
 
 namespace tessil::plot {
@@ -19,5 +21,20 @@ double xOfField(const platform::Variant& field);
 
 /// The divisor of field 0.
 inline constexpr int16_t kThousandths = 1000;
+
+/// recordX of the current record of a pass.
+inline double recordX(platform::RecordPass& pass) {
+  // A number divided by the non-zero 1000 is the checked quotient, as fp::divide gives it.
+  double number = 0;
+  if (pass.number(0, number)) return platform::fp::checked(number / kThousandths);
+  return recordX(pass.records());
+}
+
+/// recordY of the current record of a pass.
+inline double recordY(platform::RecordPass& pass, int16_t col) {
+  double number = 0;
+  if (pass.number(col, number)) return number;
+  return recordY(pass.records(), col);
+}
 
 }  // namespace tessil::plot

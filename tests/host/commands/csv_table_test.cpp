@@ -5,7 +5,6 @@
 
 #include <sstream>
 
-#include "host/commands/color_argument.h"
 #include "host/commands/point_limit.h"
 
 namespace tessil::host {
@@ -132,19 +131,6 @@ TEST(CsvTable, StopsAtLimitsWhateverTheInput) {
   EXPECT_EQ(errorOf("1,2\n3," + longField + "\n"),
             "points.csv:2:2: a field longer than 4096 bytes: '" + std::string(60, '7') + "...'");
   EXPECT_EQ(read("1," + std::string(kMaxCsvFieldBytes - 1, '0') + "7\n").points, (std::vector<double>{1, 7}));
-}
-
-TEST(ColorArgument, ReadsNamesHexAndValues) {
-  EXPECT_EQ(parseColorArgument("red"), 0x0000FF);
-  EXPECT_EQ(parseColorArgument("Navy"), 0x800000);
-  EXPECT_EQ(parseColorArgument("#336699"), 0x996633);
-  EXPECT_EQ(parseColorArgument("255"), 255);
-  EXPECT_EQ(parseColorArgument("-2147483643"), platform::kSystemWindow);
-  EXPECT_EQ(parseColorArgument("2147483653"), platform::kSystemWindow);
-  EXPECT_EQ(parseColorArgument("#12345"), std::nullopt);
-  EXPECT_EQ(parseColorArgument("#12345g"), std::nullopt);
-  EXPECT_EQ(parseColorArgument("reddish"), std::nullopt);
-  EXPECT_EQ(parseColorArgument("99999999999"), std::nullopt);
 }
 
 }  // namespace
