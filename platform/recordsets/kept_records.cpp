@@ -31,20 +31,6 @@ Variant keptVariant(const KeptValue& value, std::string_view bytes) {
   return Variant::null();
 }
 
-void KeptRow::addInteger(int64_t value) {
-  KeptValue kept;
-  kept.kind = KeptValue::Kind::Integer;
-  kept.integer = value;
-  values_.push_back(kept);
-}
-
-void KeptRow::addReal(double value) {
-  KeptValue kept;
-  kept.kind = KeptValue::Kind::Real;
-  kept.real = value;
-  values_.push_back(kept);
-}
-
 void KeptRow::addBoolean(bool value) {
   KeptValue kept;
   kept.kind = KeptValue::Kind::Boolean;

@@ -1,6 +1,8 @@
 // Rows of field values kept compactly: a kind and eight bytes a value, field by field, texts and blobs in their own blocks.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -36,8 +38,18 @@ class KeptRow {
     bytes_.clear();
   }
   void addNull() { values_.push_back({}); }
-  void addInteger(int64_t value);
-  void addReal(double value);
+  void addInteger(int64_t value) {
+    KeptValue kept;
+    kept.kind = KeptValue::Kind::Integer;
+    kept.integer = value;
+    values_.push_back(kept);
+  }
+  void addReal(double value) {
+    KeptValue kept;
+    kept.kind = KeptValue::Kind::Real;
+    kept.real = value;
+    values_.push_back(kept);
+  }
   void addBoolean(bool value);
   void addText(std::string_view utf8);
   void addBlob(std::span<const uint8_t> bytes);
@@ -81,6 +93,37 @@ class KeptRecords {
     else if (kind == KeptValue::Kind::Real) number = std::bit_cast<double>(block.contents[at]);
     else return false;
     return true;
+  }
+  /// From row `row` on, calls visit(row, numbers) for each row whose fields `ordinals` are
+  /// all integers or reals (numbers as number() gives them) and stops at the first row
+  /// where one is not; returns that row, or size() when every row was visited.
+  template <std::size_t N, typename Visit>
+  std::size_t forEachNumbers(std::size_t row, const std::array<int16_t, N>& ordinals, Visit&& visit) const {
+    const std::size_t rowsPerBlock = std::size_t{1} << rowShift_;
+    while (row < rows_) {
+      const Block& block = blocks_[row >> rowShift_];
+      const std::size_t blockStart = row & ~(rowsPerBlock - 1);
+      const std::size_t blockEnd = std::min(rows_ - blockStart, rowsPerBlock);
+      std::array<const KeptValue::Kind*, N> kinds;
+      std::array<const uint64_t*, N> contents;
+      for (std::size_t k = 0; k < N; ++k) {
+        const std::size_t field = static_cast<std::size_t>(ordinals[k]) << rowShift_;
+        kinds[k] = block.kinds.get() + field;
+        contents[k] = block.contents.get() + field;
+      }
+      for (std::size_t i = row - blockStart; i < blockEnd; ++i) {
+        std::array<double, N> numbers;
+        for (std::size_t k = 0; k < N; ++k) {
+          const KeptValue::Kind kind = kinds[k][i];
+          if (kind == KeptValue::Kind::Integer) numbers[k] = static_cast<double>(std::bit_cast<int64_t>(contents[k][i]));
+          else if (kind == KeptValue::Kind::Real) numbers[k] = std::bit_cast<double>(contents[k][i]);
+          else return blockStart + i;
+        }
+        visit(blockStart + i, numbers);
+      }
+      row = blockStart + blockEnd;
+    }
+    return row;
   }
   void clear();
 
