@@ -42,6 +42,19 @@ BENCHMARK_CAPTURE(PictureOfTheChart, png_scale2, host::PictureFormat::Png, 2)->U
 BENCHMARK_CAPTURE(PictureOfTheChart, svg, host::PictureFormat::Svg, 1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(PictureOfTheChart, pdf, host::PictureFormat::Pdf, 1)->Unit(benchmark::kMillisecond);
 
+// The chart's curve alone rasterized over a painted picture, as the window strokes what a
+// push adds: every segment, from the first.
+void CurveOfTheChart(benchmark::State& state) {
+  Chart chart;
+  host::ControlPainter painter(std::nullopt);
+  const host::PictureSize size = painter.pictureSize(chart.control, 1);
+  std::vector<uint32_t> pixels(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height));
+  painter.paintArgb(chart.control, 1, pixels.data(), size.width, size.height, size.width * 4);
+  for (auto _ : state)
+    painter.paintSegmentsArgb(chart.control, 0, pixels.data(), size.width, size.height, size.width * 4);
+}
+BENCHMARK(CurveOfTheChart)->Unit(benchmark::kMillisecond);
+
 // The painted pixels (241 colours, so written with a palette) encoded with each palette
 // filter and zlib level (the snapshot uses Up, 1).
 void PngSettings(benchmark::State& state) {
