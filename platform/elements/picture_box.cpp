@@ -50,7 +50,7 @@ void PictureBox::setBackColor(OleColor color) {
 }
 
 void PictureBox::cls() {
-  image_.fill(resolveColor(backColor_));
+  image_.clear(resolveColor(backColor_));
   drawn_.background = resolveColor(backColor_);
   drawn_.segments.clear();
   changed_ = {0, 0, image_.width(), image_.height()};
@@ -58,7 +58,7 @@ void PictureBox::cls() {
 }
 
 void PictureBox::sizeChanged() {
-  Bitmap resized(twipsToPixels(width()), twipsToPixels(height()), resolveColor(backColor_));
+  Bitmap resized = Bitmap::blank(twipsToPixels(width()), twipsToPixels(height()), resolveColor(backColor_));
   resized.copyFrom(image_);
   keepDrawingWithin(std::min(image_.width(), resized.width()), std::min(image_.height(), resized.height()));
   image_ = std::move(resized);
@@ -114,6 +114,7 @@ void PictureBox::line(float x1, float y1, float x2, float y2) {
   int32_t error = dx + dy;
   // Every pixel of the walk lies in the box of its two ends.
   markChanged(std::min(x, xEnd), std::min(y, yEnd), std::max(x, xEnd), std::max(y, yEnd));
+  image_.paint();
   for (;;) {
     image_.setPixel(x, y, foreRgb_);
     if (x == xEnd && y == yEnd) break;
@@ -126,6 +127,14 @@ void PictureBox::line(float x1, float y1, float x2, float y2) {
       error += dx;
       y += stepY;
     }
+  }
+}
+
+void PictureBox::expectSegments(std::size_t count) noexcept {
+  try {
+    drawn_.segments.reserve(drawn_.segments.size() + count);
+  } catch (const std::exception&) {
+    // Only a hint: each segment still asks for its own room when it is drawn.
   }
 }
 

@@ -170,7 +170,13 @@ void removeLeftovers(const std::string& folder) {
 }
 
 // Writes in place, for targets that cannot be renamed over (devices, pipes, a terminal).
-void writeInPlace(const std::string& path, std::span<const uint8_t> contents, const FileCalls& calls) {
+// Hands each piece `contents` makes to writeAll.
+void writePieces(const FileCalls& calls, int fd, const std::function<void(const PieceWriter&)>& contents) {
+  contents([&calls, fd](std::span<const uint8_t> piece) { writeAll(calls, fd, piece); });
+}
+
+void writeInPlace(const std::string& path, const std::function<void(const PieceWriter&)>& contents,
+                  const FileCalls& calls) {
   // Opened without blocking, so a pipe nobody reads fails at once (ENXIO) instead of
   // waiting for a reader; once open, the writes block, so a reader that drains the pipe
   // slowly still receives every byte.
@@ -180,7 +186,7 @@ void writeInPlace(const std::string& path, std::span<const uint8_t> contents, co
   if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) raiseFileError(errno);
   {
     const BrokenPipeGuard guard;
-    writeAll(calls, file.get(), contents);
+    writePieces(calls, file.get(), contents);
   }
   file.close();
 }
@@ -219,6 +225,11 @@ ErrorNumber fileErrorNumber(int errorCode) noexcept {
 void raiseFileError(int errorCode) { raiseError(fileErrorNumber(errorCode)); }
 
 void replaceFile(const std::string& path, std::span<const uint8_t> contents, const FileCalls& calls) {
+  replaceFile(path, [contents](const PieceWriter& write) { write(contents); }, calls);
+}
+
+void replaceFile(const std::string& path, const std::function<void(const PieceWriter&)>& contents,
+                 const FileCalls& calls) {
   if (path.empty() || path.back() == '/') raiseError(ErrorNumber::BadFileNameOrNumber);
   if (path.find('\0') != std::string::npos) raiseError(ErrorNumber::BadFileNameOrNumber);
 
@@ -261,7 +272,7 @@ void replaceFile(const std::string& path, std::span<const uint8_t> contents, con
     if (file.get() < 0) raiseFileError(EEXIST);
   }
 
-  writeAll(calls, file.get(), contents);
+  writePieces(calls, file.get(), contents);
   if (exists && ::fchmod(file.get(), existing.st_mode & 07777) != 0) raiseFileError(errno);
   if (calls.fsync(file.get()) != 0) raiseFileError(errno);
   if (unnamed) {
