@@ -20,9 +20,14 @@ double columnExtreme(const platform::RecordsetRef& records, int16_t col) {
   platform::RecordPass pass(*held);
   double extreme = recordY(pass, col);
   pass.moveNext();
-  while (!pass.eof()) {
-    const double value = recordY(pass, col);
+  const auto take = [&extreme](double value) {
     if (replaces(value, extreme)) extreme = value;
+  };
+  while (!pass.eof()) {
+    // Runs of numbers come straight from kept rows; any other value through recordY.
+    pass.forEachNumbers<1>({col}, [&take](const std::array<double, 1>& y) { take(y[0]); });
+    if (pass.eof()) break;
+    take(recordY(pass, col));
     pass.moveNext();
   }
   return extreme;

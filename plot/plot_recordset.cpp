@@ -64,8 +64,7 @@ platform::Variant plotRecordset(const platform::RecordsetRef& records, int16_t c
   // the first only once the second has been read, as every segment reads its far end first.
   float x1 = 0, y1 = 0;
   bool firstMapped = false;
-  while (!pass.eof()) {
-    const Point current = recordPoint(pass, col);
+  const auto segmentTo = [&](const Point& current) {
     if (!firstMapped) {
       x1 = platform::toSingle(mapping.mapX(first.x));
       y1 = platform::toSingle(mapping.mapY(first.y));
@@ -75,9 +74,17 @@ platform::Variant plotRecordset(const platform::RecordsetRef& records, int16_t c
     const float y2 = platform::toSingle(mapping.mapY(current.y));
     pic.line(x1, y1, x2, y2);
     pic.refresh();
-    pass.moveNext();
     x1 = x2;
     y1 = y2;
+  };
+  while (!pass.eof()) {
+    // Runs of numbers come straight from kept rows; any other record through recordPoint.
+    pass.forEachNumbers<2>({0, col}, [&segmentTo](const std::array<double, 2>& xy) {
+      segmentTo({xOfNumber(xy[0]), xy[1]});
+    });
+    if (pass.eof()) break;
+    segmentTo(recordPoint(pass, col));
+    pass.moveNext();
   }
   return {};
 }

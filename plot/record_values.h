@@ -22,11 +22,14 @@ double xOfField(const platform::Variant& field);
 /// The divisor of field 0.
 inline constexpr int16_t kThousandths = 1000;
 
+/// The x of a record whose field 0 is a Long or a Double of this value: divided by the
+/// non-zero 1000, the checked quotient, as fp::divide gives it.
+inline double xOfNumber(double field) { return platform::fp::checked(field / kThousandths); }
+
 /// recordX of the current record of a pass.
 inline double recordX(platform::RecordPass& pass) {
-  // A number divided by the non-zero 1000 is the checked quotient, as fp::divide gives it.
   double number = 0;
-  if (pass.number(0, number)) return platform::fp::checked(number / kThousandths);
+  if (pass.number(0, number)) return xOfNumber(number);
   return recordX(pass.records());
 }
 

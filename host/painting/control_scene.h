@@ -71,6 +71,7 @@ void traceCurve(const ScenePlot& plot, double column, Start&& startPath, MoveTo&
   const double maxY = plot.place.height * platform::kTwipsPerPixel + 2 * kMargin;
   const auto& segments = *plot.segments;
   std::vector<CurvePoint> points;
+  points.reserve(segments.size() + 1);  // one polyline may hold them all
   const auto emitPolyline = [&] {
     if (points.empty()) return;
     const std::vector<CurvePoint> kept = column > 0 ? reduceToColumns(points, column) : std::vector<CurvePoint>{};

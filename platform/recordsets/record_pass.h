@@ -1,6 +1,7 @@
 // A pass over the records of a recordset that reads kept numbers without a move per record.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -45,6 +46,21 @@ class RecordPass {
     if (kept_ != nullptr) return ordinal >= 0 && ordinal < fieldCount_ && row_ < count_ && rows_->number(row_, ordinal, value);
     const Fields fields = records_.fields();
     return ordinal >= 0 && ordinal < fields.count() && fields.item(ordinal).number(value);
+  }
+  /// From the current record on, calls visit(numbers) with fields `ordinals` of each record
+  /// while they are all numbers that the kept rows hold (as number() gives them), moving to
+  /// the next record after each; stops on the first record where one is not, or past the
+  /// end. Over a recordset that does not keep its rows it visits nothing.
+  template <std::size_t N, typename Visit>
+  void forEachNumbers(const std::array<int16_t, N>& ordinals, Visit&& visit) {
+    if (kept_ == nullptr) return;
+    for (const int16_t ordinal : ordinals)
+      if (ordinal < 0 || ordinal >= fieldCount_) return;
+    // The pass stands on the record being visited, for a visit that fails.
+    row_ = rows_->forEachNumbers(row_, ordinals, [&](std::size_t row, const std::array<double, N>& numbers) {
+      row_ = row;
+      visit(numbers);
+    });
   }
   /// The recordset, standing on the pass's record.
   Recordset& records() {

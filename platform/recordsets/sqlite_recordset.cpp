@@ -23,6 +23,9 @@ constexpr int kBusyTimeoutMilliseconds = 2000;
 constexpr int kProgressInterval = 1000;
 // Steps of a reduction between two looks at the clock.
 constexpr int kStepsPerClockReading = 4096;
+// Rows read at a time as the moves need them; fewer than kStepsPerClockReading, so a
+// batch reads the clock only at its ends.
+constexpr int kRowsPerRead = 1024;
 
 constexpr char kNotARead[] = "the query is not a pure read and was not run: only a single SELECT may run";
 
@@ -193,9 +196,33 @@ bool SqliteRecordset::step(KeptRow& row, int fields, bool timed) {
 }
 
 bool SqliteRecordset::readMore() {
-  if (!step(row_)) return false;
-  records_.append(row_);
-  return true;
+  if (pendingFailure_) {
+    const RuntimeError failure = std::move(*pendingFailure_);
+    pendingFailure_.reset();
+    throw failure;
+  }
+  // Rows are read a batch at a time, the clock read around the batch. A failure after the
+  // batch's first row is kept for the next call, which a move makes only once it needs the
+  // row that failed: every move still meets the error where a read row by row would.
+  stepStarted_ = coarseNow();
+  untimedSteps_ = 0;
+  constexpr bool kEachStepTimed = false;
+  int read = 0;
+  try {
+    for (; read < kRowsPerRead; ++read) {
+      if (!step(row_, records_.fieldCount(), kEachStepTimed)) {
+        // The statement was reset at its end: stepping it again would run it again.
+        finishReading();
+        break;
+      }
+      records_.append(row_);
+    }
+  } catch (const RuntimeError& error) {
+    if (read == 0) throw;
+    pendingFailure_ = error;
+  }
+  if (read == kRowsPerRead) spent_ += coarseNow() - stepStarted_;
+  return read > 0;
 }
 
 void SqliteRecordset::reduce(RowReducer& reducer) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/recordsets/kept_recordset.h"
@@ -86,6 +87,8 @@ class SqliteRecordset : public KeptRecordset {
   std::chrono::nanoseconds stepStarted_{};
   int untimedSteps_ = 0;
   bool timedOut_ = false;
+  // A failure met while reading ahead of the moves, raised when they reach it.
+  std::optional<RuntimeError> pendingFailure_;
   Authority authority_;
 
   static int progress(void* self);
