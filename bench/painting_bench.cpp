@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <png.h>
+#include <zlib.h>
 
 #include <cmath>
 #include <vector>
@@ -42,8 +43,21 @@ BENCHMARK_CAPTURE(PictureOfTheChart, png_scale2, host::PictureFormat::Png, 2)->U
 BENCHMARK_CAPTURE(PictureOfTheChart, svg, host::PictureFormat::Svg, 1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(PictureOfTheChart, pdf, host::PictureFormat::Pdf, 1)->Unit(benchmark::kMillisecond);
 
+// The chart's curve alone rasterized over a painted picture, as the window strokes what a
+// push adds: every segment, from the first.
+void CurveOfTheChart(benchmark::State& state) {
+  Chart chart;
+  host::ControlPainter painter(std::nullopt);
+  const host::PictureSize size = painter.pictureSize(chart.control, 1);
+  std::vector<uint32_t> pixels(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height));
+  painter.paintArgb(chart.control, 1, pixels.data(), size.width, size.height, size.width * 4);
+  for (auto _ : state)
+    painter.paintSegmentsArgb(chart.control, 0, pixels.data(), size.width, size.height, size.width * 4);
+}
+BENCHMARK(CurveOfTheChart)->Unit(benchmark::kMillisecond);
+
 // The painted pixels (241 colours, so written with a palette) encoded with each palette
-// filter and zlib level (the snapshot uses Up, 1).
+// filter, zlib level and palette strategy (the snapshot uses Up, 1, Z_RLE).
 void PngSettings(benchmark::State& state) {
   Chart chart;
   host::ControlPainter painter(std::nullopt);
@@ -51,20 +65,23 @@ void PngSettings(benchmark::State& state) {
   std::vector<uint32_t> pixels(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height));
   painter.paintArgb(chart.control, 1, pixels.data(), size.width, size.height, size.width * 4);
   const host::PngSettings settings{static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
-                                   static_cast<int>(state.range(2))};
+                                   static_cast<int>(state.range(2)), static_cast<int>(state.range(3))};
   std::size_t bytes = 0;
   for (auto _ : state) bytes = host::encodePng(pixels.data(), size.width, size.height, size.width * 4, settings).size();
   state.counters["bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(PngSettings)
-    ->ArgNames({"filter", "level", "palette_filter"})
-    ->Args({PNG_FILTER_UP, 1, PNG_FILTER_NONE})
-    ->Args({PNG_FILTER_UP, 1, PNG_FILTER_SUB})
-    ->Args({PNG_FILTER_UP, 1, PNG_FILTER_UP})
-    ->Args({PNG_FILTER_UP, 1, PNG_FILTER_PAETH})
-    ->Args({PNG_FILTER_UP, 1, PNG_ALL_FILTERS})
-    ->Args({PNG_FILTER_UP, 6, PNG_FILTER_UP})
-    ->Args({PNG_FILTER_UP, 6, PNG_ALL_FILTERS})
+    ->ArgNames({"filter", "level", "palette_filter", "palette_strategy"})
+    ->Args({PNG_FILTER_UP, 1, PNG_FILTER_NONE, Z_DEFAULT_STRATEGY})
+    ->Args({PNG_FILTER_UP, 1, PNG_FILTER_SUB, Z_DEFAULT_STRATEGY})
+    ->Args({PNG_FILTER_UP, 1, PNG_FILTER_UP, Z_DEFAULT_STRATEGY})
+    ->Args({PNG_FILTER_UP, 1, PNG_FILTER_PAETH, Z_DEFAULT_STRATEGY})
+    ->Args({PNG_FILTER_UP, 1, PNG_ALL_FILTERS, Z_DEFAULT_STRATEGY})
+    ->Args({PNG_FILTER_UP, 6, PNG_FILTER_UP, Z_DEFAULT_STRATEGY})
+    ->Args({PNG_FILTER_UP, 6, PNG_ALL_FILTERS, Z_DEFAULT_STRATEGY})
+    ->Args({PNG_FILTER_UP, 1, PNG_FILTER_NONE, Z_RLE})
+    ->Args({PNG_FILTER_UP, 1, PNG_FILTER_UP, Z_RLE})
+    ->Args({PNG_FILTER_UP, 1, PNG_ALL_FILTERS, Z_RLE})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

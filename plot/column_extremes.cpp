@@ -1,6 +1,7 @@
 // One pass over a field, keeping the running extreme.
 #include "plot/column_extremes.h"
 
+#include "platform/recordsets/record_pass.h"
 #include "platform/runtime/checked_arithmetic.h"
 #include "platform/runtime/runtime_error.h"
 #include "plot/record_values.h"
@@ -16,12 +17,18 @@ double columnExtreme(const platform::RecordsetRef& records, int16_t col) {
   const platform::RecordsetRef held = records;
   if (!held) platform::raiseError(platform::ErrorNumber::ObjectVariableNotSet);
   held->moveFirst();
-  double extreme = recordY(*held, col);
-  held->moveNext();
-  while (!held->eof()) {
-    const double value = recordY(*held, col);
+  platform::RecordPass pass(*held);
+  double extreme = recordY(pass, col);
+  pass.moveNext();
+  const auto take = [&extreme](double value) {
     if (replaces(value, extreme)) extreme = value;
-    held->moveNext();
+  };
+  while (!pass.eof()) {
+    // Runs of numbers come straight from kept rows; any other value through recordY.
+    pass.forEachNumbers<1>({col}, [&take](const std::array<double, 1>& y) { take(y[0]); });
+    if (pass.eof()) break;
+    take(recordY(pass, col));
+    pass.moveNext();
   }
   return extreme;
 }

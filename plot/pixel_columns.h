@@ -31,11 +31,26 @@ class PixelColumns {
   /// The column of an x, or none when X overflows (0 without a mapping).
   std::optional<double> columnOfX(double x) const;
 
+  /// The X that fall in one column: low <= X < high. Empty (no X) where the ends cannot
+  /// be told exactly.
+  struct Span {
+    double column = 0;
+    double low = 0;
+    double high = 0;
+    bool holds(float X) const { return X >= low && X < high; }
+  };
+  /// columnOfX, for an x whose X likely falls in the column of the x before it: `recent`
+  /// is that column's span, and becomes the span of the column found.
+  std::optional<double> columnOfX(double x, Span& recent) const;
+
   /// The columns as arithmetic; none without a mapping.
   std::optional<platform::ColumnFormula> formula() const;
 
  private:
   void map(double surfaceWidth, const auto& lowX, const auto& highX);
+  std::optional<float> pointX(double x) const;
+  double columnOfPoint(float X) const;
+  Span spanOf(double column) const;
 
   int32_t pixelWidth_;
   bool mapped_ = false;

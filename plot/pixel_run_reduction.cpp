@@ -32,6 +32,7 @@ void PixelRunReduction::begin(const std::vector<std::string>& fieldNames, const 
   endsOnly_ = col_ < 0 || static_cast<std::size_t>(col_) >= fieldNames.size() || first.size() == 0;
   if (!endsOnly_) columns_.emplace(surfaceWidth_, pixelWidth_, first.value(0), last.value(0));
   rows_ = 0;
+  recentSpan_ = {};
   runs_ = RunReduction<platform::KeptRow>(false);
 }
 
@@ -55,7 +56,7 @@ void PixelRunReduction::add(const platform::KeptRow& row, platform::KeptRecords&
     // gives it; only a division that is not finite is left to it.
     const double quotient = x / kThousandths;
     if (std::isfinite(quotient) && std::isfinite(y)) {
-      runs_.add(row, columns_->columnOfX(quotient), 0, y, emit);
+      runs_.add(row, columns_->columnOfX(quotient, recentSpan_), 0, y, emit);
       return;
     }
   }

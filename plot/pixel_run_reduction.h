@@ -47,6 +47,7 @@ class PixelRunReduction : public platform::RowReducer {
   double surfaceWidth_;
   int32_t pixelWidth_;
   std::optional<PixelColumns> columns_;
+  PixelColumns::Span recentSpan_;
   bool endsOnly_ = false;
   uint64_t rows_ = 0;
   platform::KeptRow lastRow_;

@@ -1,6 +1,7 @@
 // The recordset renderer: count, ends, extremes, clear, scale, then one segment per pair.
 #include "plot/plot_recordset.h"
 
+#include "platform/recordsets/record_pass.h"
 #include "platform/runtime/checked_arithmetic.h"
 #include "platform/runtime/runtime_error.h"
 #include "plot/column_extremes.h"
@@ -19,7 +20,7 @@ struct Point {
   double y;
 };
 
-Point recordPoint(const platform::Recordset& records, int16_t col) { return {recordX(records), recordY(records, col)}; }
+Point recordPoint(platform::RecordPass& pass, int16_t col) { return {recordX(pass), recordY(pass, col)}; }
 
 }  // namespace
 
@@ -32,9 +33,12 @@ platform::Variant plotRecordset(const platform::RecordsetRef& records, int16_t c
   rs.moveFirst();
   const double firstX = recordX(rs);
   int16_t count = 0;
-  while (!rs.eof()) {
-    count = platform::addInt16(count, 1);
-    rs.moveNext();
+  {
+    platform::RecordPass pass(rs);
+    while (!pass.eof()) {
+      count = platform::addInt16(count, 1);
+      pass.moveNext();
+    }
   }
   rs.moveLast(0);
   const double lastX = recordX(rs);
@@ -53,18 +57,34 @@ platform::Variant plotRecordset(const platform::RecordsetRef& records, int16_t c
   }
 
   rs.moveFirst();
-  Point previous = recordPoint(rs, col);
-  rs.moveNext();
-  while (!rs.eof()) {
-    const Point current = recordPoint(rs, col);
-    const double x1 = mapping.mapX(previous.x);
-    const double y1 = mapping.mapY(previous.y);
-    const double x2 = mapping.mapX(current.x);
-    const double y2 = mapping.mapY(current.y);
-    pic.line(platform::toSingle(x1), platform::toSingle(y1), platform::toSingle(x2), platform::toSingle(y2));
+  platform::RecordPass pass(rs);
+  const Point first = recordPoint(pass, col);
+  pass.moveNext();
+  // Each point is mapped once, as the far end of one segment and the near end of the next;
+  // the first only once the second has been read, as every segment reads its far end first.
+  float x1 = 0, y1 = 0;
+  bool firstMapped = false;
+  const auto segmentTo = [&](const Point& current) {
+    if (!firstMapped) {
+      x1 = platform::toSingle(mapping.mapX(first.x));
+      y1 = platform::toSingle(mapping.mapY(first.y));
+      firstMapped = true;
+    }
+    const float x2 = platform::toSingle(mapping.mapX(current.x));
+    const float y2 = platform::toSingle(mapping.mapY(current.y));
+    pic.line(x1, y1, x2, y2);
     pic.refresh();
-    rs.moveNext();
-    previous = current;
+    x1 = x2;
+    y1 = y2;
+  };
+  while (!pass.eof()) {
+    // Runs of numbers come straight from kept rows; any other record through recordPoint.
+    pass.forEachNumbers<2>({0, col}, [&segmentTo](const std::array<double, 2>& xy) {
+      segmentTo({xOfNumber(xy[0]), xy[1]});
+    });
+    if (pass.eof()) break;
+    segmentTo(recordPoint(pass, col));
+    pass.moveNext();
   }
   return {};
 }

@@ -36,6 +36,7 @@ platform::Variant plotTable(const platform::DoubleArray& tabla, int16_t col, pla
   const double y0 = tabla.at({kY, 1});
   const int16_t n = toInt16(tabla.upperBound(kPointDimension));
   const PointRows rows(tabla);
+  if (n >= 2) pic.expectSegments(static_cast<std::size_t>(n - 1));
   // Each point is mapped once: as the current point of one segment its coordinates are
   // tested, and as the previous point of the next they are the same values again.
   float x1 = 0, y1 = 0;

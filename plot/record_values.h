@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "platform/recordsets/record_pass.h"
+#include "platform/runtime/checked_arithmetic.h"
 #include "platform/recordsets/recordset.h"
 
 namespace tessil::plot {
@@ -19,5 +21,23 @@ double xOfField(const platform::Variant& field);
 
 /// The divisor of field 0.
 inline constexpr int16_t kThousandths = 1000;
+
+/// The x of a record whose field 0 is a Long or a Double of this value: divided by the
+/// non-zero 1000, the checked quotient, as fp::divide gives it.
+inline double xOfNumber(double field) { return platform::fp::checked(field / kThousandths); }
+
+/// recordX of the current record of a pass.
+inline double recordX(platform::RecordPass& pass) {
+  double number = 0;
+  if (pass.number(0, number)) return xOfNumber(number);
+  return recordX(pass.records());
+}
+
+/// recordY of the current record of a pass.
+inline double recordY(platform::RecordPass& pass, int16_t col) {
+  double number = 0;
+  if (pass.number(col, number)) return number;
+  return recordY(pass.records(), col);
+}
 
 }  // namespace tessil::plot

@@ -34,10 +34,10 @@ class RunReduction {
     if (runColumn_ != column) {
       end(emit);
       runColumn_ = column;
-      for (Candidate* c : candidates()) *c = {row, order, x, y};
+      for (Candidate* c : candidates()) c->take(row, order, x, y);
       return;
     }
-    last_ = {row, order, x, y};
+    last_.take(row, order, x, y);
     if (y < lowest_.y) lowest_ = last_;
     if (y > highest_.y) highest_ = last_;
     if (keepXEnds_ && x < leftmost_.x) leftmost_ = last_;
@@ -63,6 +63,15 @@ class RunReduction {
     uint64_t order = 0;
     double x = 0;
     double y = 0;
+
+    // Assigned in place, so a row that holds its values on the heap reuses their storage
+    // from record to record.
+    void take(const Row& from, uint64_t at, double atX, double atY) {
+      row = from;
+      order = at;
+      x = atX;
+      y = atY;
+    }
   };
 
   std::array<Candidate*, 6> candidates() { return {&first_, &lowest_, &highest_, &last_, &leftmost_, &rightmost_}; }

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <limits>
 
-#include "host/commands/color_argument.h"
+#include "host/hosting/color_argument.h"
 #include "host/hosting/printable_text.h"
 
 namespace tessil::host {

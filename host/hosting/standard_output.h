@@ -36,7 +36,8 @@ class DescriptorBuffer final : public std::streambuf {
 
   int fd_;
   int error_ = 0;
-  std::array<char, 64 * 1024> buffer_{};
+  // Left unset: only what is written is read, and zeroing it would touch every page.
+  std::array<char, 64 * 1024> buffer_;
 };
 
 /// True when `fd` is open for writing (a closed standard output held by

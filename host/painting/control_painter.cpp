@@ -6,6 +6,7 @@
 #include <new>
 
 #include "host/painting/control_scene.h"
+#include "host/painting/curve_rasterization.h"
 #include "host/painting/element_places.h"
 #include "host/painting/png_writer.h"
 #include "host/painting/scene_painting.h"
@@ -51,6 +52,21 @@ cairo_status_t appendToVector(void* closure, const unsigned char* data, unsigned
   }
 }
 
+// The scene on an image surface at `scale`: cairo paints the fills and the text, and the
+// curve is rasterized over them in the surface's own pixels.
+void paintPixels(cairo_surface_t* surface, const ControlScene& scene, CairoFonts& fonts, int scale) {
+  {
+    const Context cr = contextFor(surface, scale);
+    paintScene(cr.get(), scene, fonts);
+    checkCairo(cairo_status(cr.get()));
+  }
+  cairo_surface_flush(surface);
+  rasterizeCurve({cairo_image_surface_get_data(surface), cairo_image_surface_get_width(surface),
+                  cairo_image_surface_get_height(surface), cairo_image_surface_get_stride(surface)},
+                 scene.plot, scale, 1.0 / scale);
+  cairo_surface_mark_dirty(surface);
+}
+
 // Runs a paint, turning a want of memory anywhere in it into the runtime's error 7.
 template <typename Paint>
 auto guarded(Paint&& paint) {
@@ -94,7 +110,8 @@ std::vector<uint8_t> ControlPainter::encode(const control::Curvetta& control, Pi
                                      platform::toUtf8(control.titulo().caption()).c_str());
       {
         const Context cr = contextFor(surface.get(), scale * kPointsPerPixel);
-        paintScene(cr.get(), scene, fonts_, kPdfColumn / scale);
+        paintScene(cr.get(), scene, fonts_);
+        paintCurve(cr.get(), scene.plot, kPdfColumn / scale);
       }
       cairo_surface_finish(surface.get());
       checkCairo(cairo_surface_status(surface.get()));
@@ -102,11 +119,7 @@ std::vector<uint8_t> ControlPainter::encode(const control::Curvetta& control, Pi
     }
     Surface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, size.width, size.height));
     checkCairo(cairo_surface_status(surface.get()));
-    {
-      const Context cr = contextFor(surface.get(), scale);
-      paintScene(cr.get(), scene, fonts_, 1.0 / scale);
-    }
-    cairo_surface_flush(surface.get());
+    paintPixels(surface.get(), scene, fonts_, scale);
     return encodePng(reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface.get())), size.width,
                      size.height, cairo_image_surface_get_stride(surface.get()));
   });
@@ -123,10 +136,7 @@ void ControlPainter::paintArgb(const control::Curvetta& control, int scale, uint
                                                         width, height, stride));
     checkCairo(cairo_surface_status(surface.get()));
     const ControlScene scene = layOutControl(control, fonts_);
-    {
-      const Context cr = contextFor(surface.get(), scale);
-      paintScene(cr.get(), scene, fonts_, 1.0 / scale);
-    }
+    paintPixels(surface.get(), scene, fonts_, scale);
     cairo_surface_flush(surface.get());
   });
 }
@@ -143,14 +153,7 @@ void ControlPainter::paintSegmentsArgb(const control::Curvetta& control, std::si
     const ElementPlaces places = placeElements(control);
     const ScenePlot plot{places.grafico, places.grafico.intersection(places.frame.intersection(places.control)),
                          control.grafico().displayList().background, &since};
-    Surface surface(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels), CAIRO_FORMAT_ARGB32,
-                                                        width, height, stride));
-    checkCairo(cairo_surface_status(surface.get()));
-    {
-      const Context cr = contextFor(surface.get(), 1);
-      paintCurve(cr.get(), plot, 1.0);
-    }
-    cairo_surface_flush(surface.get());
+    rasterizeCurve({reinterpret_cast<uint8_t*>(pixels), width, height, stride}, plot, 1, 1.0);
   });
 }
 

@@ -57,36 +57,48 @@ struct ControlScene {
 /// colour, `moveTo(x, y)` where a polyline starts, `lineTo(x, y)` for each segment,
 /// `endPath()` after each run. Coordinates are the surface's twips; each segment is first
 /// clipped to the surface with a margin for the stroke, so far-off ends never reach a
-/// renderer's fixed-point arithmetic, and each polyline is simplified (PolylineSimplifier).
+/// renderer's fixed-point arithmetic. Where `column` (twips) is positive, each polyline
+/// first comes down to what shapes it in columns that wide (reduceToColumns); then it is
+/// simplified (PolylineSimplifier). The column reduction comes first because it keeps the
+/// same points of a curve whether or not it was drawn from records already reduced to the
+/// surface's pixel columns, so a raster painted from either is the same picture.
 template <typename Start, typename MoveTo, typename LineTo, typename End>
-void traceCurve(const ScenePlot& plot, Start&& startPath, MoveTo&& moveTo, LineTo&& lineTo, End&& endPath) {
+void traceCurve(const ScenePlot& plot, double column, Start&& startPath, MoveTo&& moveTo, LineTo&& lineTo,
+                End&& endPath) {
   if (plot.segments == nullptr) return;
   constexpr double kMargin = 4 * platform::kTwipsPerPixel;
   const double maxX = plot.place.width * platform::kTwipsPerPixel + 2 * kMargin;
   const double maxY = plot.place.height * platform::kTwipsPerPixel + 2 * kMargin;
   const auto& segments = *plot.segments;
+  std::vector<CurvePoint> points;
+  points.reserve(segments.size() + 1);  // one polyline may hold them all
+  const auto emitPolyline = [&] {
+    if (points.empty()) return;
+    const std::vector<CurvePoint> kept = column > 0 ? reduceToColumns(points, column) : std::vector<CurvePoint>{};
+    const std::vector<CurvePoint>& polyline = column > 0 ? kept : points;
+    moveTo(polyline.front().x, polyline.front().y);
+    PolylineSimplifier simplifier;
+    simplifier.start(polyline.front().x, polyline.front().y);
+    for (std::size_t k = 1; k < polyline.size(); ++k) simplifier.add(polyline[k].x, polyline[k].y, lineTo);
+    simplifier.finish(lineTo);
+    points.clear();
+  };
   std::size_t i = 0;
   while (i < segments.size()) {
     const platform::Rgb color = segments[i].color;
     startPath(color);
-    PolylineSimplifier polyline;
-    bool open = false;
-    double endX = 0, endY = 0;  // where the last segment ended
     for (; i < segments.size() && segments[i].color == color; ++i) {
       double x0 = segments[i].x1 + kMargin, y0 = segments[i].y1 + kMargin;
       double x1 = segments[i].x2 + kMargin, y1 = segments[i].y2 + kMargin;
       if (!platform::clipSegmentToBox(x0, y0, x1, y1, maxX, maxY)) continue;
       x0 -= kMargin, y0 -= kMargin, x1 -= kMargin, y1 -= kMargin;
-      if (!open || x0 != endX || y0 != endY) {
-        if (open) polyline.finish(lineTo);
-        moveTo(x0, y0);
-        polyline.start(x0, y0);
+      if (points.empty() || x0 != points.back().x || y0 != points.back().y) {
+        emitPolyline();
+        points.push_back({x0, y0});
       }
-      polyline.add(x1, y1, lineTo);
-      open = true;
-      endX = x1, endY = y1;
+      points.push_back({x1, y1});
     }
-    if (open) polyline.finish(lineTo);
+    emitPolyline();
     endPath();
   }
 }

@@ -2,6 +2,7 @@
 #include "host/painting/png_writer.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <array>
 #include <csetjmp>
@@ -93,6 +94,8 @@ bool encodeRows(png_structp png, png_infop info, int32_t width, int32_t height, 
   if (indexed) png_set_PLTE(png, info, indexed->colours.data(), static_cast<int>(indexed->colours.size()));
   png_set_filter(png, PNG_FILTER_TYPE_BASE, indexed ? settings.paletteFilter : settings.filter);
   png_set_compression_level(png, settings.level);
+  if (indexed) png_set_compression_strategy(png, settings.paletteStrategy);
+  static_assert(Z_RLE == kChartPngSettings.paletteStrategy);
   png_write_info(png, info);
   for (int32_t y = 0; y < height; ++y) {
     if (indexed) {

@@ -11,17 +11,20 @@
 namespace tessil::host {
 
 /// How the rows are compressed: a libpng filter (PNG_FILTER_UP...) for RGB rows and one
-/// for palette rows (an image of 256 colours or fewer is written with a palette), and a
-/// zlib level.
+/// for palette rows (an image of 256 colours or fewer is written with a palette), a zlib
+/// level, and zlib's strategy for palette rows (Z_DEFAULT_STRATEGY, Z_RLE...).
 struct PngSettings {
   int filter;
   int level;
   int paletteFilter = 0x20;
+  int paletteStrategy = 3 /* Z_RLE */;
 };
 
 /// What charts are written with: flat colours and thin lines compress almost as well with
 /// the Up filter at zlib's fastest level as with every filter at the default level, in a
-/// third of the time, as RGB and with a palette alike (bench_painting measures the choices).
+/// third of the time, as RGB and with a palette alike. Palette rows of Up differences are
+/// mostly runs of zeros: zlib's run-length strategy writes them faster and smaller than its
+/// default (bench_painting measures the choices).
 inline constexpr PngSettings kChartPngSettings{0x20 /* PNG_FILTER_UP */, 1};
 
 /// The image as a PNG file, not interlaced: 8-bit indices into a palette when it has 256

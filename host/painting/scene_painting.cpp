@@ -1,9 +1,6 @@
 // Fills, glyph runs and the curve's path on a cairo context.
 #include "host/painting/scene_painting.h"
 
-#include <vector>
-
-#include "host/painting/polyline_simplification.h"
 #include "platform/elements/element.h"
 
 namespace tessil::host {
@@ -17,8 +14,7 @@ void setColor(cairo_t* cr, platform::Rgb color) {
 void rectangle(cairo_t* cr, const PixelRect& r) { cairo_rectangle(cr, r.left, r.top, r.width, r.height); }
 
 // Consecutive segments that share an end make one polyline, stroked in the colour its
-// segments were drawn in. Where the result is pixels, each polyline first comes down to
-// what shapes it in columns `column` twips wide.
+// segments were drawn in, reduced to columns `column` twips wide.
 void strokeCurve(cairo_t* cr, const ScenePlot& plot, double column) {
   cairo_save(cr);
   cairo_translate(cr, plot.place.left, plot.place.top);
@@ -26,36 +22,16 @@ void strokeCurve(cairo_t* cr, const ScenePlot& plot, double column) {
   cairo_set_line_width(cr, platform::kTwipsPerPixel);
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-  // A curve with more points than the surface has pixel columns is a dense band, which
-  // paints in half the time with four by four samples a pixel and looks the same; a
-  // sparser one keeps cairo's finest sampling.
-  if (column > 0 && plot.segments && plot.segments->size() > static_cast<std::size_t>(plot.place.width * platform::kTwipsPerPixel / column))
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_FAST);
-  std::vector<CurvePoint> polyline;
-  const auto addPolyline = [&] {
-    if (polyline.empty()) return;
-    const auto points = reduceToColumns(polyline, column);
-    cairo_move_to(cr, points.front().x, points.front().y);
-    for (std::size_t i = 1; i < points.size(); ++i) cairo_line_to(cr, points[i].x, points[i].y);
-    polyline.clear();
-  };
   traceCurve(
-      plot, [&](platform::Rgb color) { setColor(cr, color); },
-      [&](double x, double y) {
-        addPolyline();
-        polyline.push_back({x, y});
-      },
-      [&](double x, double y) { polyline.push_back({x, y}); },
-      [&] {
-        addPolyline();
-        cairo_stroke(cr);
-      });
+      plot, column, [&](platform::Rgb color) { setColor(cr, color); },
+      [&](double x, double y) { cairo_move_to(cr, x, y); }, [&](double x, double y) { cairo_line_to(cr, x, y); },
+      [&] { cairo_stroke(cr); });
   cairo_restore(cr);
 }
 
 }  // namespace
 
-void paintScene(cairo_t* cr, const ControlScene& scene, CairoFonts& fonts, double column) {
+void paintScene(cairo_t* cr, const ControlScene& scene, CairoFonts& fonts) {
   for (const SceneFill& fill : scene.fills) {
     setColor(cr, fill.color);
     rectangle(cr, fill.rect);
@@ -81,7 +57,6 @@ void paintScene(cairo_t* cr, const ControlScene& scene, CairoFonts& fonts, doubl
   setColor(cr, plot.background);
   rectangle(cr, plot.place);
   cairo_fill(cr);
-  strokeCurve(cr, plot, column * platform::kTwipsPerPixel);
   cairo_restore(cr);
   checkCairo(cairo_status(cr));
 }

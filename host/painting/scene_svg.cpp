@@ -75,7 +75,7 @@ void appendCurve(std::string& out, const ScenePlot& plot) {
     started = true;
   };
   traceCurve(
-      plot,
+      plot, 0,
       [&](platform::Rgb color) {
         out += "<path fill=\"none\" stroke=\"";
         appendColor(out, color);

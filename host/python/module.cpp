@@ -5,11 +5,12 @@
 #include <cmath>
 #include <vector>
 
-#include "host/commands/color_argument.h"
+#include "host/hosting/color_argument.h"
 #include "host/hosting/picture_format.h"
 #include "host/python/python_arguments.h"
 #include "host/python/python_control.h"
 #include "host/python/python_cursor.h"
+#include "host/python/python_double.h"
 #include "host/python/python_errors.h"
 #include "platform/runtime/checked_arithmetic.h"
 #include "platform/runtime/file_replacement.h"
@@ -100,6 +101,7 @@ PYBIND11_MODULE(_tessil, module) {
 
   module.doc() = "The Curvetta control's host for Python: the control, arrays and recordsets.";
   registerErrorTranslator();
+  addDoubleType(module);
 
   py::class_<PythonControl>(module, "Control",
                             "A control created by programmatic identifier, its members called by name.")

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/python/python_cursor.h"
+#include "host/python/python_double.h"
 #include "platform/runtime/runtime_error.h"
 #include "platform/runtime/utf16.h"
 
@@ -450,7 +451,7 @@ py::object resultOf(const Variant& result) {
     case platform::VariantType::Integer: return py::int_(result.asInteger());
     case platform::VariantType::Long: return py::int_(result.asLong());
     case platform::VariantType::Single: return py::float_(result.asSingle());
-    case platform::VariantType::Double: return py::float_(result.asDouble());
+    case platform::VariantType::Double: return doubleOf(result.asDouble());
     case platform::VariantType::Boolean: return py::bool_(result.asBoolean());
     case platform::VariantType::String: return py::str(platform::toUtf8(result.asString()));
     case platform::VariantType::Object:

@@ -1,6 +1,7 @@
 // A pixel image held in memory: the persistent image of a picture box, a painted control.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <vector>
 
@@ -9,6 +10,10 @@
 namespace tessil::platform {
 
 /// A width x height image of RGB pixels, rows from the top.
+///
+/// An image made blank (`blank`, `clear`) has its memory but holds its one colour as that
+/// colour alone until something needs the pixels: a surface that is sized and cleared
+/// several times before it is drawn on writes its pixels once, when it is drawn on.
 class Bitmap {
  public:
   /// The largest side and pixel count the runtime allocates (a 32768-pixel side, 32 Mi pixels,
@@ -19,26 +24,63 @@ class Bitmap {
   Bitmap() = default;
   /// An image of the given size filled with `fill`; error 7 for a size beyond the limits.
   Bitmap(int32_t width, int32_t height, Rgb fill);
+  /// The same image, its memory taken now (so the same errors, at the same moment) and its
+  /// pixels written when they are first needed.
+  static Bitmap blank(int32_t width, int32_t height, Rgb fill);
+
+  Bitmap(const Bitmap& other);
+  Bitmap& operator=(const Bitmap& other);
+  Bitmap(Bitmap&&) noexcept = default;
+  Bitmap& operator=(Bitmap&&) noexcept = default;
 
   int32_t width() const noexcept { return width_; }
   int32_t height() const noexcept { return height_; }
 
-  Rgb pixel(int32_t x, int32_t y) const { return pixels_[index(x, y)]; }
-  void setPixel(int32_t x, int32_t y, Rgb color) { pixels_[index(x, y)] = color; }
+  Rgb pixel(int32_t x, int32_t y) const { return painted_ ? pixels_[index(x, y)] : blankColor_; }
+  /// Sets one pixel; a blank image is painted first (see `paint`) by its owner.
+  void setPixel(int32_t x, int32_t y, Rgb color) {
+    assert(painted_);
+    pixels_[index(x, y)] = color;
+  }
   void fill(Rgb color);
+  /// Every pixel becomes `color`, written when the pixels are first needed.
+  void clear(Rgb color) noexcept;
+  /// Writes a blank image's colour into its pixels, so they can be set one by one; nothing
+  /// for an image already painted. Cannot fail: the memory is already there.
+  void paint() const noexcept {
+    if (!painted_) paintBlank();
+  }
+  /// The pixels to write in place, rows from the top, `width()` to a row; painted first.
+  Rgb* paintedPixels() noexcept {
+    paint();
+    return pixels_.data();
+  }
   /// Copies the overlapping top-left part of `other` into this image.
   void copyFrom(const Bitmap& other);
 
-  const std::vector<Rgb>& pixels() const noexcept { return pixels_; }
+  const std::vector<Rgb>& pixels() const noexcept {
+    paint();
+    return pixels_;
+  }
 
  private:
   std::size_t index(int32_t x, int32_t y) const {
     return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x);
   }
+  std::size_t count() const noexcept { return static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_); }
+  void paintBlank() const noexcept;
+  // Writes `color` into every pixel of a painted image.
+  void fillRows(Rgb color) const noexcept;
+  // Checks a size and takes memory for its pixels (error 7 when there is none).
+  void allocate(int32_t width, int32_t height);
 
   int32_t width_ = 0;
   int32_t height_ = 0;
-  std::vector<Rgb> pixels_;
+  // A blank image's pixels are not written yet: `pixels_` is empty with room for them all,
+  // and every pixel is `blankColor_`. Painting is filling the room, which cannot fail.
+  mutable std::vector<Rgb> pixels_;
+  mutable bool painted_ = true;
+  Rgb blankColor_{0, 0, 0};
 };
 
 }  // namespace tessil::platform

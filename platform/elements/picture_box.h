@@ -40,6 +40,10 @@ class PictureBox : public Element {
   /// pixels, and kept in the display list. Error 6 for a non-finite coordinate, 7 when the
   /// display list cannot grow.
   void line(float x1, float y1, float x2, float y2);
+  /// Makes room in the display list for `count` more segments, so a curve of known length
+  /// is kept without the list growing under it; when the room cannot be had the list grows
+  /// segment by segment as before.
+  void expectSegments(std::size_t count) noexcept;
   /// Repaints at once: the observer is told which region changed since the last refresh.
   void refresh();
 

@@ -1,6 +1,8 @@
 // Encoding an image as a 24-bit BMP file.
 #include "platform/export/bmp_format.h"
 
+#include <algorithm>
+
 namespace tessil::platform {
 
 namespace {
@@ -19,17 +21,11 @@ void put32(std::vector<uint8_t>& out, uint32_t v) {
   for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(v >> shift));
 }
 
-}  // namespace
-
-std::vector<uint8_t> encodeBmp(const Bitmap& image) {
-  const auto width = static_cast<uint32_t>(image.width());
-  const auto height = static_cast<uint32_t>(image.height());
-  const uint32_t rowSize = (width * 3 + 3) & ~3u;
-  const uint32_t pixelBytes = rowSize * height;
+// The file header and BITMAPINFOHEADER of an image whose rows take `pixelBytes`.
+std::vector<uint8_t> headers(uint32_t width, uint32_t height, uint32_t pixelBytes) {
   const uint32_t offset = kFileHeaderSize + kInfoHeaderSize;
-
   std::vector<uint8_t> out;
-  out.reserve(offset + pixelBytes);
+  out.reserve(offset);
   out.push_back('B');
   out.push_back('M');
   put32(out, offset + pixelBytes);
@@ -46,20 +42,52 @@ std::vector<uint8_t> encodeBmp(const Bitmap& image) {
   put32(out, static_cast<uint32_t>(kPixelsPerMetre));
   put32(out, 0);  // no colour table
   put32(out, 0);
-  // The rows are written in place (padding zeroed by the resize), a row at a time from the
-  // bottom, rather than a byte at a time.
-  out.resize(offset + pixelBytes);
-  const Rgb* pixels = image.pixels().data();
-  for (uint32_t row = 0; row < height; ++row) {
-    uint8_t* to = out.data() + offset + static_cast<std::size_t>(height - 1 - row) * rowSize;
-    const Rgb* from = pixels + static_cast<std::size_t>(row) * width;
-    for (uint32_t x = 0; x < width; ++x, to += 3) {
-      to[0] = from[x].blue;
-      to[1] = from[x].green;
-      to[2] = from[x].red;
-    }
-  }
   return out;
+}
+
+// Row `row` of the image (counted from the top) as the file stores it: blue, green, red,
+// then zeros up to `rowSize`.
+void encodeRow(const Bitmap& image, uint32_t row, uint32_t rowSize, uint8_t* to) {
+  const auto width = static_cast<uint32_t>(image.width());
+  const Rgb* from = image.pixels().data() + static_cast<std::size_t>(row) * width;
+  for (uint32_t x = 0; x < width; ++x, to += 3) {
+    to[0] = from[x].blue;
+    to[1] = from[x].green;
+    to[2] = from[x].red;
+  }
+  for (uint32_t pad = width * 3; pad < rowSize; ++pad) *to++ = 0;
+}
+
+}  // namespace
+
+std::vector<uint8_t> encodeBmp(const Bitmap& image) {
+  std::vector<uint8_t> out;
+  out.reserve(kFileHeaderSize + kInfoHeaderSize +
+              static_cast<std::size_t>((static_cast<uint32_t>(image.width()) * 3 + 3) & ~3u) *
+                  static_cast<uint32_t>(image.height()));
+  encodeBmp(image, [&out](std::span<const uint8_t> piece) { out.insert(out.end(), piece.begin(), piece.end()); });
+  return out;
+}
+
+void encodeBmp(const Bitmap& image, const std::function<void(std::span<const uint8_t>)>& write) {
+  const auto width = static_cast<uint32_t>(image.width());
+  const auto height = static_cast<uint32_t>(image.height());
+  const uint32_t rowSize = (width * 3 + 3) & ~3u;
+  // The headers go with the first rows; the rows follow from the bottom, as many at a time
+  // as fit in about 32 KiB (at least one).
+  std::vector<uint8_t> buffer = headers(width, height, rowSize * height);
+  const uint32_t rowsAtOnce = std::max<uint32_t>(1, (32u << 10) / std::max<uint32_t>(rowSize, 1));
+  for (uint32_t done = 0; done < height;) {
+    const uint32_t rows = std::min(rowsAtOnce, height - done);
+    const std::size_t kept = buffer.size();
+    buffer.resize(kept + static_cast<std::size_t>(rows) * rowSize);
+    for (uint32_t i = 0; i < rows; ++i)
+      encodeRow(image, height - 1 - (done + i), rowSize, buffer.data() + kept + static_cast<std::size_t>(i) * rowSize);
+    done += rows;
+    write(buffer);
+    buffer.clear();
+  }
+  if (!buffer.empty()) write(buffer);
 }
 
 }  // namespace tessil::platform

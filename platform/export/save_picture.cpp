@@ -6,8 +6,7 @@
 namespace tessil::platform {
 
 void savePicture(const Bitmap& picture, const std::string& path, const FileCalls& calls) {
-  const auto bytes = encodeBmp(picture);
-  replaceFile(path, bytes, calls);
+  replaceFile(path, [&picture](const PieceWriter& write) { encodeBmp(picture, write); }, calls);
 }
 
 }  // namespace tessil::platform

@@ -1,6 +1,9 @@
 // Appending and reading back the kept rows of a recordset.
 #include "platform/recordsets/kept_records.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -26,20 +29,6 @@ Variant keptVariant(const KeptValue& value, std::string_view bytes) {
     }
   }
   return Variant::null();
-}
-
-void KeptRow::addInteger(int64_t value) {
-  KeptValue kept;
-  kept.kind = KeptValue::Kind::Integer;
-  kept.integer = value;
-  values_.push_back(kept);
-}
-
-void KeptRow::addReal(double value) {
-  KeptValue kept;
-  kept.kind = KeptValue::Kind::Real;
-  kept.real = value;
-  values_.push_back(kept);
 }
 
 void KeptRow::addBoolean(bool value) {
@@ -71,41 +60,78 @@ Variant KeptRow::value(std::size_t ordinal) const {
   return keptVariant(kept, hasBytes ? std::string_view(bytes_).substr(kept.offset, kept.length) : std::string_view());
 }
 
+KeptRecords::KeptRecords(int16_t fieldCount)
+    : fieldCount_(fieldCount),
+      rowShift_(static_cast<unsigned>(std::countr_zero(
+          std::bit_floor(std::max<std::size_t>(1, kBlockValues / std::max<std::size_t>(1, static_cast<std::size_t>(std::max<int16_t>(fieldCount, 0)))))))) {}
+
+uint64_t KeptRecords::keepBytes(const KeptValue& value, const std::string& rowBytes) {
+  const std::size_t needed = sizeof(uint32_t) + value.length;
+  if (text_.empty() || text_.back().capacity() - text_.back().size() < needed) {
+    text_.emplace_back();
+    text_.back().reserve(std::max(kBlockBytes, needed));
+  }
+  std::string& block = text_.back();
+  const uint64_t place = block.size();
+  char count[sizeof(uint32_t)];
+  std::memcpy(count, &value.length, sizeof count);
+  block.append(count, sizeof count);
+  block.append(rowBytes, value.offset, value.length);
+  return (static_cast<uint64_t>(text_.size() - 1) << 32) | place;
+}
+
 void KeptRecords::append(const KeptRow& row) {
-  for (KeptValue value : row.values()) {
-    if (value.kind == KeptValue::Kind::Text || value.kind == KeptValue::Kind::Blob) {
-      if (text_.empty() || text_.back().capacity() - text_.back().size() < value.length) {
-        text_.emplace_back();
-        text_.back().reserve(std::max<std::size_t>(kBlockBytes, value.length));
-      }
-      std::string& block = text_.back();
-      const uint64_t place = block.size();
-      block.append(row.bytes(), value.offset, value.length);
-      value.offset = (static_cast<uint64_t>(text_.size() - 1) << 32) | place;
+  const std::size_t rowsPerBlock = std::size_t{1} << rowShift_;
+  const auto fields = static_cast<std::size_t>(std::max<int16_t>(fieldCount_, 0));
+  if ((rows_ & (rowsPerBlock - 1)) == 0)
+    blocks_.push_back({std::make_unique_for_overwrite<KeptValue::Kind[]>(fields * rowsPerBlock),
+                       std::make_unique_for_overwrite<uint64_t[]>(fields * rowsPerBlock)});
+  Block& block = blocks_.back();
+  const std::vector<KeptValue>& values = row.values();
+  const KeptValue null;
+  for (std::size_t f = 0; f < fields; ++f) {
+    const KeptValue& value = f < values.size() ? values[f] : null;
+    const std::size_t at = place(rows_, static_cast<int16_t>(f));
+    block.kinds[at] = value.kind;
+    switch (value.kind) {
+      case KeptValue::Kind::Null: block.contents[at] = 0; break;
+      case KeptValue::Kind::Integer:
+      case KeptValue::Kind::Boolean: block.contents[at] = std::bit_cast<uint64_t>(value.integer); break;
+      case KeptValue::Kind::Real: block.contents[at] = std::bit_cast<uint64_t>(value.real); break;
+      case KeptValue::Kind::Text:
+      case KeptValue::Kind::Blob: block.contents[at] = keepBytes(value, row.bytes()); break;
     }
-    if (values_ % kBlockValues == 0) {
-      blocks_.emplace_back();
-      blocks_.back().reserve(kBlockValues);
-    }
-    blocks_.back().push_back(value);
-    ++values_;
   }
   ++rows_;
 }
 
-std::string_view KeptRecords::bytesAt(uint64_t offset, uint32_t length) const {
-  return std::string_view(text_[offset >> 32]).substr(offset & 0xffffffffu, length);
+std::string_view KeptRecords::bytesAt(uint64_t offset) const {
+  const std::string& block = text_[offset >> 32];
+  const std::size_t place = offset & 0xffffffffu;
+  uint32_t length = 0;
+  std::memcpy(&length, block.data() + place, sizeof length);
+  return std::string_view(block).substr(place + sizeof length, length);
 }
 
 Variant KeptRecords::value(std::size_t row, int16_t ordinal) const {
-  const KeptValue& kept = slot(row * static_cast<std::size_t>(fieldCount_) + static_cast<std::size_t>(ordinal));
-  const bool hasBytes = kept.kind == KeptValue::Kind::Text || kept.kind == KeptValue::Kind::Blob;
-  return keptVariant(kept, hasBytes ? bytesAt(kept.offset, kept.length) : std::string_view());
+  const Block& block = blocks_[row >> rowShift_];
+  const std::size_t at = place(row, ordinal);
+  KeptValue kept;
+  kept.kind = block.kinds[at];
+  const uint64_t content = block.contents[at];
+  switch (kept.kind) {
+    case KeptValue::Kind::Null: break;
+    case KeptValue::Kind::Integer:
+    case KeptValue::Kind::Boolean: kept.integer = std::bit_cast<int64_t>(content); break;
+    case KeptValue::Kind::Real: kept.real = std::bit_cast<double>(content); break;
+    case KeptValue::Kind::Text:
+    case KeptValue::Kind::Blob: return keptVariant(kept, bytesAt(content));
+  }
+  return keptVariant(kept, std::string_view());
 }
 
 void KeptRecords::clear() {
   rows_ = 0;
-  values_ = 0;
   blocks_.clear();
   text_.clear();
 }

@@ -1,8 +1,12 @@
-// Rows of field values kept compactly: a tag and eight bytes a value, texts and blobs in one buffer.
+// Rows of field values kept compactly: a kind and eight bytes a value, field by field, texts and blobs in their own blocks.
 #pragma once
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -34,8 +38,18 @@ class KeptRow {
     bytes_.clear();
   }
   void addNull() { values_.push_back({}); }
-  void addInteger(int64_t value);
-  void addReal(double value);
+  void addInteger(int64_t value) {
+    KeptValue kept;
+    kept.kind = KeptValue::Kind::Integer;
+    kept.integer = value;
+    values_.push_back(kept);
+  }
+  void addReal(double value) {
+    KeptValue kept;
+    kept.kind = KeptValue::Kind::Real;
+    kept.real = value;
+    values_.push_back(kept);
+  }
   void addBoolean(bool value);
   void addText(std::string_view utf8);
   void addBlob(std::span<const uint8_t> bytes);
@@ -54,11 +68,12 @@ class KeptRow {
 };
 
 /// Rows with the same number of fields, appended in order and read back by row and field.
-/// Values sit in blocks of fixed size, so memory is the values' slots (16 bytes each) and
-/// their text, without the slack of a growing array.
+/// Rows sit in blocks of fixed size, field by field: a value is its kind (one byte) and
+/// eight bytes of content, so memory is nine bytes a value and their text, without the
+/// slack of a growing array, and a pass over one field reads that field's values alone.
 class KeptRecords {
  public:
-  explicit KeptRecords(int16_t fieldCount = 0) : fieldCount_(fieldCount) {}
+  explicit KeptRecords(int16_t fieldCount = 0);
 
   int16_t fieldCount() const noexcept { return fieldCount_; }
   std::size_t size() const noexcept { return rows_; }
@@ -71,11 +86,44 @@ class KeptRecords {
   /// True, with its value, when that field is an integer or a real: the double its variant
   /// (a Long or a Double) converts to.
   bool number(std::size_t row, int16_t ordinal, double& number) const {
-    const KeptValue& kept = slot(row * static_cast<std::size_t>(fieldCount_) + static_cast<std::size_t>(ordinal));
-    if (kept.kind == KeptValue::Kind::Integer) number = static_cast<double>(kept.integer);
-    else if (kept.kind == KeptValue::Kind::Real) number = kept.real;
+    const Block& block = blocks_[row >> rowShift_];
+    const std::size_t at = place(row, ordinal);
+    const KeptValue::Kind kind = block.kinds[at];
+    if (kind == KeptValue::Kind::Integer) number = static_cast<double>(std::bit_cast<int64_t>(block.contents[at]));
+    else if (kind == KeptValue::Kind::Real) number = std::bit_cast<double>(block.contents[at]);
     else return false;
     return true;
+  }
+  /// From row `row` on, calls visit(row, numbers) for each row whose fields `ordinals` are
+  /// all integers or reals (numbers as number() gives them) and stops at the first row
+  /// where one is not; returns that row, or size() when every row was visited.
+  template <std::size_t N, typename Visit>
+  std::size_t forEachNumbers(std::size_t row, const std::array<int16_t, N>& ordinals, Visit&& visit) const {
+    const std::size_t rowsPerBlock = std::size_t{1} << rowShift_;
+    while (row < rows_) {
+      const Block& block = blocks_[row >> rowShift_];
+      const std::size_t blockStart = row & ~(rowsPerBlock - 1);
+      const std::size_t blockEnd = std::min(rows_ - blockStart, rowsPerBlock);
+      std::array<const KeptValue::Kind*, N> kinds;
+      std::array<const uint64_t*, N> contents;
+      for (std::size_t k = 0; k < N; ++k) {
+        const std::size_t field = static_cast<std::size_t>(ordinals[k]) << rowShift_;
+        kinds[k] = block.kinds.get() + field;
+        contents[k] = block.contents.get() + field;
+      }
+      for (std::size_t i = row - blockStart; i < blockEnd; ++i) {
+        std::array<double, N> numbers;
+        for (std::size_t k = 0; k < N; ++k) {
+          const KeptValue::Kind kind = kinds[k][i];
+          if (kind == KeptValue::Kind::Integer) numbers[k] = static_cast<double>(std::bit_cast<int64_t>(contents[k][i]));
+          else if (kind == KeptValue::Kind::Real) numbers[k] = std::bit_cast<double>(contents[k][i]);
+          else return blockStart + i;
+        }
+        visit(blockStart + i, numbers);
+      }
+      row = blockStart + blockEnd;
+    }
+    return row;
   }
   void clear();
 
@@ -83,16 +131,27 @@ class KeptRecords {
   static constexpr std::size_t kBlockValues = 4096;
   static constexpr std::size_t kBlockBytes = 1 << 16;
 
-  const KeptValue& slot(std::size_t index) const { return blocks_[index / kBlockValues][index % kBlockValues]; }
-  std::string_view bytesAt(uint64_t offset, uint32_t length) const;
+  // The rows of one block, field after field: field f of the block's row r is at
+  // f * rowsPerBlock + r in both arrays.
+  struct Block {
+    std::unique_ptr<KeptValue::Kind[]> kinds;
+    std::unique_ptr<uint64_t[]> contents;
+  };
+
+  std::size_t place(std::size_t row, int16_t ordinal) const noexcept {
+    return (static_cast<std::size_t>(ordinal) << rowShift_) + (row & ((std::size_t{1} << rowShift_) - 1));
+  }
+  uint64_t keepBytes(const KeptValue& value, const std::string& rowBytes);
+  std::string_view bytesAt(uint64_t offset) const;
 
   int16_t fieldCount_;
+  // A block holds 2^rowShift_ rows.
+  unsigned rowShift_;
   std::size_t rows_ = 0;
-  std::size_t values_ = 0;
-  std::vector<std::vector<KeptValue>> blocks_;
-  // Text of every value, in blocks too; a value never spans two blocks (a long one has a
-  // block of its own). A kept value's offset is its block in the high 32 bits and its place
-  // in the block in the low 32.
+  std::vector<Block> blocks_;
+  // Text of every value, in blocks too, each value's bytes after their count (four bytes);
+  // a value never spans two blocks (a long one has a block of its own). A text's content
+  // is its block in the high 32 bits and its place in the block in the low 32.
   std::vector<std::string> text_;
 };
 

@@ -24,6 +24,16 @@ class KeptRecordset : public Recordset {
 
   /// The rows read so far.
   const KeptRecords& keptRecords() const noexcept { return records_; }
+  /// Every row, once the source has given its last; none before.
+  const KeptRecords* allRows() const noexcept { return complete_ ? &records_ : nullptr; }
+  /// The current row of keptRecords, or its size when past the end.
+  std::size_t currentRow() const noexcept { return pastEnd_ ? records_.size() : position_; }
+  /// Stands on row `row` of keptRecords, or past the end for its size, as moves would leave
+  /// the recordset there.
+  void standOn(std::size_t row) noexcept {
+    position_ = row;
+    pastEnd_ = row >= records_.size();
+  }
 
  protected:
   /// Reads one or more rows of the source into `records_`; false when the source has no

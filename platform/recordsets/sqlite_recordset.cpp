@@ -21,6 +21,11 @@ namespace {
 constexpr int kBusyTimeoutMilliseconds = 2000;
 // Virtual-machine steps between two looks at the clock.
 constexpr int kProgressInterval = 1000;
+// Steps of a reduction between two looks at the clock.
+constexpr int kStepsPerClockReading = 4096;
+// Rows read at a time as the moves need them; fewer than kStepsPerClockReading, so a
+// batch reads the clock only at its ends.
+constexpr int kRowsPerRead = 1024;
 
 constexpr char kNotARead[] = "the query is not a pure read and was not run: only a single SELECT may run";
 
@@ -122,13 +127,18 @@ int SqliteRecordset::progress(void* self) {
   return 1;
 }
 
-bool SqliteRecordset::step(KeptRow& row, int fields) {
+bool SqliteRecordset::advance(bool timed) {
   // Found once a step: the library's table is behind a guard of its own.
   const SqliteLibrary& lib = sqlite();
   sqlite3_stmt* statement = statement_.get();
-  stepStarted_ = coarseNow();
+  if (timed) stepStarted_ = coarseNow();
   const int result = lib.sqlite3_step(statement);
-  spent_ += coarseNow() - stepStarted_;
+  if (timed || result != SQLITE_ROW || ++untimedSteps_ == kStepsPerClockReading) {
+    const std::chrono::nanoseconds now = coarseNow();
+    spent_ += now - stepStarted_;
+    stepStarted_ = now;
+    untimedSteps_ = 0;
+  }
   // A query of many short steps is held to its limit here, as no step reaches the handler.
   if (result == SQLITE_ROW && spent_ > options_.statementTimeout) {
     timedOut_ = true;
@@ -146,21 +156,30 @@ bool SqliteRecordset::step(KeptRow& row, int fields) {
     if (result == SQLITE_NOMEM) raiseError(ErrorNumber::OutOfMemory);
     raiseError(ErrorNumber::RecordsetSourceError, message);
   }
+  return true;
+}
+
+void SqliteRecordset::readFields(KeptRow& row, int fields) const {
+  const SqliteLibrary& lib = sqlite();
+  sqlite3_stmt* statement = statement_.get();
   row.clear();
   for (int i = 0; i < std::min(fields, static_cast<int>(records_.fieldCount())); ++i) {
-    switch (lib.sqlite3_column_type(statement, i)) {
-      case SQLITE_INTEGER: row.addInteger(lib.sqlite3_column_int64(statement, i)); break;
-      case SQLITE_FLOAT: row.addReal(lib.sqlite3_column_double(statement, i)); break;
+    // One call for the column's value, then its type and content from the value itself.
+    // The value is unprotected, which makes no difference on a connection without a mutex.
+    sqlite3_value* value = lib.sqlite3_column_value(statement, i);
+    switch (lib.sqlite3_value_type(value)) {
+      case SQLITE_INTEGER: row.addInteger(lib.sqlite3_value_int64(value)); break;
+      case SQLITE_FLOAT: row.addReal(lib.sqlite3_value_double(value)); break;
       case SQLITE_TEXT: {
         // The bytes first, then their count, as SQLite asks.
-        const auto* text = reinterpret_cast<const char*>(lib.sqlite3_column_text(statement, i));
+        const auto* text = reinterpret_cast<const char*>(lib.sqlite3_value_text(value));
         if (text == nullptr) raiseError(ErrorNumber::OutOfMemory);
-        row.addText(std::string_view(text, static_cast<std::size_t>(lib.sqlite3_column_bytes(statement, i))));
+        row.addText(std::string_view(text, static_cast<std::size_t>(lib.sqlite3_value_bytes(value))));
         break;
       }
       case SQLITE_BLOB: {
-        const auto* blob = static_cast<const uint8_t*>(lib.sqlite3_column_blob(statement, i));
-        const auto length = static_cast<std::size_t>(lib.sqlite3_column_bytes(statement, i));
+        const auto* blob = static_cast<const uint8_t*>(lib.sqlite3_value_blob(value));
+        const auto length = static_cast<std::size_t>(lib.sqlite3_value_bytes(value));
         // A blob of no bytes comes back as a null pointer.
         row.addBlob(length > 0 ? std::span<const uint8_t>(blob, length) : std::span<const uint8_t>());
         break;
@@ -168,13 +187,42 @@ bool SqliteRecordset::step(KeptRow& row, int fields) {
       default: row.addNull(); break;
     }
   }
+}
+
+bool SqliteRecordset::step(KeptRow& row, int fields, bool timed) {
+  if (!advance(timed)) return false;
+  readFields(row, fields);
   return true;
 }
 
 bool SqliteRecordset::readMore() {
-  if (!step(row_)) return false;
-  records_.append(row_);
-  return true;
+  if (pendingFailure_) {
+    const RuntimeError failure = std::move(*pendingFailure_);
+    pendingFailure_.reset();
+    throw failure;
+  }
+  // Rows are read a batch at a time, the clock read around the batch. A failure after the
+  // batch's first row is kept for the next call, which a move makes only once it needs the
+  // row that failed: every move still meets the error where a read row by row would.
+  stepStarted_ = coarseNow();
+  untimedSteps_ = 0;
+  constexpr bool kEachStepTimed = false;
+  int read = 0;
+  try {
+    for (; read < kRowsPerRead; ++read) {
+      if (!step(row_, records_.fieldCount(), kEachStepTimed)) {
+        // The statement was reset at its end: stepping it again would run it again.
+        finishReading();
+        break;
+      }
+      records_.append(row_);
+    }
+  } catch (const RuntimeError& error) {
+    if (read == 0) throw;
+    pendingFailure_ = error;
+  }
+  if (read == kRowsPerRead) spent_ += coarseNow() - stepStarted_;
+  return read > 0;
 }
 
 void SqliteRecordset::reduce(RowReducer& reducer) {
@@ -194,16 +242,23 @@ void SqliteRecordset::reduce(RowReducer& reducer) {
     }
   } endRead{*this};
   finishReading();
+  // Both runs step without a pause: the clock is read every few thousand steps, and the
+  // little work done on each row between two steps is counted with the query's time.
+  constexpr bool kEachStepTimed = false;
+  stepStarted_ = coarseNow();
+  untimedSteps_ = 0;
   // The ends are needed for their x alone.
   KeptRow first, last;
-  if (!step(first, 1)) return;
+  if (!step(first, 1, kEachStepTimed)) return;
   last = first;
-  while (step(last, 1)) {
+  while (step(last, 1, kEachStepTimed)) {
   }
   std::vector<std::string> names;
   for (int16_t i = 0; i < records_.fieldCount(); ++i) names.push_back(fieldName(i));
   reducer.begin(names, first, last);
-  while (step(row_)) reducer.add(row_, records_);
+  stepStarted_ = coarseNow();
+  untimedSteps_ = 0;
+  while (step(row_, records_.fieldCount(), kEachStepTimed)) reducer.add(row_, records_);
   reducer.end(records_);
 }
 

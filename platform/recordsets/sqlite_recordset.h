@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/recordsets/kept_recordset.h"
@@ -68,8 +69,12 @@ class SqliteRecordset : public KeptRecordset {
   void prepare(const std::string& sql);
   /// Steps the query once; true on a row, whose first `fields` fields (all by default) are
   /// then read into `row`. The end of the rows resets the statement, which lets go of its
-  /// read lock.
-  bool step(KeptRow& row, int fields = std::numeric_limits<int16_t>::max());
+  /// read lock. Untimed steps are those of a run that reads the clock itself now and then:
+  /// the time since stepStarted_ is counted once every so many steps and at the end.
+  bool step(KeptRow& row, int fields = std::numeric_limits<int16_t>::max(), bool timed = true);
+  /// The step of `step`, without reading the row.
+  bool advance(bool timed);
+  void readFields(KeptRow& row, int fields) const;
   void reduce(RowReducer& reducer);
   [[noreturn]] void raiseSourceError() const;
 
@@ -80,7 +85,10 @@ class SqliteRecordset : public KeptRecordset {
   // Time spent in the query's steps, and when the step in hand began (coarseNow).
   std::chrono::nanoseconds spent_{};
   std::chrono::nanoseconds stepStarted_{};
+  int untimedSteps_ = 0;
   bool timedOut_ = false;
+  // A failure met while reading ahead of the moves, raised when they reach it.
+  std::optional<RuntimeError> pendingFailure_;
   Authority authority_;
 
   static int progress(void* self);

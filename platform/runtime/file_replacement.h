@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -40,6 +41,13 @@ const FileCalls& systemFileCalls();
 /// disk, 70 where writing is not permitted, 75 for a folder or other access error, 76 for a
 /// folder that does not exist.
 void replaceFile(const std::string& path, std::span<const uint8_t> contents,
+                 const FileCalls& calls = systemFileCalls());
+
+/// Writes one piece of a file's contents.
+using PieceWriter = std::function<void(std::span<const uint8_t> piece)>;
+/// The same replacement with contents made piece by piece: `contents` is called once with
+/// a writer and hands it the pieces in order, so a large file needs no buffer of its size.
+void replaceFile(const std::string& path, const std::function<void(const PieceWriter&)>& contents,
                  const FileCalls& calls = systemFileCalls());
 
 /// The runtime's file error number for an errno value.

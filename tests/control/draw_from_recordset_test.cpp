@@ -196,6 +196,95 @@ TEST_F(DrawFromRecordset, TheCurveFromAnSqliteFileReadsBackFromTheSavedPicture) 
   EXPECT_EQ(image->at(image->width / 2, row - 3), back);
 }
 
+// What a draw leaves: its error, the extents, the labels, the surface's operations, and where
+// the recordset stands (its current record's fields, or none past the end).
+struct DrawOutcome {
+  int32_t error = 0;
+  std::array<double, 4> extents{};
+  Captions xLabels, yLabels;
+  std::vector<std::string> surface;
+  std::vector<std::string> current;
+
+  bool operator==(const DrawOutcome&) const = default;
+};
+
+DrawOutcome drawAndWatch(const platform::RecordsetRef& records, int16_t col) {
+  testing::SurfaceRecorder surface;
+  testing::MessageBoxRecorder messages;
+  control::HostServices services;
+  services.messageBox = &messages;
+  services.surfaceObserver = &surface;
+  services.decimalSeparator = u'.';
+  control::Curvetta control(services);
+  DrawOutcome outcome;
+  outcome.error = errorOf([&] { control.drawFromRecordset(records, col); });
+  outcome.extents = {control.getMinX(), control.getMaxX(), control.getMinY(), control.getMaxY()};
+  outcome.xLabels = captions(control.ejex());
+  outcome.yLabels = captions(control.ejey());
+  for (const auto& e : surface.events)
+    outcome.surface.push_back(e.kind + " " + std::to_string(e.x1) + " " + std::to_string(e.y1) + " " +
+                              std::to_string(e.x2) + " " + std::to_string(e.y2));
+  if (!records->eof())
+    for (int16_t i = 0; i < records->fields().count(); ++i) {
+      const Variant value = records->fields().item(i).value();
+      const bool text = value.type() != platform::VariantType::Null && value.type() != platform::VariantType::Object;
+      outcome.current.push_back(std::to_string(static_cast<int>(value.type())) + " " +
+                                (text ? platform::toUtf8(platform::toText(value)) : ""));
+    }
+  return outcome;
+}
+
+// The passes over an SQLite query read its kept rows directly; the same records as variants
+// in memory go through the recordset's moves and fields. Both leave the same outcome, for
+// every kind of value and every failure, wherever in the records it comes.
+TEST(DrawFromKeptRecords, LeaveWhatTheSameRecordsInMemoryLeave) {
+  testing::TemporaryFolder folder;
+  struct Case {
+    const char* what;
+    const char* rows;  // SQL values of (x, y), in order
+  };
+  const Case cases[] = {
+      {"numbers of both kinds", "(0, 5), (1000, 15.5), (2500, 10), (3000, -2)"},
+      {"null y in the middle", "(0, 1), (1000, NULL), (2000, 3)"},
+      {"null y last", "(0, 1), (1000, 2), (2000, NULL)"},
+      {"text y that reads as a number", "(0, 1), (1000, '2.5'), (2000, 3)"},
+      {"text y that does not", "(0, 1), (1000, 2), (2000, 'uno')"},
+      {"blob y", "(0, 1), (1000, X'01'), (2000, 3)"},
+      {"text x in the middle", "(0, 1), ('mil', 2), (2000, 3)"},
+      {"null x in the middle", "(0, 1), (1000, 2), (NULL, 4), (2000, 3)"},
+      {"x beyond 32 bits", "(0, 1), (5000000000, 2), (9000000000, 3)"},
+      {"an x that maps beyond single precision", "(0, 1), (500, 2), (1e40, 3), (1000, 4)"},
+      {"infinite y", "(0, 1), (1000, 9e999), (2000, 3)"},
+      {"a y range beyond a double", "(0, -1e308), (1000, 1e308)"},
+      {"one record", "(3000, 7)"},
+  };
+  int table = 0;
+  const auto check = [&](const std::string& what, const std::string& fill, int16_t col) {
+    SCOPED_TRACE(what);
+    const std::string database = folder.file("kept" + std::to_string(table++) + ".db");
+    testing::runSqliteScript(database, "CREATE TABLE r (n INTEGER PRIMARY KEY, x, y); " + fill);
+    const std::string query = "SELECT x, y FROM r ORDER BY n";
+    std::vector<platform::MemoryRecordset::Row> rows;
+    for (platform::SqliteRecordset read(database, query); !read.eof(); read.moveNext())
+      rows.push_back({read.fields().item(0).value(), read.fields().item(1).value()});
+    const auto inMemory = std::make_shared<platform::MemoryRecordset>(2, std::move(rows));
+    const DrawOutcome expected = drawAndWatch(inMemory, col);
+    EXPECT_EQ(drawAndWatch(std::make_shared<platform::SqliteRecordset>(database, query), col), expected);
+    return expected;
+  };
+  for (const auto& c : cases) {
+    check(c.what, std::string("INSERT INTO r (x, y) VALUES ") + c.rows + ";", 1);
+    check(std::string(c.what) + ", col 0", std::string("INSERT INTO r (x, y) VALUES ") + c.rows + ";", 0);
+  }
+  check("col names no field", "INSERT INTO r (x, y) VALUES (0, 1), (1000, 2);", 2);
+  EXPECT_EQ(check("one record more than the control draws",
+                  "WITH RECURSIVE c(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM c WHERE i < 32767) "
+                  "INSERT INTO r (x, y) SELECT i, i % 7 FROM c;",
+                  1)
+                .error,
+            number(ErrorNumber::Overflow));
+}
+
 // A recordset that passes everything on to another one and runs `fault` once, just before the
 // nth move of one kind: the moment a test makes the server fail.
 class FaultBeforeMove : public platform::Recordset {

@@ -26,7 +26,7 @@ from ._errors import (
     TypeMismatch,
     WrongNumberOfArguments,
 )
-from ._tessil import Array, Object, PostgresQuery, SqliteQuery
+from ._tessil import Array, Double, Object, PostgresQuery, SqliteQuery
 
 __all__ = [
     "Array",
@@ -34,6 +34,7 @@ __all__ = [
     "Chart",
     "Dispatch",
     "DivisionByZero",
+    "Double",
     "Error",
     "Extents",
     "FileError",

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "control/curvetta_control.h"
@@ -272,6 +274,42 @@ TEST(TableCommand, ReduceDrawsTheSameBitmapFromAFileOrAPipeAndTablesOfAnySize) {
   EXPECT_EQ(bad.err, "curvetta table: -:2:2: not a number: 'x'\n");
 }
 
+// The whole control is painted from what the plot surface recorded; a reduced table records
+// fewer segments, and its picture must still be the same, pixel for pixel.
+TEST(TableCommand, ReduceSnapshotsTheSameWholeControlForEveryShape) {
+  struct Shape {
+    const char* name;
+    int rows;
+    std::function<std::string(int)> row;
+  };
+  const std::vector<Shape> shapes = {
+      {"sine with a ripple", 30001,
+       [](int i) { return std::to_string(i) + "," + std::to_string(100 * std::sin(i / 900.0) + 3 * std::sin(i / 7.0)); }},
+      {"noise", 32767, [](int i) { return std::to_string(i) + "," + std::to_string((i * 7919) % 1000 / 10.0); }},
+      {"reversed", 20000, [](int i) { return std::to_string(20000 - i) + "," + std::to_string(std::sin(i / 300.0)); }},
+      {"duplicate x and a spike", 20000,
+       [](int i) { return std::to_string(i / 7) + "," + std::to_string(i == 9000 ? 1000 : i % 3); }},
+      {"unsorted", 5000,
+       [](int i) { return std::to_string((i * 2654435761u) % 100000 / 1000.0) + "," + std::to_string(i % 17); }},
+      {"all y equal", 10000, [](int i) { return std::to_string(i) + ",4"; }},
+      {"few points", 5, [](int i) { return std::to_string(i) + "," + std::to_string(i * i % 3); }},
+  };
+  testing::TemporaryFolder folder;
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(shape.name);
+    std::string csv;
+    for (int i = 0; i < shape.rows; ++i) csv += shape.row(i) + "\n";
+    const std::string whole = folder.file("whole.png"), reduced = folder.file("reduced.png");
+    ASSERT_EQ(run(tableCommand, {"-", "--snapshot", whole}, csv).status, kChartDrawn);
+    ASSERT_EQ(run(tableCommand, {"-", "--reduce", "--snapshot", reduced}, csv).status, kChartDrawn);
+    const auto wholePicture = testing::readImageFile(whole), reducedPicture = testing::readImageFile(reduced);
+    ASSERT_TRUE(wholePicture && reducedPicture);
+    EXPECT_EQ(reducedPicture->width, wholePicture->width);
+    EXPECT_EQ(reducedPicture->height, wholePicture->height);
+    EXPECT_TRUE(reducedPicture->pixels == wholePicture->pixels);
+  }
+}
+
 TEST(TableCommand, RefusesPicturesItCouldNotWriteWholeBeforeWritingAny) {
   testing::TemporaryFolder folder;
   const std::string bmp = folder.file("g.bmp");
@@ -398,6 +436,13 @@ TEST(QueryCommand, ReduceDrawsTheSameBitmapAndQueriesBeyondTheControlsLimit) {
   EXPECT_EQ(printedExtents(run(queryCommand, {"--sqlite", db, "--sql", fits, "-o", reduced, "--reduce"}).out),
             printedExtents(expected.out));
   EXPECT_TRUE(testing::readFileBytes(reduced) == testing::readFileBytes(whole));
+  const std::string wholePng = folder.file("whole.png"), reducedPng = folder.file("reduced.png");
+  ASSERT_EQ(run(queryCommand, {"--sqlite", db, "--sql", fits, "--snapshot", wholePng}).status, kChartDrawn);
+  ASSERT_EQ(run(queryCommand, {"--sqlite", db, "--sql", fits, "--snapshot", reducedPng, "--reduce"}).status,
+            kChartDrawn);
+  const auto wholePicture = testing::readImageFile(wholePng), reducedPicture = testing::readImageFile(reducedPng);
+  ASSERT_TRUE(wholePicture && reducedPicture);
+  EXPECT_TRUE(reducedPicture->pixels == wholePicture->pixels);
 
   const std::string all = "SELECT x, y FROM points ORDER BY x";
   const auto over = run(queryCommand, {"--sqlite", db, "--sql", all});

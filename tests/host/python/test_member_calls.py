@@ -1,7 +1,6 @@
 """The table of member calls shared with the call-script host, run through Python's door."""
 
 import json
-import math
 import sqlite3
 
 import pytest
@@ -49,7 +48,7 @@ def python_value(value):
 
 
 def run_through_python(script, folder):
-    """What the call-script host would print, as values: floats, dumps and error lines."""
+    """What the call-script host would print: number texts, dumps as values and error lines."""
     c = tessil.Dispatch("tessil.Curvetta")
     printed = []
     for line in script:
@@ -67,28 +66,34 @@ def run_through_python(script, folder):
             else:
                 result = getattr(c, command)(*map(python_value, arguments))
                 if isinstance(result, float):
-                    printed.append(result)
+                    # A Double prints as the call-script host prints it.
+                    assert type(result) is tessil.Double
+                    printed.append(str(result))
         except tessil.Error as error:
             printed.append(str(error))
     return printed
 
 
 def expected_value(line):
-    return line if line.startswith("error ") else json.loads(line)
-
-
-def same(a, b):
-    if isinstance(a, float) and isinstance(b, (int, float)):
-        return a == b or (math.isnan(a) and math.isnan(b))
-    return a == b
+    return json.loads(line) if line.startswith("{") else line
 
 
 @pytest.mark.parametrize("case", CASES, ids=[case["name"] for case in CASES])
 def test_member_calls_give_what_the_call_script_prints(case, tmp_path):
     printed = run_through_python(case["script"], tmp_path)
     expected = [expected_value(line) for line in case["out"]]
-    assert len(printed) == len(expected), printed
-    for got, want in zip(printed, expected):
-        assert same(got, want)
+    assert printed == expected
     for name in case.get("files", []):
         assert (tmp_path / name).is_file()
+
+
+@pytest.mark.parametrize("y, text", [(5, "15"), (0.25, "10.25"), (-20, "10"), (1e20, "1e+20"), (2.5e-7, "10.00000025")])
+def test_a_double_is_a_float_that_prints_as_the_host_prints_it(control, y, text):
+    import pickle
+
+    control.drawLinear([[0, 1], [0, y]], 0)
+    result = control.getMaxY()
+    assert isinstance(result, float) and str(result) == text and f"{result}" == text
+    assert repr(result) == repr(float(result)) and result == float(result) and hash(result) == hash(float(result))
+    assert type(result * 2) is float and type(-result) is float
+    assert pickle.loads(pickle.dumps(result)) == result and type(pickle.loads(pickle.dumps(result))) is tessil.Double

@@ -24,7 +24,7 @@ def test_a_new_process_creates_the_control_and_registers_it_in_its_own_registry(
     registry = tmp_path / "registry.json"
     out = python("import tessil; print(tessil.Dispatch('tessil.Curvetta').getMaxX())",
                  TESSIL_REGISTRY=str(registry), HOME=str(tmp_path / "home"))
-    assert out == "0.0\n"
+    assert out == "0\n"
     assert tessil._library.LIBRARY in registry.read_text()
     assert not (tmp_path / "home").exists()
 
@@ -52,4 +52,4 @@ def test_cmake_install_puts_a_working_package_in_the_prefix(tmp_path):
     package_file, library, max_y = out.splitlines()
     assert Path(package_file).is_relative_to(prefix)
     assert Path(library).is_relative_to(prefix) and Path(library).is_file()
-    assert max_y == "11.0"
+    assert max_y == "11"

@@ -174,8 +174,10 @@ TEST_F(SqliteRecordsetTest, AQueryPastItsTimeLimitIsStoppedWithAnErrorNamingTheL
   SqliteRecordset records(path_, "WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c) SELECT n FROM c",
                           options);
   std::this_thread::sleep_for(std::chrono::milliseconds(1200));
-  records.moveNext();
-  EXPECT_EQ(records.fields().item(0).value().asLong(), 2);
+  // Far enough for the query to be stepped again after the pause, however far ahead of the
+  // moves it reads.
+  for (int i = 0; i < 5000; ++i) records.moveNext();
+  EXPECT_EQ(records.fields().item(0).value().asLong(), 5001);
   const RuntimeError endless = failure([&] { records.moveLast(0); });
   EXPECT_EQ(endless.description(), "the query was stopped at its time limit of 1 second");
   EXPECT_TRUE(records.eof());
@@ -205,22 +207,32 @@ TEST_F(SqliteRecordsetTest, AQueryThatDoesNotPrepareCarriesSqlitesMessage) {
 
 TEST_F(SqliteRecordsetTest, AStepThatFailsMidwayEndsTheMoveWithSqlitesMessage) {
   // abs() of the smallest integer overflows when the query reaches that row; the rows
-  // stream in key order, so the first comes back before it.
-  database("CREATE TABLE t (n INTEGER PRIMARY KEY, v); INSERT INTO t VALUES (1, 5), (2, -9223372036854775808), (3, 6);");
-  SqliteRecordset records(path_, "SELECT abs(v) FROM t ORDER BY n");
-  EXPECT_EQ(records.fields().item(0).value().asLong(), 5);
-  try {
-    records.moveNext();
-    ADD_FAILURE() << "the overflow was not reported";
-  } catch (const RuntimeError& error) {
-    EXPECT_EQ(error.number(), kSourceError);
-    EXPECT_EQ(error.description(), "integer overflow");
+  // stream in key order, so those before it come back first. The failing row is the
+  // second, or one far enough on to be read after many others.
+  for (const int failing : {2, 3000}) {
+    SCOPED_TRACE(failing);
+    std::filesystem::remove(path_);
+    database("CREATE TABLE t (n INTEGER PRIMARY KEY, v); "
+             "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < " + std::to_string(failing + 1) +
+             ") INSERT INTO t SELECT i, CASE WHEN i = " + std::to_string(failing) +
+             " THEN -9223372036854775808 ELSE i END FROM c;");
+    SqliteRecordset records(path_, "SELECT abs(v) FROM t ORDER BY n");
+    for (int n = 1; n < failing - 1; ++n) records.moveNext();
+    EXPECT_EQ(records.fields().item(0).value().asLong(), failing - 1);
+    try {
+      records.moveNext();
+      ADD_FAILURE() << "the overflow was not reported";
+    } catch (const RuntimeError& error) {
+      EXPECT_EQ(error.number(), kSourceError);
+      EXPECT_EQ(error.description(), "integer overflow");
+    }
+    EXPECT_TRUE(records.eof());
+    // The rows before the failure are kept; a move beyond them meets the same error again.
+    records.moveFirst();
+    EXPECT_EQ(records.fields().item(0).value().asLong(), 1);
+    EXPECT_EQ(failure([&] { records.moveLast(0); }).description(), "integer overflow");
+    EXPECT_TRUE(records.eof());
   }
-  // The row before the failure is kept; a move beyond it meets the same error again.
-  records.moveFirst();
-  EXPECT_EQ(records.fields().item(0).value().asLong(), 5);
-  EXPECT_EQ(failure([&] { records.moveLast(0); }).description(), "integer overflow");
-  EXPECT_TRUE(records.eof());
 }
 
 TEST_F(SqliteRecordsetTest, TheStatementRunsOnceAndEveryPassReplaysItsRows) {

@@ -121,6 +121,37 @@ TEST(FileReplacement, EveryFailingCallLeavesTheOldFileAndNoTemporary) {
   InjectedFailure::call.clear();
 }
 
+// Contents made piece by piece reach the file in order; a write failing after the first
+// pieces were written still leaves the old file and no temporary one.
+TEST(FileReplacement, ContentsInPiecesAreWrittenInOrderOrNotAtAll) {
+  const std::vector<uint8_t> pieces[] = {{1, 2, 3}, {}, {4}, {5, 6}};
+  const auto inPieces = [&](const PieceWriter& write) {
+    for (const auto& piece : pieces) write(piece);
+  };
+  TemporaryFolder folder;
+  const auto path = folder.file("graph.bmp");
+  writeFile(path, kOld);
+  replaceFile(path, inPieces);
+  EXPECT_EQ(readFileBytes(path), (std::vector<uint8_t>{1, 2, 3, 4, 5, 6}));
+
+  static int writesLeft = 0;
+  static constexpr FileCalls failsLate{
+      InjectedFailure::open,
+      [](int fd, const void* d, size_t n) -> ssize_t { return writesLeft-- > 0 ? ::write(fd, d, n) : (errno = ENOSPC, -1); },
+      InjectedFailure::fsync, InjectedFailure::link, InjectedFailure::rename, InjectedFailure::close};
+  writeFile(path, kOld);
+  writesLeft = 2;
+  int number = 0;
+  try {
+    replaceFile(path, inPieces, failsLate);
+  } catch (const RuntimeError& e) {
+    number = e.number();
+  }
+  EXPECT_EQ(number, 61);
+  EXPECT_EQ(readFileBytes(path), kOld);
+  EXPECT_EQ(folder.entries(), std::vector<std::string>{"graph.bmp"});
+}
+
 TEST(FileReplacement, ReportsPathsThatCannotBeWritten) {
   TemporaryFolder folder;
   std::filesystem::create_directory(folder.path() / "sub");

@@ -1,5 +1,5 @@
 // Command-line colour names and hex notation.
-#include "host/commands/color_argument.h"
+#include "host/hosting/color_argument.h"
 
 #include <algorithm>
 #include <cctype>

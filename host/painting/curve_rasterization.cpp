@@ -1,0 +1,177 @@
+// The curve's polylines drawn by Anti-Grain Geometry's anti-aliased line renderer into a
+// coverage mask, laid over the picture's own pixels one colour at a time.
+#include "host/painting/curve_rasterization.h"
+
+#include <agg_pixfmt_gray.h>
+#include <agg_rasterizer_outline_aa.h>
+#include <agg_renderer_base.h>
+#include <agg_renderer_outline_aa.h>
+#include <agg_rendering_buffer.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <span>
+#include <vector>
+
+
+namespace tessil::host {
+
+namespace {
+
+// A mask pixel keeps the most any line gave it: where polylines of one colour cross or
+// double back, the curve is covered once, as one stroked shape would be, not darkened.
+struct MostCoverage {
+  using color_type = agg::gray8;
+  using value_type = agg::int8u;
+  static void blend_pix(value_type* p, value_type, value_type alpha, agg::cover_type cover) {
+    *p = std::max<value_type>(*p, agg::gray8::mult_cover(alpha, cover));
+  }
+  static void blend_pix(value_type* p, value_type, value_type alpha) { *p = std::max(*p, alpha); }
+};
+using MaskFormat = agg::pixfmt_alpha_blend_gray<MostCoverage, agg::rendering_buffer>;
+using MaskRenderer = agg::renderer_base<MaskFormat>;
+using LineRenderer = agg::renderer_outline_aa<MaskRenderer>;
+
+// Coverage in sixteen steps, as four by four samples a pixel would give.
+struct SixteenShades {
+  double operator()(double coverage) const { return std::round(coverage * 16) / 16; }
+};
+
+// The line renderer's fixed-point unit, a 256th of a pixel.
+constexpr double kSubpixel = agg::line_subpixel_scale;
+// Below this distance the line renderer takes two points for one.
+constexpr double kMergeDistance = 1.5;
+
+// Points of the surface's twips in the mask's pixels.
+struct MaskTransform {
+  double factor, left, top;
+  double x(const CurvePoint& p) const { return left + p.x * factor; }
+  double y(const CurvePoint& p) const { return top + p.y * factor; }
+};
+
+// A polyline given to the line renderer in the mask's pixels.
+class PolylineSource {
+ public:
+  PolylineSource(std::span<const CurvePoint> points, const MaskTransform& to) : points_(points), to_(to) {}
+
+  void rewind(unsigned) { next_ = 0; }
+  unsigned vertex(double* x, double* y) {
+    if (next_ >= points_.size()) return agg::path_cmd_stop;
+    *x = to_.x(points_[next_]);
+    *y = to_.y(points_[next_]);
+    return next_++ == 0 ? agg::path_cmd_move_to : agg::path_cmd_line_to;
+  }
+
+ private:
+  std::span<const CurvePoint> points_;
+  const MaskTransform& to_;
+  std::size_t next_ = 0;
+};
+
+// The part of the mask a run of one colour has covered, in whole pixels.
+struct Box {
+  int32_t left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;  // right, bottom included
+  void add(double x, double y, double reach) {
+    left = std::min(left, static_cast<int32_t>(std::floor(x - reach)));
+    top = std::min(top, static_cast<int32_t>(std::floor(y - reach)));
+    right = std::max(right, static_cast<int32_t>(std::ceil(x + reach)));
+    bottom = std::max(bottom, static_cast<int32_t>(std::ceil(y + reach)));
+  }
+};
+
+// Lays the mask's covered pixels in `box` over the picture in `color`, opaque, and clears
+// them for the next colour.
+void layOver(std::vector<uint8_t>& mask, int32_t maskWidth, int32_t maskHeight, Box box, const ArgbPixels& pixels,
+             int32_t pictureLeft, int32_t pictureTop, platform::Rgb color) {
+  box.left = std::max(box.left, 0), box.top = std::max(box.top, 0);
+  box.right = std::min(box.right, maskWidth - 1), box.bottom = std::min(box.bottom, maskHeight - 1);
+  const uint32_t red = color.red, green = color.green, blue = color.blue;
+  for (int32_t y = box.top; y <= box.bottom; ++y) {
+    uint8_t* const coverage = mask.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(maskWidth);
+    uint8_t* const line = pixels.data + static_cast<std::ptrdiff_t>(y + pictureTop) * pixels.stride;
+    auto* const row = reinterpret_cast<uint32_t*>(line) + pictureLeft;
+    for (int32_t x = box.left; x <= box.right; ++x) {
+      const uint32_t m = coverage[x];
+      if (m == 0) continue;
+      coverage[x] = 0;
+      const uint32_t p = row[x], keep = 255 - m;
+      const auto mix = [&](int shift, uint32_t with) {
+        return ((((p >> shift) & 0xFF) * keep + with * m + 127) / 255) << shift;
+      };
+      row[x] = mix(24, 255) | mix(16, red) | mix(8, green) | mix(0, blue);
+    }
+  }
+}
+
+}  // namespace
+
+void rasterizeCurve(const ArgbPixels& pixels, const ScenePlot& plot, int scale, double column) {
+  if (plot.clip.empty() || plot.segments == nullptr || pixels.width <= 0 || pixels.height <= 0) return;
+  // The mask covers the part of the surface that shows, as far as the picture reaches.
+  const int32_t clipLeft = plot.clip.left * scale, clipTop = plot.clip.top * scale;
+  const int32_t maskLeft = std::max(clipLeft, 0), maskTop = std::max(clipTop, 0);
+  const int32_t maskWidth = std::min(clipLeft + plot.clip.width * scale, pixels.width) - maskLeft;
+  const int32_t maskHeight = std::min(clipTop + plot.clip.height * scale, pixels.height) - maskTop;
+  if (maskWidth <= 0 || maskHeight <= 0) return;
+  std::vector<uint8_t> mask(static_cast<std::size_t>(maskWidth) * static_cast<std::size_t>(maskHeight));
+  agg::rendering_buffer buffer(mask.data(), static_cast<unsigned>(maskWidth), static_cast<unsigned>(maskHeight),
+                               maskWidth);
+  MaskFormat format(buffer);
+  MaskRenderer renderer(format);
+
+  const MaskTransform to{scale / platform::kTwipsPerPixel, double(plot.place.left * scale - maskLeft),
+                         double(plot.place.top * scale - maskTop)};
+  // A curve with more points than the surface has pixel columns is a dense band: its
+  // edges in sixteen shades look the same, and keep a chart within a PNG's palette.
+  const bool dense = plot.segments->size() > static_cast<std::size_t>(plot.place.width * scale);
+  agg::line_profile_aa profile;
+  if (dense) profile.gamma(SixteenShades{});
+  profile.width(scale);
+  LineRenderer lines(renderer, profile);
+  lines.color(agg::gray8(255, 255));
+  agg::rasterizer_outline_aa<LineRenderer> rasterizer(lines);
+  rasterizer.round_cap(true);
+  rasterizer.line_join(agg::outline_round_join);
+
+  const double reach = scale / 2.0 + 2;  // how far past its points a line's pixels go
+  platform::Rgb color{};
+  Box covered;
+  std::vector<CurvePoint> polyline;
+  const auto addPolyline = [&] {
+    if (polyline.empty()) return;
+    const double x0 = to.x(polyline.front()), y0 = to.y(polyline.front());
+    bool short_ = true;
+    for (const CurvePoint& p : polyline) {
+      covered.add(to.x(p), to.y(p), reach);
+      short_ = short_ && std::hypot(to.x(p) - x0, to.y(p) - y0) <= kMergeDistance;
+    }
+    if (short_) {
+      // The line renderer leaves out what it cannot tell from one point; the stroke of so
+      // short a polyline is its round caps, a dot as wide as the line.
+      const int x = agg::iround(x0 * kSubpixel), y = agg::iround(y0 * kSubpixel);
+      lines.semidot([](int) { return true; }, x, y, x + agg::line_subpixel_scale, y);
+    } else {
+      PolylineSource source(polyline, to);
+      rasterizer.add_path(source);
+    }
+    polyline.clear();
+  };
+  traceCurve(
+      plot, column * platform::kTwipsPerPixel,
+      [&](platform::Rgb c) {
+        color = c;
+        covered = Box{};
+      },
+      [&](double x, double y) {
+        addPolyline();
+        polyline.push_back({x, y});
+      },
+      [&](double x, double y) { polyline.push_back({x, y}); },
+      [&] {
+        addPolyline();
+        layOver(mask, maskWidth, maskHeight, covered, pixels, maskLeft, maskTop, color);
+      });
+}
+
+}  // namespace tessil::host

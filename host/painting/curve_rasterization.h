@@ -1,0 +1,27 @@
+// The plot's curve stroked straight into a picture's pixels with an anti-aliased rasterizer.
+#pragma once
+
+#include <cstdint>
+
+#include "host/painting/control_scene.h"
+
+namespace tessil::host {
+
+/// A picture's pixels as cairo's image surfaces hold them: 32-bit premultiplied
+/// 0xAARRGGBB words, rows `stride` bytes apart.
+struct ArgbPixels {
+  uint8_t* data = nullptr;
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t stride = 0;
+};
+
+/// Strokes the plot's curve into `pixels`, a picture at `scale` (its pixels are the
+/// scene's times `scale`): each polyline of one colour as one anti-aliased shape a scene
+/// pixel wide, with round joins and caps, where the polylines overlap covered once,
+/// clipped to the part of the surface that shows. Each polyline first keeps only the
+/// points that shape it in columns `column` scene pixels wide (reduceToColumns); 0 keeps
+/// every point.
+void rasterizeCurve(const ArgbPixels& pixels, const ScenePlot& plot, int scale, double column);
+
+}  // namespace tessil::host
