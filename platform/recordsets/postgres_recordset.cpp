@@ -417,9 +417,10 @@ void PostgresRecordset::reduce(const std::string& sql, RowReducer& reducer) {
       "SET LOCAL cursor_tuple_fraction = 1",
       "DECLARE " + cursor + " SCROLL CURSOR FOR " + sql,
       "FETCH FIRST FROM " + cursor,
-      "FETCH LAST FROM " + cursor,
+      "MOVE FORWARD ALL FROM " + cursor,
+      "FETCH PRIOR FROM " + cursor,
   });
-  pg_result* first = opened[opened.size() - 2].get();
+  pg_result* first = opened[opened.size() - 3].get();
   pg_result* last = opened.back().get();
   if (first == nullptr || last == nullptr || libpq().PQresultStatus(first) != PGRES_TUPLES_OK ||
       libpq().PQresultStatus(last) != PGRES_TUPLES_OK)
@@ -429,6 +430,14 @@ void PostgresRecordset::reduce(const std::string& sql, RowReducer& reducer) {
     connection_.reset();
     return;
   }
+  // The move's count is of the rows after the first.
+  const pg_result* moved = opened[opened.size() - 2].get();
+  int64_t rowCount = 0;
+  if (moved != nullptr) {
+    const std::string_view moves(libpq().PQcmdTuples(const_cast<pg_result*>(moved)));
+    std::from_chars(moves.data(), moves.data() + moves.size(), rowCount);
+  }
+  ++rowCount;
   KeptRow firstRow, lastRow;
   readRow(first, 0, 0, firstRow);
   readRow(last, 0, 0, lastRow);
@@ -437,11 +446,15 @@ void PostgresRecordset::reduce(const std::string& sql, RowReducer& reducer) {
   if (const auto columns = columnsSql(sql, first, reducer)) {
     // Per column, the numbers of its first, last, first lowest and first highest rows and
     // its count of rows; the rows without a column make one group, the last field true.
-    const Result groups = exchange(
-        Protocol::Extended,
+    std::vector<std::string> grouping{
         "SELECT min(tessil_n), max(tessil_n), count(*), (min(ARRAY[tessil_y, tessil_n::float8]))[2]::bigint, "
         "(-(max(ARRAY[tessil_y, -tessil_n::float8]))[2])::bigint, tessil_c IS NULL FROM (SELECT row_number() OVER () "
-        "AS tessil_n, " + *columns + ") AS r GROUP BY tessil_c");
+        "AS tessil_n, " + *columns + ") AS r GROUP BY tessil_c"};
+    // Compiled expressions pay for themselves only over millions of rows: below that the
+    // server would compile them without optimizing them, which is slower than none.
+    constexpr int64_t kCompiledRows = 2000000;
+    if (rowCount < kCompiledRows) grouping.insert(grouping.begin(), "SET LOCAL jit = off");
+    const Result groups = std::move(exchangePipeline(grouping).back());
     if (!groups || libpq().PQresultStatus(groups.get()) != PGRES_TUPLES_OK)
       raiseError(ErrorNumber::RecordsetSourceError, "the server sent no rows for the reduction");
     const auto number = [&](int row, int field) {
@@ -452,6 +465,10 @@ void PostgresRecordset::reduce(const std::string& sql, RowReducer& reducer) {
     };
     std::vector<int64_t> positions;
     bool consecutive = true;
+    int64_t counted = 0;
+    for (int row = 0; row < libpq().PQntuples(groups.get()); ++row) counted += number(row, 2);
+    // Numbers from this reading name rows of the cursor's.
+    if (counted != rowCount) raiseError(ErrorNumber::RecordsetSourceError, "the query gave other rows on a second reading");
     for (int row = 0; row < libpq().PQntuples(groups.get()) && consecutive; ++row) {
       const int64_t a = number(row, 0), b = number(row, 1);
       consecutive = b - a + 1 == number(row, 2);

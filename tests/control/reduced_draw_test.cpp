@@ -345,6 +345,25 @@ TEST_F(ReducedDraw, TheServerReducesInThreeRoundTripsAndKeepsTheErrorsOfTheWhole
   }
 }
 
+// Rows are numbered in one reading of the query and fetched from another: a query that
+// reads differently each time is refused rather than reduced from two different results.
+TEST_F(ReducedDraw, TheServerRefusesAQueryWhoseRowsChangeBetweenReadings) {
+  const auto server = testing::testServer();
+  if (!server) GTEST_SKIP() << "no PostgreSQL test server: TESSIL_TEST_POSTGRES is not set";
+  control::Curvetta control(services());
+  control.resize(6495, 4710);
+  platform::PostgresOptions options;
+  options.reducer = plot::reduceToSurface(control.grafico(), [](const std::vector<std::string>&) { return int16_t{1}; });
+  try {
+    platform::PostgresRecordset records(
+        *server, "SELECT g * 1000 AS x, g AS y FROM generate_series(1, 20000) g WHERE random() < 0.5 ORDER BY g", options);
+    ADD_FAILURE() << "reduced from two different readings";
+  } catch (const platform::RuntimeError& error) {
+    EXPECT_EQ(error.number(), static_cast<int32_t>(platform::ErrorNumber::RecordsetSourceError));
+    EXPECT_EQ(error.description(), "the query gave other rows on a second reading");
+  }
+}
+
 // The server's SQL places an x that is not an integer as PixelColumns does, through every
 // rule for a t beyond single precision, far outside the surface, or near zero; a row that
 // cannot be placed is kept as it is. Its rows are those the reducer keeps of every row.
