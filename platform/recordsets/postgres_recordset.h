@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -89,6 +90,9 @@ class PostgresRecordset : public KeptRecordset {
   /// Sends the commands in one pipeline, each through the extended protocol, and waits for
   /// all their results; returns the last result of each. Errors as for exchange.
   std::vector<Result> exchangePipeline(const std::vector<std::string>& commands);
+  /// The same, handing each command's last result to `received` as it arrives.
+  void exchangePipeline(const std::vector<std::string>& commands,
+                        const std::function<void(std::size_t, Result)>& received);
   void waitForReply(std::chrono::steady_clock::time_point deadline);
   /// Why the connection was lost: the server's own farewell when it sent one, else libpq's.
   std::string lostConnectionMessage() const;
