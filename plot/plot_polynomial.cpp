@@ -31,6 +31,7 @@ void plotPolynomial(const platform::DoubleArray& samples, platform::PictureBox& 
   // drawPolynomial passes the count the table was made with; a larger one reaches past the
   // table, where the checked read refuses it.
   const int32_t lastInTable = samples.upperBound(2);
+  if (count >= 2) pic.expectSegments(static_cast<std::size_t>(count - 1));
   // Each point is mapped once: as the current point of one segment its coordinates are
   // tested, and as the previous point of the next they are the same values again.
   float x1 = 0, y1 = 0;

@@ -73,10 +73,42 @@ bool parseNumber(std::string_view text, double& value) {
   return ec == std::errc() && end == text.data() + text.size() && std::isfinite(value);
 }
 
+// A blank a field may have around its number: a space, tab or carriage return that is not
+// the delimiter (fields are split at delimiters before they are trimmed).
+bool isFieldBlank(char c, char delimiter) { return c != delimiter && (c == ' ' || c == '\t' || c == '\r'); }
+
+// The number at `p` as parseNumber reads a field: blanks, an optional '+', the number, blanks.
+// Returns where the blanks after it end, or nullptr when there is no finite number there.
+const char* readFieldNumber(const char* p, const char* end, char delimiter, double& value) {
+  while (p != end && isFieldBlank(*p, delimiter)) ++p;
+  if (p != end && *p == '+') ++p;
+  // A delimiter is never part of a number, so the number ends at or before the field's end.
+  const auto [after, ec] = std::from_chars(p, end, value);
+  if (ec != std::errc() || after == p || !std::isfinite(value)) return nullptr;
+  p = after;
+  while (p != end && isFieldBlank(*p, delimiter)) ++p;
+  return p;
+}
+
+// x and y of a row whose first two fields are numbers, read in one pass: the numbers end
+// the fields, so no delimiter is searched for, and a row of just the two fields cannot hold
+// a quote. The same outcome as readPlainPoint with y in field 1, or false.
+bool readFirstTwoFields(std::string_view row, char delimiter, double& x, double& y) {
+  const char* const end = row.data() + row.size();
+  const char* p = readFieldNumber(row.data(), end, delimiter, x);
+  if (p == nullptr || p == end || *p != delimiter) return false;
+  p = readFieldNumber(p + 1, end, delimiter, y);
+  if (p == nullptr) return false;
+  if (p == end) return true;
+  // More fields follow: the row is read this way only when none of them has a quote.
+  return *p == delimiter && std::memchr(p, '"', static_cast<std::size_t>(end - p)) == nullptr;
+}
+
 // x from field 0 and y from field `wanted` of a row without quotes, its fields read in
 // place between delimiters. False when the row needs the full reading below (a quote, a
 // missing field, a field that is not a number), which also says what is wrong with it.
 bool readPlainPoint(std::string_view row, char delimiter, std::size_t wanted, double& x, double& y) {
+  if (wanted == 1 && readFirstTwoFields(row, delimiter, x, y)) return true;
   if (std::memchr(row.data(), '"', row.size()) != nullptr) return false;
   const char* p = row.data();
   const char* const end = p + row.size();

@@ -54,8 +54,7 @@ void Bitmap::clear(Rgb color) noexcept {
   blankColor_ = color;
 }
 
-void Bitmap::paint() const noexcept {
-  if (painted_) return;
+void Bitmap::paintBlank() const noexcept {
   // Within the capacity reserved when the size was taken: no allocation, so no failure.
   pixels_.resize(count());
   fillRows(blankColor_);

@@ -47,7 +47,14 @@ class Bitmap {
   void clear(Rgb color) noexcept;
   /// Writes a blank image's colour into its pixels, so they can be set one by one; nothing
   /// for an image already painted. Cannot fail: the memory is already there.
-  void paint() const noexcept;
+  void paint() const noexcept {
+    if (!painted_) paintBlank();
+  }
+  /// The pixels to write in place, rows from the top, `width()` to a row; painted first.
+  Rgb* paintedPixels() noexcept {
+    paint();
+    return pixels_.data();
+  }
   /// Copies the overlapping top-left part of `other` into this image.
   void copyFrom(const Bitmap& other);
 
@@ -61,6 +68,7 @@ class Bitmap {
     return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x);
   }
   std::size_t count() const noexcept { return static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_); }
+  void paintBlank() const noexcept;
   // Writes `color` into every pixel of a painted image.
   void fillRows(Rgb color) const noexcept;
   // Checks a size and takes memory for its pixels (error 7 when there is none).

@@ -17,17 +17,19 @@ namespace {
 // The largest double below a positive finite `size`.
 double justBelow(double size) { return std::bit_cast<double>(std::bit_cast<uint64_t>(size) - 1); }
 
-// The clipping of the segment p0-p1 to the image of w x h pixels, where pixel i covers
-// [i, i + 1) and so the last column's right edge is just inside w.
-bool clipSegment(double& x0, double& y0, double& x1, double& y1, double w, double h) {
+// True when the segment p0-p1 lies inside the image of w x h pixels, where pixel i covers
+// [i, i + 1) and so the last column's right edge is just inside w. Such a segment keeps
+// both ends exactly as they are, as the clipping would keep them: the far end of one
+// segment is the pixel where the next one starts.
+bool inside(double x0, double y0, double x1, double y1, double w, double h) {
   const double maxX = justBelow(w);
   const double maxY = justBelow(h);
-  // A segment inside the image keeps both ends exactly as they are, as the clipping keeps
-  // them: the far end of one segment is the pixel where the next one starts.
-  if (x0 >= 0.0 && x0 <= maxX && x1 >= 0.0 && x1 <= maxX && y0 >= 0.0 && y0 <= maxY && y1 >= 0.0 && y1 <= maxY)
-      [[likely]]
-    return true;
-  return clipSegmentToBox(x0, y0, x1, y1, maxX, maxY);
+  return x0 >= 0.0 && x0 <= maxX && x1 >= 0.0 && x1 <= maxX && y0 >= 0.0 && y0 <= maxY && y1 >= 0.0 && y1 <= maxY;
+}
+
+// The clipping of the segment p0-p1 to the image of w x h pixels.
+bool clipSegment(double& x0, double& y0, double& x1, double& y1, double w, double h) {
+  return clipSegmentToBox(x0, y0, x1, y1, justBelow(w), justBelow(h));
 }
 
 }  // namespace
@@ -104,28 +106,40 @@ void PictureBox::line(float x1, float y1, float x2, float y2) {
 
   double px0 = x1 / kTwipsPerPixel, py0 = y1 / kTwipsPerPixel;
   double px1 = x2 / kTwipsPerPixel, py1 = y2 / kTwipsPerPixel;
-  if (!clipSegment(px0, py0, px1, py1, image_.width(), image_.height())) return;
+  const int32_t width = image_.width();
+  if (!inside(px0, py0, px1, py1, width, image_.height())) [[unlikely]] {
+    // Clipped in a copy, so the ends of the usual segment, which lies inside, stay in registers.
+    double ends[4] = {px0, py0, px1, py1};
+    if (!clipSegment(ends[0], ends[1], ends[2], ends[3], width, image_.height())) return;
+    px0 = ends[0], py0 = ends[1], px1 = ends[2], py1 = ends[3];
+  }
 
   // The clipped end points lie inside the image, so the walk is at most w + h steps long.
-  int32_t x = static_cast<int32_t>(px0), y = static_cast<int32_t>(py0);
+  const int32_t x = static_cast<int32_t>(px0), y = static_cast<int32_t>(py0);
   const int32_t xEnd = static_cast<int32_t>(px1), yEnd = static_cast<int32_t>(py1);
   const int32_t dx = std::abs(xEnd - x), dy = -std::abs(yEnd - y);
   const int32_t stepX = x < xEnd ? 1 : -1, stepY = y < yEnd ? 1 : -1;
-  int32_t error = dx + dy;
   // Every pixel of the walk lies in the box of its two ends.
   markChanged(std::min(x, xEnd), std::min(y, yEnd), std::max(x, xEnd), std::max(y, yEnd));
-  image_.paint();
+  // The walk moves a pointer: a step in x is one pixel, a step in y one row, and the walk
+  // ends on the far end's pixel.
+  const Rgb color = foreRgb_;
+  Rgb* const pixels = image_.paintedPixels();
+  Rgb* pixel = pixels + static_cast<std::ptrdiff_t>(y) * width + x;
+  const Rgb* const last = pixels + static_cast<std::ptrdiff_t>(yEnd) * width + xEnd;
+  const std::ptrdiff_t rowStep = stepY * static_cast<std::ptrdiff_t>(width);
+  int32_t error = dx + dy;
   for (;;) {
-    image_.setPixel(x, y, foreRgb_);
-    if (x == xEnd && y == yEnd) break;
+    *pixel = color;
+    if (pixel == last) break;
     const int32_t doubled = 2 * error;
     if (doubled >= dy) {
       error += dy;
-      x += stepX;
+      pixel += stepX;
     }
     if (doubled <= dx) {
       error += dx;
-      y += stepY;
+      pixel += rowStep;
     }
   }
 }
@@ -137,6 +151,7 @@ void PictureBox::expectSegments(std::size_t count) noexcept {
     // Only a hint: each segment still asks for its own room when it is drawn.
   }
 }
+
 
 void PictureBox::refresh() {
   const PixelRegion changed = changed_;

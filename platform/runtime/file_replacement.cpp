@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,7 +15,7 @@
 #include <cerrno>
 #include <climits>
 #include <memory>
-#include <random>
+#include <chrono>
 #include <utility>
 
 #include "platform/runtime/runtime_error.h"
@@ -148,6 +149,16 @@ void writeAll(const FileCalls& calls, int fd, std::span<const uint8_t> contents)
 constexpr std::string_view kTemporaryPrefix = ".tessil-";
 constexpr std::string_view kTemporarySuffix = ".tmp";
 
+// A fresh number for a temporary name, from the kernel's random source (a name taken already
+// is tried again with another). std::random_device would ask the processor what it offers
+// first, which under a hypervisor costs more than the whole name.
+unsigned temporaryToken() noexcept {
+  unsigned token = 0;
+  if (::getrandom(&token, sizeof token, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof token)) return token;
+  static unsigned counter = 0;
+  return static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()) ^ (++counter * 2654435761u);
+}
+
 std::string temporaryName(const std::string& folder, unsigned token) {
   return folder + "/" + std::string(kTemporaryPrefix) + std::to_string(::getpid()) + "-" + std::to_string(token) +
          std::string(kTemporarySuffix);
@@ -254,14 +265,13 @@ void replaceFile(const std::string& path, const std::function<void(const PieceWr
   // the usual mode, which the kernel narrows by the umask (or the folder's default ACL); a
   // replaced one gets the mode of the file it replaces once it is written.
   const mode_t createMode = exists ? 0600 : 0666;
-  std::random_device entropy;
   TemporaryName temporary;
   OpenFile file(calls.open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, createMode), calls);
   const bool unnamed = file.get() >= 0;
   if (!unnamed) {
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) raiseFileError(errno);
     for (int attempt = 0; attempt < 16 && file.get() < 0; ++attempt) {
-      std::string name = temporaryName(folder, entropy());
+      std::string name = temporaryName(folder, temporaryToken());
       const int fd = calls.open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createMode);
       if (fd < 0 && errno != EEXIST) raiseFileError(errno);
       if (fd >= 0) {
@@ -278,7 +288,7 @@ void replaceFile(const std::string& path, const std::function<void(const PieceWr
   if (unnamed) {
     const std::string self = "/proc/self/fd/" + std::to_string(file.get());
     for (int attempt = 0; attempt < 16 && temporary.path().empty(); ++attempt) {
-      std::string name = temporaryName(folder, entropy());
+      std::string name = temporaryName(folder, temporaryToken());
       if (calls.link(self.c_str(), name.c_str()) == 0) temporary.take(std::move(name));
       else if (errno != EEXIST) raiseFileError(errno);
     }

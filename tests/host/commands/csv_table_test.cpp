@@ -42,6 +42,40 @@ TEST(CsvTable, ReadsRowsAroundHeadersBlankLinesAndComments) {
   EXPECT_EQ(read("x,y\n 1 ,\t2\r\n\"3\",4,extra\n5,6,\"q\"\n").points, (std::vector<double>{1, 2, 3, 4, 5, 6}));
 }
 
+// Every field of `row` in quotes, which takes the full reading of a row.
+std::string quoted(const std::string& row, char delimiter) {
+  std::string out = "\"";
+  for (const char c : row) out += c == delimiter ? std::string("\"") + delimiter + "\"" : std::string(1, c);
+  return out + "\"";
+}
+
+TEST(CsvTable, RowsReadInOnePassGiveWhatTheFullReadingGives) {
+  // The first two fields of a row are read in one pass; each row's points must be those of
+  // the same row with every field quoted, and a row the pass refuses must fail alike.
+  struct Case {
+    const char* row;
+    char delimiter;
+  } cases[] = {
+      {"1,2", ','},          {" 1.5 ,\t-2e3\r", ','}, {"+7,+.5", ','},     {"1e-300,5.", ','},
+      {"0x1,2", ','},        {"1,2,3,4", ','},        {"1,2,,", ','},       {"1 2,3", ','},
+      {"1,2e", ','},         {"1,+-2", ','},          {"1,--2", ','},       {"1;2;x", ';'},
+      {"1\t 2", '\t'},       {"1\t\t2", '\t'},       {"1,1e400", ','},     {"1e-400,2", ','},
+      {"1,nan", ','},        {"1,2 ,", ','},          {",1,2", ','},        {"1,", ','},
+  };
+  for (const auto& c : cases) {
+    const std::string header = std::string("x") + c.delimiter + "y\n";
+    const std::string plain = header + c.row + "\n", full = header + quoted(c.row, c.delimiter) + "\n";
+    const std::string plainError = errorOf(plain), fullError = errorOf(full);
+    EXPECT_EQ(plainError.empty(), fullError.empty()) << c.row << ": " << plainError << " | " << fullError;
+    if (plainError.empty() && fullError.empty()) {
+      EXPECT_EQ(read(plain).points, read(full).points) << c.row;
+    }
+  }
+  // A quote after the first two fields still takes the full reading, with its errors.
+  EXPECT_EQ(read("x,y\n1,2,\"a,b\"\n").points, (std::vector<double>{1, 2}));
+  EXPECT_EQ(errorOf("x,y\n1,2,\"a\n"), "points.csv:2: unterminated quoted field");
+}
+
 TEST(CsvTable, FindsTheYColumnByItsHeaderName) {
   const std::string text = "time,\"pressure, kPa\",Temp\n0,101.3,20\n1,101.1,21\n";
   struct Case {

@@ -5,6 +5,7 @@
 
 
 #include <array>
+#include <cstdlib>
 #include <limits>
 #include <set>
 #include <utility>
@@ -106,6 +107,36 @@ TEST_F(PictureBoxLine, AChainedSegmentSetsThePixelsItSetsAlone) {
     expected.insert(alone[i - 1].begin(), alone[i - 1].end());
   }
   EXPECT_EQ(drawn(), expected);
+}
+
+// The walk between two pixels as the classic integer form of Bresenham's algorithm takes it.
+Pixels bresenham(int x, int y, int xEnd, int yEnd) {
+  Pixels set;
+  const int dx = std::abs(xEnd - x), dy = -std::abs(yEnd - y);
+  const int sx = x < xEnd ? 1 : -1, sy = y < yEnd ? 1 : -1;
+  for (int error = dx + dy;;) {
+    set.insert({x, y});
+    if (x == xEnd && y == yEnd) return set;
+    const int twice = 2 * error;
+    if (twice >= dy) error += dy, x += sx;
+    if (twice <= dx) error += dx, y += sy;
+  }
+}
+
+TEST_F(PictureBoxLine, EverySegmentBetweenPixelsWalksAsBresenhamInEveryDirection) {
+  // Corners, edges and inner points, each end at a different place inside its pixel; every
+  // ordered pair of them, so every octant, steep and shallow, forwards and back.
+  const std::vector<std::array<float, 2>> ends{{0, 0},        {149.99f, 0},    {0, 89.99f}, {149.99f, 89.99f},
+                                               {22.5f, 50},   {80, 7},         {100, 70},   {149, 44.9f},
+                                               {60.1f, 89.9f}, {1, 30}};
+  for (const auto& from : ends)
+    for (const auto& to : ends) {
+      pic.cls();
+      pic.line(from[0], from[1], to[0], to[1]);
+      EXPECT_EQ(drawn(), bresenham(static_cast<int>(from[0] / 15), static_cast<int>(from[1] / 15),
+                                   static_cast<int>(to[0] / 15), static_cast<int>(to[1] / 15)))
+          << from[0] << ',' << from[1] << " to " << to[0] << ',' << to[1];
+    }
 }
 
 TEST_F(PictureBoxLine, ANonFiniteEndIsAnOverflow) {
