@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,7 @@ struct ScenePlot {
   PixelRect place;
   PixelRect clip;
   platform::Rgb background{};
-  const std::vector<platform::DrawnSegment>* segments = nullptr;
+  std::span<const platform::DrawnSegment> segments;
 };
 
 /// Everything painted, back to front: the fills, then the texts, then the plot surface over
@@ -65,11 +66,10 @@ struct ControlScene {
 template <typename Start, typename MoveTo, typename LineTo, typename End>
 void traceCurve(const ScenePlot& plot, double column, Start&& startPath, MoveTo&& moveTo, LineTo&& lineTo,
                 End&& endPath) {
-  if (plot.segments == nullptr) return;
   constexpr double kMargin = 4 * platform::kTwipsPerPixel;
   const double maxX = plot.place.width * platform::kTwipsPerPixel + 2 * kMargin;
   const double maxY = plot.place.height * platform::kTwipsPerPixel + 2 * kMargin;
-  const auto& segments = *plot.segments;
+  const auto segments = plot.segments;
   std::vector<CurvePoint> points;
   points.reserve(segments.size() + 1);  // one polyline may hold them all
   const auto emitPolyline = [&] {
