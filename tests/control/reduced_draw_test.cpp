@@ -396,11 +396,17 @@ TEST_F(ReducedDraw, AServerLostWhileItReducesEndsTheReductionWithItsMessage) {
 
 // The server's SQL places an x that is not an integer as PixelColumns does, through every
 // rule for a t beyond single precision, far outside the surface, or near zero; a row that
-// cannot be placed is kept as it is. Its rows are those the reducer keeps of every row.
-TEST_F(ReducedDraw, TheServerPlacesAnyXAsTheReducerDoes) {
+// cannot be placed is kept as it is. Its rows are those the reducer keeps of every row,
+// also where a column is passed again after more rows than are fetched to be reduced here,
+// so that the runs are found in SQL.
+TEST_F(ReducedDraw, TheServerKeepsTheRowsTheReducerKeepsForAnyX) {
   const auto server = testing::testServer();
   if (!server) GTEST_SKIP() << "no PostgreSQL test server: TESSIL_TEST_POSTGRES is not set";
+  const std::string thereAndBack =
+      "SELECT (CASE WHEN g < 200000 THEN g WHEN g < 300000 THEN 400000 - g ELSE g - 200000 END)::bigint * 1000 AS x, "
+      "sin(g / 700.0) * 30 + (g::bigint * 7919 % 1000) / 50.0 AS y FROM generate_series(0, 399999) g ORDER BY g";
   const std::string queries[] = {
+      thereAndBack,
       "SELECT x, y FROM (SELECT g::numeric AS n, (g * 0.37)::float8 AS x, 50 * sin(g / 40.0) AS y "
       "FROM generate_series(1, 20000) g UNION ALL VALUES (5000.5, '1e40'::float8, 1::float8), (7000.5, 'NaN', 2), "
       "(9000.5, 'Infinity', 3), (11000.5, 100, 'Infinity'), (12000.5, 200, '1e301'), (13000.5, '-1e35', 4), "
@@ -450,6 +456,7 @@ TEST_F(ReducedDraw, TheServerPlacesAnyXAsTheReducerDoes) {
         }
       }
     }
+    if (sql == thereAndBack) continue;  // beyond what the control draws unreduced
     compare("the whole query against its reduction", [&](platform::RowReducerRef reducer) {
       platform::PostgresOptions settings;
       settings.reducer = std::move(reducer);
