@@ -31,6 +31,15 @@ struct Chart {
   }
 };
 
+// The chart painted whole at scale 1, as the window and the PNG encoder are given it.
+struct PaintedChart : Chart {
+  host::ControlPainter painter{std::nullopt};
+  host::PictureSize size = painter.pictureSize(control, 1);
+  std::vector<uint32_t> pixels =
+      std::vector<uint32_t>(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height));
+  PaintedChart() { painter.paintArgb(control, 1, pixels.data(), size.width, size.height, size.width * 4); }
+};
+
 void PictureOfTheChart(benchmark::State& state, host::PictureFormat format, int scale) {
   Chart chart;
   host::ControlPainter painter(std::nullopt);
@@ -46,28 +55,23 @@ BENCHMARK_CAPTURE(PictureOfTheChart, pdf, host::PictureFormat::Pdf, 1)->Unit(ben
 // The chart's curve alone rasterized over a painted picture, as the window strokes what a
 // push adds: every segment, from the first.
 void CurveOfTheChart(benchmark::State& state) {
-  Chart chart;
-  host::ControlPainter painter(std::nullopt);
-  const host::PictureSize size = painter.pictureSize(chart.control, 1);
-  std::vector<uint32_t> pixels(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height));
-  painter.paintArgb(chart.control, 1, pixels.data(), size.width, size.height, size.width * 4);
+  PaintedChart chart;
   for (auto _ : state)
-    painter.paintSegmentsArgb(chart.control, 0, pixels.data(), size.width, size.height, size.width * 4);
+    chart.painter.paintSegmentsArgb(chart.control, 0, chart.pixels.data(), chart.size.width, chart.size.height,
+                                    chart.size.width * 4);
 }
 BENCHMARK(CurveOfTheChart)->Unit(benchmark::kMillisecond);
 
 // The painted pixels (241 colours, so written with a palette) encoded with each palette
 // filter, zlib level and palette strategy (the snapshot uses Up, 1, Z_RLE).
 void PngSettings(benchmark::State& state) {
-  Chart chart;
-  host::ControlPainter painter(std::nullopt);
-  const host::PictureSize size = painter.pictureSize(chart.control, 1);
-  std::vector<uint32_t> pixels(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height));
-  painter.paintArgb(chart.control, 1, pixels.data(), size.width, size.height, size.width * 4);
+  const PaintedChart chart;
   const host::PngSettings settings{static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
                                    static_cast<int>(state.range(2)), static_cast<int>(state.range(3))};
   std::size_t bytes = 0;
-  for (auto _ : state) bytes = host::encodePng(pixels.data(), size.width, size.height, size.width * 4, settings).size();
+  for (auto _ : state)
+    bytes = host::encodePng(chart.pixels.data(), chart.size.width, chart.size.height, chart.size.width * 4, settings)
+                .size();
   state.counters["bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(PngSettings)

@@ -4,6 +4,7 @@
 #include <cairo-pdf.h>
 
 #include <new>
+#include <span>
 
 #include "host/painting/control_scene.h"
 #include "host/painting/curve_rasterization.h"
@@ -149,10 +150,10 @@ void ControlPainter::paintSegmentsArgb(const control::Curvetta& control, std::si
     if (pixels == nullptr || stride < width * 4 || stride % 4 != 0)
       platform::raiseError(ErrorNumber::InvalidPropertyValue);
     // The segments drawn since; the stroke of the first starts where the last one ended.
-    const std::vector<platform::DrawnSegment> since(drawn.begin() + static_cast<std::ptrdiff_t>(first), drawn.end());
+    const std::span<const platform::DrawnSegment> since = std::span(drawn).subspan(first);
     const ElementPlaces places = placeElements(control);
     const ScenePlot plot{places.grafico, places.grafico.intersection(places.frame.intersection(places.control)),
-                         control.grafico().displayList().background, &since};
+                         control.grafico().displayList().background, since};
     rasterizeCurve({reinterpret_cast<uint8_t*>(pixels), width, height, stride}, plot, 1, 1.0);
   });
 }

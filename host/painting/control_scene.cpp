@@ -108,7 +108,7 @@ class SceneBuilder {
     }
 
     const auto& grafico = control_.grafico();
-    scene_.plot = {plot, plot.intersection(frameArea), grafico.displayList().background, &grafico.displayList().segments};
+    scene_.plot = {plot, plot.intersection(frameArea), grafico.displayList().background, grafico.displayList().segments};
     return std::move(scene_);
   }
 

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,7 @@ struct ScenePlot {
   PixelRect place;
   PixelRect clip;
   platform::Rgb background{};
-  const std::vector<platform::DrawnSegment>* segments = nullptr;
+  std::span<const platform::DrawnSegment> segments;
 };
 
 /// Everything painted, back to front: the fills, then the texts, then the plot surface over
@@ -65,11 +66,10 @@ struct ControlScene {
 template <typename Start, typename MoveTo, typename LineTo, typename End>
 void traceCurve(const ScenePlot& plot, double column, Start&& startPath, MoveTo&& moveTo, LineTo&& lineTo,
                 End&& endPath) {
-  if (plot.segments == nullptr) return;
   constexpr double kMargin = 4 * platform::kTwipsPerPixel;
   const double maxX = plot.place.width * platform::kTwipsPerPixel + 2 * kMargin;
   const double maxY = plot.place.height * platform::kTwipsPerPixel + 2 * kMargin;
-  const auto& segments = *plot.segments;
+  const auto segments = plot.segments;
   std::vector<CurvePoint> points;
   points.reserve(segments.size() + 1);  // one polyline may hold them all
   const auto emitPolyline = [&] {
@@ -90,7 +90,10 @@ void traceCurve(const ScenePlot& plot, double column, Start&& startPath, MoveTo&
     for (; i < segments.size() && segments[i].color == color; ++i) {
       double x0 = segments[i].x1 + kMargin, y0 = segments[i].y1 + kMargin;
       double x1 = segments[i].x2 + kMargin, y1 = segments[i].y2 + kMargin;
-      if (!platform::clipSegmentToBox(x0, y0, x1, y1, maxX, maxY)) continue;
+      // Nearly every segment lies inside, where clipping changes nothing.
+      const bool inside = x0 >= 0 && x0 <= maxX && x1 >= 0 && x1 <= maxX && y0 >= 0 && y0 <= maxY && y1 >= 0 &&
+                          y1 <= maxY;
+      if (!inside && !platform::clipSegmentToBox(x0, y0, x1, y1, maxX, maxY)) continue;
       x0 -= kMargin, y0 -= kMargin, x1 -= kMargin, y1 -= kMargin;
       if (points.empty() || x0 != points.back().x || y0 != points.back().y) {
         emitPolyline();

@@ -107,7 +107,7 @@ void layOver(std::vector<uint8_t>& mask, int32_t maskWidth, int32_t maskHeight, 
 }  // namespace
 
 void rasterizeCurve(const ArgbPixels& pixels, const ScenePlot& plot, int scale, double column) {
-  if (plot.clip.empty() || plot.segments == nullptr || pixels.width <= 0 || pixels.height <= 0) return;
+  if (plot.clip.empty() || plot.segments.empty() || pixels.width <= 0 || pixels.height <= 0) return;
   // The mask covers the part of the surface that shows, as far as the picture reaches.
   const int32_t clipLeft = plot.clip.left * scale, clipTop = plot.clip.top * scale;
   const int32_t maskLeft = std::max(clipLeft, 0), maskTop = std::max(clipTop, 0);
@@ -124,7 +124,7 @@ void rasterizeCurve(const ArgbPixels& pixels, const ScenePlot& plot, int scale, 
                          double(plot.place.top * scale - maskTop)};
   // A curve with more points than the surface has pixel columns is a dense band: its
   // edges in sixteen shades look the same, and keep a chart within a PNG's palette.
-  const bool dense = plot.segments->size() > static_cast<std::size_t>(plot.place.width * scale);
+  const bool dense = plot.segments.size() > static_cast<std::size_t>(plot.place.width * scale);
   agg::line_profile_aa profile;
   if (dense) profile.gamma(SixteenShades{});
   profile.width(scale);

@@ -127,7 +127,7 @@ std::string sceneSvg(const ControlScene& scene, int scale) {
     appendRect(out, plot.clip);
     out += "/></clipPath>\n<g clip-path=\"url(#plot)\">\n";
     appendFill(out, plot.place, plot.background);
-    if (plot.segments != nullptr) appendCurve(out, plot);
+    appendCurve(out, plot);
     out += "</g>\n";
   }
   out += "</svg>\n";

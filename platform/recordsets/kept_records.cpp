@@ -65,28 +65,35 @@ KeptRecords::KeptRecords(int16_t fieldCount)
       rowShift_(static_cast<unsigned>(std::countr_zero(
           std::bit_floor(std::max<std::size_t>(1, kBlockValues / std::max<std::size_t>(1, static_cast<std::size_t>(std::max<int16_t>(fieldCount, 0)))))))) {}
 
-uint64_t KeptRecords::keepBytes(const KeptValue& value, const std::string& rowBytes) {
-  const std::size_t needed = sizeof(uint32_t) + value.length;
+uint64_t KeptRecords::keepBytes(std::string_view bytes) {
+  if (bytes.size() > std::numeric_limits<uint32_t>::max()) raiseError(ErrorNumber::OutOfMemory);
+  const auto length = static_cast<uint32_t>(bytes.size());
+  const std::size_t needed = sizeof length + length;
   if (text_.empty() || text_.back().capacity() - text_.back().size() < needed) {
     text_.emplace_back();
     text_.back().reserve(std::max(kBlockBytes, needed));
   }
   std::string& block = text_.back();
   const uint64_t place = block.size();
-  char count[sizeof(uint32_t)];
-  std::memcpy(count, &value.length, sizeof count);
+  char count[sizeof length];
+  std::memcpy(count, &length, sizeof count);
   block.append(count, sizeof count);
-  block.append(rowBytes, value.offset, value.length);
+  block.append(bytes);
   return (static_cast<uint64_t>(text_.size() - 1) << 32) | place;
 }
 
-void KeptRecords::append(const KeptRow& row) {
+void KeptRecords::addBlocksFor(std::size_t row) {
   const std::size_t rowsPerBlock = std::size_t{1} << rowShift_;
   const auto fields = static_cast<std::size_t>(std::max<int16_t>(fieldCount_, 0));
-  if ((rows_ & (rowsPerBlock - 1)) == 0)
+  while (blocks_.size() <= row >> rowShift_)
     blocks_.push_back({std::make_unique_for_overwrite<KeptValue::Kind[]>(fields * rowsPerBlock),
                        std::make_unique_for_overwrite<uint64_t[]>(fields * rowsPerBlock)});
-  Block& block = blocks_.back();
+}
+
+void KeptRecords::append(const KeptRow& row) {
+  const auto fields = static_cast<std::size_t>(std::max<int16_t>(fieldCount_, 0));
+  startBlockFor(rows_);
+  Block& block = blocks_[rows_ >> rowShift_];
   const std::vector<KeptValue>& values = row.values();
   const KeptValue null;
   for (std::size_t f = 0; f < fields; ++f) {
@@ -99,7 +106,7 @@ void KeptRecords::append(const KeptRow& row) {
       case KeptValue::Kind::Boolean: block.contents[at] = std::bit_cast<uint64_t>(value.integer); break;
       case KeptValue::Kind::Real: block.contents[at] = std::bit_cast<uint64_t>(value.real); break;
       case KeptValue::Kind::Text:
-      case KeptValue::Kind::Blob: block.contents[at] = keepBytes(value, row.bytes()); break;
+      case KeptValue::Kind::Blob: block.contents[at] = keepBytes(std::string_view(row.bytes()).substr(value.offset, value.length)); break;
     }
   }
   ++rows_;

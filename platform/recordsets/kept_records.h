@@ -72,6 +72,8 @@ class KeptRow {
 /// eight bytes of content, so memory is nine bytes a value and their text, without the
 /// slack of a growing array, and a pass over one field reads that field's values alone.
 class KeptRecords {
+  struct Block;
+
  public:
   explicit KeptRecords(int16_t fieldCount = 0);
 
@@ -81,6 +83,44 @@ class KeptRecords {
 
   /// Appends `row`, which must hold fieldCount values.
   void append(const KeptRow& row);
+
+  /// A row read straight into the blocks: its values are added in field order, as to a
+  /// KeptRow, and it becomes the last row only when append(NewRow&) takes it (fields not
+  /// added are Null). A row given up halfway leaves the records as they were.
+  class NewRow {
+   public:
+    void addNull() { put(KeptValue::Kind::Null, 0); }
+    void addInteger(int64_t value) { put(KeptValue::Kind::Integer, std::bit_cast<uint64_t>(value)); }
+    void addReal(double value) { put(KeptValue::Kind::Real, std::bit_cast<uint64_t>(value)); }
+    void addText(std::string_view utf8) { put(KeptValue::Kind::Text, records_.keepBytes(utf8)); }
+    void addBlob(std::span<const uint8_t> bytes) {
+      put(KeptValue::Kind::Blob,
+          records_.keepBytes(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
+    }
+
+   private:
+    friend class KeptRecords;
+    explicit NewRow(KeptRecords& records) : records_(records), block_(&records.blocks_[records.rows_ >> records.rowShift_]) {}
+    void put(KeptValue::Kind kind, uint64_t content) {
+      if (field_ >= records_.fieldCount_) return;
+      const std::size_t at = records_.place(records_.rows_, field_++);
+      block_->kinds[at] = kind;
+      block_->contents[at] = content;
+    }
+
+    KeptRecords& records_;
+    Block* block_;
+    int16_t field_ = 0;
+  };
+  /// A new row to fill; the records must not change until it is appended or given up.
+  NewRow newRow() {
+    startBlockFor(rows_);
+    return NewRow(*this);
+  }
+  void append(NewRow& row) {
+    while (row.field_ < fieldCount_) row.addNull();
+    ++rows_;
+  }
   /// Field `ordinal` of row `row`.
   Variant value(std::size_t row, int16_t ordinal) const;
   /// True, with its value, when that field is an integer or a real: the double its variant
@@ -141,7 +181,12 @@ class KeptRecords {
   std::size_t place(std::size_t row, int16_t ordinal) const noexcept {
     return (static_cast<std::size_t>(ordinal) << rowShift_) + (row & ((std::size_t{1} << rowShift_) - 1));
   }
-  uint64_t keepBytes(const KeptValue& value, const std::string& rowBytes);
+  uint64_t keepBytes(std::string_view bytes);
+  // Makes sure a block holds row `row`.
+  void startBlockFor(std::size_t row) {
+    if ((row >> rowShift_) >= blocks_.size()) addBlocksFor(row);
+  }
+  void addBlocksFor(std::size_t row);
   std::string_view bytesAt(uint64_t offset) const;
 
   int16_t fieldCount_;

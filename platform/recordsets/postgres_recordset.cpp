@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <span>
 #include <string_view>
@@ -94,7 +95,10 @@ bool castsExactly(Oid type) {
 std::string doubleConstant(double value) {
   char text[40];
   std::snprintf(text, sizeof text, "%.17g", value);
-  return "'" + std::string(text) + "'::float8";
+  std::string constant = "'";
+  constant += text;
+  constant += "'::float8";
+  return constant;
 }
 
 std::string quotedName(const std::string& name) {
@@ -271,99 +275,247 @@ bool PostgresRecordset::readMore() {
   return rows > 0;
 }
 
-std::optional<std::string> PostgresRecordset::reductionSql(const std::string& sql, pg_result* ends,
-                                                           RowReducer& reducer) const {
+std::vector<PostgresRecordset::Result> PostgresRecordset::exchangePipeline(const std::vector<std::string>& commands) {
+  std::vector<Result> last(commands.size());
+  exchangePipeline(commands, [&](std::size_t i, Result result) { last[i] = std::move(result); });
+  return last;
+}
+
+void PostgresRecordset::exchangePipeline(const std::vector<std::string>& commands,
+                                         const std::function<void(std::size_t, Result)>& received) {
+  if (!connection_) raiseError(ErrorNumber::RecordsetSourceError, "the connection to the server was lost");
+  pg_conn* connection = connection_.get();
+  ++roundTrips_;
+  farewell_.clear();
+  if (libpq().PQenterPipelineMode(connection) == 0) raiseConnectionError(lostConnectionMessage());
+  for (const std::string& command : commands)
+    if (libpq().PQsendQueryParams(connection, command.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 0)
+      raiseConnectionError(lostConnectionMessage());
+  if (libpq().PQpipelineSync(connection) == 0) raiseConnectionError(lostConnectionMessage());
+
+  const auto deadline = std::chrono::steady_clock::now() + options_.replyTimeout;
+  Result last;
+  std::string failure;
+  // Each command's results end with a null result; the pipeline's with its sync. A
+  // command's last result is handed on as soon as it is known to be the last, so that
+  // the results of a long pipeline are not all held at once.
+  for (std::size_t i = 0; i <= commands.size();) {
+    waitForReply(deadline);
+    Result result(libpq().PQgetResult(connection));
+    if (!result) {
+      if (libpq().PQstatus(connection) != CONNECTION_OK) break;
+      if (failure.empty() && i < commands.size()) received(i, std::move(last));
+      last.reset();
+      ++i;
+      continue;
+    }
+    const ExecStatusType status = libpq().PQresultStatus(result.get());
+    if (status == PGRES_PIPELINE_SYNC) break;
+    if (status == PGRES_FATAL_ERROR || status == PGRES_BAD_RESPONSE || status == PGRES_NONFATAL_ERROR) {
+      if (failure.empty()) {
+        const char* primary = libpq().PQresultErrorField(result.get(), PG_DIAG_MESSAGE_PRIMARY);
+        failure = firstLine(primary != nullptr ? primary : libpq().PQresultErrorMessage(result.get()));
+        if (failure.empty()) failure = firstLine(libpq().PQerrorMessage(connection));
+      }
+    } else if (status != PGRES_PIPELINE_ABORTED) {
+      last = std::move(result);
+    }
+  }
+  if (libpq().PQstatus(connection) != CONNECTION_OK)
+    raiseConnectionError(failure.empty() ? lostConnectionMessage() : failure);
+  if (libpq().PQexitPipelineMode(connection) == 0) raiseConnectionError(lostConnectionMessage());
+  if (!failure.empty()) raiseError(ErrorNumber::RecordsetSourceError, failure);
+}
+
+std::optional<std::string> PostgresRecordset::columnsSql(const std::string& sql, pg_result* first,
+                                                         RowReducer& reducer) const {
   const std::optional<ColumnFormula> formula = reducer.formula();
   const int16_t yField = reducer.yField();
   if (!formula || yField < 0 || yField >= records_.fieldCount()) return std::nullopt;
-  // The ends' result holds two fields of ours before the query's own.
-  const Oid xType = libpq().PQftype(ends, 2);
-  const Oid yType = libpq().PQftype(ends, 2 + yField);
+  const Oid xType = libpq().PQftype(first, 0);
+  const Oid yType = libpq().PQftype(first, yField);
   if (!castsExactly(xType) || !castsExactly(yType)) return std::nullopt;
   for (std::size_t i = 0; i < fieldNames_.size(); ++i)
     if (fieldNames_[i].empty() || std::count(fieldNames_.begin(), fieldNames_.end(), fieldNames_[i]) > 1)
       return std::nullopt;
 
-  const std::string x = "(" + fieldAsDouble("q." + quotedName(fieldNames_[0]), xType) + ") / " +
-                        doubleConstant(formula->xDivisor);
+  // One projection over the query's rows. Its expressions repeat x and t rather than
+  // computing them in layers of their own: a layer costs more per row than the repeats.
+  const std::string x = "((" + fieldAsDouble("q." + quotedName(fieldNames_[0]), xType) + ") / " +
+                        doubleConstant(formula->xDivisor) + ")";
   const std::string y = fieldAsDouble("q." + quotedName(fieldNames_[static_cast<std::size_t>(yField)]), yType);
   // |x - lowX| below this keeps t finite, whatever scaleX is.
   const std::string bound = doubleConstant(1e300 / std::max(std::fabs(formula->scaleX), 1.0));
   const std::string lowX = doubleConstant(formula->lowX);
   const std::string width = doubleConstant(formula->pixelWidth);
-  // Each layer computes its values once: OFFSET 0 keeps the planner from folding a layer
-  // into the next, which would repeat its expressions wherever the next one uses them.
-  const std::string values = "SELECT " + x + " AS tessil_x, " + y + " AS tessil_y FROM (" + sql + "\n) AS q OFFSET 0";
-  const std::string scaled = "SELECT tessil_y, CASE WHEN tessil_x IS NULL OR tessil_y IS NULL OR abs(tessil_x - " + lowX +
-                             ") >= " + bound + " THEN NULL ELSE (tessil_x - " + lowX + ") * " +
-                             doubleConstant(formula->scaleX) + " END AS tessil_t FROM (" + values + ") AS v OFFSET 0";
-  // The column as PixelColumns works it out. A t that single precision cannot hold makes
-  // the draw fail on that row, which is therefore kept; far outside the surface the column
-  // is an edge's; near zero, where a cast to real would underflow, single precision gives
-  // -0, 0 or a negative below -2^-150.
+  const std::string t = "((" + x + " - " + lowX + ") * " + doubleConstant(formula->scaleX) + ")";
+  const std::string clamped = "least(" + width + ", greatest('-1'::float8, floor(" + t + "::float4::float8 / " +
+                              doubleConstant(formula->unitsPerPixel) + ")))";
+  // An integer x, below 2^63 and divided by at least 1, is within 1e19 of a lowX below 1e16,
+  // and differs from it by 0 or by more than 1e-22 (as doubles, for a divisor up to 1e6).
+  // With scaleX in these bounds, t is then 0 or between 1e-42 and 1e37 in magnitude, where
+  // the server's arithmetic and its cast to real neither raise nor differ from the rules
+  // below, so only NULLs need a test of their own.
+  const bool integerX = xType == kInt2Oid || xType == kInt4Oid || xType == kInt8Oid;
+  const double scale = std::fabs(formula->scaleX);
+  if (integerX && formula->xDivisor >= 1 && formula->xDivisor <= 1e6 && std::fabs(formula->lowX) <= 1e16 &&
+      scale >= 1e-20 && scale <= 1e18) {
+    const std::string column =
+        "CASE WHEN q." + quotedName(fieldNames_[0]) + " IS NULL OR (" + y + ") IS NULL THEN NULL ELSE " + clamped + " END";
+    return y + " AS tessil_y, " + column + " AS tessil_c FROM (" + sql + "\n) AS q";
+  }
+  // The column as PixelColumns works it out. The outer CASE keeps t from being computed
+  // where the server would raise instead of giving infinity. A t that single precision
+  // cannot hold makes the draw fail on that row, which is therefore kept; far outside the
+  // surface the column is an edge's; near zero, where a cast to real would underflow,
+  // single precision gives -0, 0 or a negative below -2^-150.
   const std::string column =
-      "CASE WHEN tessil_t IS NULL OR abs(tessil_t) >= '3.4028235677973366e38'::float8 THEN NULL"
-      " WHEN tessil_t < '-1e30'::float8 THEN '-1'::float8"
-      " WHEN tessil_t > '1e30'::float8 THEN " + width +
-      " WHEN abs(tessil_t) < '1e-30'::float8 THEN CASE WHEN tessil_t < '-7.006492321624085e-46'::float8 THEN '-1'::float8"
+      "CASE WHEN " + x + " IS NULL OR (" + y + ") IS NULL OR abs(" + x + " - " + lowX + ") >= " + bound +
+      " THEN NULL ELSE CASE WHEN abs(" + t + ") >= '3.4028235677973366e38'::float8 THEN NULL"
+      " WHEN " + t + " < '-1e30'::float8 THEN '-1'::float8"
+      " WHEN " + t + " > '1e30'::float8 THEN " + width +
+      " WHEN abs(" + t + ") < '1e-30'::float8 THEN CASE WHEN " + t + " < '-7.006492321624085e-46'::float8 THEN '-1'::float8"
       " ELSE '0'::float8 END"
-      " ELSE least(" + width + ", greatest('-1'::float8, floor(tessil_t::float4::float8 / " +
-      doubleConstant(formula->unitsPerPixel) + "))) END";
-  // Rows numbered in the query's order; runs of one column; per run the first, the last,
-  // the first lowest and the first highest; then those rows of a second reading of the
-  // query, numbered the same way in the same snapshot.
-  // One window numbers the rows and looks back at the column before (the same window, so
-  // one pass); a second carries the start of each run forward.
-  return "WITH r AS (SELECT row_number() OVER w AS tessil_n, tessil_y, CASE WHEN tessil_c IS NULL OR tessil_c IS "
-         "DISTINCT FROM lag(tessil_c) OVER w OR lag(tessil_n0) OVER w IS NULL THEN true END AS tessil_start FROM "
-         "(SELECT 1 AS tessil_n0, tessil_y, " + column + " AS tessil_c FROM (" + scaled + ") AS t OFFSET 0) AS c "
-         "WINDOW w AS ()),\n"
-         "g AS (SELECT tessil_n, tessil_y, max(CASE WHEN tessil_start THEN tessil_n END) OVER (ROWS UNBOUNDED PRECEDING) "
-         "AS tessil_run FROM r),\n"
-         "k AS (SELECT min(tessil_n) AS a, max(tessil_n) AS b, (min(ARRAY[tessil_y, tessil_n::float8]))[2]::bigint AS lo, "
-         "(-(max(ARRAY[tessil_y, -tessil_n::float8]))[2])::bigint AS hi FROM g GROUP BY tessil_run)\n"
-         "SELECT * FROM (SELECT row_number() OVER () AS tessil_n, q.* FROM (" + sql + "\n) AS q) AS s "
-         "WHERE tessil_n IN (SELECT unnest(ARRAY[a, b, lo, hi]) FROM k) ORDER BY tessil_n";
+      " ELSE " + clamped + " END END";
+  return y + " AS tessil_y, " + column + " AS tessil_c FROM (" + sql + "\n) AS q";
+}
+
+void PostgresRecordset::keepRows(pg_result* result, int first) {
+  const int rows = libpq().PQntuples(result);
+  for (int row = 0; row < rows; ++row) {
+    readRow(result, row, first, row_);
+    records_.append(row_);
+  }
+}
+
+bool PostgresRecordset::fetchPositions(const std::vector<int64_t>& positions) {
+  // Beyond this many, one statement returning the rows is cheaper than a fetch for each.
+  constexpr std::size_t kMostFetches = 32768;
+  const std::string from = " FROM " + std::string(kCursor);
+  std::vector<std::string> fetches;
+  for (std::size_t i = 0; i < positions.size();) {
+    std::size_t end = i + 1;
+    while (end < positions.size() && positions[end] == positions[end - 1] + 1) ++end;
+    fetches.push_back("FETCH ABSOLUTE " + std::to_string(positions[i]) + from);
+    if (end - i > 1) fetches.push_back("FETCH FORWARD " + std::to_string(end - i - 1) + from);
+    if (fetches.size() > kMostFetches) return false;
+    i = end;
+  }
+  bool fetchedAll = true;
+  exchangePipeline(fetches, [&](std::size_t, Result fetched) {
+    if (fetched && libpq().PQresultStatus(fetched.get()) == PGRES_TUPLES_OK) keepRows(fetched.get(), 0);
+    else fetchedAll = false;
+  });
+  if (!fetchedAll) raiseError(ErrorNumber::RecordsetSourceError, "the server sent no rows for a fetch");
+  // A query whose rows differ between two readings (a volatile function, say) cannot be
+  // reduced by numbers taken from one and rows taken from the other.
+  if (records_.size() != positions.size())
+    raiseError(ErrorNumber::RecordsetSourceError, "the query gave other rows on a second reading");
+  return true;
 }
 
 void PostgresRecordset::reduce(const std::string& sql, RowReducer& reducer) {
   finishReading();
-  // One snapshot for every statement, read in the order a cursor reads it: no parallel
-  // plan, whose rows may come in another order each time.
-  exchange(Protocol::Simple, "BEGIN TRANSACTION ISOLATION LEVEL REPEATABLE READ READ ONLY; SET LOCAL statement_timeout = " +
-                                 std::to_string(options_.statementTimeout.count()) +
-                                 "; SET LOCAL max_parallel_workers_per_gather = 0");
-  const std::string query = "(" + sql + "\n)";
-  const Result ends = exchange(
-      Protocol::Extended,
-      "(SELECT 0 AS tessil_end, 0::bigint AS tessil_n, q.* FROM " + query + " AS q LIMIT 1)\nUNION ALL\n"
-      "(SELECT 1, s.* FROM (SELECT row_number() OVER () AS tessil_n, q.* FROM " + query +
-      " AS q) AS s ORDER BY tessil_n DESC LIMIT 1)");
-  if (!ends || libpq().PQresultStatus(ends.get()) != PGRES_TUPLES_OK)
+  const std::string cursor(kCursor);
+  // One snapshot for every reading, and one order: rows numbered in one reading are fetched
+  // by number from another, so both must run the same plan the same way. No parallel plan
+  // (its rows may come in another order each time), no scan that starts where another
+  // left off, and the cursor planned for all its rows, as a statement is.
+  const std::vector<Result> opened = exchangePipeline({
+      "BEGIN TRANSACTION ISOLATION LEVEL REPEATABLE READ READ ONLY",
+      "SET LOCAL statement_timeout = " + std::to_string(options_.statementTimeout.count()),
+      "SET LOCAL max_parallel_workers_per_gather = 0",
+      "SET LOCAL synchronize_seqscans = off",
+      "SET LOCAL cursor_tuple_fraction = 1",
+      "DECLARE " + cursor + " SCROLL CURSOR FOR " + sql,
+      "FETCH FIRST FROM " + cursor,
+      "MOVE FORWARD ALL FROM " + cursor,
+      "FETCH PRIOR FROM " + cursor,
+  });
+  pg_result* first = opened[opened.size() - 3].get();
+  pg_result* last = opened.back().get();
+  if (first == nullptr || last == nullptr || libpq().PQresultStatus(first) != PGRES_TUPLES_OK ||
+      libpq().PQresultStatus(last) != PGRES_TUPLES_OK)
     raiseError(ErrorNumber::RecordsetSourceError, "the server sent no rows for the query's ends");
-  learnFields(ends.get(), 2);
-  if (libpq().PQntuples(ends.get()) < 2) {
+  learnFields(first, 0);
+  if (libpq().PQntuples(first) < 1 || libpq().PQntuples(last) < 1) {
     connection_.reset();
     return;
   }
-  KeptRow first, last;
-  readRow(ends.get(), 0, 2, first);
-  readRow(ends.get(), 1, 2, last);
-  reducer.begin(fieldNames_, first, last);
+  // The move's count is of the rows after the first.
+  const pg_result* moved = opened[opened.size() - 2].get();
+  int64_t rowCount = 0;
+  if (moved != nullptr) {
+    const std::string_view moves(libpq().PQcmdTuples(const_cast<pg_result*>(moved)));
+    std::from_chars(moves.data(), moves.data() + moves.size(), rowCount);
+  }
+  ++rowCount;
+  KeptRow firstRow, lastRow;
+  readRow(first, 0, 0, firstRow);
+  readRow(last, 0, 0, lastRow);
+  reducer.begin(fieldNames_, firstRow, lastRow);
 
-  if (const auto reduction = reductionSql(sql, ends.get(), reducer)) {
-    const Result kept = exchange(Protocol::Extended, *reduction);
-    if (!kept || libpq().PQresultStatus(kept.get()) != PGRES_TUPLES_OK)
+  if (const auto columns = columnsSql(sql, first, reducer)) {
+    // Per column, the numbers of its first, last, first lowest and first highest rows and
+    // its count of rows; the rows without a column make one group, the last field true.
+    std::vector<std::string> grouping{
+        "SELECT min(tessil_n), max(tessil_n), count(*), (min(ARRAY[tessil_y, tessil_n::float8]))[2]::bigint, "
+        "(-(max(ARRAY[tessil_y, -tessil_n::float8]))[2])::bigint, tessil_c IS NULL FROM (SELECT row_number() OVER () "
+        "AS tessil_n, " + *columns + ") AS r GROUP BY tessil_c"};
+    // Compiled expressions pay for themselves only over millions of rows: below that the
+    // server would compile them without optimizing them, which is slower than none.
+    constexpr int64_t kCompiledRows = 2000000;
+    if (rowCount < kCompiledRows) grouping.insert(grouping.begin(), "SET LOCAL jit = off");
+    const Result groups = std::move(exchangePipeline(grouping).back());
+    if (!groups || libpq().PQresultStatus(groups.get()) != PGRES_TUPLES_OK)
       raiseError(ErrorNumber::RecordsetSourceError, "the server sent no rows for the reduction");
-    const int rows = libpq().PQntuples(kept.get());
-    for (int row = 0; row < rows; ++row) {
-      readRow(kept.get(), row, 1, row_);
-      records_.append(row_);
+    const auto number = [&](int row, int field) {
+      int64_t value = 0;
+      const char* text = libpq().PQgetvalue(groups.get(), row, field);
+      std::from_chars(text, text + libpq().PQgetlength(groups.get(), row, field), value);
+      return value;
+    };
+    std::vector<int64_t> positions;
+    bool consecutive = true;
+    int64_t counted = 0;
+    for (int row = 0; row < libpq().PQntuples(groups.get()); ++row) counted += number(row, 2);
+    // Numbers from this reading name rows of the cursor's.
+    if (counted != rowCount) raiseError(ErrorNumber::RecordsetSourceError, "the query gave other rows on a second reading");
+    for (int row = 0; row < libpq().PQntuples(groups.get()) && consecutive; ++row) {
+      const int64_t a = number(row, 0), b = number(row, 1);
+      consecutive = b - a + 1 == number(row, 2);
+      // Every row without a column is kept as it is.
+      if (std::string_view(libpq().PQgetvalue(groups.get(), row, 5)) == "t")
+        for (int64_t n = a; n <= b && consecutive; ++n) positions.push_back(n);
+      else
+        positions.insert(positions.end(), {a, b, number(row, 3), number(row, 4)});
+    }
+    std::sort(positions.begin(), positions.end());
+    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+    // Rows of one column that are consecutive are one run of it, and its four are the
+    // run's; otherwise the runs are found in SQL, and their rows come with them.
+    if (!consecutive || !fetchPositions(positions)) {
+      const Result kept = exchange(
+          Protocol::Extended,
+          "WITH r AS (SELECT row_number() OVER w AS tessil_n, tessil_y, CASE WHEN tessil_c IS NULL OR tessil_c IS "
+          "DISTINCT FROM lag(tessil_c) OVER w OR lag(tessil_n0) OVER w IS NULL THEN true END AS tessil_start FROM "
+          "(SELECT 1 AS tessil_n0, " + *columns + " OFFSET 0) AS c WINDOW w AS ()),\n"
+          "g AS (SELECT tessil_n, tessil_y, max(CASE WHEN tessil_start THEN tessil_n END) OVER (ROWS UNBOUNDED PRECEDING) "
+          "AS tessil_run FROM r),\n"
+          "k AS (SELECT min(tessil_n) AS a, max(tessil_n) AS b, (min(ARRAY[tessil_y, tessil_n::float8]))[2]::bigint AS lo, "
+          "(-(max(ARRAY[tessil_y, -tessil_n::float8]))[2])::bigint AS hi FROM g GROUP BY tessil_run)\n"
+          "SELECT * FROM (SELECT row_number() OVER () AS tessil_n, q.* FROM (" + sql + "\n) AS q) AS s "
+          "WHERE tessil_n IN (SELECT unnest(ARRAY[a, b, lo, hi]) FROM k) ORDER BY tessil_n");
+      if (!kept || libpq().PQresultStatus(kept.get()) != PGRES_TUPLES_OK)
+        raiseError(ErrorNumber::RecordsetSourceError, "the server sent no rows for the reduction");
+      keepRows(kept.get(), 1);
     }
   } else {
-    exchange(Protocol::Extended, "DECLARE " + std::string(kCursor) + " NO SCROLL CURSOR FOR " + sql);
+    // Back to the cursor's start; the first batch comes with the same round trip.
+    std::string fetch = "MOVE ABSOLUTE 0 FROM " + cursor + "; " + fetchNext_;
     for (;;) {
-      const Result batch = exchange(Protocol::Simple, fetchNext_);
+      const Result batch = exchange(Protocol::Simple, fetch);
+      fetch = fetchNext_;
       if (!batch || libpq().PQresultStatus(batch.get()) != PGRES_TUPLES_OK)
         raiseError(ErrorNumber::RecordsetSourceError, "the server sent no rows for a fetch");
       const int rows = libpq().PQntuples(batch.get());

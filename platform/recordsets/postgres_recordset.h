@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,13 +35,19 @@ struct PostgresOptions {
 /// records costs about n / batchRows round trips, the query runs once, and once its last
 /// row is read the connection is closed.
 ///
-/// With a reducer, the server reduces: in one read-only snapshot, one statement finds the
-/// first and the last rows, and a second wraps the query in SQL that keeps, for each run
-/// of rows in one pixel column (ColumnFormula), the first, the last, the lowest and the
-/// highest, computed as the reducer computes them: three round trips in all. Where the x
-/// or y field is not of a type whose conversion SQL reproduces exactly (smallint, integer,
-/// bigint, double precision, numeric), or the fields have no distinct names, the rows come
-/// through a cursor and the reducer chooses among them here.
+/// With a reducer, the server reduces, in one read-only snapshot and three round trips: a
+/// scrollable cursor over the query gives its first and last rows and their count; one
+/// statement numbers the query's rows and groups them by pixel column (ColumnFormula,
+/// computed as the reducer computes it), giving for each column the numbers of its first,
+/// last, first lowest and first highest rows; and those rows are fetched from the cursor by
+/// number. That needs each column's rows to be consecutive, as they are when the query is
+/// in x order; where they are not, the third round trip is instead one statement that
+/// finds the runs of rows in one column and returns the four of each run. A query whose
+/// two readings differ in their count of rows (a volatile function) raises error 3146
+/// rather than being reduced from both. Where the x or y field
+/// is not of a type whose conversion SQL reproduces exactly (smallint, integer, bigint,
+/// double precision, numeric), or the fields have no distinct names, the rows come through
+/// the cursor and the reducer chooses among them here.
 ///
 /// The connection string is libpq's (keywords or a URI). A password comes from it or from
 /// the user's password file; it is never part of an error. Connecting gives up after 10
@@ -80,6 +87,12 @@ class PostgresRecordset : public KeptRecordset {
   /// Sends one command and waits for all its results; returns the last. A failing
   /// result, a lost connection or no reply in time raises error 3146.
   Result exchange(Protocol protocol, const std::string& command);
+  /// Sends the commands in one pipeline, each through the extended protocol, and waits for
+  /// all their results; returns the last result of each. Errors as for exchange.
+  std::vector<Result> exchangePipeline(const std::vector<std::string>& commands);
+  /// The same, handing each command's last result to `received` as it arrives.
+  void exchangePipeline(const std::vector<std::string>& commands,
+                        const std::function<void(std::size_t, Result)>& received);
   void waitForReply(std::chrono::steady_clock::time_point deadline);
   /// Why the connection was lost: the server's own farewell when it sent one, else libpq's.
   std::string lostConnectionMessage() const;
@@ -90,8 +103,14 @@ class PostgresRecordset : public KeptRecordset {
   /// Reads row `row` of `result`, from field `first` on.
   void readRow(pg_result* result, int row, int first, KeptRow& into) const;
   void reduce(const std::string& sql, RowReducer& reducer);
-  /// The reduction's statement, or nothing when SQL cannot reproduce the reducer's columns.
-  std::optional<std::string> reductionSql(const std::string& sql, pg_result* ends, RowReducer& reducer) const;
+  /// The query's rows with their y and pixel column (tessil_y, tessil_c; NULL where the
+  /// reducer keeps the row as it is), or nothing when SQL cannot reproduce the columns.
+  std::optional<std::string> columnsSql(const std::string& sql, pg_result* first, RowReducer& reducer) const;
+  /// Fetches from the cursor the rows at these positions (ascending, from 1); false, and
+  /// nothing fetched, when there are too many to fetch by position.
+  bool fetchPositions(const std::vector<int64_t>& positions);
+  /// Appends every row of `result`, from field `first` on.
+  void keepRows(pg_result* result, int first);
 
   PostgresOptions options_;
   // A server's notice that it is ending the connection, heard during the current exchange;

@@ -13,8 +13,9 @@ namespace tessil::platform {
 /// Visits the records of a recordset from its current one to its end, as moveNext, eof and
 /// Field::number would. Over a recordset that keeps every row it reads the rows straight
 /// from what is kept, with no virtual call per record; the recordset is set on the pass's
-/// record whenever records() hands it out and when the pass ends, by an error or not, so
-/// every reader sees it where the moves would have left it.
+/// record whenever records() hands it out, for each record forEachNumbers visits, and when
+/// the pass ends, by an error or not, so every reader sees it where the moves would have
+/// left it.
 class RecordPass {
  public:
   explicit RecordPass(Recordset& records) : records_(records), kept_(dynamic_cast<KeptRecordset*>(&records)) {
@@ -56,9 +57,11 @@ class RecordPass {
     if (kept_ == nullptr) return;
     for (const int16_t ordinal : ordinals)
       if (ordinal < 0 || ordinal >= fieldCount_) return;
-    // The pass stands on the record being visited, for a visit that fails.
+    // The recordset stands on the record being visited, for a visit that fails or that
+    // hands control to someone who looks at it (a host told of a segment drawn).
     row_ = rows_->forEachNumbers(row_, ordinals, [&](std::size_t row, const std::array<double, N>& numbers) {
       row_ = row;
+      kept_->standOn(row);
       visit(numbers);
     });
   }

@@ -159,10 +159,10 @@ bool SqliteRecordset::advance(bool timed) {
   return true;
 }
 
-void SqliteRecordset::readFields(KeptRow& row, int fields) const {
+template <typename Row>
+void SqliteRecordset::readFields(Row& row, int fields) const {
   const SqliteLibrary& lib = sqlite();
   sqlite3_stmt* statement = statement_.get();
-  row.clear();
   for (int i = 0; i < std::min(fields, static_cast<int>(records_.fieldCount())); ++i) {
     // One call for the column's value, then its type and content from the value itself.
     // The value is unprotected, which makes no difference on a connection without a mutex.
@@ -191,6 +191,7 @@ void SqliteRecordset::readFields(KeptRow& row, int fields) const {
 
 bool SqliteRecordset::step(KeptRow& row, int fields, bool timed) {
   if (!advance(timed)) return false;
+  row.clear();
   readFields(row, fields);
   return true;
 }
@@ -210,12 +211,14 @@ bool SqliteRecordset::readMore() {
   int read = 0;
   try {
     for (; read < kRowsPerRead; ++read) {
-      if (!step(row_, records_.fieldCount(), kEachStepTimed)) {
+      if (!advance(kEachStepTimed)) {
         // The statement was reset at its end: stepping it again would run it again.
         finishReading();
         break;
       }
-      records_.append(row_);
+      KeptRecords::NewRow row = records_.newRow();
+      readFields(row, records_.fieldCount());
+      records_.append(row);
     }
   } catch (const RuntimeError& error) {
     if (read == 0) throw;

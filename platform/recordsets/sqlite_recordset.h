@@ -74,7 +74,10 @@ class SqliteRecordset : public KeptRecordset {
   bool step(KeptRow& row, int fields = std::numeric_limits<int16_t>::max(), bool timed = true);
   /// The step of `step`, without reading the row.
   bool advance(bool timed);
-  void readFields(KeptRow& row, int fields) const;
+  /// Reads the first `fields` fields of the row in hand into `row` (a KeptRow or a new row
+  /// of the kept records).
+  template <typename Row>
+  void readFields(Row& row, int fields) const;
   void reduce(RowReducer& reducer);
   [[noreturn]] void raiseSourceError() const;
 

@@ -208,6 +208,18 @@ struct DrawOutcome {
   bool operator==(const DrawOutcome&) const = default;
 };
 
+// The fields of the current record as type and text; none past the end.
+std::vector<std::string> currentFields(const platform::Recordset& records) {
+  std::vector<std::string> fields;
+  if (records.eof()) return fields;
+  for (int16_t i = 0; i < records.fields().count(); ++i) {
+    const Variant value = records.fields().item(i).value();
+    const bool text = value.type() != platform::VariantType::Null && value.type() != platform::VariantType::Object;
+    fields.push_back(std::to_string(static_cast<int>(value.type())) + " " + (text ? platform::toUtf8(platform::toText(value)) : ""));
+  }
+  return fields;
+}
+
 DrawOutcome drawAndWatch(const platform::RecordsetRef& records, int16_t col) {
   testing::SurfaceRecorder surface;
   testing::MessageBoxRecorder messages;
@@ -217,6 +229,10 @@ DrawOutcome drawAndWatch(const platform::RecordsetRef& records, int16_t col) {
   services.decimalSeparator = u'.';
   control::Curvetta control(services);
   DrawOutcome outcome;
+  // A host told of a segment may look at the recordset: it stands on the segment's far end.
+  surface.onLine = [&] {
+    for (const std::string& field : currentFields(*records)) outcome.surface.push_back("drawn at " + field);
+  };
   outcome.error = errorOf([&] { control.drawFromRecordset(records, col); });
   outcome.extents = {control.getMinX(), control.getMaxX(), control.getMinY(), control.getMaxY()};
   outcome.xLabels = captions(control.ejex());
@@ -224,13 +240,7 @@ DrawOutcome drawAndWatch(const platform::RecordsetRef& records, int16_t col) {
   for (const auto& e : surface.events)
     outcome.surface.push_back(e.kind + " " + std::to_string(e.x1) + " " + std::to_string(e.y1) + " " +
                               std::to_string(e.x2) + " " + std::to_string(e.y2));
-  if (!records->eof())
-    for (int16_t i = 0; i < records->fields().count(); ++i) {
-      const Variant value = records->fields().item(i).value();
-      const bool text = value.type() != platform::VariantType::Null && value.type() != platform::VariantType::Object;
-      outcome.current.push_back(std::to_string(static_cast<int>(value.type())) + " " +
-                                (text ? platform::toUtf8(platform::toText(value)) : ""));
-    }
+  outcome.current = currentFields(*records);
   return outcome;
 }
 

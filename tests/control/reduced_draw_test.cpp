@@ -5,13 +5,16 @@
 #include <sqlite3.h>
 
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "control/curvetta_control.h"
@@ -139,6 +142,22 @@ class ReducedDraw : public ::testing::Test {
     return kept;
   }
 
+  // Reduces `sql` on `server` to the plot of a control of the usual size, expecting the
+  // reduction to end in error 3146 with this description.
+  void expectReductionFails(const std::string& server, const std::string& sql, const std::string& description) {
+    control::Curvetta control(services());
+    control.resize(6495, 4710);
+    platform::PostgresOptions options;
+    options.reducer = plot::reduceToSurface(control.grafico(), [](const std::vector<std::string>&) { return int16_t{1}; });
+    try {
+      platform::PostgresRecordset records(server, sql, options);
+      ADD_FAILURE() << "the reduction succeeded";
+    } catch (const platform::RuntimeError& error) {
+      EXPECT_EQ(error.number(), static_cast<int32_t>(platform::ErrorNumber::RecordsetSourceError));
+      EXPECT_EQ(error.description(), description);
+    }
+  }
+
   testing::TemporaryFolder folder_;
 };
 
@@ -146,6 +165,8 @@ class ReducedDraw : public ::testing::Test {
 struct Shape {
   const char* name;
   std::vector<Row> (*rows)(int n);
+  // How many times the curve passes through a column at most; 0 for no bound.
+  int passes = 1;
 };
 
 const Shape kShapes[] = {
@@ -165,7 +186,7 @@ const Shape kShapes[] = {
        std::mt19937 random(11);
        for (int i = 0; i < n; ++i) rows.push_back({static_cast<int64_t>(random() % 100000), (random() % 2001) / 10.0 - 100});
        return rows;
-     }},
+     }, 0},
     {"duplicate x", [](int n) {
        std::vector<Row> rows;
        for (int i = 0; i < n; ++i) rows.push_back({int64_t{i / 7} * 500, double((i * 31) % 17)});
@@ -176,6 +197,18 @@ const Shape kShapes[] = {
        for (int i = 0; i < n; ++i) rows.push_back({int64_t{i} * 1000, 4.25});
        return rows;
      }},
+    // Up, back down a quarter and up again: the right half's columns are passed three
+    // times, so their records are not consecutive, yet each pass through one is a run
+    // with its lowest and highest inside.
+    {"there and back", [](int n) {
+       std::vector<Row> rows;
+       std::mt19937 random(5);
+       for (int i = 0; i < n; ++i) {
+         const int64_t x = i < n / 2 ? i : i < 3 * n / 4 ? n - i : i - n / 2;
+         rows.push_back({x * 1000, std::sin(i / 500.0) * 30 + (random() % 1000) / 50.0});
+       }
+       return rows;
+     }, 3},
     {"a spike in one column", [](int n) {
        std::vector<Row> rows;
        for (int i = 0; i < n; ++i) rows.push_back({int64_t{i} * 10, i == n / 2 ? 1e4 : (i % 2) * 0.5});
@@ -195,9 +228,10 @@ TEST_F(ReducedDraw, EveryShapeAndSizeFromSqliteDrawsTheSamePixelsLabelsAndExtent
         options.reducer = std::move(reducer);
         return std::make_shared<platform::SqliteRecordset>(path, "SELECT x, y FROM t ORDER BY n", options);
       });
-      // A surface 368 pixels wide keeps at most four records a column, and a few beyond its edges.
-      if (std::string(shape.name) != "unsorted") {
-        EXPECT_LE(kept, 4u * 370) << shape.name << " " << n;
+      // A surface 368 pixels wide keeps at most four records a column for each pass through
+      // it, and a few beyond its edges.
+      if (shape.passes > 0) {
+        EXPECT_LE(kept, 4u * 370 * static_cast<unsigned>(shape.passes)) << shape.name << " " << n;
       }
     }
   }
@@ -308,13 +342,120 @@ TEST_F(ReducedDraw, TheServerReducesInThreeRoundTripsAndKeepsTheErrorsOfTheWhole
   EXPECT_EQ(records.roundTrips(), 3u);
   EXPECT_LE(records.keptRecords().size(), 4u * 370);
 
-  rows[777].y.reset();
-  serverTable(session, session.schema() + ".holed", rows, "double precision");
-  compare("a NULL y", [&](platform::RowReducerRef reducer) {
-    platform::PostgresOptions settings;
-    settings.reducer = std::move(reducer);
-    return std::make_shared<platform::PostgresRecordset>(*server, "SELECT x, y FROM " + session.schema() + ".holed ORDER BY n", settings);
+  // Records whose columns come again are reduced by runs in SQL, in the same three trips.
+  const Shape& thereAndBack = kShapes[5];
+  serverTable(session, session.schema() + ".back", thereAndBack.rows(20000), "double precision");
+  platform::PostgresRecordset back(*server, "SELECT x, y FROM " + session.schema() + ".back ORDER BY n", options);
+  EXPECT_EQ(back.roundTrips(), 3u);
+
+  std::vector<Row> holed = rows;
+  holed[777].y.reset();
+  std::vector<Row> edges = rows;
+  for (const std::size_t i : {0, 1, 2}) edges[i].y.reset();
+  int tables = 0;
+  for (const auto& [what, table] : {std::pair{"a NULL y", &holed}, std::pair{"NULL y in the first three records", &edges}}) {
+    const std::string name = session.schema() + ".holed" + std::to_string(tables++);
+    serverTable(session, name, *table, "double precision");
+    compare(what, [&](platform::RowReducerRef reducer) {
+      platform::PostgresOptions settings;
+      settings.reducer = std::move(reducer);
+      return std::make_shared<platform::PostgresRecordset>(*server, "SELECT x, y FROM " + name + " ORDER BY n", settings);
+    });
+  }
+}
+
+// Rows are numbered in one reading of the query and fetched from another: a query that
+// reads differently each time is refused rather than reduced from two different results.
+TEST_F(ReducedDraw, TheServerRefusesAQueryWhoseRowsChangeBetweenReadings) {
+  const auto server = testing::testServer();
+  if (!server) GTEST_SKIP() << "no PostgreSQL test server: TESSIL_TEST_POSTGRES is not set";
+  expectReductionFails(*server, "SELECT g * 1000 AS x, g AS y FROM generate_series(1, 20000) g WHERE random() < 0.5 ORDER BY g",
+                       "the query gave other rows on a second reading");
+}
+
+// A server lost while it reduces ends the reduction with its own farewell, promptly.
+TEST_F(ReducedDraw, AServerLostWhileItReducesEndsTheReductionWithItsMessage) {
+  using namespace std::chrono_literals;
+  const auto server = testing::disposableServer();
+  const auto serverControl = testing::disposableServerControl();
+  if (!server || !serverControl) GTEST_SKIP() << "no disposable PostgreSQL server (run under scripts/with-postgres)";
+  const std::string start = *serverControl + " start", stop = *serverControl + " stop";
+  ASSERT_EQ(std::system(start.c_str()), 0);
+  // Seconds of work for the server, stopped half a second in.
+  std::thread stopper([&] {
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(std::system(stop.c_str()), 0);
   });
+  const auto began = std::chrono::steady_clock::now();
+  expectReductionFails(*server, "SELECT g::bigint * 1000 AS x, sin(g / 1000.0) AS y FROM generate_series(1, 20000000) g",
+                       "terminating connection due to immediate shutdown command");
+  EXPECT_LT(std::chrono::steady_clock::now() - began, 5s);
+  stopper.join();
+  EXPECT_EQ(std::system(start.c_str()), 0);
+}
+
+// The server's SQL places an x that is not an integer as PixelColumns does, through every
+// rule for a t beyond single precision, far outside the surface, or near zero; a row that
+// cannot be placed is kept as it is. Its rows are those the reducer keeps of every row.
+TEST_F(ReducedDraw, TheServerPlacesAnyXAsTheReducerDoes) {
+  const auto server = testing::testServer();
+  if (!server) GTEST_SKIP() << "no PostgreSQL test server: TESSIL_TEST_POSTGRES is not set";
+  const std::string queries[] = {
+      "SELECT x, y FROM (SELECT g::numeric AS n, (g * 0.37)::float8 AS x, 50 * sin(g / 40.0) AS y "
+      "FROM generate_series(1, 20000) g UNION ALL VALUES (5000.5, '1e40'::float8, 1::float8), (7000.5, 'NaN', 2), "
+      "(9000.5, 'Infinity', 3), (11000.5, 100, 'Infinity'), (12000.5, 200, '1e301'), (13000.5, '-1e35', 4), "
+      "(14000.5, '-1e28', 5), (15000.5, NULL, 6)) v(n, x, y) ORDER BY n",
+      "SELECT x, y FROM (SELECT g::numeric AS n, g / 20.0 AS x, cos(g / 30.0) AS y FROM generate_series(0, 20000) g "
+      "UNION ALL VALUES (0.1, 1e-40, 9::float8), (0.2, -1e-47, 7), (0.3, 1e-300, 3), (0.4, -1e-40, -9), (0.5, 0, 2), "
+      "(500.5, 1e-41, NULL)) v(n, x, y) ORDER BY n",
+  };
+  control::Curvetta control(services());
+  control.resize(6495, 4710);
+  const auto reduction = [&] {
+    return std::make_shared<plot::PixelRunReduction>(1, control.grafico().scaleWidth(), control.grafico().image().width());
+  };
+  for (const std::string& sql : queries) {
+    SCOPED_TRACE(sql);
+    platform::PostgresOptions options;
+    platform::PostgresRecordset whole(*server, sql, options);
+    whole.moveLast(0);
+    const platform::KeptRecords& all = whole.keptRecords();
+    // The reducer over every row, as the client reads them (reals or NULLs here).
+    const auto row = [&](std::size_t r) {
+      platform::KeptRow kept;
+      for (int16_t f = 0; f < 2; ++f) {
+        double number = 0;
+        if (all.number(r, f, number)) kept.addReal(number);
+        else kept.addNull();
+      }
+      return kept;
+    };
+    const auto reducer = reduction();
+    platform::KeptRecords expected(2);
+    reducer->begin({"x", "y"}, row(0), row(all.size() - 1));
+    for (std::size_t r = 0; r < all.size(); ++r) reducer->add(row(r), expected);
+    reducer->end(expected);
+
+    options.reducer = reduction();
+    platform::PostgresRecordset reduced(*server, sql, options);
+    const platform::KeptRecords& actual = reduced.keptRecords();
+    ASSERT_EQ(actual.size(), expected.size());
+    for (std::size_t r = 0; r < actual.size(); ++r) {
+      for (int16_t f = 0; f < 2; ++f) {
+        double want = 0, got = 0;
+        const bool wanted = expected.number(r, f, want), gotten = actual.number(r, f, got);
+        EXPECT_EQ(gotten, wanted) << "row " << r << " field " << f;
+        if (wanted && gotten) {
+          EXPECT_TRUE(want == got || (std::isnan(want) && std::isnan(got))) << "row " << r << " field " << f;
+        }
+      }
+    }
+    compare("the whole query against its reduction", [&](platform::RowReducerRef reducer) {
+      platform::PostgresOptions settings;
+      settings.reducer = std::move(reducer);
+      return std::make_shared<platform::PostgresRecordset>(*server, sql, settings);
+    });
+  }
 }
 
 }  // namespace
