@@ -10,8 +10,9 @@
 #      psql COPY into gnuplot and a psycopg2 + matplotlib script (target: 10x faster);
 #   4. peak resident memory of curvetta query --reduce at 10^5, 10^6 and ROWS rows (target:
 #      under 30 MiB, flat).
-# Each figure is the median of RUNS runs (default 5) under hyperfine.
-# usage: [BUILD_DIR=build] [ROWS=N] [PEER_ROWS=N] [RUNS=N] bench/reduce_compare.sh
+# Each figure is the median of RUNS runs (default 5) under hyperfine. With BASELINE_DIR (a
+# build folder of an earlier version), the PostgreSQL figures of its curvetta come too.
+# usage: [BUILD_DIR=build] [BASELINE_DIR=dir] [ROWS=N] [PEER_ROWS=N] [RUNS=N] bench/reduce_compare.sh
 # Needs sqlite3, psql, gnuplot, hyperfine, /usr/bin/time, python3-psycopg2 and
 # python3-matplotlib; says which are missing. Expects a built tree and TESSIL_TEST_POSTGRES
 # (scripts/bench provides both).
@@ -77,6 +78,13 @@ serverSql="SELECT t, v FROM reduce_bench.large ORDER BY t"
 own=$(median "psql -qAt '$server' -c 'SELECT min(t), max(t), min(v), max(v) FROM ($serverSql) q'")
 ours=$(median "$curvetta query --postgresql '$server' --sql '$serverSql' --reduce -o $work/p.bmp")
 echo "PostgreSQL: own scan ${own}s  query --reduce ${ours}s  ratio $(ratio "$ours" "$own") (target <= 1.5)"
+baseline() {
+  [[ -n "${BASELINE_DIR:-}" ]] || return 0
+  local before
+  before=$(median "$BASELINE_DIR/bin/curvetta query --postgresql '$server' --sql '$1' --reduce -o $work/b.bmp")
+  echo "  baseline $BASELINE_DIR: query --reduce ${before}s ($(ratio "$before" "$2")x this build's time)"
+}
+baseline "$serverSql" "$ours"
 
 echo "-- $peerRows rows from the server: query --reduce against psql | gnuplot and psycopg2 + matplotlib"
 serverTable peers "$peerRows"
@@ -98,6 +106,7 @@ ours=$(median "$curvetta query --postgresql '$server' --sql '$peerSql' --reduce 
 gnuplot=$(median "psql -qAt '$server' -c 'COPY (SELECT t / 1000.0, v FROM reduce_bench.peers ORDER BY t) TO STDOUT' | gnuplot -e \"set terminal png size 368,220; set output '$work/gnuplot.png'; plot '-' using 1:2 with lines notitle\"")
 matplotlib=$(median "$python $work/plot.py '$server'")
 echo "query --reduce ${ours}s  psql | gnuplot ${gnuplot}s ($(ratio "$gnuplot" "$ours")x)  psycopg2 + matplotlib ${matplotlib}s ($(ratio "$matplotlib" "$ours")x) (target >= 10x)"
+baseline "$peerSql" "$ours"
 
 echo "-- peak resident memory of query --reduce (KiB; target under 30720, flat)"
 for n in 100000 1000000; do

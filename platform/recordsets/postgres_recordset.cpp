@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <span>
 #include <string_view>
@@ -275,6 +276,13 @@ bool PostgresRecordset::readMore() {
 }
 
 std::vector<PostgresRecordset::Result> PostgresRecordset::exchangePipeline(const std::vector<std::string>& commands) {
+  std::vector<Result> last(commands.size());
+  exchangePipeline(commands, [&](std::size_t i, Result result) { last[i] = std::move(result); });
+  return last;
+}
+
+void PostgresRecordset::exchangePipeline(const std::vector<std::string>& commands,
+                                         const std::function<void(std::size_t, Result)>& received) {
   if (!connection_) raiseError(ErrorNumber::RecordsetSourceError, "the connection to the server was lost");
   pg_conn* connection = connection_.get();
   ++roundTrips_;
@@ -286,14 +294,18 @@ std::vector<PostgresRecordset::Result> PostgresRecordset::exchangePipeline(const
   if (libpq().PQpipelineSync(connection) == 0) raiseConnectionError(lostConnectionMessage());
 
   const auto deadline = std::chrono::steady_clock::now() + options_.replyTimeout;
-  std::vector<Result> last(commands.size());
+  Result last;
   std::string failure;
-  // Each command's results end with a null result; the pipeline's with its sync.
+  // Each command's results end with a null result; the pipeline's with its sync. A
+  // command's last result is handed on as soon as it is known to be the last, so that
+  // the results of a long pipeline are not all held at once.
   for (std::size_t i = 0; i <= commands.size();) {
     waitForReply(deadline);
     Result result(libpq().PQgetResult(connection));
     if (!result) {
       if (libpq().PQstatus(connection) != CONNECTION_OK) break;
+      if (failure.empty() && i < commands.size()) received(i, std::move(last));
+      last.reset();
       ++i;
       continue;
     }
@@ -305,15 +317,14 @@ std::vector<PostgresRecordset::Result> PostgresRecordset::exchangePipeline(const
         failure = firstLine(primary != nullptr ? primary : libpq().PQresultErrorMessage(result.get()));
         if (failure.empty()) failure = firstLine(libpq().PQerrorMessage(connection));
       }
-    } else if (status != PGRES_PIPELINE_ABORTED && i < commands.size()) {
-      last[i] = std::move(result);
+    } else if (status != PGRES_PIPELINE_ABORTED) {
+      last = std::move(result);
     }
   }
   if (libpq().PQstatus(connection) != CONNECTION_OK)
     raiseConnectionError(failure.empty() ? lostConnectionMessage() : failure);
   if (libpq().PQexitPipelineMode(connection) == 0) raiseConnectionError(lostConnectionMessage());
   if (!failure.empty()) raiseError(ErrorNumber::RecordsetSourceError, failure);
-  return last;
 }
 
 std::optional<std::string> PostgresRecordset::columnsSql(const std::string& sql, pg_result* first,
@@ -379,7 +390,7 @@ void PostgresRecordset::keepRows(pg_result* result, int first) {
 
 bool PostgresRecordset::fetchPositions(const std::vector<int64_t>& positions) {
   // Beyond this many, one statement returning the rows is cheaper than a fetch for each.
-  constexpr std::size_t kMostFetches = 65536;
+  constexpr std::size_t kMostFetches = 32768;
   const std::string from = " FROM " + std::string(kCursor);
   std::vector<std::string> fetches;
   for (std::size_t i = 0; i < positions.size();) {
@@ -390,11 +401,12 @@ bool PostgresRecordset::fetchPositions(const std::vector<int64_t>& positions) {
     if (fetches.size() > kMostFetches) return false;
     i = end;
   }
-  for (const Result& fetched : exchangePipeline(fetches)) {
-    if (!fetched || libpq().PQresultStatus(fetched.get()) != PGRES_TUPLES_OK)
-      raiseError(ErrorNumber::RecordsetSourceError, "the server sent no rows for a fetch");
-    keepRows(fetched.get(), 0);
-  }
+  bool fetchedAll = true;
+  exchangePipeline(fetches, [&](std::size_t, Result fetched) {
+    if (fetched && libpq().PQresultStatus(fetched.get()) == PGRES_TUPLES_OK) keepRows(fetched.get(), 0);
+    else fetchedAll = false;
+  });
+  if (!fetchedAll) raiseError(ErrorNumber::RecordsetSourceError, "the server sent no rows for a fetch");
   // A query whose rows differ between two readings (a volatile function, say) cannot be
   // reduced by numbers taken from one and rows taken from the other.
   if (records_.size() != positions.size())
@@ -417,9 +429,10 @@ void PostgresRecordset::reduce(const std::string& sql, RowReducer& reducer) {
       "SET LOCAL cursor_tuple_fraction = 1",
       "DECLARE " + cursor + " SCROLL CURSOR FOR " + sql,
       "FETCH FIRST FROM " + cursor,
-      "FETCH LAST FROM " + cursor,
+      "MOVE FORWARD ALL FROM " + cursor,
+      "FETCH PRIOR FROM " + cursor,
   });
-  pg_result* first = opened[opened.size() - 2].get();
+  pg_result* first = opened[opened.size() - 3].get();
   pg_result* last = opened.back().get();
   if (first == nullptr || last == nullptr || libpq().PQresultStatus(first) != PGRES_TUPLES_OK ||
       libpq().PQresultStatus(last) != PGRES_TUPLES_OK)
@@ -429,6 +442,14 @@ void PostgresRecordset::reduce(const std::string& sql, RowReducer& reducer) {
     connection_.reset();
     return;
   }
+  // The move's count is of the rows after the first.
+  const pg_result* moved = opened[opened.size() - 2].get();
+  int64_t rowCount = 0;
+  if (moved != nullptr) {
+    const std::string_view moves(libpq().PQcmdTuples(const_cast<pg_result*>(moved)));
+    std::from_chars(moves.data(), moves.data() + moves.size(), rowCount);
+  }
+  ++rowCount;
   KeptRow firstRow, lastRow;
   readRow(first, 0, 0, firstRow);
   readRow(last, 0, 0, lastRow);
@@ -437,11 +458,15 @@ void PostgresRecordset::reduce(const std::string& sql, RowReducer& reducer) {
   if (const auto columns = columnsSql(sql, first, reducer)) {
     // Per column, the numbers of its first, last, first lowest and first highest rows and
     // its count of rows; the rows without a column make one group, the last field true.
-    const Result groups = exchange(
-        Protocol::Extended,
+    std::vector<std::string> grouping{
         "SELECT min(tessil_n), max(tessil_n), count(*), (min(ARRAY[tessil_y, tessil_n::float8]))[2]::bigint, "
         "(-(max(ARRAY[tessil_y, -tessil_n::float8]))[2])::bigint, tessil_c IS NULL FROM (SELECT row_number() OVER () "
-        "AS tessil_n, " + *columns + ") AS r GROUP BY tessil_c");
+        "AS tessil_n, " + *columns + ") AS r GROUP BY tessil_c"};
+    // Compiled expressions pay for themselves only over millions of rows: below that the
+    // server would compile them without optimizing them, which is slower than none.
+    constexpr int64_t kCompiledRows = 2000000;
+    if (rowCount < kCompiledRows) grouping.insert(grouping.begin(), "SET LOCAL jit = off");
+    const Result groups = std::move(exchangePipeline(grouping).back());
     if (!groups || libpq().PQresultStatus(groups.get()) != PGRES_TUPLES_OK)
       raiseError(ErrorNumber::RecordsetSourceError, "the server sent no rows for the reduction");
     const auto number = [&](int row, int field) {
@@ -452,6 +477,10 @@ void PostgresRecordset::reduce(const std::string& sql, RowReducer& reducer) {
     };
     std::vector<int64_t> positions;
     bool consecutive = true;
+    int64_t counted = 0;
+    for (int row = 0; row < libpq().PQntuples(groups.get()); ++row) counted += number(row, 2);
+    // Numbers from this reading name rows of the cursor's.
+    if (counted != rowCount) raiseError(ErrorNumber::RecordsetSourceError, "the query gave other rows on a second reading");
     for (int row = 0; row < libpq().PQntuples(groups.get()) && consecutive; ++row) {
       const int64_t a = number(row, 0), b = number(row, 1);
       consecutive = b - a + 1 == number(row, 2);

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,13 +36,15 @@ struct PostgresOptions {
 /// row is read the connection is closed.
 ///
 /// With a reducer, the server reduces, in one read-only snapshot and three round trips: a
-/// scrollable cursor over the query gives its first and last rows; one statement numbers
-/// the query's rows and groups them by pixel column (ColumnFormula, computed as the
-/// reducer computes it), giving for each column the numbers of its first, last, first
-/// lowest and first highest rows; and those rows are fetched from the cursor by number.
-/// That needs each column's rows to be consecutive, as they are when the query is in x
-/// order; where they are not, the third round trip is instead one statement that finds
-/// the runs of rows in one column and returns the four of each run. Where the x or y field
+/// scrollable cursor over the query gives its first and last rows and their count; one
+/// statement numbers the query's rows and groups them by pixel column (ColumnFormula,
+/// computed as the reducer computes it), giving for each column the numbers of its first,
+/// last, first lowest and first highest rows; and those rows are fetched from the cursor by
+/// number. That needs each column's rows to be consecutive, as they are when the query is
+/// in x order; where they are not, the third round trip is instead one statement that
+/// finds the runs of rows in one column and returns the four of each run. A query whose
+/// two readings differ in their count of rows (a volatile function) raises error 3146
+/// rather than being reduced from both. Where the x or y field
 /// is not of a type whose conversion SQL reproduces exactly (smallint, integer, bigint,
 /// double precision, numeric), or the fields have no distinct names, the rows come through
 /// the cursor and the reducer chooses among them here.
@@ -87,6 +90,9 @@ class PostgresRecordset : public KeptRecordset {
   /// Sends the commands in one pipeline, each through the extended protocol, and waits for
   /// all their results; returns the last result of each. Errors as for exchange.
   std::vector<Result> exchangePipeline(const std::vector<std::string>& commands);
+  /// The same, handing each command's last result to `received` as it arrives.
+  void exchangePipeline(const std::vector<std::string>& commands,
+                        const std::function<void(std::size_t, Result)>& received);
   void waitForReply(std::chrono::steady_clock::time_point deadline);
   /// Why the connection was lost: the server's own farewell when it sent one, else libpq's.
   std::string lostConnectionMessage() const;

@@ -5,13 +5,16 @@
 #include <sqlite3.h>
 
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "control/curvetta_control.h"
@@ -137,6 +140,22 @@ class ReducedDraw : public ::testing::Test {
       differing += !(actual.pixels[i] == expected.pixels[i]);
     EXPECT_EQ(differing, 0u) << "pixels differ";
     return kept;
+  }
+
+  // Reduces `sql` on `server` to the plot of a control of the usual size, expecting the
+  // reduction to end in error 3146 with this description.
+  void expectReductionFails(const std::string& server, const std::string& sql, const std::string& description) {
+    control::Curvetta control(services());
+    control.resize(6495, 4710);
+    platform::PostgresOptions options;
+    options.reducer = plot::reduceToSurface(control.grafico(), [](const std::vector<std::string>&) { return int16_t{1}; });
+    try {
+      platform::PostgresRecordset records(server, sql, options);
+      ADD_FAILURE() << "the reduction succeeded";
+    } catch (const platform::RuntimeError& error) {
+      EXPECT_EQ(error.number(), static_cast<int32_t>(platform::ErrorNumber::RecordsetSourceError));
+      EXPECT_EQ(error.description(), description);
+    }
   }
 
   testing::TemporaryFolder folder_;
@@ -354,6 +373,36 @@ TEST_F(ReducedDraw, TheServerReducesInThreeRoundTripsAndKeepsTheErrorsOfTheWhole
       return std::make_shared<platform::PostgresRecordset>(*server, "SELECT x, y FROM " + name + " ORDER BY n", settings);
     });
   }
+}
+
+// Rows are numbered in one reading of the query and fetched from another: a query that
+// reads differently each time is refused rather than reduced from two different results.
+TEST_F(ReducedDraw, TheServerRefusesAQueryWhoseRowsChangeBetweenReadings) {
+  const auto server = testing::testServer();
+  if (!server) GTEST_SKIP() << "no PostgreSQL test server: TESSIL_TEST_POSTGRES is not set";
+  expectReductionFails(*server, "SELECT g * 1000 AS x, g AS y FROM generate_series(1, 20000) g WHERE random() < 0.5 ORDER BY g",
+                       "the query gave other rows on a second reading");
+}
+
+// A server lost while it reduces ends the reduction with its own farewell, promptly.
+TEST_F(ReducedDraw, AServerLostWhileItReducesEndsTheReductionWithItsMessage) {
+  using namespace std::chrono_literals;
+  const auto server = testing::disposableServer();
+  const auto serverControl = testing::disposableServerControl();
+  if (!server || !serverControl) GTEST_SKIP() << "no disposable PostgreSQL server (run under scripts/with-postgres)";
+  const std::string start = *serverControl + " start", stop = *serverControl + " stop";
+  ASSERT_EQ(std::system(start.c_str()), 0);
+  // Seconds of work for the server, stopped half a second in.
+  std::thread stopper([&] {
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(std::system(stop.c_str()), 0);
+  });
+  const auto began = std::chrono::steady_clock::now();
+  expectReductionFails(*server, "SELECT g::bigint * 1000 AS x, sin(g / 1000.0) AS y FROM generate_series(1, 20000000) g",
+                       "terminating connection due to immediate shutdown command");
+  EXPECT_LT(std::chrono::steady_clock::now() - began, 5s);
+  stopper.join();
+  EXPECT_EQ(std::system(start.c_str()), 0);
 }
 
 // The server's SQL places an x that is not an integer as PixelColumns does, through every
