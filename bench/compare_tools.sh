@@ -7,7 +7,9 @@
 # the minimum, median and maximum of each tool's times, of the pairs' ratios and of peak
 # resident memory, and the targets: curvetta within 1.2x of the floor in time and 2x in
 # memory, at least 3x faster than gnuplot and 30x faster than matplotlib.
-# usage: [BUILD_DIR=build] bench/compare_tools.sh [PAIRS]   (default 200 pairs with the floor)
+# usage: [BUILD_DIR=build] [BASELINE_DIR=DIR] bench/compare_tools.sh [PAIRS]   (default 200 pairs)
+# BASELINE_DIR names another build (an older tree, say) whose curvetta runs in pairs with this
+# one in the same run, so a change is measured before and after under the same load.
 # Installs gnuplot-nox, python3-matplotlib, hyperfine and time when missing (as root or
 # with sudo); a tool that cannot be had is left out. Expects a built tree (scripts/bench).
 set -euo pipefail
@@ -66,6 +68,13 @@ pairs=${1:-200}
 names=(curvetta floor)
 commands=("$curvetta table $work/points.csv -o $work/curvetta.bmp" "$floor $work/points.csv $work/floor.bmp")
 runs=("$pairs" "$pairs")
+if [[ -n "${BASELINE_DIR:-}" ]]; then
+  [[ -x "$BASELINE_DIR/bin/curvetta" ]] || { echo "compare_tools: no $BASELINE_DIR/bin/curvetta" >&2; exit 1; }
+  # With a registry of its own, so each build creates the control from its own library.
+  names+=(baseline)
+  commands+=("env TESSIL_REGISTRY=$work/baseline-registry.json $BASELINE_DIR/bin/curvetta table $work/points.csv -o $work/baseline.bmp")
+  runs+=("$pairs")
+fi
 if command -v gnuplot >/dev/null; then
   names+=(gnuplot) commands+=("gnuplot $work/plot.gp") runs+=(20)
 fi
@@ -90,7 +99,7 @@ def bmp_pixels(path):
     return width, abs(height), [data[offset + r * row: offset + r * row + width * 3] for r in range(abs(height))]
 
 for name in names:
-    path = f"{work}/{name}." + ("bmp" if name in ("curvetta", "floor") else "png")
+    path = f"{work}/{name}." + ("bmp" if name in ("curvetta", "floor", "baseline") else "png")
     data = open(path, "rb").read(32)
     if data[:2] == b"BM":
         width, height = struct.unpack("<ii", data[18:26])
@@ -105,6 +114,11 @@ differ = sum(a[i:i + 3] != b[i:i + 3] for a, b in zip(ours, floors) for i in ran
 if differ:
     sys.exit(f"compare_tools: the floor program draws {differ} pixels otherwise than curvetta")
 print("floor and curvetta draw the same 368 x 220 pixels")
+# The baseline build must write the very same file.
+if "baseline" in names:
+    if open(f"{work}/baseline.bmp", "rb").read() != open(f"{work}/curvetta.bmp", "rb").read():
+        sys.exit("compare_tools: the baseline build writes another file than curvetta")
+    print("the baseline build writes the same file, byte for byte")
 PYTHON
 
 # One run of a command, in microseconds of wall time.

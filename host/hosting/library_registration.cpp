@@ -158,7 +158,8 @@ platform::CreatedObject createCurvetta(const std::string& libraryPath, std::stri
   }
   if (sameLibrary(registered->libraryPath, library.string())) {
     note(library.string() + ", registered in " + registry.path());
-    return platform::createObject(registry, kCurvettaProgId);
+    // The registration just read, rather than the registry read once more.
+    return platform::createObject(registered->libraryPath, registered->classId);
   }
   note(library.string() + ", beside this program; " + registry.path() + " names " + registered->libraryPath +
        " and is left as it is");

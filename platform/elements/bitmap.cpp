@@ -49,6 +49,9 @@ Bitmap& Bitmap::operator=(const Bitmap& other) {
 }
 
 void Bitmap::clear(Rgb color) noexcept {
+  // Pixels written already are filled at once: their memory is in use anyway, and painting
+  // them later would write them twice.
+  if (painted_ && !pixels_.empty()) return fillRows(color);
   pixels_.clear();
   painted_ = false;
   blankColor_ = color;

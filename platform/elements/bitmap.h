@@ -43,7 +43,8 @@ class Bitmap {
     pixels_[index(x, y)] = color;
   }
   void fill(Rgb color);
-  /// Every pixel becomes `color`, written when the pixels are first needed.
+  /// Every pixel becomes `color`: at once in an image already painted, else when the pixels
+  /// are first needed.
   void clear(Rgb color) noexcept;
   /// Writes a blank image's colour into its pixels, so they can be set one by one; nothing
   /// for an image already painted. Cannot fail: the memory is already there.
