@@ -300,7 +300,13 @@ void PostgresRecordset::exchangePipeline(const std::vector<std::string>& command
   // command's last result is handed on as soon as it is known to be the last, so that
   // the results of a long pipeline are not all held at once.
   for (std::size_t i = 0; i <= commands.size();) {
-    waitForReply(deadline);
+    try {
+      waitForReply(deadline);
+    } catch (const RuntimeError&) {
+      // A server that ends the connection says why in the error it sends first.
+      if (!failure.empty()) raiseError(ErrorNumber::RecordsetSourceError, failure);
+      throw;
+    }
     Result result(libpq().PQgetResult(connection));
     if (!result) {
       if (libpq().PQstatus(connection) != CONNECTION_OK) break;
