@@ -1,4 +1,4 @@
-// Reading a PostgreSQL query result through a scrollable cursor, one batch at a time.
+// A PostgreSQL query's result, read through a cursor in batches or reduced in the server to what a plot needs.
 #include "platform/recordsets/postgres_recordset.h"
 
 #include <poll.h>
@@ -439,6 +439,26 @@ bool PostgresRecordset::fetchSpans(std::vector<std::pair<int64_t, int64_t>> span
   return true;
 }
 
+void PostgresRecordset::keepRunsFoundInSql(const std::string& sql, const std::string& columns) {
+  // One window numbers the rows and looks back at the column before; a second carries the
+  // start of each run forward; per run the first, last, first lowest and first highest;
+  // then those rows of another reading of the query, numbered the same way.
+  const Result kept = exchange(
+      Protocol::Extended,
+      "WITH r AS (SELECT row_number() OVER w AS tessil_n, tessil_y, CASE WHEN tessil_c IS NULL OR tessil_c IS "
+      "DISTINCT FROM lag(tessil_c) OVER w OR lag(tessil_n0) OVER w IS NULL THEN true END AS tessil_start FROM "
+      "(SELECT 1 AS tessil_n0, " + columns + " OFFSET 0) AS c WINDOW w AS ()),\n"
+      "g AS (SELECT tessil_n, tessil_y, max(CASE WHEN tessil_start THEN tessil_n END) OVER (ROWS UNBOUNDED PRECEDING) "
+      "AS tessil_run FROM r),\n"
+      "k AS (SELECT min(tessil_n) AS a, max(tessil_n) AS b, (min(ARRAY[tessil_y, tessil_n::float8]))[2]::bigint AS lo, "
+      "(-(max(ARRAY[tessil_y, -tessil_n::float8]))[2])::bigint AS hi FROM g GROUP BY tessil_run)\n"
+      "SELECT * FROM (SELECT row_number() OVER () AS tessil_n, q.* FROM (" + sql + "\n) AS q) AS s "
+      "WHERE tessil_n IN (SELECT unnest(ARRAY[a, b, lo, hi]) FROM k) ORDER BY tessil_n");
+  if (!kept || libpq().PQresultStatus(kept.get()) != PGRES_TUPLES_OK)
+    raiseError(ErrorNumber::RecordsetSourceError, "the server sent no rows for the reduction");
+  keepRows(kept.get(), 1);
+}
+
 void PostgresRecordset::reduce(const std::string& sql, RowReducer& reducer) {
   finishReading();
   const std::string cursor(kCursor);
@@ -468,10 +488,10 @@ void PostgresRecordset::reduce(const std::string& sql, RowReducer& reducer) {
     return;
   }
   // The move's count is of the rows after the first.
-  const pg_result* moved = opened[opened.size() - 2].get();
+  pg_result* moved = opened[opened.size() - 2].get();
   int64_t rowCount = 0;
   if (moved != nullptr) {
-    const std::string_view moves(libpq().PQcmdTuples(const_cast<pg_result*>(moved)));
+    const std::string_view moves(libpq().PQcmdTuples(moved));
     std::from_chars(moves.data(), moves.data() + moves.size(), rowCount);
   }
   ++rowCount;
@@ -519,22 +539,7 @@ void PostgresRecordset::reduce(const std::string& sql, RowReducer& reducer) {
         spans.emplace_back(a, b);
       }
     }
-    if (!fetchSpans(std::move(spans), reducer)) {
-      const Result kept = exchange(
-          Protocol::Extended,
-          "WITH r AS (SELECT row_number() OVER w AS tessil_n, tessil_y, CASE WHEN tessil_c IS NULL OR tessil_c IS "
-          "DISTINCT FROM lag(tessil_c) OVER w OR lag(tessil_n0) OVER w IS NULL THEN true END AS tessil_start FROM "
-          "(SELECT 1 AS tessil_n0, " + *columns + " OFFSET 0) AS c WINDOW w AS ()),\n"
-          "g AS (SELECT tessil_n, tessil_y, max(CASE WHEN tessil_start THEN tessil_n END) OVER (ROWS UNBOUNDED PRECEDING) "
-          "AS tessil_run FROM r),\n"
-          "k AS (SELECT min(tessil_n) AS a, max(tessil_n) AS b, (min(ARRAY[tessil_y, tessil_n::float8]))[2]::bigint AS lo, "
-          "(-(max(ARRAY[tessil_y, -tessil_n::float8]))[2])::bigint AS hi FROM g GROUP BY tessil_run)\n"
-          "SELECT * FROM (SELECT row_number() OVER () AS tessil_n, q.* FROM (" + sql + "\n) AS q) AS s "
-          "WHERE tessil_n IN (SELECT unnest(ARRAY[a, b, lo, hi]) FROM k) ORDER BY tessil_n");
-      if (!kept || libpq().PQresultStatus(kept.get()) != PGRES_TUPLES_OK)
-        raiseError(ErrorNumber::RecordsetSourceError, "the server sent no rows for the reduction");
-      keepRows(kept.get(), 1);
-    }
+    if (!fetchSpans(std::move(spans), reducer)) keepRunsFoundInSql(sql, *columns);
   } else {
     // Back to the cursor's start; the first batch comes with the same round trip.
     std::string fetch = "MOVE ABSOLUTE 0 FROM " + cursor + "; " + fetchNext_;

@@ -114,6 +114,9 @@ class PostgresRecordset : public KeptRecordset {
   /// included) in their order, through the reducer; false, and nothing fetched, when they
   /// are too many to fetch.
   bool fetchSpans(std::vector<std::pair<int64_t, int64_t>> spans, RowReducer& reducer);
+  /// Appends the four rows of each run of rows in one column, found by one statement over
+  /// the query's rows with their columns (columnsSql).
+  void keepRunsFoundInSql(const std::string& sql, const std::string& columns);
   /// Appends every row of `result`, from field `first` on.
   void keepRows(pg_result* result, int first);
 
