@@ -390,6 +390,7 @@ TEST_F(ReducedDraw, AServerLostWhileItReducesEndsTheReductionWithItsMessage) {
   const auto server = testing::disposableServer();
   const auto serverControl = testing::disposableServerControl();
   if (!server || !serverControl) GTEST_SKIP() << "no disposable PostgreSQL server (run under scripts/with-postgres)";
+  const testing::DisposableServerLease lease;
   const std::string start = *serverControl + " start", stop = *serverControl + " stop";
   ASSERT_EQ(std::system(start.c_str()), 0);
   // Seconds of work for the server, stopped half a second in.
