@@ -254,7 +254,35 @@ void SqliteRecordset::reduce(RowReducer& reducer) {
   KeptRow first, last;
   if (!step(first, 1, kEachStepTimed)) return;
   last = first;
-  while (step(last, 1, kEachStepTimed)) {
+  // Of the rows after the first, field 0 of the last alone is kept: a number is held as
+  // it comes, any other value read into the row.
+  const SqliteLibrary& lib = sqlite();
+  sqlite3_stmt* statement = statement_.get();
+  enum class Held { Row, Integer, Real } held = Held::Row;
+  int64_t integer = 0;
+  double real = 0;
+  while (advance(kEachStepTimed)) {
+    sqlite3_value* x = lib.sqlite3_column_value(statement, 0);
+    switch (lib.sqlite3_value_type(x)) {
+      case SQLITE_INTEGER:
+        integer = lib.sqlite3_value_int64(x);
+        held = Held::Integer;
+        break;
+      case SQLITE_FLOAT:
+        real = lib.sqlite3_value_double(x);
+        held = Held::Real;
+        break;
+      default:
+        last.clear();
+        readFields(last, 1);
+        held = Held::Row;
+        break;
+    }
+  }
+  if (held != Held::Row) {
+    last.clear();
+    if (held == Held::Integer) last.addInteger(integer);
+    else last.addReal(real);
   }
   std::vector<std::string> names;
   for (int16_t i = 0; i < records_.fieldCount(); ++i) names.push_back(fieldName(i));

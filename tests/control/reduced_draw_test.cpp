@@ -262,6 +262,17 @@ TEST_F(ReducedDraw, NarrowAndWideSurfacesAndErrorsGiveWhatTheWholeQueryGives) {
     compare(c.what, open);
     std::filesystem::remove(path);
   }
+  // The reduction needs the query's last x before it reduces: every kind of value there
+  // places the records (or fails the draw) as the whole query does.
+  const std::string ends = sqliteTable(folder_, "ends", kShapes[0].rows(3000));
+  for (const std::string lastX : {"x", "x * 1.0", "CAST(x AS TEXT)", "'end'", "NULL", "X'00'"}) {
+    compare("last x " + lastX, [&](platform::RowReducerRef reducer) {
+      platform::SqliteOptions options;
+      options.reducer = std::move(reducer);
+      return std::make_shared<platform::SqliteRecordset>(
+          ends, "SELECT CASE WHEN n = (SELECT max(n) FROM t) THEN " + lastX + " ELSE x END, y FROM t ORDER BY n", options);
+    });
+  }
   const std::string path = sqliteTable(folder_, "sizes", kShapes[0].rows(20000));
   for (const auto& [width, height] : std::vector<std::pair<float, float>>{{600, 600}, {30000, 9000}}) {
     compare("a surface of " + std::to_string(int(width)) + " twips", [&](platform::RowReducerRef reducer) {
