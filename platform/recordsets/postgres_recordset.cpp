@@ -300,7 +300,13 @@ void PostgresRecordset::exchangePipeline(const std::vector<std::string>& command
   // command's last result is handed on as soon as it is known to be the last, so that
   // the results of a long pipeline are not all held at once.
   for (std::size_t i = 0; i <= commands.size();) {
-    waitForReply(deadline);
+    try {
+      waitForReply(deadline);
+    } catch (const RuntimeError&) {
+      // A server that ends the connection says why in the error it sends first.
+      if (!failure.empty()) raiseError(ErrorNumber::RecordsetSourceError, failure);
+      throw;
+    }
     Result result(libpq().PQgetResult(connection));
     if (!result) {
       if (libpq().PQstatus(connection) != CONNECTION_OK) break;
@@ -388,29 +394,48 @@ void PostgresRecordset::keepRows(pg_result* result, int first) {
   }
 }
 
-bool PostgresRecordset::fetchPositions(const std::vector<int64_t>& positions) {
-  // Beyond this many, one statement returning the rows is cheaper than a fetch for each.
+bool PostgresRecordset::fetchSpans(std::vector<std::pair<int64_t, int64_t>> spans, RowReducer& reducer) {
+  // Beyond these, one statement returning the kept rows is cheaper than fetching.
   constexpr std::size_t kMostFetches = 32768;
+  constexpr int64_t kMostRows = 262144;
+  // Rows per fetch of a long span, so that no result holds more.
+  constexpr int64_t kRowsPerFetch = 8192;
+  std::sort(spans.begin(), spans.end());
+  std::vector<std::pair<int64_t, int64_t>> merged;
+  for (const auto& span : spans) {
+    if (!merged.empty() && span.first <= merged.back().second + 1) merged.back().second = std::max(merged.back().second, span.second);
+    else merged.push_back(span);
+  }
   const std::string from = " FROM " + std::string(kCursor);
   std::vector<std::string> fetches;
-  for (std::size_t i = 0; i < positions.size();) {
-    std::size_t end = i + 1;
-    while (end < positions.size() && positions[end] == positions[end - 1] + 1) ++end;
-    fetches.push_back("FETCH ABSOLUTE " + std::to_string(positions[i]) + from);
-    if (end - i > 1) fetches.push_back("FETCH FORWARD " + std::to_string(end - i - 1) + from);
+  int64_t rows = 0;
+  for (const auto& [first, last] : merged) {
+    rows += last - first + 1;
+    if (rows > kMostRows) return false;
+    fetches.push_back("FETCH ABSOLUTE " + std::to_string(first) + from);
+    for (int64_t left = last - first; left > 0; left -= kRowsPerFetch)
+      fetches.push_back("FETCH FORWARD " + std::to_string(std::min(left, kRowsPerFetch)) + from);
     if (fetches.size() > kMostFetches) return false;
-    i = end;
   }
   bool fetchedAll = true;
-  exchangePipeline(fetches, [&](std::size_t, Result fetched) {
-    if (fetched && libpq().PQresultStatus(fetched.get()) == PGRES_TUPLES_OK) keepRows(fetched.get(), 0);
-    else fetchedAll = false;
+  int64_t fetched = 0;
+  exchangePipeline(fetches, [&](std::size_t, Result result) {
+    if (!result || libpq().PQresultStatus(result.get()) != PGRES_TUPLES_OK) {
+      fetchedAll = false;
+      return;
+    }
+    const int count = libpq().PQntuples(result.get());
+    for (int row = 0; row < count; ++row) {
+      readRow(result.get(), row, 0, row_);
+      reducer.add(row_, records_);
+    }
+    fetched += count;
   });
   if (!fetchedAll) raiseError(ErrorNumber::RecordsetSourceError, "the server sent no rows for a fetch");
   // A query whose rows differ between two readings (a volatile function, say) cannot be
   // reduced by numbers taken from one and rows taken from the other.
-  if (records_.size() != positions.size())
-    raiseError(ErrorNumber::RecordsetSourceError, "the query gave other rows on a second reading");
+  if (fetched != rows) raiseError(ErrorNumber::RecordsetSourceError, "the query gave other rows on a second reading");
+  reducer.end(records_);
   return true;
 }
 
@@ -475,26 +500,26 @@ void PostgresRecordset::reduce(const std::string& sql, RowReducer& reducer) {
       std::from_chars(text, text + libpq().PQgetlength(groups.get(), row, field), value);
       return value;
     };
-    std::vector<int64_t> positions;
-    bool consecutive = true;
     int64_t counted = 0;
     for (int row = 0; row < libpq().PQntuples(groups.get()); ++row) counted += number(row, 2);
     // Numbers from this reading name rows of the cursor's.
     if (counted != rowCount) raiseError(ErrorNumber::RecordsetSourceError, "the query gave other rows on a second reading");
-    for (int row = 0; row < libpq().PQntuples(groups.get()) && consecutive; ++row) {
+    // A column whose rows are consecutive is one run, whose four rows are these; of any
+    // other group (a column passed more than once, or split by rows without a column, and
+    // those rows themselves) every row from its first to its last. Given these in order,
+    // the reducer keeps what it would keep of every row. When they are too many, the runs
+    // are found in SQL instead, and their rows come with them.
+    std::vector<std::pair<int64_t, int64_t>> spans;
+    for (int row = 0; row < libpq().PQntuples(groups.get()); ++row) {
       const int64_t a = number(row, 0), b = number(row, 1);
-      consecutive = b - a + 1 == number(row, 2);
-      // Every row without a column is kept as it is.
-      if (std::string_view(libpq().PQgetvalue(groups.get(), row, 5)) == "t")
-        for (int64_t n = a; n <= b && consecutive; ++n) positions.push_back(n);
-      else
-        positions.insert(positions.end(), {a, b, number(row, 3), number(row, 4)});
+      const bool placed = std::string_view(libpq().PQgetvalue(groups.get(), row, 5)) != "t";
+      if (placed && b - a + 1 == number(row, 2)) {
+        for (const int64_t n : {a, b, number(row, 3), number(row, 4)}) spans.emplace_back(n, n);
+      } else {
+        spans.emplace_back(a, b);
+      }
     }
-    std::sort(positions.begin(), positions.end());
-    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
-    // Rows of one column that are consecutive are one run of it, and its four are the
-    // run's; otherwise the runs are found in SQL, and their rows come with them.
-    if (!consecutive || !fetchPositions(positions)) {
+    if (!fetchSpans(std::move(spans), reducer)) {
       const Result kept = exchange(
           Protocol::Extended,
           "WITH r AS (SELECT row_number() OVER w AS tessil_n, tessil_y, CASE WHEN tessil_c IS NULL OR tessil_c IS "

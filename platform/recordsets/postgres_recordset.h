@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/recordsets/kept_recordset.h"
@@ -40,9 +41,12 @@ struct PostgresOptions {
 /// statement numbers the query's rows and groups them by pixel column (ColumnFormula,
 /// computed as the reducer computes it), giving for each column the numbers of its first,
 /// last, first lowest and first highest rows; and those rows are fetched from the cursor by
-/// number. That needs each column's rows to be consecutive, as they are when the query is
-/// in x order; where they are not, the third round trip is instead one statement that
-/// finds the runs of rows in one column and returns the four of each run. A query whose
+/// number and given to the reducer, which keeps them. Those four are a column's only where
+/// its rows are consecutive, as in a query in x order; of any other column (passed more
+/// than once, or split by rows the reducer keeps as they are) every row from its first to
+/// its last is fetched, and the reducer chooses among them. Where those are too many, the
+/// third round trip is instead one statement that finds the runs of rows in one column and
+/// returns the four of each run. A query whose
 /// two readings differ in their count of rows (a volatile function) raises error 3146
 /// rather than being reduced from both. Where the x or y field
 /// is not of a type whose conversion SQL reproduces exactly (smallint, integer, bigint,
@@ -106,9 +110,10 @@ class PostgresRecordset : public KeptRecordset {
   /// The query's rows with their y and pixel column (tessil_y, tessil_c; NULL where the
   /// reducer keeps the row as it is), or nothing when SQL cannot reproduce the columns.
   std::optional<std::string> columnsSql(const std::string& sql, pg_result* first, RowReducer& reducer) const;
-  /// Fetches from the cursor the rows at these positions (ascending, from 1); false, and
-  /// nothing fetched, when there are too many to fetch by position.
-  bool fetchPositions(const std::vector<int64_t>& positions);
+  /// Fetches from the cursor the rows of these spans of positions (from 1, both ends
+  /// included) in their order, through the reducer; false, and nothing fetched, when they
+  /// are too many to fetch.
+  bool fetchSpans(std::vector<std::pair<int64_t, int64_t>> spans, RowReducer& reducer);
   /// Appends every row of `result`, from field `first` on.
   void keepRows(pg_result* result, int first);
 

@@ -8,7 +8,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -384,34 +383,42 @@ TEST_F(ReducedDraw, TheServerRefusesAQueryWhoseRowsChangeBetweenReadings) {
                        "the query gave other rows on a second reading");
 }
 
-// A server lost while it reduces ends the reduction with its own farewell, promptly.
-TEST_F(ReducedDraw, AServerLostWhileItReducesEndsTheReductionWithItsMessage) {
+// A connection the server ends while it reduces ends the reduction with the server's own
+// farewell, promptly. (Its backend is ended rather than the server stopped, so that the
+// other tests of the server go on.)
+TEST_F(ReducedDraw, AConnectionEndedWhileTheServerReducesEndsTheReductionWithItsMessage) {
   using namespace std::chrono_literals;
-  const auto server = testing::disposableServer();
-  const auto serverControl = testing::disposableServerControl();
-  if (!server || !serverControl) GTEST_SKIP() << "no disposable PostgreSQL server (run under scripts/with-postgres)";
-  const std::string start = *serverControl + " start", stop = *serverControl + " stop";
-  ASSERT_EQ(std::system(start.c_str()), 0);
-  // Seconds of work for the server, stopped half a second in.
-  std::thread stopper([&] {
-    std::this_thread::sleep_for(500ms);
-    EXPECT_EQ(std::system(stop.c_str()), 0);
+  const auto server = testing::testServer();
+  if (!server) GTEST_SKIP() << "no PostgreSQL test server: TESSIL_TEST_POSTGRES is not set";
+  testing::PostgresSession other(*server);
+  // Seconds of work for the server; its grouping statement is ended as soon as it is seen.
+  std::thread ender([&] {
+    const auto giveUp = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < giveUp &&
+           other.scalar("SELECT count(*) FROM (SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE pid <> "
+                        "pg_backend_pid() AND query LIKE '%tessil_n%3000001%') AS ended") == "0")
+      std::this_thread::sleep_for(20ms);
   });
   const auto began = std::chrono::steady_clock::now();
-  expectReductionFails(*server, "SELECT g::bigint * 1000 AS x, sin(g / 1000.0) AS y FROM generate_series(1, 20000000) g",
-                       "terminating connection due to immediate shutdown command");
-  EXPECT_LT(std::chrono::steady_clock::now() - began, 5s);
-  stopper.join();
-  EXPECT_EQ(std::system(start.c_str()), 0);
+  expectReductionFails(*server, "SELECT g::bigint * 1000 AS x, sin(g / 1000.0) AS y FROM generate_series(1, 3000001) g",
+                       "terminating connection due to administrator command");
+  EXPECT_LT(std::chrono::steady_clock::now() - began, 10s);
+  ender.join();
 }
 
 // The server's SQL places an x that is not an integer as PixelColumns does, through every
 // rule for a t beyond single precision, far outside the surface, or near zero; a row that
-// cannot be placed is kept as it is. Its rows are those the reducer keeps of every row.
-TEST_F(ReducedDraw, TheServerPlacesAnyXAsTheReducerDoes) {
+// cannot be placed is kept as it is. Its rows are those the reducer keeps of every row,
+// also where a column is passed again after more rows than are fetched to be reduced here,
+// so that the runs are found in SQL.
+TEST_F(ReducedDraw, TheServerKeepsTheRowsTheReducerKeepsForAnyX) {
   const auto server = testing::testServer();
   if (!server) GTEST_SKIP() << "no PostgreSQL test server: TESSIL_TEST_POSTGRES is not set";
+  const std::string thereAndBack =
+      "SELECT (CASE WHEN g < 200000 THEN g WHEN g < 300000 THEN 400000 - g ELSE g - 200000 END)::bigint * 1000 AS x, "
+      "sin(g / 700.0) * 30 + (g::bigint * 7919 % 1000) / 50.0 AS y FROM generate_series(0, 399999) g ORDER BY g";
   const std::string queries[] = {
+      thereAndBack,
       "SELECT x, y FROM (SELECT g::numeric AS n, (g * 0.37)::float8 AS x, 50 * sin(g / 40.0) AS y "
       "FROM generate_series(1, 20000) g UNION ALL VALUES (5000.5, '1e40'::float8, 1::float8), (7000.5, 'NaN', 2), "
       "(9000.5, 'Infinity', 3), (11000.5, 100, 'Infinity'), (12000.5, 200, '1e301'), (13000.5, '-1e35', 4), "
@@ -461,6 +468,7 @@ TEST_F(ReducedDraw, TheServerPlacesAnyXAsTheReducerDoes) {
         }
       }
     }
+    if (sql == thereAndBack) continue;  // beyond what the control draws unreduced
     compare("the whole query against its reduction", [&](platform::RowReducerRef reducer) {
       platform::PostgresOptions settings;
       settings.reducer = std::move(reducer);
