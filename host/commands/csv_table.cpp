@@ -1,9 +1,11 @@
 // CSV rows to points.
 #include "host/commands/csv_table.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string_view>
 
 #include "host/commands/column_names.h"
@@ -155,19 +157,24 @@ class LineReader {
 
   Next next(std::string_view& line) {
     for (;;) {
-      const auto newline = buffer_.find('\n', start_ + searched_);
-      if (newline != std::string::npos) {
-        line = std::string_view(buffer_).substr(start_, newline - start_);
-        start_ = newline + 1;
+      const std::size_t unsearched = size_ - start_ - searched_;
+      const auto* newline = unsearched == 0 ? nullptr
+                                            : static_cast<const char*>(std::memchr(
+                                                  buffer_.get() + start_ + searched_, '\n', unsearched));
+      if (newline != nullptr) {
+        const auto end = static_cast<std::size_t>(newline - buffer_.get());
+        line = std::string_view(buffer_.get() + start_, end - start_);
+        start_ = end + 1;
         searched_ = 0;
         return line.size() > kMaxCsvLineBytes ? Next::TooLong : Next::Line;
       }
-      searched_ = buffer_.size() - start_;
+      searched_ = size_ - start_;
       if (searched_ > kMaxCsvLineBytes) return Next::TooLong;
       if (!fill()) {
-        if (start_ >= buffer_.size()) return Next::End;
-        line = std::string_view(buffer_).substr(start_);
-        start_ = buffer_.size();
+        if (start_ >= size_) return Next::End;
+        line = std::string_view(buffer_.get() + start_, size_ - start_);
+        start_ = size_;
+        searched_ = 0;
         return line.size() > kMaxCsvLineBytes ? Next::TooLong : Next::Line;
       }
     }
@@ -177,21 +184,35 @@ class LineReader {
   // Keeps the unfinished line and appends the next block; false at the end of the input.
   bool fill() {
     if (!in_) return false;
-    buffer_.erase(0, start_);
+    const std::size_t kept = size_ - start_;
+    if (start_ > 0 && kept > 0) std::memmove(buffer_.get(), buffer_.get() + start_, kept);
+    size_ = kept;
     start_ = 0;
-    const std::size_t kept = buffer_.size();
-    buffer_.resize(kept + kBlockSize);
-    in_.read(buffer_.data() + kept, static_cast<std::streamsize>(kBlockSize));
-    buffer_.resize(kept + static_cast<std::size_t>(in_.gcount()));
-    if (first_ && buffer_.size() >= kByteOrderMark.size()) {
+    if (capacity_ < kept + kBlockSize) grow(kept + kBlockSize);
+    in_.read(buffer_.get() + kept, static_cast<std::streamsize>(kBlockSize));
+    size_ = kept + static_cast<std::size_t>(in_.gcount());
+    if (first_ && size_ >= kByteOrderMark.size()) {
       first_ = false;
-      if (std::string_view(buffer_).starts_with(kByteOrderMark)) start_ = kByteOrderMark.size();
+      if (std::string_view(buffer_.get(), size_).starts_with(kByteOrderMark)) start_ = kByteOrderMark.size();
     }
-    return buffer_.size() > kept;
+    return size_ > kept;
+  }
+
+  // Room for `needed` bytes. The buffer is not cleared (only what was read is ever looked
+  // at), and it starts with room for a block and the unfinished line before it, so a file
+  // of ordinary lines never makes it grow.
+  void grow(std::size_t needed) {
+    const std::size_t capacity = std::max({needed, 2 * capacity_, 2 * kBlockSize});
+    auto bigger = std::make_unique_for_overwrite<char[]>(capacity);
+    if (size_ > 0) std::memcpy(bigger.get(), buffer_.get(), size_);
+    buffer_ = std::move(bigger);
+    capacity_ = capacity;
   }
 
   std::istream& in_;
-  std::string buffer_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
   std::size_t start_ = 0;
   // How much of the unfinished line has been searched for its end already.
   std::size_t searched_ = 0;

@@ -336,6 +336,7 @@ TEST(DrawFromRecordsetOnAServer, AServerFaultEndsTheCallOnlyWhileRecordsRemainTo
   const auto disposable = testing::disposableServer();
   const auto control = testing::disposableServerControl();
   if (!shared || !disposable || !control) GTEST_SKIP() << "no PostgreSQL test servers (run under scripts/with-postgres)";
+  const testing::DisposableServerLease lease;
   const std::string start = *control + " start";
   const std::string stop = *control + " stop";
   ASSERT_EQ(std::system(start.c_str()), 0);

@@ -3,9 +3,12 @@
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -55,6 +58,21 @@ void writeSqlitePoints(const std::string& path, int32_t count) {
 std::optional<std::string> testServer() { return environment("TESSIL_TEST_POSTGRES"); }
 std::optional<std::string> disposableServer() { return environment("TESSIL_TEST_POSTGRES_DISPOSABLE"); }
 std::optional<std::string> disposableServerControl() { return environment("TESSIL_TEST_POSTGRES_DISPOSABLE_CONTROL"); }
+
+// The lock is the control program itself: every test that may stop the server opens it
+// anyway, and a lock on it is released by the kernel however the test ends.
+DisposableServerLease::DisposableServerLease() {
+  const auto control = disposableServerControl();
+  if (!control) return;
+  descriptor_ = ::open(control->c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor_ < 0) throw std::runtime_error("cannot open " + *control);
+  while (::flock(descriptor_, LOCK_EX) != 0)
+    if (errno != EINTR) throw std::runtime_error("cannot lock " + *control);
+}
+
+DisposableServerLease::~DisposableServerLease() {
+  if (descriptor_ >= 0) ::close(descriptor_);
+}
 
 PostgresSession::PostgresSession(const std::string& connectionString) : connection_(PQconnectdb(connectionString.c_str())) {
   if (PQstatus(connection_) != CONNECTION_OK) {

@@ -27,6 +27,21 @@ std::optional<std::string> testServer();
 std::optional<std::string> disposableServer();
 std::optional<std::string> disposableServerControl();
 
+/// Held by a test for as long as it stops and starts the disposable server. Tests run side
+/// by side in separate processes, and one's stop must not fall inside another's use of the
+/// server, nor two starts meet. Waits until no other test holds it; a no-op without a
+/// disposable server.
+class DisposableServerLease {
+ public:
+  DisposableServerLease();
+  ~DisposableServerLease();
+  DisposableServerLease(const DisposableServerLease&) = delete;
+  DisposableServerLease& operator=(const DisposableServerLease&) = delete;
+
+ private:
+  int descriptor_ = -1;
+};
+
 /// A connection of the test's own, with a schema that only this test process uses: tables
 /// made through it do not meet those of tests running at the same time. The schema is
 /// dropped when the session ends.

@@ -38,6 +38,10 @@ TEST(CsvTable, ReadsRowsAroundHeadersBlankLinesAndComments) {
   EXPECT_EQ(read("0,1,2\n3,4,5\n", 2).points, (std::vector<double>{0, 2, 3, 5}));
   EXPECT_EQ(read("x;y\n1;2\n").points, (std::vector<double>{1, 2}));
   EXPECT_EQ(read("1\t2\n").points, (std::vector<double>{1, 2}));
+  // The last line needs no line end, however the blocks of the reading fall.
+  EXPECT_EQ(read("x,y\n1,2\n3,4").points, (std::vector<double>{1, 2, 3, 4}));
+  const std::string longRows = "x,y\n" + std::string(70000, '#') + "\n1,2\n" + std::string(70000, ' ') + "3,4";
+  EXPECT_EQ(read(longRows).points, (std::vector<double>{1, 2, 3, 4}));
   // Rows read in place and rows that need the full reading give the same points.
   EXPECT_EQ(read("x,y\n 1 ,\t2\r\n\"3\",4,extra\n5,6,\"q\"\n").points, (std::vector<double>{1, 2, 3, 4, 5, 6}));
 }
