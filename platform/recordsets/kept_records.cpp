@@ -95,7 +95,7 @@ void KeptRecords::append(const KeptRow& row) {
   startBlockFor(rows_);
   Block& block = blocks_[rows_ >> rowShift_];
   const std::vector<KeptValue>& values = row.values();
-  const KeptValue null;
+  const KeptValue null{};
   for (std::size_t f = 0; f < fields; ++f) {
     const KeptValue& value = f < values.size() ? values[f] : null;
     const std::size_t at = place(rows_, static_cast<int16_t>(f));
