@@ -13,7 +13,8 @@ control::Curvetta& elementTreeOf(const platform::HostedControl& control, std::st
   control::Curvetta* tree = elements ? elements->elementTree() : nullptr;
   if (tree == nullptr)
     platform::raiseError(platform::ErrorNumber::ObjectDoesNotSupportMember,
-                         "The control offers no element tree " + std::string(use));
+                         "The control offers no element tree " + std::string(use) +
+                             " (a Curvetta of another build of the library offers none to this host)");
   return *tree;
 }
 

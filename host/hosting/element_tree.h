@@ -9,7 +9,8 @@
 namespace tessil::host {
 
 /// The element tree of `control` (a control built with this library offers it); any other
-/// control raises 438, the description naming what the tree was wanted `for` ("to paint").
+/// control, and a Curvetta of a library built from other headers, raises 438, the
+/// description naming what the tree was wanted `for` ("to paint").
 control::Curvetta& elementTreeOf(const platform::HostedControl& control, std::string_view use);
 
 }  // namespace tessil::host
