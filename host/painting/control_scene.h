@@ -70,11 +70,11 @@ void traceCurve(const ScenePlot& plot, double column, Start&& startPath, MoveTo&
   const double maxX = plot.place.width * platform::kTwipsPerPixel + 2 * kMargin;
   const double maxY = plot.place.height * platform::kTwipsPerPixel + 2 * kMargin;
   const auto segments = plot.segments;
-  std::vector<CurvePoint> points;
+  std::vector<CurvePoint> points, kept;
   points.reserve(segments.size() + 1);  // one polyline may hold them all
   const auto emitPolyline = [&] {
     if (points.empty()) return;
-    const std::vector<CurvePoint> kept = column > 0 ? reduceToColumns(points, column) : std::vector<CurvePoint>{};
+    if (column > 0) reduceToColumns(points, column, kept);
     const std::vector<CurvePoint>& polyline = column > 0 ? kept : points;
     moveTo(polyline.front().x, polyline.front().y);
     PolylineSimplifier simplifier;

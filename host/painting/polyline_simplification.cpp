@@ -10,10 +10,12 @@ namespace tessil::host {
 // The same runs as plot::RunReduction keeps of a stream of records, found by index: the
 // points are all in hand here, and copying each one as the run's candidate last point, as a
 // stream must, costs a picture a few per cent.
-std::vector<CurvePoint> reduceToColumns(const std::vector<CurvePoint>& points, double columnWidth) {
-  if (points.size() <= 4 || !(columnWidth > 0)) return points;
-  std::vector<CurvePoint> kept;
-  kept.reserve(std::min<std::size_t>(points.size(), 4096));
+void reduceToColumns(const std::vector<CurvePoint>& points, double columnWidth, std::vector<CurvePoint>& kept) {
+  kept.clear();
+  if (points.size() <= 4 || !(columnWidth > 0)) {
+    kept = points;
+    return;
+  }
   std::size_t first = 0, lowest = 0, highest = 0;
   double column = std::floor(points[0].x / columnWidth);
   const auto closeRun = [&](std::size_t last) {
@@ -34,7 +36,6 @@ std::vector<CurvePoint> reduceToColumns(const std::vector<CurvePoint>& points, d
     if (points[i].y > points[highest].y) highest = i;
   }
   closeRun(points.size() - 1);
-  return kept;
 }
 
 }  // namespace tessil::host

@@ -18,8 +18,10 @@ struct CurvePoint {
 /// most four, in their order: the run's first and last points and its lowest and highest.
 /// The line through them covers the same rows of that column, so a picture `columnWidth`
 /// a pixel shows the same curve; a chart of tens of thousands of points across a few
-/// hundred pixels keeps four points a pixel column. One pass, whatever the shape.
-std::vector<CurvePoint> reduceToColumns(const std::vector<CurvePoint>& points, double columnWidth);
+/// hundred pixels keeps four points a pixel column. One pass, whatever the shape. The
+/// points kept replace what `kept` held, so a caller reducing polyline after polyline
+/// reuses its room.
+void reduceToColumns(const std::vector<CurvePoint>& points, double columnWidth, std::vector<CurvePoint>& kept);
 
 /// Leaves out the points of a polyline that a renderer could not show: a point that lies
 /// within a sixteenth of a pixel (at scale 1) of the line the polyline is heading along,
