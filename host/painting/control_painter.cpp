@@ -11,6 +11,7 @@
 #include "host/painting/element_places.h"
 #include "host/painting/png_writer.h"
 #include "host/painting/scene_painting.h"
+#include "host/painting/scene_raster.h"
 #include "host/painting/scene_svg.h"
 #include "platform/runtime/runtime_error.h"
 #include "platform/runtime/utf16.h"
@@ -53,19 +54,10 @@ cairo_status_t appendToVector(void* closure, const unsigned char* data, unsigned
   }
 }
 
-// The scene on an image surface at `scale`: cairo paints the fills and the text, and the
-// curve is rasterized over them in the surface's own pixels.
-void paintPixels(cairo_surface_t* surface, const ControlScene& scene, CairoFonts& fonts, int scale) {
-  {
-    const Context cr = contextFor(surface, scale);
-    paintScene(cr.get(), scene, fonts);
-    checkCairo(cairo_status(cr.get()));
-  }
-  cairo_surface_flush(surface);
-  rasterizeCurve({cairo_image_surface_get_data(surface), cairo_image_surface_get_width(surface),
-                  cairo_image_surface_get_height(surface), cairo_image_surface_get_stride(surface)},
-                 scene.plot, scale, 1.0 / scale);
-  cairo_surface_mark_dirty(surface);
+// The scene and its curve at `scale` in `pixels`.
+void paintPixels(const ArgbPixels& pixels, const ControlScene& scene, ChartFonts& fonts, int scale) {
+  rasterizeScene(pixels, scene, fonts, scale);
+  rasterizeCurve(pixels, scene.plot, scale, 1.0 / scale);
 }
 
 // Runs a paint, turning a want of memory anywhere in it into the runtime's error 7.
@@ -81,6 +73,8 @@ auto guarded(Paint&& paint) {
 }  // namespace
 
 ControlPainter::ControlPainter(std::optional<std::filesystem::path> fontCache) : fonts_(std::move(fontCache)) {}
+
+ControlPainter::~ControlPainter() = default;
 
 PictureSize ControlPainter::pictureSize(const control::Curvetta& control, int scale) {
   if (scale < kMinPictureScale || scale > kMaxPictureScale) platform::raiseError(ErrorNumber::InvalidPropertyValue);
@@ -109,20 +103,22 @@ std::vector<uint8_t> ControlPainter::encode(const control::Curvetta& control, Pi
       cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "tessil");
       cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE,
                                      platform::toUtf8(control.titulo().caption()).c_str());
+      if (!pdfFonts_) pdfFonts_ = std::make_unique<CairoFonts>();
       {
         const Context cr = contextFor(surface.get(), scale * kPointsPerPixel);
-        paintScene(cr.get(), scene, fonts_);
+        paintScene(cr.get(), scene, *pdfFonts_);
         paintCurve(cr.get(), scene.plot, kPdfColumn / scale);
       }
       cairo_surface_finish(surface.get());
       checkCairo(cairo_surface_status(surface.get()));
       return bytes;
     }
-    Surface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, size.width, size.height));
-    checkCairo(cairo_surface_status(surface.get()));
-    paintPixels(surface.get(), scene, fonts_, scale);
-    return encodePng(reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface.get())), size.width,
-                     size.height, cairo_image_surface_get_stride(surface.get()));
+    // Every pixel is painted: the control's own background covers the whole picture.
+    const auto picture = std::make_unique_for_overwrite<uint32_t[]>(static_cast<std::size_t>(size.width) *
+                                                                     static_cast<std::size_t>(size.height));
+    paintPixels({reinterpret_cast<uint8_t*>(picture.get()), size.width, size.height, size.width * 4}, scene, fonts_,
+                scale);
+    return encodePng(picture.get(), size.width, size.height, size.width * 4);
   });
 }
 
@@ -133,12 +129,8 @@ void ControlPainter::paintArgb(const control::Curvetta& control, int scale, uint
     if (width <= 0 || height <= 0) return;
     if (pixels == nullptr || stride < width * 4 || stride % 4 != 0)
       platform::raiseError(ErrorNumber::InvalidPropertyValue);
-    Surface surface(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels), CAIRO_FORMAT_ARGB32,
-                                                        width, height, stride));
-    checkCairo(cairo_surface_status(surface.get()));
     const ControlScene scene = layOutControl(control, fonts_);
-    paintPixels(surface.get(), scene, fonts_, scale);
-    cairo_surface_flush(surface.get());
+    paintPixels({reinterpret_cast<uint8_t*>(pixels), width, height, stride}, scene, fonts_, scale);
   });
 }
 

@@ -3,11 +3,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "control/curvetta_control.h"
 #include "host/painting/text/cairo_fonts.h"
+#include "host/painting/text/chart_fonts.h"
 #include "host/hosting/control_pictures.h"
 #include "host/hosting/picture_format.h"
 #include "platform/elements/bitmap.h"
@@ -23,6 +25,7 @@ class ControlPainter final : public ControlPictures {
  public:
   /// `fontCache`: where font matches are kept between runs (none: not kept).
   explicit ControlPainter(std::optional<std::filesystem::path> fontCache = fontCacheFile());
+  ~ControlPainter() override;
 
   PictureSize pictureSize(const control::Curvetta& control, int scale) override;
   std::vector<uint8_t> encode(const control::Curvetta& control, PictureFormat format, int scale) override;
@@ -40,10 +43,12 @@ class ControlPainter final : public ControlPictures {
   /// target reaches.
   void paintInto(platform::Bitmap& target, const control::Curvetta& control);
 
-  CairoFonts& fonts() noexcept { return fonts_; }
+  ChartFonts& fonts() noexcept { return fonts_; }
 
  private:
-  CairoFonts fonts_;
+  ChartFonts fonts_;
+  // The PDF's fonts, opened with its first page.
+  std::unique_ptr<CairoFonts> pdfFonts_;
 };
 
 }  // namespace tessil::host
