@@ -1,4 +1,4 @@
-// The painting module: cairo, fonts and PNG, loaded only when a picture is asked for.
+// The painting module: fonts, PNG and SVG, loaded only when a picture is asked for.
 #pragma once
 
 #include <memory>
@@ -22,7 +22,7 @@ inline constexpr RunTimeModule kPaintingModule{"painting module", "libtessil_pai
                                                kPaintingEntryVersion};
 
 /// A painter of whole-control pictures from the painting module, loaded on the first call
-/// and kept for the process's life: painting pulls in cairo, fontconfig, FreeType and
+/// and kept for the process's life: painting pulls in fontconfig, FreeType and
 /// libpng, which a host that only saves bitmaps never loads. Error 429 when the module
 /// cannot be had (loadRunTimeModule).
 std::unique_ptr<ControlPictures> createPainter();

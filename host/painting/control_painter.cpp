@@ -1,7 +1,5 @@
-// The scene of a control rendered on cairo's image and PDF surfaces, or written as SVG.
+// The scene of a control painted into pixels, written as SVG, or handed to the PDF module.
 #include "host/painting/control_painter.h"
-
-#include <cairo-pdf.h>
 
 #include <new>
 #include <span>
@@ -10,7 +8,7 @@
 #include "host/painting/curve_rasterization.h"
 #include "host/painting/element_places.h"
 #include "host/painting/png_writer.h"
-#include "host/painting/scene_painting.h"
+#include "host/painting/pdf_module.h"
 #include "host/painting/scene_raster.h"
 #include "host/painting/scene_svg.h"
 #include "platform/runtime/runtime_error.h"
@@ -21,38 +19,6 @@ namespace tessil::host {
 namespace {
 
 using platform::ErrorNumber;
-
-// A PDF point is 1/72 inch; the control's pixels are 1/96.
-constexpr double kPointsPerPixel = 72.0 / 96.0;
-// The PDF's curve keeps what shapes it in columns an eighth of its stroke's width: what it
-// drops lies under the stroke at any zoom, and the page is written in half the time.
-constexpr double kPdfColumn = 1.0 / 8;
-
-struct SurfaceRelease {
-  void operator()(cairo_surface_t* surface) const noexcept { cairo_surface_destroy(surface); }
-};
-struct ContextRelease {
-  void operator()(cairo_t* cr) const noexcept { cairo_destroy(cr); }
-};
-using Surface = std::unique_ptr<cairo_surface_t, SurfaceRelease>;
-using Context = std::unique_ptr<cairo_t, ContextRelease>;
-
-Context contextFor(cairo_surface_t* surface, double scale) {
-  Context cr(cairo_create(surface));
-  checkCairo(cairo_status(cr.get()));
-  cairo_scale(cr.get(), scale, scale);
-  return cr;
-}
-
-cairo_status_t appendToVector(void* closure, const unsigned char* data, unsigned int length) {
-  try {
-    static_cast<std::vector<uint8_t>*>(closure)->insert(static_cast<std::vector<uint8_t>*>(closure)->end(), data,
-                                                        data + length);
-    return CAIRO_STATUS_SUCCESS;
-  } catch (const std::bad_alloc&) {
-    return CAIRO_STATUS_NO_MEMORY;
-  }
-}
 
 // The scene and its curve at `scale` in `pixels`.
 void paintPixels(const ArgbPixels& pixels, const ControlScene& scene, ChartFonts& fonts, int scale) {
@@ -74,8 +40,6 @@ auto guarded(Paint&& paint) {
 
 ControlPainter::ControlPainter(std::optional<std::filesystem::path> fontCache) : fonts_(std::move(fontCache)) {}
 
-ControlPainter::~ControlPainter() = default;
-
 PictureSize ControlPainter::pictureSize(const control::Curvetta& control, int scale) {
   if (scale < kMinPictureScale || scale > kMaxPictureScale) platform::raiseError(ErrorNumber::InvalidPropertyValue);
   const int64_t width = int64_t{platform::twipsToPixels(control.userControl().width())} * scale;
@@ -95,24 +59,8 @@ std::vector<uint8_t> ControlPainter::encode(const control::Curvetta& control, Pi
       const std::string text = sceneSvg(scene, scale);
       return std::vector<uint8_t>(text.begin(), text.end());
     }
-    if (format == PictureFormat::Pdf) {
-      std::vector<uint8_t> bytes;
-      Surface surface(cairo_pdf_surface_create_for_stream(appendToVector, &bytes, size.width * kPointsPerPixel,
-                                                          size.height * kPointsPerPixel));
-      checkCairo(cairo_surface_status(surface.get()));
-      cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "tessil");
-      cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE,
-                                     platform::toUtf8(control.titulo().caption()).c_str());
-      if (!pdfFonts_) pdfFonts_ = std::make_unique<CairoFonts>();
-      {
-        const Context cr = contextFor(surface.get(), scale * kPointsPerPixel);
-        paintScene(cr.get(), scene, *pdfFonts_);
-        paintCurve(cr.get(), scene.plot, kPdfColumn / scale);
-      }
-      cairo_surface_finish(surface.get());
-      checkCairo(cairo_surface_status(surface.get()));
-      return bytes;
-    }
+    if (format == PictureFormat::Pdf)
+      return pdfModule().document(scene, size, scale, platform::toUtf8(control.titulo().caption()));
     // Every pixel is painted: the control's own background covers the whole picture.
     const auto picture = std::make_unique_for_overwrite<uint32_t[]>(static_cast<std::size_t>(size.width) *
                                                                      static_cast<std::size_t>(size.height));

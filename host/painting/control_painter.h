@@ -3,12 +3,10 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <vector>
 
 #include "control/curvetta_control.h"
-#include "host/painting/text/cairo_fonts.h"
 #include "host/painting/text/chart_fonts.h"
 #include "host/hosting/control_pictures.h"
 #include "host/hosting/picture_format.h"
@@ -25,7 +23,6 @@ class ControlPainter final : public ControlPictures {
  public:
   /// `fontCache`: where font matches are kept between runs (none: not kept).
   explicit ControlPainter(std::optional<std::filesystem::path> fontCache = fontCacheFile());
-  ~ControlPainter() override;
 
   PictureSize pictureSize(const control::Curvetta& control, int scale) override;
   std::vector<uint8_t> encode(const control::Curvetta& control, PictureFormat format, int scale) override;
@@ -47,8 +44,6 @@ class ControlPainter final : public ControlPictures {
 
  private:
   ChartFonts fonts_;
-  // The PDF's fonts, opened with its first page.
-  std::unique_ptr<CairoFonts> pdfFonts_;
 };
 
 }  // namespace tessil::host

@@ -1,5 +1,5 @@
 // FreeType faces handed to cairo, scaled fonts, measuring and glyph runs.
-#include "host/painting/text/cairo_fonts.h"
+#include "host/painting/pdf/cairo_fonts.h"
 
 #include <cairo-ft.h>
 #include <ft2build.h>
