@@ -18,7 +18,7 @@
 #include "host/hosting/printable_text.h"
 #include "host/hosting/standard_output.h"
 #include "host/script/recordset_arguments.h"
-#include "host/hosting/painting_module.h"
+#include "host/hosting/window_module.h"
 #include "platform/component/host/component_library.h"
 #include "platform/component/registry.h"
 #include "platform/runtime/runtime_error.h"

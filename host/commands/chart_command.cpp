@@ -16,6 +16,7 @@
 #include "host/hosting/picture_output.h"
 #include "host/hosting/printable_text.h"
 #include "host/hosting/standard_output.h"
+#include "host/hosting/window_module.h"
 #include "platform/runtime/runtime_error.h"
 #include "platform/runtime/utf16.h"
 

@@ -1,7 +1,5 @@
-// The scene of a control rendered on cairo's image and PDF surfaces, or written as SVG.
+// The scene of a control painted into pixels, written as SVG, or handed to the PDF module.
 #include "host/painting/control_painter.h"
-
-#include <cairo-pdf.h>
 
 #include <new>
 #include <span>
@@ -10,7 +8,8 @@
 #include "host/painting/curve_rasterization.h"
 #include "host/painting/element_places.h"
 #include "host/painting/png_writer.h"
-#include "host/painting/scene_painting.h"
+#include "host/painting/pdf_module.h"
+#include "host/painting/scene_raster.h"
 #include "host/painting/scene_svg.h"
 #include "platform/runtime/runtime_error.h"
 #include "platform/runtime/utf16.h"
@@ -21,51 +20,10 @@ namespace {
 
 using platform::ErrorNumber;
 
-// A PDF point is 1/72 inch; the control's pixels are 1/96.
-constexpr double kPointsPerPixel = 72.0 / 96.0;
-// The PDF's curve keeps what shapes it in columns an eighth of its stroke's width: what it
-// drops lies under the stroke at any zoom, and the page is written in half the time.
-constexpr double kPdfColumn = 1.0 / 8;
-
-struct SurfaceRelease {
-  void operator()(cairo_surface_t* surface) const noexcept { cairo_surface_destroy(surface); }
-};
-struct ContextRelease {
-  void operator()(cairo_t* cr) const noexcept { cairo_destroy(cr); }
-};
-using Surface = std::unique_ptr<cairo_surface_t, SurfaceRelease>;
-using Context = std::unique_ptr<cairo_t, ContextRelease>;
-
-Context contextFor(cairo_surface_t* surface, double scale) {
-  Context cr(cairo_create(surface));
-  checkCairo(cairo_status(cr.get()));
-  cairo_scale(cr.get(), scale, scale);
-  return cr;
-}
-
-cairo_status_t appendToVector(void* closure, const unsigned char* data, unsigned int length) {
-  try {
-    static_cast<std::vector<uint8_t>*>(closure)->insert(static_cast<std::vector<uint8_t>*>(closure)->end(), data,
-                                                        data + length);
-    return CAIRO_STATUS_SUCCESS;
-  } catch (const std::bad_alloc&) {
-    return CAIRO_STATUS_NO_MEMORY;
-  }
-}
-
-// The scene on an image surface at `scale`: cairo paints the fills and the text, and the
-// curve is rasterized over them in the surface's own pixels.
-void paintPixels(cairo_surface_t* surface, const ControlScene& scene, CairoFonts& fonts, int scale) {
-  {
-    const Context cr = contextFor(surface, scale);
-    paintScene(cr.get(), scene, fonts);
-    checkCairo(cairo_status(cr.get()));
-  }
-  cairo_surface_flush(surface);
-  rasterizeCurve({cairo_image_surface_get_data(surface), cairo_image_surface_get_width(surface),
-                  cairo_image_surface_get_height(surface), cairo_image_surface_get_stride(surface)},
-                 scene.plot, scale, 1.0 / scale);
-  cairo_surface_mark_dirty(surface);
+// The scene and its curve at `scale` in `pixels`.
+void paintPixels(const ArgbPixels& pixels, const ControlScene& scene, ChartFonts& fonts, int scale) {
+  rasterizeScene(pixels, scene, fonts, scale);
+  rasterizeCurve(pixels, scene.plot, scale, 1.0 / scale);
 }
 
 // Runs a paint, turning a want of memory anywhere in it into the runtime's error 7.
@@ -101,28 +59,14 @@ std::vector<uint8_t> ControlPainter::encode(const control::Curvetta& control, Pi
       const std::string text = sceneSvg(scene, scale);
       return std::vector<uint8_t>(text.begin(), text.end());
     }
-    if (format == PictureFormat::Pdf) {
-      std::vector<uint8_t> bytes;
-      Surface surface(cairo_pdf_surface_create_for_stream(appendToVector, &bytes, size.width * kPointsPerPixel,
-                                                          size.height * kPointsPerPixel));
-      checkCairo(cairo_surface_status(surface.get()));
-      cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "tessil");
-      cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE,
-                                     platform::toUtf8(control.titulo().caption()).c_str());
-      {
-        const Context cr = contextFor(surface.get(), scale * kPointsPerPixel);
-        paintScene(cr.get(), scene, fonts_);
-        paintCurve(cr.get(), scene.plot, kPdfColumn / scale);
-      }
-      cairo_surface_finish(surface.get());
-      checkCairo(cairo_surface_status(surface.get()));
-      return bytes;
-    }
-    Surface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, size.width, size.height));
-    checkCairo(cairo_surface_status(surface.get()));
-    paintPixels(surface.get(), scene, fonts_, scale);
-    return encodePng(reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface.get())), size.width,
-                     size.height, cairo_image_surface_get_stride(surface.get()));
+    if (format == PictureFormat::Pdf)
+      return pdfModule().document(scene, size, scale, platform::toUtf8(control.titulo().caption()));
+    // Every pixel is painted: the control's own background covers the whole picture.
+    const auto picture = std::make_unique_for_overwrite<uint32_t[]>(static_cast<std::size_t>(size.width) *
+                                                                     static_cast<std::size_t>(size.height));
+    paintPixels({reinterpret_cast<uint8_t*>(picture.get()), size.width, size.height, size.width * 4}, scene, fonts_,
+                scale);
+    return encodePng(picture.get(), size.width, size.height, size.width * 4);
   });
 }
 
@@ -133,12 +77,8 @@ void ControlPainter::paintArgb(const control::Curvetta& control, int scale, uint
     if (width <= 0 || height <= 0) return;
     if (pixels == nullptr || stride < width * 4 || stride % 4 != 0)
       platform::raiseError(ErrorNumber::InvalidPropertyValue);
-    Surface surface(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels), CAIRO_FORMAT_ARGB32,
-                                                        width, height, stride));
-    checkCairo(cairo_surface_status(surface.get()));
     const ControlScene scene = layOutControl(control, fonts_);
-    paintPixels(surface.get(), scene, fonts_, scale);
-    cairo_surface_flush(surface.get());
+    paintPixels({reinterpret_cast<uint8_t*>(pixels), width, height, stride}, scene, fonts_, scale);
   });
 }
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "control/curvetta_control.h"
-#include "host/painting/text/cairo_fonts.h"
+#include "host/painting/text/chart_fonts.h"
 #include "host/hosting/control_pictures.h"
 #include "host/hosting/picture_format.h"
 #include "platform/elements/bitmap.h"
@@ -40,10 +40,10 @@ class ControlPainter final : public ControlPictures {
   /// target reaches.
   void paintInto(platform::Bitmap& target, const control::Curvetta& control);
 
-  CairoFonts& fonts() noexcept { return fonts_; }
+  ChartFonts& fonts() noexcept { return fonts_; }
 
  private:
-  CairoFonts fonts_;
+  ChartFonts fonts_;
 };
 
 }  // namespace tessil::host

@@ -50,7 +50,7 @@ std::pair<double, double> shareOfAxis(const std::vector<PixelRect>& labels, std:
 
 class SceneBuilder {
  public:
-  SceneBuilder(const control::Curvetta& control, CairoFonts& fonts) : control_(control), fonts_(fonts) {}
+  SceneBuilder(const control::Curvetta& control, ChartFonts& fonts) : control_(control), fonts_(fonts) {}
 
   ControlScene build() {
     const ElementPlaces places = placeElements(control_);
@@ -138,14 +138,14 @@ class SceneBuilder {
   }
 
   const control::Curvetta& control_;
-  CairoFonts& fonts_;
+  ChartFonts& fonts_;
   ControlScene scene_;
   Room inside_;
 };
 
 }  // namespace
 
-ControlScene layOutControl(const control::Curvetta& control, CairoFonts& fonts) {
+ControlScene layOutControl(const control::Curvetta& control, ChartFonts& fonts) {
   return SceneBuilder(control, fonts).build();
 }
 

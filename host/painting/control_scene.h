@@ -9,7 +9,7 @@
 
 #include "control/curvetta_control.h"
 #include "host/painting/polyline_simplification.h"
-#include "host/painting/text/cairo_fonts.h"
+#include "host/painting/text/chart_fonts.h"
 #include "host/painting/text/pixel_rect.h"
 #include "platform/elements/display_list.h"
 #include "platform/elements/element.h"
@@ -132,6 +132,6 @@ void traceCurve(const ScenePlot& plot, double column, Start&& startPath, MoveTo&
 /// fitLabelText in the room their label has: inside the frame's border, clear of the plot
 /// surface, and up to halfway to each neighbour on the same axis (the x labels below the
 /// surface, the y labels beside it above the x labels, the title above it).
-ControlScene layOutControl(const control::Curvetta& control, CairoFonts& fonts);
+ControlScene layOutControl(const control::Curvetta& control, ChartFonts& fonts);
 
 }  // namespace tessil::host

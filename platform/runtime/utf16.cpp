@@ -39,15 +39,17 @@ void appendUtf8(std::string& out, char32_t cp) {
 
 }  // namespace
 
-std::u16string fromUtf8(std::string_view text) {
-  std::u16string out;
-  out.reserve(text.size());
+namespace {
+
+// Calls `take(cp)` for each code point of UTF-8 `text`; a malformed sequence reads as U+FFFD.
+template <typename Take>
+void decodeUtf8(std::string_view text, Take&& take) {
   std::size_t i = 0;
   while (i < text.size()) {
     const auto lead = static_cast<uint8_t>(text[i]);
     int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
     if (length == 0 || i + static_cast<std::size_t>(length) > text.size()) {
-      appendUtf16(out, kReplacement);
+      take(kReplacement);
       ++i;
       continue;
     }
@@ -63,13 +65,28 @@ std::u16string fromUtf8(std::string_view text) {
     }
     static constexpr char32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
     if (!valid || cp < kMinimum[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-      appendUtf16(out, kReplacement);
+      take(kReplacement);
       ++i;
       continue;
     }
-    appendUtf16(out, cp);
+    take(cp);
     i += static_cast<std::size_t>(length);
   }
+}
+
+}  // namespace
+
+std::u16string fromUtf8(std::string_view text) {
+  std::u16string out;
+  out.reserve(text.size());
+  decodeUtf8(text, [&](char32_t cp) { appendUtf16(out, cp); });
+  return out;
+}
+
+std::u32string utf8CodePoints(std::string_view text) {
+  std::u32string out;
+  out.reserve(text.size());
+  decodeUtf8(text, [&](char32_t cp) { out.push_back(cp); });
   return out;
 }
 

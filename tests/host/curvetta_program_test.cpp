@@ -248,17 +248,26 @@ bool loadsAny(const std::vector<std::string>& libraries, const std::vector<std::
   return false;
 }
 
-TEST(CurvettaProgram, SavingABitmapLoadsNoneOfThePaintingLibrariesAndASnapshotLoadsThem) {
+TEST(CurvettaProgram, EachPictureLoadsOnlyTheLibrariesItsFormatNeeds) {
   TemporaryFolder work;
   std::ofstream(work.file("points.csv")) << "x,y\n0,1\n1,3\n2,2\n";
   const std::vector<std::string> painting{"libcairo.", "libfontconfig.", "libfreetype.", "libpng", "libX11.",
-                                          "libtessil_painting."};
+                                          "libtessil_painting.", "libtessil_pdf.", "libtessil_window."};
   const auto plain = librariesLoaded({"table", "points.csv", "-o", "x.bmp"}, work.path().string());
   EXPECT_TRUE(loadsAny(plain, {"libtessil.so"})) << "the log lists what was loaded";
   EXPECT_FALSE(loadsAny(plain, painting));
-  const auto snapshot = librariesLoaded({"table", "points.csv", "--snapshot", "x.png"}, work.path().string());
-  EXPECT_TRUE(loadsAny(snapshot, {"libtessil_painting."}));
-  EXPECT_TRUE(loadsAny(snapshot, {"libcairo."}));
+  // A raster picture or an SVG needs FreeType and libpng, never cairo nor X11.
+  for (const char* picture : {"x.png", "x.svg"}) {
+    SCOPED_TRACE(picture);
+    const auto snapshot = librariesLoaded({"table", "points.csv", "--snapshot", picture}, work.path().string());
+    EXPECT_TRUE(loadsAny(snapshot, {"libtessil_painting."}));
+    EXPECT_TRUE(loadsAny(snapshot, {"libfreetype."}));
+    EXPECT_FALSE(loadsAny(snapshot, {"libcairo.", "libX11.", "libtessil_pdf.", "libtessil_window."}));
+  }
+  const auto pdf = librariesLoaded({"table", "points.csv", "--snapshot", "x.pdf"}, work.path().string());
+  EXPECT_TRUE(loadsAny(pdf, {"libtessil_pdf."}));
+  EXPECT_TRUE(loadsAny(pdf, {"libcairo."}));
+  EXPECT_FALSE(loadsAny(pdf, {"libtessil_window."}));
 }
 
 TEST(CurvettaProgram, ATableChartLoadsNoDatabaseLibraryAndTheDemoLoadsSqlite) {

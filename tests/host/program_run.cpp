@@ -102,4 +102,6 @@ CurvettaCopy::~CurvettaCopy() {
 
 std::string CurvettaCopy::program() const { return folder_ + "/bin/curvetta"; }
 
+std::string CurvettaCopy::libraryFolder() const { return folder_ + "/lib"; }
+
 }  // namespace tessil::testing

@@ -41,6 +41,8 @@ class CurvettaCopy {
 
   /// The copied program; its libraries are in ../lib beside it, where it looks for them.
   std::string program() const;
+  /// That lib folder, where the copy finds its modules first.
+  std::string libraryFolder() const;
 
  private:
   std::string folder_;

@@ -91,6 +91,8 @@ TEST(Utf16, RoundTripsAndReplacesMalformedInput) {
   EXPECT_EQ(fromUtf8("a\xFF" "b"), u"a\uFFFDb");
   EXPECT_EQ(fromUtf8("\xC3"), u"\uFFFD");
   EXPECT_EQ(toUtf8(std::u16string(1, char16_t{0xD800})), "\xEF\xBF\xBD");
+  EXPECT_EQ(utf8CodePoints("T\xC3\xAD \xF0\x9F\x98\x80"), U"T\u00ED \U0001F600");
+  EXPECT_EQ(utf8CodePoints("a\xFF" "b\xED\xA0\x80"), U"a\uFFFDb\uFFFD\uFFFD\uFFFD");
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 
 #include <cairo.h>
 
-#include "host/painting/text/cairo_fonts.h"
+#include "host/painting/pdf/cairo_fonts.h"
 #include "host/painting/control_scene.h"
 
 namespace tessil::host {

@@ -1,5 +1,5 @@
 // FreeType faces handed to cairo, scaled fonts, measuring and glyph runs.
-#include "host/painting/text/cairo_fonts.h"
+#include "host/painting/pdf/cairo_fonts.h"
 
 #include <cairo-ft.h>
 #include <ft2build.h>
@@ -41,8 +41,7 @@ void checkCairo(cairo_status_t status) {
   if (status != CAIRO_STATUS_SUCCESS) platform::raiseError(platform::ErrorNumber::OutOfMemory);
 }
 
-CairoFonts::CairoFonts(std::optional<std::filesystem::path> cacheFile)
-    : resolver_(std::move(cacheFile)), library_(std::make_shared<Library>()) {
+CairoFonts::CairoFonts() : library_(std::make_shared<Library>()) {
   if (FT_Init_FreeType(&library_->library) != 0) platform::raiseError(platform::ErrorNumber::OutOfMemory);
   options_ = cairo_font_options_create();
   checkCairo(cairo_font_options_status(options_));
@@ -56,8 +55,6 @@ CairoFonts::~CairoFonts() {
   for (auto& [key, face] : faces_) cairo_font_face_destroy(face);
   cairo_font_options_destroy(options_);
 }
-
-FontFile CairoFonts::resolve(const platform::Font& font) { return resolver_.resolve(font); }
 
 cairo_font_face_t* CairoFonts::face(const FontFile& file) {
   const auto key = std::make_pair(file.path, file.index);
@@ -125,32 +122,6 @@ GlyphRun CairoFonts::glyphs(std::string_view text, const FontFile& file, double 
   }
   release();
   return run;
-}
-
-TextExtent CairoFonts::measure(std::string_view text, const FontFile& file, double size) {
-  cairo_scaled_font_t* font = scaledFont(file, size);
-  cairo_font_extents_t line;
-  cairo_scaled_font_extents(font, &line);
-  TextExtent extent{0, 0, line.ascent, line.descent};
-  if (text.empty()) return extent;
-  const GlyphRun run = glyphs(text, file, size, 0, 0);
-  cairo_text_extents_t ink;
-  cairo_scaled_font_glyph_extents(font, run.glyphs.data(), static_cast<int>(run.glyphs.size()), &ink);
-  checkCairo(cairo_scaled_font_status(font));
-  const bool inked = ink.width > 0 && ink.height > 0;
-  extent.inkLeft = inked ? std::min(0.0, ink.x_bearing) : 0.0;
-  extent.inkRight = inked ? std::max(ink.x_advance, ink.x_bearing + ink.width) : ink.x_advance;
-  if (inked) {
-    extent.ascent = std::max(extent.ascent, -ink.y_bearing);
-    extent.descent = std::max(extent.descent, ink.y_bearing + ink.height);
-  }
-  return extent;
-}
-
-double CairoFonts::lineHeight(const FontFile& file, double size) {
-  cairo_font_extents_t line;
-  cairo_scaled_font_extents(scaledFont(file, size), &line);
-  return line.ascent + line.descent;
 }
 
 }  // namespace tessil::host

@@ -1,5 +1,5 @@
 // Fills, glyph runs and the curve's path on a cairo context.
-#include "host/painting/scene_painting.h"
+#include "host/painting/pdf/scene_painting.h"
 
 #include "platform/elements/element.h"
 

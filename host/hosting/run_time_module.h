@@ -1,0 +1,48 @@
+// Modules of this build that a host loads at run time with dlopen: where they are looked for
+// and how their entry is checked.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+namespace tessil::host {
+
+/// A module of this build that a host loads on demand, so the libraries it brings are loaded
+/// only by the runs that need them. It exports one C function, which answers the module's
+/// entry: a struct that begins with an int, the entry's version.
+struct RunTimeModule {
+  /// What the module is, for messages ("painting module").
+  std::string_view description;
+  /// Its file name ("libtessil_painting.so").
+  std::string_view file;
+  /// The name of its one exported function.
+  const char* entryName;
+  /// The version of the entry as this build has it; a module that answers another is refused.
+  int version;
+};
+
+/// Where a module's `file` is looked for, in order: lib/ beside the folder of the program
+/// (or library) this code is linked into, the installed library folder as seen from that
+/// folder, that folder itself (for each of the two when the code is in a library), then the
+/// installed library folder.
+std::vector<std::filesystem::path> moduleCandidates(std::string_view file);
+
+/// Loads the first of `module`'s candidates that exists, for the process's life (never
+/// closed), and returns what its entry answered. Error 429 when there is none (naming the
+/// files tried), when it cannot be loaded, and when its entry is missing or answers another
+/// version ("is not of this build").
+const void* loadRunTimeModule(const RunTimeModule& module);
+
+/// loadRunTimeModule's answer as the module's entry struct, whose first member is `version`.
+template <typename Entry>
+const Entry& loadModuleEntry(const RunTimeModule& module) {
+  static_assert(std::is_standard_layout_v<Entry> && std::is_same_v<decltype(Entry::version), int> &&
+                    offsetof(Entry, version) == 0,
+                "a module's entry begins with its int version");
+  return *static_cast<const Entry*>(loadRunTimeModule(module));
+}
+
+}  // namespace tessil::host

@@ -1,0 +1,31 @@
+// The window module: the X11 window and the painter it paints with, loaded only when a
+// window is asked for.
+#pragma once
+
+#include <memory>
+
+#include "host/hosting/control_view.h"
+#include "host/hosting/run_time_module.h"
+#include "host/hosting/window_options.h"
+
+namespace tessil::host {
+
+/// What the module offers, as it hands itself to the host that loads it.
+struct WindowEntry {
+  /// kWindowEntryVersion of the module's build; a host refuses another.
+  int version;
+  std::unique_ptr<ControlView> (*openWindow)(const WindowOptions& options);
+};
+
+/// Raised whenever WindowEntry changes, so a module of another build is refused rather than
+/// called through a struct it does not have.
+inline constexpr int kWindowEntryVersion = 1;
+inline constexpr RunTimeModule kWindowModule{"window module", "libtessil_window.so", "tessil_window_entry",
+                                             kWindowEntryVersion};
+
+/// A window from the window module, loaded on the first call and kept for the process's
+/// life: only a window needs X11. Error 429 when the module cannot be had
+/// (loadRunTimeModule); otherwise errors as WindowHost's.
+std::unique_ptr<ControlView> openWindow(const WindowOptions& options);
+
+}  // namespace tessil::host

@@ -1,0 +1,78 @@
+// Element fonts opened with FreeType: measured for the layout, rasterized for the picture.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "host/painting/text/font_resolver.h"
+#include "host/painting/text/label_fitting.h"
+#include "platform/elements/font.h"
+
+namespace tessil::host {
+
+/// A glyph of a line of text: its index in the face and its pen position along the line,
+/// from the line's origin, in pixels at the text's size.
+struct PlacedGlyph {
+  uint32_t index = 0;
+  double x = 0;
+};
+
+/// A glyph's coverage at one pixel size, as the raster picture lays it over its pixels.
+struct GlyphImage {
+  int32_t left = 0;  // from the pen position to the coverage's left edge
+  int32_t top = 0;   // from the baseline up to the coverage's top edge
+  int32_t width = 0;
+  int32_t rows = 0;
+  std::vector<uint8_t> coverage;  // rows from the top, `width` bytes each
+};
+
+/// The painter's fonts. Sizes are in pixels. Metrics come from the faces' own design units,
+/// unhinted, so a text's extent is exactly proportional to its size and one layout serves
+/// every scale and format. Glyphs are rasterized with light hinting (vertical only) and
+/// grey anti-aliasing, and kept for the fonts' life within a bound.
+class ChartFonts {
+ public:
+  /// `cacheFile`: where font matches are kept between runs (none: not kept). Error 7 when
+  /// the font engine cannot start.
+  explicit ChartFonts(std::optional<std::filesystem::path> cacheFile = fontCacheFile());
+  ~ChartFonts();
+  ChartFonts(const ChartFonts&) = delete;
+  ChartFonts& operator=(const ChartFonts&) = delete;
+
+  /// The file that shows `font`. Errors as FontMatcher::match.
+  FontFile resolve(const platform::Font& font);
+
+  /// The extent of `text` (UTF-8) at `size` pixels. Error 75 when the file cannot be read.
+  TextExtent measure(std::string_view text, const FontFile& file, double size);
+  /// The height of a line (ascent plus descent) at `size` pixels.
+  double lineHeight(const FontFile& file, double size);
+  /// The glyphs of `text` (UTF-8), one for each code point, placed by their advances at
+  /// `size` pixels: no kerning, as the PDF's and SVG's text has none.
+  std::vector<PlacedGlyph> glyphs(std::string_view text, const FontFile& file, double size);
+  /// The coverage of glyph `index` rasterized at `size` pixels; empty for a glyph that has
+  /// none (a space) or cannot be rendered.
+  const GlyphImage& glyphImage(const FontFile& file, double size, uint32_t index);
+
+  FontResolver& resolver() noexcept { return resolver_; }
+
+ private:
+  struct Face;
+  Face& face(const FontFile& file);
+
+  struct Library;
+  FontResolver resolver_;
+  std::unique_ptr<Library> library_;
+  std::map<std::pair<std::string, int>, std::unique_ptr<Face>> faces_;
+};
+
+/// The size in pixels of a font given in points, at 96 dots per inch.
+inline double pixelSize(const platform::Font& font) { return static_cast<double>(font.size) * 96.0 / 72.0; }
+
+}  // namespace tessil::host
