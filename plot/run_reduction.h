@@ -37,11 +37,13 @@ class RunReduction {
       for (Candidate* c : candidates()) c->take(row, order, x, y);
       return;
     }
+    // Each candidate takes the record from the arguments, not from last_ just written:
+    // copying a candidate straight after its stores stalls the copy on them.
     last_.take(row, order, x, y);
-    if (y < lowest_.y) lowest_ = last_;
-    if (y > highest_.y) highest_ = last_;
-    if (keepXEnds_ && x < leftmost_.x) leftmost_ = last_;
-    if (keepXEnds_ && x > rightmost_.x) rightmost_ = last_;
+    if (y < lowest_.y) lowest_.take(row, order, x, y);
+    if (y > highest_.y) highest_.take(row, order, x, y);
+    if (keepXEnds_ && x < leftmost_.x) leftmost_.take(row, order, x, y);
+    if (keepXEnds_ && x > rightmost_.x) rightmost_.take(row, order, x, y);
   }
 
   /// Ends the run in hand, emitting what it keeps.

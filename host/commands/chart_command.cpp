@@ -77,7 +77,7 @@ void expectSurface(ChartControl& control, const ChartOptions& options) {
     throw UsageError("--size " + options.sizeText + " leaves no room for the plot surface");
 }
 
-int draw(const ChartCommand& command, const ChartOptions& options, const DrawingCall& call, CommandStreams& io,
+int draw(const ChartCommand& command, const ChartOptions& options, DrawingCall& call, CommandStreams& io,
          const std::string& library) {
   // With a picture going to standard output, nothing else may: the report goes with the errors.
   const bool picturesToOutput = options.bitmapPath == "-" || options.snapshotPath == "-";
@@ -103,6 +103,8 @@ int draw(const ChartCommand& command, const ChartOptions& options, const Drawing
 
   if (call.argumentsForSurface) control.call(call.member, call.argumentsForSurface(control.elementTree().grafico()));
   else control.call(call.member, call.arguments);
+  // The data is drawn: its memory serves the pictures.
+  std::vector<Variant>().swap(call.arguments);
   printExtents(control, report);
   if (options.bitmapPath) {
     report.flush();

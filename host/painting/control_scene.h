@@ -59,10 +59,11 @@ struct ControlScene {
 /// `endPath()` after each run. Coordinates are the surface's twips; each segment is first
 /// clipped to the surface with a margin for the stroke, so far-off ends never reach a
 /// renderer's fixed-point arithmetic. Where `column` (twips) is positive, each polyline
-/// first comes down to what shapes it in columns that wide (reduceToColumns); then it is
+/// first comes down to what shapes it in columns that wide (ColumnReduction); then it is
 /// simplified (PolylineSimplifier). The column reduction comes first because it keeps the
 /// same points of a curve whether or not it was drawn from records already reduced to the
-/// surface's pixel columns, so a raster painted from either is the same picture.
+/// surface's pixel columns, so a raster painted from either is the same picture. Points
+/// pass through both as they come: a curve of any length is walked in the room of a run.
 template <typename Start, typename MoveTo, typename LineTo, typename End>
 void traceCurve(const ScenePlot& plot, double column, Start&& startPath, MoveTo&& moveTo, LineTo&& lineTo,
                 End&& endPath) {
@@ -70,18 +71,37 @@ void traceCurve(const ScenePlot& plot, double column, Start&& startPath, MoveTo&
   const double maxX = plot.place.width * platform::kTwipsPerPixel + 2 * kMargin;
   const double maxY = plot.place.height * platform::kTwipsPerPixel + 2 * kMargin;
   const auto segments = plot.segments;
-  std::vector<CurvePoint> points, kept;
-  points.reserve(segments.size() + 1);  // one polyline may hold them all
-  const auto emitPolyline = [&] {
-    if (points.empty()) return;
-    if (column > 0) reduceToColumns(points, column, kept);
-    const std::vector<CurvePoint>& polyline = column > 0 ? kept : points;
-    moveTo(polyline.front().x, polyline.front().y);
-    PolylineSimplifier simplifier;
-    simplifier.start(polyline.front().x, polyline.front().y);
-    for (std::size_t k = 1; k < polyline.size(); ++k) simplifier.add(polyline[k].x, polyline[k].y, lineTo);
+  ColumnReduction columns(column);
+  PolylineSimplifier simplifier;
+  bool open = false;  // a polyline started
+  CurvePoint end{};   // where it has come to
+  // The reduction keeps a polyline's first point first: that point is the moveTo.
+  bool first = true;
+  const auto simplify = [&](const CurvePoint& p) {
+    if (first) {
+      moveTo(p.x, p.y);
+      simplifier.start(p.x, p.y);
+      first = false;
+      return;
+    }
+    simplifier.add(p.x, p.y, lineTo);
+  };
+  const auto addPoint = [&](const CurvePoint& p) {
+    if (column > 0) {
+      columns.add(p, simplify);
+    } else {
+      simplify(p);
+    }
+  };
+  const auto endPolyline = [&] {
+    if (!open) return;
+    if (column > 0) {
+      columns.finish(simplify);
+      columns = ColumnReduction(column);
+    }
     simplifier.finish(lineTo);
-    points.clear();
+    open = false;
+    first = true;
   };
   std::size_t i = 0;
   while (i < segments.size()) {
@@ -95,13 +115,15 @@ void traceCurve(const ScenePlot& plot, double column, Start&& startPath, MoveTo&
                           y1 <= maxY;
       if (!inside && !platform::clipSegmentToBox(x0, y0, x1, y1, maxX, maxY)) continue;
       x0 -= kMargin, y0 -= kMargin, x1 -= kMargin, y1 -= kMargin;
-      if (points.empty() || x0 != points.back().x || y0 != points.back().y) {
-        emitPolyline();
-        points.push_back({x0, y0});
+      if (!open || x0 != end.x || y0 != end.y) {
+        endPolyline();
+        open = true;
+        addPoint({x0, y0});
       }
-      points.push_back({x1, y1});
+      end = {x1, y1};
+      addPoint(end);
     }
-    emitPolyline();
+    endPolyline();
     endPath();
   }
 }

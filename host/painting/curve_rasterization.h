@@ -20,7 +20,7 @@ struct ArgbPixels {
 /// scene's times `scale`): each polyline of one colour as one anti-aliased shape a scene
 /// pixel wide, with round joins and caps, where the polylines overlap covered once,
 /// clipped to the part of the surface that shows. Each polyline first keeps only the
-/// points that shape it in columns `column` scene pixels wide (reduceToColumns); 0 keeps
+/// points that shape it in columns `column` scene pixels wide (ColumnReduction); 0 keeps
 /// every point.
 void rasterizeCurve(const ArgbPixels& pixels, const ScenePlot& plot, int scale, double column);
 

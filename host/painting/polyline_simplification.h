@@ -2,10 +2,12 @@
 // for a raster, those that change no pixel.
 #pragma once
 
+#include <array>
 #include <cmath>
-#include <vector>
+#include <cstddef>
 
 #include "platform/elements/element.h"
+#include "plot/run_reduction.h"
 
 namespace tessil::host {
 
@@ -14,14 +16,49 @@ struct CurvePoint {
   double y;
 };
 
-/// Each run of consecutive points within one column `columnWidth` wide comes down to at
-/// most four, in their order: the run's first and last points and its lowest and highest.
-/// The line through them covers the same rows of that column, so a picture `columnWidth`
-/// a pixel shows the same curve; a chart of tens of thousands of points across a few
-/// hundred pixels keeps four points a pixel column. One pass, whatever the shape. The
-/// points kept replace what `kept` held, so a caller reducing polyline after polyline
-/// reuses its room.
-void reduceToColumns(const std::vector<CurvePoint>& points, double columnWidth, std::vector<CurvePoint>& kept);
+/// Brings a polyline down, as its points come, to what shapes it in columns `columnWidth`
+/// wide: each run of consecutive points within one column comes down to at most four, in
+/// their order: the run's first and last points and its lowest and highest. The line
+/// through them covers the same rows of that column, so a picture `columnWidth` a pixel
+/// shows the same curve; a chart of tens of thousands of points across a few hundred pixels
+/// keeps four points a pixel column. A polyline of four points or fewer is kept whole. One
+/// polyline a reduction; nothing is held but the run in hand.
+class ColumnReduction {
+ public:
+  explicit ColumnReduction(double columnWidth) : columnWidth_(columnWidth) {}
+
+  /// The polyline's next point; `emit(point)` gets the points kept, in their order.
+  template <typename Emit>
+  void add(const CurvePoint& point, Emit&& emit) {
+    if (count_ < head_.size()) {
+      head_[count_++] = point;
+      return;
+    }
+    if (count_++ == head_.size())
+      for (const CurvePoint& p : head_) reduce(p, emit);
+    reduce(point, emit);
+  }
+  /// Ends the polyline, emitting what its last run keeps.
+  template <typename Emit>
+  void finish(Emit&& emit) {
+    if (count_ <= head_.size()) {
+      for (std::size_t i = 0; i < count_; ++i) emit(head_[i]);
+    } else {
+      runs_.end(emit);
+    }
+  }
+
+ private:
+  template <typename Emit>
+  void reduce(const CurvePoint& point, Emit&& emit) {
+    runs_.add(point, std::floor(point.x / columnWidth_), point.x, point.y, emit);
+  }
+
+  double columnWidth_;
+  std::array<CurvePoint, 4> head_{};
+  std::size_t count_ = 0;
+  plot::RunReduction<CurvePoint> runs_{false};
+};
 
 /// Leaves out the points of a polyline that a renderer could not show: a point that lies
 /// within a sixteenth of a pixel (at scale 1) of the line the polyline is heading along,

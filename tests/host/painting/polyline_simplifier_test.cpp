@@ -1,9 +1,11 @@
-// The curve's points a renderer could not show are left out, and no point strays further.
+// The curve's points a renderer could not show are left out, and no point strays further;
+// the column reduction keeps, as points come, what a reduction with all of them in hand keeps.
 #include "host/painting/polyline_simplification.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -70,6 +72,69 @@ TEST(PolylineSimplifier, NoPointStraysFurtherThanAnEighthOfAPixel) {
     EXPECT_LT(kept.size(), points.size());
     for (const Point& p : points) ASSERT_LE(distanceToPolyline(p, kept), platform::kTwipsPerPixel / 8) << trial;
     EXPECT_EQ(kept.back().y, points.back().y);
+  }
+}
+
+// Each run of consecutive points within one column keeps its first, first lowest, first
+// highest and last points, each once and in their order; four points or fewer stay whole.
+std::vector<CurvePoint> reducedWithAllInHand(const std::vector<CurvePoint>& points, double width) {
+  if (points.size() <= 4) return points;
+  std::vector<CurvePoint> kept;
+  std::size_t first = 0, lowest = 0, highest = 0;
+  const auto closeRun = [&](std::size_t last) {
+    std::array<std::size_t, 4> run{first, lowest, highest, last};
+    std::sort(run.begin(), run.end());
+    for (std::size_t i = 0; i < run.size(); ++i)
+      if (i == 0 || run[i] != run[i - 1]) kept.push_back(points[run[i]]);
+  };
+  for (std::size_t i = 1; i < points.size(); ++i) {
+    if (std::floor(points[i].x / width) != std::floor(points[first].x / width)) {
+      closeRun(i - 1);
+      first = lowest = highest = i;
+      continue;
+    }
+    if (points[i].y < points[lowest].y) lowest = i;
+    if (points[i].y > points[highest].y) highest = i;
+  }
+  closeRun(points.size() - 1);
+  return kept;
+}
+
+TEST(ColumnReduction, KeepsAsItGoesWhatTheWholePolylineKeeps) {
+  constexpr double kWidth = 15;
+  std::mt19937 random(11);
+  std::uniform_real_distribution<double> anywhere(-3000, 3000);
+  std::vector<CurvePoint> noise, walk, zigzag, ties;
+  for (int i = 0; i < 3000; ++i) {
+    noise.push_back({anywhere(random), anywhere(random)});
+    walk.push_back({i * 0.37 - 200, std::sin(i * 0.05) * 900});
+    zigzag.push_back({(i % 90) * (i / 90 % 2 ? -1.0 : 1.0) * 2.5, i % 7 * 10.0});
+    ties.push_back({i * kWidth / 8, (i % 3) * 1.0});  // exact column edges, equal lows and highs
+  }
+  const std::vector<std::vector<CurvePoint>> shapes{
+      {{1, 5}},
+      {{1, 5}, {2, 3}, {3, 4}, {4, 1}},  // four in one column: kept whole
+      {{1, 5}, {2, 3}, {3, 4}, {4, 1}, {5, 2}},
+      {{1, 5}, {20, 9}, {40, 1}, {60, 7}, {80, 3}, {100, 3}},  // a column a point
+      {{-1, 0}, {-2, 4}, {1, 4}, {2, 0}, {-3, 8}, {3, 8}, {14.9, -1}, {15, 2}},
+      noise,
+      walk,
+      zigzag,
+      ties,
+  };
+  for (std::size_t s = 0; s < shapes.size(); ++s) {
+    SCOPED_TRACE(s);
+    ColumnReduction columns(kWidth);
+    std::vector<CurvePoint> kept;
+    const auto keep = [&](const CurvePoint& p) { kept.push_back(p); };
+    for (const CurvePoint& p : shapes[s]) columns.add(p, keep);
+    columns.finish(keep);
+    const auto expected = reducedWithAllInHand(shapes[s], kWidth);
+    ASSERT_EQ(kept.size(), expected.size());
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+      EXPECT_EQ(kept[i].x, expected[i].x) << i;
+      EXPECT_EQ(kept[i].y, expected[i].y) << i;
+    }
   }
 }
 
