@@ -3,7 +3,9 @@
 
 #include <dlfcn.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/runtime/runtime_error.h"
 
@@ -30,8 +32,6 @@ std::vector<std::filesystem::path> ownFolders() {
   return folders;
 }
 
-}  // namespace
-
 std::vector<std::filesystem::path> moduleCandidates(std::string_view file) {
   std::vector<std::filesystem::path> places;
   for (const auto& own : ownFolders()) {
@@ -42,6 +42,8 @@ std::vector<std::filesystem::path> moduleCandidates(std::string_view file) {
   places.push_back(std::filesystem::path(TESSIL_INSTALL_LIBDIR) / file);
   return places;
 }
+
+}  // namespace
 
 const void* loadRunTimeModule(const RunTimeModule& module) {
   const std::string name(module.description);
@@ -58,8 +60,8 @@ const void* loadRunTimeModule(const RunTimeModule& module) {
     void* handle = dlopen(place.c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (handle == nullptr) {
       const char* why = dlerror();
-      platform::raiseError(platform::ErrorNumber::CannotCreateObject, "Cannot load the " + name + " " + place.string() +
-                                                                          ": " + (why ? why : "unknown error"));
+      platform::raiseError(platform::ErrorNumber::CannotCreateObject,
+                           "Cannot load the " + name + " " + place.string() + ": " + (why ? why : "unknown error"));
     }
     const auto entry = reinterpret_cast<EntryFunction>(dlsym(handle, module.entryName));
     // Only the version is read before it is known to match: the rest of another build's

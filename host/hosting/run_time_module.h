@@ -3,10 +3,8 @@
 #pragma once
 
 #include <cstddef>
-#include <filesystem>
 #include <string_view>
 #include <type_traits>
-#include <vector>
 
 namespace tessil::host {
 
@@ -24,16 +22,13 @@ struct RunTimeModule {
   int version;
 };
 
-/// Where a module's `file` is looked for, in order: lib/ beside the folder of the program
-/// (or library) this code is linked into, the installed library folder as seen from that
-/// folder, that folder itself (for each of the two when the code is in a library), then the
-/// installed library folder.
-std::vector<std::filesystem::path> moduleCandidates(std::string_view file);
-
-/// Loads the first of `module`'s candidates that exists, for the process's life (never
-/// closed), and returns what its entry answered. Error 429 when there is none (naming the
-/// files tried), when it cannot be loaded, and when its entry is missing or answers another
-/// version ("is not of this build").
+/// Loads `module`'s file, for the process's life (never closed), and returns what its entry
+/// answered. The file is looked for, in order, in lib/ beside the folder of the program (or
+/// library) this code is linked into, in the installed library folder as seen from that
+/// folder, in that folder itself (for each of the two when the code is in a library), then
+/// in the installed library folder. Error 429 when there is none (naming the files tried),
+/// when it cannot be loaded, and when its entry is missing or answers another version ("is
+/// not of this build").
 const void* loadRunTimeModule(const RunTimeModule& module);
 
 /// loadRunTimeModule's answer as the module's entry struct, whose first member is `version`.
