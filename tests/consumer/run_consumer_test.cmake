@@ -53,9 +53,9 @@ foreach(header ${headers})
     message(FATAL_ERROR "an internal header was installed: ${header}")
   endif()
 endforeach()
-# The installed program finds the painting and window modules installed beside its
-# libraries, loaded only when a picture of the whole control or a window is asked for.
-foreach(module painting window)
+# The installed program finds the painting, PDF and window modules installed beside its
+# libraries, loaded only when a picture of the whole control, a PDF or a window is asked for.
+foreach(module painting pdf window)
   if(NOT EXISTS ${libdir}/libtessil_${module}.so)
     message(FATAL_ERROR "not installed: ${LIBDIR}/libtessil_${module}.so")
   endif()
@@ -88,16 +88,16 @@ foreach(symbol ${exported})
     message(FATAL_ERROR "libtessil.so exports ${symbol}")
   endif()
 endforeach()
-foreach(module painting window)
+foreach(module painting pdf window)
   run(nm -D --defined-only ${libdir}/libtessil_${module}.so)
   if(NOT output MATCHES "^[0-9a-f]+ T tessil_${module}_entry\n$")
     message(FATAL_ERROR "the ${module} module exports more than its entry point:\n${output}")
   endif()
 endforeach()
-# X11 comes with the window alone: a picture's run never needs it.
+# X11 comes with the window alone and cairo with the PDF alone: a PNG or an SVG needs neither.
 run(objdump -p ${libdir}/libtessil_painting.so)
-if(output MATCHES "NEEDED +libX11")
-  message(FATAL_ERROR "the painting module links X11:\n${output}")
+if(output MATCHES "NEEDED +lib(X11|cairo)")
+  message(FATAL_ERROR "the painting module links X11 or cairo:\n${output}")
 endif()
 run(nm -DC --defined-only ${libdir}/libtessil-chart.so)
 if(output MATCHES "tessil::(platform|host|control|plot|embedding)::")

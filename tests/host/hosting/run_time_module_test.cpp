@@ -17,6 +17,7 @@ TEST(RunTimeModule, AModuleOfAnotherBuildOrNoneIsRefusedBeforeItIsUsed) {
   TemporaryFolder work;
   std::ofstream(work.file("points.csv")) << "x,y\n0,1\n1,3\n2,2\n";
   const std::vector<std::string> snapshot{"table", "points.csv", "--snapshot", "x.png"};
+  const std::vector<std::string> pdf{"table", "points.csv", "--snapshot", "x.pdf"};
   const std::vector<std::string> show{"table", "points.csv", "--show"};
   const struct {
     std::string file;         // the module of the program's copy
@@ -26,6 +27,8 @@ TEST(RunTimeModule, AModuleOfAnotherBuildOrNoneIsRefusedBeforeItIsUsed) {
   } cases[] = {
       {"libtessil_painting.so", TESSIL_STALE_PAINTING_MODULE, snapshot, "The painting module ", " is not of this build"},
       {"libtessil_window.so", TESSIL_STALE_WINDOW_MODULE, show, "The window module ", " is not of this build"},
+      // Looked for by the painting module, beside itself.
+      {"libtessil_pdf.so", TESSIL_STALE_PDF_MODULE, pdf, "The PDF module ", " is not of this build"},
       {"libtessil_painting.so", "", snapshot, "No painting module; looked for ", ", "},
       {"libtessil_window.so", "", show, "No window module; looked for ", ", "},
   };
@@ -42,6 +45,7 @@ TEST(RunTimeModule, AModuleOfAnotherBuildOrNoneIsRefusedBeforeItIsUsed) {
     EXPECT_EQ(run.status, 1) << c.file << ' ' << c.replacement;
     EXPECT_EQ(run.err.rfind("curvetta table: error 429: " + c.before + module.string() + c.after, 0), 0u) << run.err;
     EXPECT_FALSE(fs::exists(work.file("x.png")));
+    EXPECT_FALSE(fs::exists(work.file("x.pdf")));
   }
 }
 

@@ -1,7 +1,7 @@
 // A module of another build: it exports the entry function a module of this build exports
-// (TESSIL_STALE_ENTRY), but its entry answers the version before this build's.
-#include "host/hosting/painting_module.h"
-#include "host/hosting/window_module.h"
+// (TESSIL_STALE_ENTRY), but its entry answers the version before this build's
+// (TESSIL_STALE_VERSION, from TESSIL_STALE_HEADER).
+#include TESSIL_STALE_HEADER
 
 namespace {
 
