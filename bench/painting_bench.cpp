@@ -1,9 +1,6 @@
 // The whole control's picture of a 32,767-segment chart in each format, and the PNG
-// compression settings the snapshot chose among, with the bytes each gives.
+// compression levels the snapshot chose among, with the bytes each gives.
 #include <benchmark/benchmark.h>
-
-#include <png.h>
-#include <zlib.h>
 
 #include <cmath>
 #include <vector>
@@ -62,31 +59,18 @@ void CurveOfTheChart(benchmark::State& state) {
 }
 BENCHMARK(CurveOfTheChart)->Unit(benchmark::kMillisecond);
 
-// The painted pixels (241 colours, so written with a palette) encoded with each palette
-// filter, zlib level and palette strategy (the snapshot uses Up, 1, Z_RLE).
+// The painted pixels (241 colours, so written with a palette) encoded at each compression
+// level (the snapshot uses 1).
 void PngSettings(benchmark::State& state) {
   const PaintedChart chart;
-  const host::PngSettings settings{static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
-                                   static_cast<int>(state.range(2)), static_cast<int>(state.range(3))};
+  const host::PngSettings settings{static_cast<int>(state.range(0))};
   std::size_t bytes = 0;
   for (auto _ : state)
     bytes = host::encodePng(chart.pixels.data(), chart.size.width, chart.size.height, chart.size.width * 4, settings)
                 .size();
   state.counters["bytes"] = static_cast<double>(bytes);
 }
-BENCHMARK(PngSettings)
-    ->ArgNames({"filter", "level", "palette_filter", "palette_strategy"})
-    ->Args({PNG_FILTER_UP, 1, PNG_FILTER_NONE, Z_DEFAULT_STRATEGY})
-    ->Args({PNG_FILTER_UP, 1, PNG_FILTER_SUB, Z_DEFAULT_STRATEGY})
-    ->Args({PNG_FILTER_UP, 1, PNG_FILTER_UP, Z_DEFAULT_STRATEGY})
-    ->Args({PNG_FILTER_UP, 1, PNG_FILTER_PAETH, Z_DEFAULT_STRATEGY})
-    ->Args({PNG_FILTER_UP, 1, PNG_ALL_FILTERS, Z_DEFAULT_STRATEGY})
-    ->Args({PNG_FILTER_UP, 6, PNG_FILTER_UP, Z_DEFAULT_STRATEGY})
-    ->Args({PNG_FILTER_UP, 6, PNG_ALL_FILTERS, Z_DEFAULT_STRATEGY})
-    ->Args({PNG_FILTER_UP, 1, PNG_FILTER_NONE, Z_RLE})
-    ->Args({PNG_FILTER_UP, 1, PNG_FILTER_UP, Z_RLE})
-    ->Args({PNG_FILTER_UP, 1, PNG_ALL_FILTERS, Z_RLE})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(PngSettings)->ArgName("palette_level")->DenseRange(1, 4)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tessil::bench

@@ -1,20 +1,128 @@
-// PNG encoding with libpng into memory, then one atomic file replacement.
+// PNG encoding into memory, then one atomic file replacement: an image of 256 colours or
+// fewer as palette indices compressed by libdeflate in one call, any other as RGB rows
+// through libpng.
 #include "host/painting/png_writer.h"
 
+#include <libdeflate.h>
 #include <png.h>
 #include <zlib.h>
 
 #include <array>
 #include <csetjmp>
-#include <functional>
+#include <cstring>
+#include <memory>
 #include <new>
-#include <optional>
+#include <span>
 
 #include "platform/runtime/runtime_error.h"
 
 namespace tessil::host {
 
 namespace {
+
+// The image's pixels as indices into a palette, when it has 256 colours or fewer. Charts
+// are flat colours with anti-aliased edges and mostly are; a byte a pixel instead of three
+// gives the compressor a third of the data, and the file is smaller too. The rows are
+// kept as PNG filters them: each row its filter type, Up, then its indices less those of
+// the row above, which flat colours and thin lines leave mostly zeros.
+struct PaletteRows {
+  std::vector<uint8_t> palette;  // RGB triples
+  std::vector<uint8_t> filtered;
+};
+
+constexpr uint8_t kFilterUp = 2;
+
+// `rowAt(y, scratch)` gives row y's pixels as 0xXXRRGGBB words, in `scratch` (`width`
+// words) or elsewhere. False when the image has more than 256 colours.
+template <typename RowAt>
+bool indexColours(int32_t width, int32_t height, const RowAt& rowAt, PaletteRows& rows) {
+  // Open addressing in four times as many slots as a palette holds; a slot's key is the
+  // colour with bit 24 set, 0 while the slot is free.
+  constexpr std::size_t kSlots = 1024;
+  std::array<uint32_t, kSlots> keys{};
+  std::array<uint8_t, kSlots> slotIndex{};
+  const auto w = static_cast<std::size_t>(width);
+  rows.palette.reserve(3 * 256);
+  rows.filtered.resize((w + 1) * static_cast<std::size_t>(height));
+  std::vector<uint32_t> scratch(w);
+  std::vector<uint8_t> above(w), current(w);
+  uint8_t* out = rows.filtered.data();
+  uint32_t lastKey = 0;
+  uint8_t lastIndex = 0;
+  for (int32_t y = 0; y < height; ++y) {
+    const uint32_t* const row = rowAt(y, scratch.data());
+    for (std::size_t x = 0; x < w; ++x) {
+      const uint32_t key = (row[x] & 0xFFFFFFu) | 0x1000000u;
+      if (key != lastKey) {
+        std::size_t slot = (key * 0x9E3779B1u) >> 22;
+        while (keys[slot] != 0 && keys[slot] != key) slot = (slot + 1) % kSlots;
+        if (keys[slot] == 0) {
+          if (rows.palette.size() == 3 * 256) return false;
+          keys[slot] = key;
+          slotIndex[slot] = static_cast<uint8_t>(rows.palette.size() / 3);
+          rows.palette.insert(rows.palette.end(), {static_cast<uint8_t>(key >> 16), static_cast<uint8_t>(key >> 8),
+                                                   static_cast<uint8_t>(key)});
+        }
+        lastKey = key;
+        lastIndex = slotIndex[slot];
+      }
+      current[x] = lastIndex;
+    }
+    *out++ = kFilterUp;
+    for (std::size_t x = 0; x < w; ++x) out[x] = static_cast<uint8_t>(current[x] - above[x]);
+    out += w;
+    above.swap(current);
+  }
+  return true;
+}
+
+void putBigEndian(uint8_t* at, uint32_t value) {
+  at[0] = static_cast<uint8_t>(value >> 24);
+  at[1] = static_cast<uint8_t>(value >> 16);
+  at[2] = static_cast<uint8_t>(value >> 8);
+  at[3] = static_cast<uint8_t>(value);
+}
+
+// Appends a chunk: its length, type, data and the CRC-32 of type and data.
+void appendChunk(std::vector<uint8_t>& file, const char (&type)[5], std::span<const uint8_t> data) {
+  const std::size_t start = file.size();
+  file.resize(start + 12 + data.size());
+  uint8_t* const at = file.data() + start;
+  putBigEndian(at, static_cast<uint32_t>(data.size()));
+  std::memcpy(at + 4, type, 4);
+  if (!data.empty()) std::memcpy(at + 8, data.data(), data.size());
+  putBigEndian(at + 8 + data.size(), libdeflate_crc32(0, at + 4, data.size() + 4));
+}
+
+struct FreeCompressor {
+  void operator()(libdeflate_compressor* compressor) const { libdeflate_free_compressor(compressor); }
+};
+
+// libdeflate compresses the whole of the rows at once, faster than zlib fed row by row
+// and to about the same size; the indices are in hand already, a byte a pixel.
+std::vector<uint8_t> palettePng(int32_t width, int32_t height, const PaletteRows& rows, int level) {
+  const std::unique_ptr<libdeflate_compressor, FreeCompressor> compressor(libdeflate_alloc_compressor(level));
+  if (!compressor) throw std::bad_alloc();
+  // Room for the worst case, left uninitialised: only the pages the stream reaches are
+  // ever touched.
+  const std::size_t bound = libdeflate_zlib_compress_bound(compressor.get(), rows.filtered.size());
+  const std::unique_ptr<uint8_t[]> stream(new uint8_t[bound]);
+  const std::size_t length =
+      libdeflate_zlib_compress(compressor.get(), rows.filtered.data(), rows.filtered.size(), stream.get(), bound);
+
+  std::vector<uint8_t> file{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  file.reserve(8 + 25 + 12 + rows.palette.size() + 12 + length + 12);
+  std::array<uint8_t, 13> header{};
+  putBigEndian(header.data(), static_cast<uint32_t>(width));
+  putBigEndian(header.data() + 4, static_cast<uint32_t>(height));
+  header[8] = 8;  // bits an index
+  header[9] = 3;  // indices into a palette; compression, filters and interlacing the standard ones
+  appendChunk(file, "IHDR", header);
+  appendChunk(file, "PLTE", rows.palette);
+  appendChunk(file, "IDAT", std::span(stream.get(), length));
+  appendChunk(file, "IEND", {});
+  return file;
+}
 
 void appendBytes(png_structp png, png_bytep data, png_size_t length) {
   auto* bytes = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
@@ -26,82 +134,23 @@ void appendBytes(png_structp png, png_bytep data, png_size_t length) {
   }
 }
 
-static_assert(kChartPngSettings.filter == PNG_FILTER_UP);
-
 void noFlush(png_structp) {}
 
 // Warnings say nothing a caller could act on; they are not printed.
 void ignoreWarning(png_structp, png_const_charp) {}
 
-// The image's pixels as indices into a palette, when it has 256 colours or fewer. Charts
-// are flat colours with anti-aliased edges and mostly are; a byte a pixel instead of three
-// gives the filter and zlib a third of the data, and the file is smaller too.
-struct IndexedPixels {
-  std::vector<png_color> colours;
-  std::vector<png_byte> indices;  // a row after another, `width` bytes each
-};
-
-// `rowAt(y, scratch)` gives row y's pixels as 0xXXRRGGBB words, in `scratch` (`width` words)
-// or elsewhere. Empty when the image has more than 256 colours.
-template <typename RowAt>
-std::optional<IndexedPixels> indexColours(int32_t width, int32_t height, const RowAt& rowAt) {
-  // Open addressing in four times as many slots as a palette holds; a slot's key is the
-  // colour with bit 24 set, 0 while the slot is free.
-  constexpr std::size_t kSlots = 1024;
-  std::array<uint32_t, kSlots> keys{};
-  std::array<png_byte, kSlots> slotIndex{};
-  IndexedPixels indexed;
-  indexed.colours.reserve(256);
-  indexed.indices.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-  std::vector<uint32_t> scratch(static_cast<std::size_t>(width));
-  png_byte* out = indexed.indices.data();
-  uint32_t lastKey = 0;
-  png_byte lastIndex = 0;
-  for (int32_t y = 0; y < height; ++y) {
-    const uint32_t* const row = rowAt(y, scratch.data());
-    for (int32_t x = 0; x < width; ++x) {
-      const uint32_t key = (row[x] & 0xFFFFFFu) | 0x1000000u;
-      if (key != lastKey) {
-        std::size_t slot = (key * 0x9E3779B1u) >> 22;
-        while (keys[slot] != 0 && keys[slot] != key) slot = (slot + 1) % kSlots;
-        if (keys[slot] == 0) {
-          if (indexed.colours.size() == 256) return std::nullopt;
-          keys[slot] = key;
-          slotIndex[slot] = static_cast<png_byte>(indexed.colours.size());
-          indexed.colours.push_back({static_cast<png_byte>(key >> 16), static_cast<png_byte>(key >> 8),
-                                     static_cast<png_byte>(key)});
-        }
-        lastKey = key;
-        lastIndex = slotIndex[slot];
-      }
-      *out++ = lastIndex;
-    }
-  }
-  return indexed;
-}
-
-using RowFiller = std::function<void(int32_t y, png_bytep row)>;
-
-// libpng reports a failure by jumping back to the setjmp in `encodeRows`; everything that
-// must be released lives outside that function, in `encodeImage`. With `indexed`, the rows
-// are its indices and `fill` is not called.
-bool encodeRows(png_structp png, png_infop info, int32_t width, int32_t height, const RowFiller& fill, png_bytep row,
-                const IndexedPixels* indexed, PngSettings settings) {
+// libpng reports a failure by jumping back to the setjmp here; everything that must be
+// released lives outside this function, in rgbPng.
+template <typename FillRow>
+bool encodeRgbRows(png_structp png, png_infop info, int32_t width, int32_t height, const FillRow& fill,
+                   png_bytep row, PngSettings settings) {
   if (setjmp(png_jmpbuf(png))) return false;
-  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-               indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  if (indexed) png_set_PLTE(png, info, indexed->colours.data(), static_cast<int>(indexed->colours.size()));
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, indexed ? settings.paletteFilter : settings.filter);
-  png_set_compression_level(png, settings.level);
-  if (indexed) png_set_compression_strategy(png, settings.paletteStrategy);
-  static_assert(Z_RLE == kChartPngSettings.paletteStrategy);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+  png_set_compression_level(png, settings.rgbLevel);
   png_write_info(png, info);
   for (int32_t y = 0; y < height; ++y) {
-    if (indexed) {
-      png_write_row(png, indexed->indices.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width));
-      continue;
-    }
     fill(y, row);
     png_write_row(png, row);
   }
@@ -109,25 +158,15 @@ bool encodeRows(png_structp png, png_infop info, int32_t width, int32_t height, 
   return true;
 }
 
-// `rowAt` as for indexColours.
+// An image of more than 256 colours as 8-bit RGB rows, filtered with Up and compressed by
+// zlib row by row through libpng: no more than a row of it is held.
 template <typename RowAt>
-std::vector<uint8_t> encodeImage(int32_t width, int32_t height, const RowAt& rowAt, PngSettings settings) {
-  if (width <= 0 || height <= 0) platform::raiseError(platform::ErrorNumber::InvalidPropertyValue);
+std::vector<uint8_t> rgbPng(int32_t width, int32_t height, const RowAt& rowAt, PngSettings settings) {
   std::vector<uint8_t> bytes;
-  std::vector<png_byte> row;
-  std::vector<uint32_t> scratch;
-  std::optional<IndexedPixels> indexed;
-  try {
-    indexed = indexColours(width, height, rowAt);
-    if (!indexed) {
-      row.resize(static_cast<std::size_t>(width) * 3);
-      scratch.resize(static_cast<std::size_t>(width));
-    }
-    bytes.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) / 8 + 1024);
-  } catch (const std::bad_alloc&) {
-    platform::raiseError(platform::ErrorNumber::OutOfMemory);
-  }
-  const RowFiller fill = [&](int32_t y, png_bytep out) {
+  std::vector<png_byte> row(static_cast<std::size_t>(width) * 3);
+  std::vector<uint32_t> scratch(static_cast<std::size_t>(width));
+  bytes.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) / 8 + 1024);
+  const auto fill = [&](int32_t y, png_bytep out) {
     const uint32_t* const pixels = rowAt(y, scratch.data());
     for (int32_t x = 0; x < width; ++x) {
       const uint32_t pixel = pixels[x];
@@ -136,21 +175,38 @@ std::vector<uint8_t> encodeImage(int32_t width, int32_t height, const RowAt& row
       out[3 * x + 2] = static_cast<png_byte>(pixel);
     }
   };
-
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, ignoreWarning);
-  if (png == nullptr) platform::raiseError(platform::ErrorNumber::OutOfMemory);
+  if (png == nullptr) throw std::bad_alloc();
   png_infop info = png_create_info_struct(png);
   if (info == nullptr) {
     png_destroy_write_struct(&png, nullptr);
-    platform::raiseError(platform::ErrorNumber::OutOfMemory);
+    throw std::bad_alloc();
   }
   png_set_write_fn(png, &bytes, appendBytes, noFlush);
-  const bool encoded =
-      encodeRows(png, info, width, height, fill, row.data(), indexed ? &*indexed : nullptr, settings);
+  const bool encoded = encodeRgbRows(png, info, width, height, fill, row.data(), settings);
   png_destroy_write_struct(&png, &info);
   // Writing to memory can fail only for want of memory, ours or libpng's own.
-  if (!encoded) platform::raiseError(platform::ErrorNumber::OutOfMemory);
+  if (!encoded) throw std::bad_alloc();
   return bytes;
+}
+
+// `rowAt` as for indexColours.
+template <typename RowAt>
+std::vector<uint8_t> encodeImage(int32_t width, int32_t height, const RowAt& rowAt, PngSettings settings) {
+  if (width <= 0 || height <= 0) platform::raiseError(platform::ErrorNumber::InvalidPropertyValue);
+  // Within these, a palette image's compressed rows fit the 2^31 - 1 bytes of one chunk.
+  if (width > platform::Bitmap::kMaxSide || height > platform::Bitmap::kMaxSide ||
+      int64_t{width} * height > platform::Bitmap::kMaxPixels)
+    platform::raiseError(platform::ErrorNumber::OutOfMemory);
+  try {
+    {
+      PaletteRows rows;
+      if (indexColours(width, height, rowAt, rows)) return palettePng(width, height, rows, settings.paletteLevel);
+    }
+    return rgbPng(width, height, rowAt, settings);
+  } catch (const std::bad_alloc&) {
+    platform::raiseError(platform::ErrorNumber::OutOfMemory);
+  }
 }
 
 }  // namespace

@@ -10,25 +10,21 @@
 
 namespace tessil::host {
 
-/// How the rows are compressed: a libpng filter (PNG_FILTER_UP...) for RGB rows and one
-/// for palette rows (an image of 256 colours or fewer is written with a palette), a zlib
-/// level, and zlib's strategy for palette rows (Z_DEFAULT_STRATEGY, Z_RLE...).
+/// How the rows are compressed: libdeflate's level (1 fastest to 12 smallest) for palette
+/// images and zlib's (1 to 9) for RGB ones.
 struct PngSettings {
-  int filter;
-  int level;
-  int paletteFilter = 0x20;
-  int paletteStrategy = 3 /* Z_RLE */;
+  int paletteLevel;
+  int rgbLevel = 1;
 };
 
-/// What charts are written with: flat colours and thin lines compress almost as well with
-/// the Up filter at zlib's fastest level as with every filter at the default level, in a
-/// third of the time, as RGB and with a palette alike. Palette rows of Up differences are
-/// mostly runs of zeros: zlib's run-length strategy writes them faster and smaller than its
-/// default (bench_painting measures the choices).
-inline constexpr PngSettings kChartPngSettings{0x20 /* PNG_FILTER_UP */, 1};
+/// What charts are written with, the fastest levels: flat colours and thin lines filtered
+/// with Up are mostly zeros, which compress almost as well there as at the default levels
+/// in a fraction of the time (bench_painting measures the choices).
+inline constexpr PngSettings kChartPngSettings{1};
 
 /// The image as a PNG file, not interlaced: 8-bit indices into a palette when it has 256
-/// colours or fewer, 8-bit RGB otherwise. Error 7 when memory runs out.
+/// colours or fewer, 8-bit RGB otherwise. Error 7 when memory runs out or the image is
+/// larger than a Bitmap can be.
 std::vector<uint8_t> encodePng(const platform::Bitmap& image);
 /// The same for opaque pixels as 0xXXRRGGBB words (cairo's RGB24 and ARGB32), rows `stride`
 /// bytes apart.

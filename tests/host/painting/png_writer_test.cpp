@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <png.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
+#include <vector>
 
 #include "tests/support/error_of.h"
 #include "tests/support/bmp_reader.h"
@@ -25,6 +28,23 @@ Bitmap pattern(int32_t width, int32_t height) {
       image.setPixel(x, y, {static_cast<uint8_t>(x * 7 + y), static_cast<uint8_t>(y * 13), static_cast<uint8_t>(x ^ y)});
   return image;
 }
+
+// The image as libpng reads it back, as RGB words; empty when libpng refuses the file, as it
+// does a chunk whose CRC is wrong.
+std::optional<std::vector<uint32_t>> decodedByLibpng(const std::vector<uint8_t>& bytes) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return std::nullopt;
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return std::nullopt;
+  std::vector<uint32_t> pixels;
+  for (std::size_t i = 0; i + 2 < rgb.size(); i += 3)
+    pixels.push_back(uint32_t{rgb[i]} << 16 | uint32_t{rgb[i + 1]} << 8 | rgb[i + 2]);
+  return pixels;
+}
+
+uint32_t word(Rgb pixel) { return uint32_t{pixel.red} << 16 | uint32_t{pixel.green} << 8 | pixel.blue; }
 
 class PngRoundTrip : public ::testing::TestWithParam<std::pair<int32_t, int32_t>> {};
 
@@ -74,11 +94,30 @@ TEST(PngWriter, PaletteUpTo256ColoursAndRgbBeyondComeBackPixelForPixel) {
     EXPECT_EQ(bytes[25], c.colourType);
     const auto decoded = testing::decodeImage(bytes);
     ASSERT_TRUE(decoded);
-    int mismatches = 0;
+    // libpng checks what stb_image passes over: every chunk's CRC and the stream's Adler-32.
+    const auto strict = decodedByLibpng(bytes);
+    ASSERT_TRUE(strict);
+    ASSERT_EQ(strict->size(), static_cast<std::size_t>(c.width) * static_cast<std::size_t>(c.height));
+    int mismatches = 0, strictMismatches = 0;
     for (int32_t y = 0; y < c.height; ++y)
-      for (int32_t x = 0; x < c.width; ++x) mismatches += decoded->at(x, y) != image.pixel(x, y);
+      for (int32_t x = 0; x < c.width; ++x) {
+        mismatches += decoded->at(x, y) != image.pixel(x, y);
+        strictMismatches += (*strict)[static_cast<std::size_t>(y) * static_cast<std::size_t>(c.width) +
+                                      static_cast<std::size_t>(x)] != word(image.pixel(x, y));
+      }
     EXPECT_EQ(mismatches, 0);
+    EXPECT_EQ(strictMismatches, 0);
   }
+}
+
+TEST(PngWriter, ACorruptedChunkIsRefusedByLibpng) {
+  // The check above can fail: a file whose palette lost a bit no longer reads.
+  Bitmap image(4, 4, {10, 20, 30});
+  image.setPixel(1, 1, {200, 0, 0});
+  auto bytes = encodePng(image);
+  ASSERT_TRUE(decodedByLibpng(bytes));
+  bytes[8 + 25 + 8] ^= 1;  // the first byte of the PLTE chunk's data
+  EXPECT_FALSE(decodedByLibpng(bytes));
 }
 
 TEST(PngWriter, FailuresAreTheRuntimesFileErrorsAndLeaveNoFile) {
