@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 #include "platform/runtime/runtime_error.h"
 
@@ -33,11 +34,34 @@ Bitmap Bitmap::blank(int32_t width, int32_t height, Rgb fill) {
   return image;
 }
 
-Bitmap::Bitmap(const Bitmap& other)
-    : width_(other.width_), height_(other.height_), painted_(other.painted_), blankColor_(other.blankColor_) {
+Bitmap::Bitmap(const Bitmap& other) : width_(other.width_), height_(other.height_) {
+  // The copy holds the drawing as its pixels; a copy of a blank image stays blank.
+  other.settle();
+  painted_ = other.painted_;
+  blankColor_ = other.blankColor_;
   // A blank copy needs the room to be painted in later, as the original has it.
   pixels_.reserve(count());
   pixels_ = other.pixels_;
+}
+
+Bitmap::Bitmap(Bitmap&& other) noexcept
+    : width_(other.width_),
+      height_(other.height_),
+      pixels_(std::move(other.pixels_)),
+      painted_(other.painted_),
+      blankColor_(other.blankColor_),
+      pending_(std::exchange(other.pending_, nullptr)) {}
+
+Bitmap& Bitmap::operator=(Bitmap&& other) noexcept {
+  if (this != &other) {
+    width_ = other.width_;
+    height_ = other.height_;
+    pixels_ = std::move(other.pixels_);
+    painted_ = other.painted_;
+    blankColor_ = other.blankColor_;
+    pending_ = std::exchange(other.pending_, nullptr);
+  }
+  return *this;
 }
 
 Bitmap& Bitmap::operator=(const Bitmap& other) {
@@ -49,6 +73,7 @@ Bitmap& Bitmap::operator=(const Bitmap& other) {
 }
 
 void Bitmap::clear(Rgb color) noexcept {
+  settle();
   // Pixels written already are filled at once: their memory is in use anyway, and painting
   // them later would write them twice.
   if (painted_ && !pixels_.empty()) return fillRows(color);
@@ -62,6 +87,13 @@ void Bitmap::paintBlank() const noexcept {
   pixels_.resize(count());
   fillRows(blankColor_);
   painted_ = true;
+}
+
+void Bitmap::drawPending() const noexcept {
+  // Forgotten first: the drawing reads the image through its pixels, never through this.
+  PendingDrawing* const drawing = std::exchange(pending_, nullptr);
+  if (!painted_) paintBlank();
+  drawing->drawInto(pixels_.data(), width_, height_);
 }
 
 void Bitmap::fill(Rgb color) {
@@ -82,6 +114,7 @@ void Bitmap::copyFrom(const Bitmap& other) {
   const int32_t w = std::min(width_, other.width_);
   const int32_t h = std::min(height_, other.height_);
   if (w == 0 || h == 0) return;
+  other.settle();
   if (!other.painted_) {
     // The overlap takes the other image's one colour; nothing to write when it is this
     // image's blank colour too.

@@ -12,8 +12,10 @@ namespace tessil::platform {
 
 /// A borderless drawing surface whose scale is twips with the origin at the top left and y
 /// growing downward. Its persistent image holds the interior at 15 twips per pixel, each
-/// side rounded to whole pixels. While persistent drawing is on, `line` draws into it.
-class PictureBox : public Element {
+/// side rounded to whole pixels. While persistent drawing is on, `line` draws into it: the
+/// segment is kept at once and its pixels are written when the image's pixels are first
+/// needed, so a surface shown only through its display list never walks its segments.
+class PictureBox : public Element, private PendingDrawing {
  public:
   explicit PictureBox(std::string name);
 
@@ -47,7 +49,8 @@ class PictureBox : public Element {
   /// Repaints at once: the observer is told which region changed since the last refresh.
   void refresh();
 
-  /// The persistent image.
+  /// The persistent image. Its pixels hold every segment drawn so far whenever they are
+  /// read, copied or saved, however long the reference has been held.
   const Bitmap& image() const noexcept { return image_; }
   /// The persistent image as drawing: the background and the segments that reached the
   /// image since the last clear, cut to what a resize kept of it.
@@ -63,6 +66,8 @@ class PictureBox : public Element {
   void keepDrawingWithin(int32_t width, int32_t height);
   // Widens the changed region to hold the box from (left, top) to (right, bottom).
   void markChanged(int32_t left, int32_t top, int32_t right, int32_t bottom);
+  // Walks the segments kept since the last walk into the image's pixels, in drawing order.
+  void drawInto(Rgb* pixels, int32_t width, int32_t height) noexcept override;
 
   OleColor backColor_ = kSystemWindow;
   OleColor foreColor_ = kSystemWindowText;
@@ -72,6 +77,9 @@ class PictureBox : public Element {
   bool autoRedraw_ = true;
   Bitmap image_;
   DisplayList drawn_;
+  // How many of the display list's segments have their pixels in the image; those after
+  // them are pending on it.
+  std::size_t walked_ = 0;
   // Pixels changed since the last refresh, as the region that holds them; empty when none.
   // Held as the observer is handed it, so a refresh passes it on as it stands.
   PixelRegion changed_;
