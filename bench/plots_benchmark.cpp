@@ -163,6 +163,21 @@ void BM_DrawLinear(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawLinear)->Unit(benchmark::kMicrosecond);
 
+// The same with the surface's pixels read after each drawing, as saveGraph reads them.
+void BM_DrawLinearPixels(benchmark::State& state) {
+  RefreshCounter counter;
+  control::Curvetta control(servicesFor(counter));
+  control.resize(6495, 4710);
+  const auto tabla = pointTable(tableXs(), tableYs());
+  const int64_t allocations = allocationCount();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(control.drawLinear(tabla, 0));
+    benchmark::DoNotOptimize(control.grafico().image().pixels().data());
+  }
+  reportPoints(state, kTablePoints, allocations);
+}
+BENCHMARK(BM_DrawLinearPixels)->Unit(benchmark::kMicrosecond);
+
 void BM_DrawLinearFloor(benchmark::State& state) {
   RefreshCounter counter;
   const auto xs = tableXs();

@@ -1,5 +1,5 @@
-// Clearing, line drawing with clipping and its deferred pixel walk, and repaint notices of
-// the picture box.
+// Clearing, line drawing with clipping (its pixels left pending), and repaint notices of the
+// picture box.
 #include "platform/elements/picture_box.h"
 
 #include <algorithm>
@@ -33,53 +33,6 @@ bool clipSegment(double& x0, double& y0, double& x1, double& y1, double w, doubl
   return clipSegmentToBox(x0, y0, x1, y1, justBelow(w), justBelow(h));
 }
 
-// The pixels a segment's walk starts and ends on.
-struct PixelEnds {
-  int32_t x, y, xEnd, yEnd;
-};
-
-// The end pixels of the segment from (x1, y1) to (x2, y2) in twips, clipped to an image of
-// width x height pixels; false when none of it lies on the image.
-inline bool pixelEnds(float x1, float y1, float x2, float y2, int32_t width, int32_t height, PixelEnds& ends) {
-  double px0 = x1 / kTwipsPerPixel, py0 = y1 / kTwipsPerPixel;
-  double px1 = x2 / kTwipsPerPixel, py1 = y2 / kTwipsPerPixel;
-  if (!inside(px0, py0, px1, py1, width, height)) [[unlikely]] {
-    // Clipped in a copy, so the ends of the usual segment, which lies inside, stay in registers.
-    double clipped[4] = {px0, py0, px1, py1};
-    if (!clipSegment(clipped[0], clipped[1], clipped[2], clipped[3], width, height)) return false;
-    px0 = clipped[0], py0 = clipped[1], px1 = clipped[2], py1 = clipped[3];
-  }
-  ends = {static_cast<int32_t>(px0), static_cast<int32_t>(py0), static_cast<int32_t>(px1), static_cast<int32_t>(py1)};
-  return true;
-}
-
-// Bresenham's walk between two pixels of an image `width` pixels wide, both ends set.
-inline void walk(Rgb* pixels, int32_t width, const PixelEnds& ends, Rgb color) {
-  const int32_t x = ends.x, y = ends.y, xEnd = ends.xEnd, yEnd = ends.yEnd;
-  const int32_t dx = std::abs(xEnd - x), dy = -std::abs(yEnd - y);
-  const int32_t stepX = x < xEnd ? 1 : -1, stepY = y < yEnd ? 1 : -1;
-  // The walk moves a pointer: a step in x is one pixel, a step in y one row, and the walk
-  // ends on the far end's pixel. The ends lie inside the image, so it is at most w + h
-  // steps long.
-  Rgb* pixel = pixels + static_cast<std::ptrdiff_t>(y) * width + x;
-  const Rgb* const last = pixels + static_cast<std::ptrdiff_t>(yEnd) * width + xEnd;
-  const std::ptrdiff_t rowStep = stepY * static_cast<std::ptrdiff_t>(width);
-  int32_t error = dx + dy;
-  for (;;) {
-    *pixel = color;
-    if (pixel == last) break;
-    const int32_t doubled = 2 * error;
-    if (doubled >= dy) {
-      error += dy;
-      pixel += stepX;
-    }
-    if (doubled <= dx) {
-      error += dx;
-      pixel += rowStep;
-    }
-  }
-}
-
 }  // namespace
 
 int32_t twipsToPixels(double twips) {
@@ -100,9 +53,9 @@ void PictureBox::setBackColor(OleColor color) {
 }
 
 void PictureBox::cls() {
-  // Segments not walked yet would be painted over: they are dropped unwalked.
+  // Walks still pending would be painted over: they are dropped unwritten.
   image_.defer(nullptr);
-  walked_ = 0;
+  walks_.clear();
   image_.clear(resolveColor(backColor_));
   drawn_.background = resolveColor(backColor_);
   drawn_.segments.clear();
@@ -112,10 +65,11 @@ void PictureBox::cls() {
 
 void PictureBox::sizeChanged() {
   Bitmap resized = Bitmap::blank(twipsToPixels(width()), twipsToPixels(height()), resolveColor(backColor_));
-  // Reading the old image walks what is pending on it, before the list is cut to the new size.
+  // Reading the old image writes the walks pending on it; when nothing of it is kept they
+  // are dropped with it.
   resized.copyFrom(image_);
   keepDrawingWithin(std::min(image_.width(), resized.width()), std::min(image_.height(), resized.height()));
-  walked_ = drawn_.segments.size();
+  walks_.clear();
   image_ = std::move(resized);
   changed_ = {0, 0, image_.width(), image_.height()};
 }
@@ -151,36 +105,44 @@ void PictureBox::line(float x1, float y1, float x2, float y2) {
     raiseError(ErrorNumber::Overflow);
   if (observer_) observer_->lineDrawn(*this, x1, y1, x2, y2);
   if (!autoRedraw_ || image_.width() == 0 || image_.height() == 0) return;
+
+  double px0 = x1 / kTwipsPerPixel, py0 = y1 / kTwipsPerPixel;
+  double px1 = x2 / kTwipsPerPixel, py1 = y2 / kTwipsPerPixel;
+  const int32_t width = image_.width();
+  bool lands = true;
+  if (!inside(px0, py0, px1, py1, width, image_.height())) [[unlikely]] {
+    // Clipped in a copy, so the ends of the usual segment, which lies inside, stay in registers.
+    double ends[4] = {px0, py0, px1, py1};
+    lands = clipSegment(ends[0], ends[1], ends[2], ends[3], width, image_.height());
+    px0 = ends[0], py0 = ends[1], px1 = ends[2], py1 = ends[3];
+  }
   try {
     drawn_.segments.push_back({x1, y1, x2, y2, foreRgb_});
   } catch (const std::bad_alloc&) {
     raiseError(ErrorNumber::OutOfMemory);
   }
-  // The pixels are walked when the image is read; the region they change is known now.
-  image_.defer(this);
-  PixelEnds ends;
-  if (!pixelEnds(x1, y1, x2, y2, image_.width(), image_.height(), ends)) return;
-  // Every pixel of the walk lies in the box of its two ends.
-  markChanged(std::min(ends.x, ends.xEnd), std::min(ends.y, ends.yEnd), std::max(ends.x, ends.xEnd),
-              std::max(ends.y, ends.yEnd));
-}
+  if (!lands) return;
 
-void PictureBox::drawInto(Rgb* pixels, int32_t width, int32_t height) noexcept {
-  // The segments kept hold the very floats `line` was given, so each walks from the pixel
-  // ends `line` marked changed.
-  const std::vector<DrawnSegment>& segments = drawn_.segments;
-  for (std::size_t i = walked_; i < segments.size(); ++i) {
-    const DrawnSegment& segment = segments[i];
-    PixelEnds ends;
-    if (pixelEnds(segment.x1, segment.y1, segment.x2, segment.y2, width, height, ends))
-      walk(pixels, width, ends, segment.color);
+  // The clipped end points lie inside the image.
+  const int32_t x = static_cast<int32_t>(px0), y = static_cast<int32_t>(py0);
+  const int32_t xEnd = static_cast<int32_t>(px1), yEnd = static_cast<int32_t>(py1);
+  // The pixels are written when the image's pixels are needed; the walk is known now.
+  try {
+    walks_.add({x, y, xEnd, yEnd, foreRgb_});
+  } catch (const std::bad_alloc&) {
+    // A segment that cannot be walked is not kept either.
+    drawn_.segments.pop_back();
+    raiseError(ErrorNumber::OutOfMemory);
   }
-  walked_ = segments.size();
+  image_.defer(&walks_);
+  // Every pixel of the walk lies in the box of its two ends.
+  markChanged(std::min(x, xEnd), std::min(y, yEnd), std::max(x, xEnd), std::max(y, yEnd));
 }
 
 void PictureBox::expectSegments(std::size_t count) noexcept {
   try {
     drawn_.segments.reserve(drawn_.segments.size() + count);
+    walks_.reserve(count);
   } catch (const std::exception&) {
     // Only a hint: each segment still asks for its own room when it is drawn.
   }

@@ -6,6 +6,7 @@
 #include "platform/elements/display_list.h"
 #include "platform/elements/element.h"
 #include "platform/elements/font.h"
+#include "platform/elements/pending_walks.h"
 #include "platform/elements/surface_observer.h"
 
 namespace tessil::platform {
@@ -14,8 +15,8 @@ namespace tessil::platform {
 /// growing downward. Its persistent image holds the interior at 15 twips per pixel, each
 /// side rounded to whole pixels. While persistent drawing is on, `line` draws into it: the
 /// segment is kept at once and its pixels are written when the image's pixels are first
-/// needed, so a surface shown only through its display list never walks its segments.
-class PictureBox : public Element, private PendingDrawing {
+/// needed, so a surface shown only through its display list never writes them.
+class PictureBox : public Element {
  public:
   explicit PictureBox(std::string name);
 
@@ -66,8 +67,6 @@ class PictureBox : public Element, private PendingDrawing {
   void keepDrawingWithin(int32_t width, int32_t height);
   // Widens the changed region to hold the box from (left, top) to (right, bottom).
   void markChanged(int32_t left, int32_t top, int32_t right, int32_t bottom);
-  // Walks the segments kept since the last walk into the image's pixels, in drawing order.
-  void drawInto(Rgb* pixels, int32_t width, int32_t height) noexcept override;
 
   OleColor backColor_ = kSystemWindow;
   OleColor foreColor_ = kSystemWindowText;
@@ -76,10 +75,9 @@ class PictureBox : public Element, private PendingDrawing {
   Font font_;
   bool autoRedraw_ = true;
   Bitmap image_;
+  // The walks of segments drawn since the image's pixels were last needed, pending on it.
+  PendingWalks walks_;
   DisplayList drawn_;
-  // How many of the display list's segments have their pixels in the image; those after
-  // them are pending on it.
-  std::size_t walked_ = 0;
   // Pixels changed since the last refresh, as the region that holds them; empty when none.
   // Held as the observer is handed it, so a refresh passes it on as it stands.
   PixelRegion changed_;
