@@ -83,17 +83,17 @@ void PendingWalks::clear() noexcept {
 }
 
 void PendingWalks::drawInto(Rgb* pixels, int32_t width, int32_t) noexcept {
-  PixelWalk walk{0, 0, 0, 0, {0, 0, 0}};
-  std::size_t nextStart = 0;
-  for (std::size_t i = 0; i < count_; ++i) {
-    if (nextStart < starts_.size() && starts_[nextStart].step == i) {
-      const Start& start = starts_[nextStart++];
-      walk = {start.x, start.y, start.xEnd, start.yEnd, start.color};
-    } else {
+  // The steps begin with a start, and each start is followed by the steps chained on it.
+  for (std::size_t s = 0; s < starts_.size(); ++s) {
+    const Start& start = starts_[s];
+    PixelWalk walk{start.x, start.y, start.xEnd, start.yEnd, start.color};
+    walkPixels(pixels, width, walk);
+    const std::size_t end = s + 1 < starts_.size() ? starts_[s + 1].step : count_;
+    for (std::size_t i = start.step + 1; i < end; ++i) {
       walk.x = walk.xEnd, walk.y = walk.yEnd;
       walk.xEnd += stepX(steps_[i]), walk.yEnd += stepY(steps_[i]);
+      walkPixels(pixels, width, walk);
     }
-    walkPixels(pixels, width, walk);
   }
   clear();
 }

@@ -52,15 +52,13 @@ class PendingWalks final : public PendingDrawing {
   void drawInto(Rgb* pixels, int32_t width, int32_t height) noexcept override;
 
  private:
-  // The far end of a chained walk, as its distance from the near one: dx in the low byte,
-  // dy in the high one, each as a signed byte. Not a pair of bytes: a store through a byte
-  // may alias any member, which costs every walk reloads.
-  using Step = uint16_t;
-  static Step step(int32_t dx, int32_t dy) noexcept {
-    return static_cast<Step>(static_cast<uint8_t>(dx) | static_cast<uint8_t>(dy) << 8);
-  }
-  static int32_t stepX(Step step) noexcept { return static_cast<int8_t>(step & 0xFF); }
-  static int32_t stepY(Step step) noexcept { return static_cast<int8_t>(step >> 8); }
+  // The far end of a chained walk, as its distance from the near one: dx in the low four
+  // bits, dy in the high four, each signed. An enumeration rather than a byte: a store
+  // through a byte may alias any member, which would cost every walk reloads.
+  enum class Step : uint8_t {};
+  static Step step(int32_t dx, int32_t dy) noexcept { return static_cast<Step>((dx & 0xF) | (dy & 0xF) << 4); }
+  static int32_t stepX(Step step) noexcept { return static_cast<int8_t>(static_cast<uint8_t>(step) << 4) >> 4; }
+  static int32_t stepY(Step step) noexcept { return static_cast<int8_t>(step) >> 4; }
   // A walk that does not chain on from the one before: it is given whole, and the step
   // kept in its place is not used.
   struct Start {
@@ -70,7 +68,7 @@ class PendingWalks final : public PendingDrawing {
   };
   static_assert(Bitmap::kMaxSide <= 1 << 16, "a walk's ends are kept in 16 bits");
 
-  static bool fitsStep(int32_t distance) noexcept { return static_cast<uint32_t>(distance + 128) < 256; }
+  static bool fitsStep(int32_t distance) noexcept { return static_cast<uint32_t>(distance + 8) < 16; }
   // A pixel and a colour as one value, so a walk is found to chain on in one comparison.
   static uint64_t place(int32_t x, int32_t y, Rgb color) noexcept {
     return uint64_t{static_cast<uint16_t>(x)} | uint64_t{static_cast<uint16_t>(y)} << 16 | uint64_t{color.red} << 32 |
