@@ -9,7 +9,9 @@ namespace tessil::platform {
 
 namespace {
 
-// Sets the pixels of the walk in an image `width` pixels wide.
+// Sets the pixels of the walk in an image `width` pixels wide; with `nearSet`, the walk's
+// near end is set already (a chained walk starts on the pixel the one before ended on).
+template <bool nearSet>
 inline void walkPixels(Rgb* pixels, int32_t width, const PixelWalk& walk) {
   const int32_t x = walk.x, y = walk.y, xEnd = walk.xEnd, yEnd = walk.yEnd;
   const int32_t dx = std::abs(xEnd - x), dy = -std::abs(yEnd - y);
@@ -22,7 +24,7 @@ inline void walkPixels(Rgb* pixels, int32_t width, const PixelWalk& walk) {
   if (dx <= 1 && dy >= -1) {
     // Its ends are the whole walk. The usual walk of a dense curve is taken so without a
     // branch on its length, which differs from walk to walk.
-    *pixel = color;
+    if (!nearSet) *pixel = color;
     *last = color;
     return;
   }
@@ -87,12 +89,12 @@ void PendingWalks::drawInto(Rgb* pixels, int32_t width, int32_t) noexcept {
   for (std::size_t s = 0; s < starts_.size(); ++s) {
     const Start& start = starts_[s];
     PixelWalk walk{start.x, start.y, start.xEnd, start.yEnd, start.color};
-    walkPixels(pixels, width, walk);
+    walkPixels<false>(pixels, width, walk);
     const std::size_t end = s + 1 < starts_.size() ? starts_[s + 1].step : count_;
     for (std::size_t i = start.step + 1; i < end; ++i) {
       walk.x = walk.xEnd, walk.y = walk.yEnd;
       walk.xEnd += stepX(steps_[i]), walk.yEnd += stepY(steps_[i]);
-      walkPixels(pixels, width, walk);
+      walkPixels<true>(pixels, width, walk);
     }
   }
   clear();

@@ -22,7 +22,7 @@ struct PixelWalk {
 
 /// Walks taken on in drawing order and written into an image when it is read. A walk that
 /// starts where the one before ended, in its colour (a polyline's next), is kept as the
-/// step to its far end, two bytes; one that only sets again the pixel the one before ended
+/// step to its far end, one byte; one that only sets again the pixel the one before ended
 /// on is not kept at all, as it would change nothing. So a dense curve waits in far less
 /// memory than the image it lands on.
 class PendingWalks final : public PendingDrawing {
