@@ -151,20 +151,9 @@ void reportPoints(benchmark::State& state, int64_t points, int64_t allocationsBe
                                       static_cast<double>(state.iterations());
 }
 
-void BM_DrawLinear(benchmark::State& state) {
-  RefreshCounter counter;
-  control::Curvetta control(servicesFor(counter));
-  control.resize(6495, 4710);
-  const auto tabla = pointTable(tableXs(), tableYs());
-  const int64_t allocations = allocationCount();
-  for (auto _ : state) benchmark::DoNotOptimize(control.drawLinear(tabla, 0));
-  reportPoints(state, kTablePoints, allocations);
-  if (counter.refreshes != state.iterations() * (kTablePoints - 1)) state.SkipWithError("a refresh went missing");
-}
-BENCHMARK(BM_DrawLinear)->Unit(benchmark::kMicrosecond);
-
-// The same with the surface's pixels read after each drawing, as saveGraph reads them.
-void BM_DrawLinearPixels(benchmark::State& state) {
+// drawLinear of the table again and again; with `readPixels`, the surface's pixels are read
+// after each drawing, as saveGraph reads them.
+void drawLinearOver(benchmark::State& state, bool readPixels) {
   RefreshCounter counter;
   control::Curvetta control(servicesFor(counter));
   control.resize(6495, 4710);
@@ -172,10 +161,16 @@ void BM_DrawLinearPixels(benchmark::State& state) {
   const int64_t allocations = allocationCount();
   for (auto _ : state) {
     benchmark::DoNotOptimize(control.drawLinear(tabla, 0));
-    benchmark::DoNotOptimize(control.grafico().image().pixels().data());
+    if (readPixels) benchmark::DoNotOptimize(control.grafico().image().pixels().data());
   }
   reportPoints(state, kTablePoints, allocations);
+  if (counter.refreshes != state.iterations() * (kTablePoints - 1)) state.SkipWithError("a refresh went missing");
 }
+
+void BM_DrawLinear(benchmark::State& state) { drawLinearOver(state, false); }
+BENCHMARK(BM_DrawLinear)->Unit(benchmark::kMicrosecond);
+
+void BM_DrawLinearPixels(benchmark::State& state) { drawLinearOver(state, true); }
 BENCHMARK(BM_DrawLinearPixels)->Unit(benchmark::kMicrosecond);
 
 void BM_DrawLinearFloor(benchmark::State& state) {

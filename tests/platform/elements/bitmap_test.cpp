@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "platform/runtime/runtime_error.h"
 #include "tests/support/error_of.h"
@@ -84,6 +85,44 @@ TEST(Bitmap, CopyingTheOverlapMixesBlankAndPaintedImagesAlike) {
     c.target.copyFrom(c.source);
     expectPixels(c.target, c.expected, c.what);
   }
+}
+
+// A dot at (1, 1), counting how often it is written.
+class PendingDot final : public PendingDrawing {
+ public:
+  int writes = 0;
+  void drawInto(Rgb* pixels, int32_t width, int32_t) noexcept override {
+    ++writes;
+    pixels[width + 1] = kBlue;
+  }
+};
+
+TEST(Bitmap, PendingDrawingIsWrittenOnceBeforeThePixelsAreRead) {
+  const auto dotted = [](Rgb under) {
+    return [under](int32_t x, int32_t y) { return x == 1 && y == 1 ? kBlue : under; };
+  };
+  PendingDot dot;
+  Bitmap image = Bitmap::blank(5, 3, kRed);
+  image.defer(&dot);
+  EXPECT_EQ(image.width(), 5);
+  EXPECT_EQ(dot.writes, 0);  // the size is no reason to write it
+  const Bitmap copy(image);  // copied with the drawing in it, written once for both
+  EXPECT_EQ(dot.writes, 1);
+  expectPixels(copy, dotted(kRed), "a copy");
+  expectPixels(image, dotted(kRed), "the original");
+  EXPECT_EQ(dot.writes, 1);
+
+  // Moved along with the image; withdrawn, it is never written.
+  image.clear(kWhite);
+  image.defer(&dot);
+  Bitmap moved(std::move(image));
+  expectPixels(moved, dotted(kWhite), "moved before it was written");
+  EXPECT_EQ(dot.writes, 2);
+  moved.clear(kRed);
+  moved.defer(&dot);
+  moved.defer(nullptr);
+  expectPixels(moved, [](int32_t, int32_t) { return kRed; }, "withdrawn");
+  EXPECT_EQ(dot.writes, 2);
 }
 
 TEST(Bitmap, BlankImagesTakeTheirMemoryAtOnce) {
