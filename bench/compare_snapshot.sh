@@ -2,10 +2,14 @@
 # The whole control's picture, whole processes side by side on one 32767-point table at the
 # control's default size (433 x 314): curvetta table --snapshot as PNG, SVG and PDF, gnuplot
 # (png terminal) and matplotlib (Agg, savefig), each a whole chart with ticks and a title.
-# Runs are interleaved one by one, so a change in the machine's load falls on all alike;
-# prints min, median and max with the ratios and the targets: the PNG snapshot at least 3x
-# faster than gnuplot and 30x faster than matplotlib. Expects a built tree (scripts/bench);
-# CURVETTA=PATH times another build, ROUNDS=N sets the number of rounds (default 30).
+# Runs are interleaved, so a change in the machine's load falls on all alike. Each round
+# runs every tool twice in a row and times both: the first run follows another tool's
+# process, whose work has left the processor's caches cold for this one (after matplotlib or
+# gnuplot a snapshot takes 1 to 2 ms longer), the second follows a run of itself, as when one
+# tool charts file after file. Prints min, median and max of both with the ratios and the
+# targets: the PNG snapshot at least 3x faster than gnuplot and 30x faster than matplotlib.
+# Expects a built tree (scripts/bench); CURVETTA=PATH times another build, ROUNDS=N sets the
+# number of rounds (default 30).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 curvetta=${CURVETTA:-build/bin/curvetta}
@@ -44,28 +48,32 @@ except ImportError:
 # matplotlib takes a second a run: a third as many runs of it.
 every = {name: (3 if name == "matplotlib" else 1) for name in tools}
 
-times = {name: [] for name in tools}
+orders = ("after another tool", "after itself")
+times = {order: {name: [] for name in tools} for order in orders}
 for name, command in tools.items():  # once first: outputs checked, the library registered
     subprocess.run(command, check=True, stdout=subprocess.DEVNULL)
 for round in range(rounds):
     for name, command in tools.items():
         if round % every[name]:
             continue
-        start = time.perf_counter()
-        subprocess.run(command, check=True, stdout=subprocess.DEVNULL)
-        times[name].append((time.perf_counter() - start) * 1000)
+        for order in orders:
+            start = time.perf_counter()
+            subprocess.run(command, check=True, stdout=subprocess.DEVNULL)
+            times[order][name].append((time.perf_counter() - start) * 1000)
 
-print("%-11s %8s %8s %8s %6s" % ("tool", "min ms", "median", "max ms", "runs"))
-median = {}
-for name, values in times.items():
-    median[name] = statistics.median(values)
-    print("%-11s %8.2f %8.2f %8.2f %6d" % (name, min(values), median[name], max(values), len(values)))
-print()
-for other, target in (("gnuplot", 3), ("matplotlib", 30)):
-    if other in median:
-        ratio = median[other] / median["png"]
-        print("%-40s %8.2f  target >= %s  %s" % (other + " time / curvetta snapshot time", ratio, target,
-                                                 "met" if ratio >= target else "MISSED"))
-for name in ("svg", "pdf"):
-    print("%-40s %8.2f  (whole process, ms)" % ("curvetta --snapshot ." + name, median[name]))
+for order in orders:
+    print("run %s:" % order)
+    print("  %-11s %8s %8s %8s %6s" % ("tool", "min ms", "median", "max ms", "runs"))
+    median = {}
+    for name, values in times[order].items():
+        median[name] = statistics.median(values)
+        print("  %-11s %8.2f %8.2f %8.2f %6d" % (name, min(values), median[name], max(values), len(values)))
+    for other, target in (("gnuplot", 3), ("matplotlib", 30)):
+        if other in median:
+            ratio = median[other] / median["png"]
+            print("  %-40s %8.2f  target >= %s  %s" % (other + " time / curvetta snapshot time", ratio, target,
+                                                       "met" if ratio >= target else "MISSED"))
+    for name in ("svg", "pdf"):
+        print("  %-40s %8.2f  (whole process, ms)" % ("curvetta --snapshot ." + name, median[name]))
+    print()
 PYTHON

@@ -70,9 +70,9 @@ commands=("$curvetta table $work/points.csv -o $work/curvetta.bmp" "$floor $work
 runs=("$pairs" "$pairs")
 if [[ -n "${BASELINE_DIR:-}" ]]; then
   [[ -x "$BASELINE_DIR/bin/curvetta" ]] || { echo "compare_tools: no $BASELINE_DIR/bin/curvetta" >&2; exit 1; }
-  # With a registry of its own, so each build creates the control from its own library.
+  # With a registry of its own (registry_for below).
   names+=(baseline)
-  commands+=("env TESSIL_REGISTRY=$work/baseline-registry.json $BASELINE_DIR/bin/curvetta table $work/points.csv -o $work/baseline.bmp")
+  commands+=("$BASELINE_DIR/bin/curvetta table $work/points.csv -o $work/baseline.bmp")
   runs+=("$pairs")
 fi
 if command -v gnuplot >/dev/null; then
@@ -82,9 +82,14 @@ if [[ -x "$python" ]] && "$python" -c "import matplotlib" 2>/dev/null; then
   names+=(matplotlib) commands+=("$python $work/plot.py") runs+=(10)
 fi
 
+# The registry a tool runs with: the baseline's own, so each build creates the control from its
+# own library. Given in the command's environment, not through env(1): a wrapper process
+# would add its start-up (about 0.6 ms) to one side of the pairs only.
+registry_for() { if [[ $1 == baseline ]]; then echo "$work/baseline-registry.json"; else echo "$work/registry.json"; fi; }
+
 # Each tool once first: its outputs are checked, and curvetta's library registered.
 for i in "${!names[@]}"; do
-  ${commands[$i]} >/dev/null 2>"$work/${names[$i]}.err" ||
+  TESSIL_REGISTRY=$(registry_for "${names[$i]}") ${commands[$i]} >/dev/null 2>"$work/${names[$i]}.err" ||
     { echo "compare_tools: ${names[$i]} failed: $(cat "$work/${names[$i]}.err")" >&2; exit 1; }
 done
 "$python" - "$work" "${names[@]}" <<'PYTHON'
@@ -121,10 +126,10 @@ if "baseline" in names:
     print("the baseline build writes the same file, byte for byte")
 PYTHON
 
-# One run of a command, in microseconds of wall time.
+# One run of a command with the registry given, in microseconds of wall time.
 time_once() {
   local start=$EPOCHREALTIME
-  $1 >/dev/null
+  TESSIL_REGISTRY=$2 $1 >/dev/null
   local stop=$EPOCHREALTIME
   echo $((10#${stop/[.,]/} - 10#${start/[.,]/}))
 }
@@ -134,13 +139,14 @@ for i in "${!names[@]}"; do : >"$work/${names[$i]}.times"; done
 for i in "${!names[@]}"; do
   [[ $i -eq 0 ]] && continue
   : >"$work/${names[$i]}.ratios"
+  theirs_registry=$(registry_for "${names[$i]}")
   for ((r = 0; r < runs[i]; r++)); do
     if ((r % 2)); then
-      theirs=$(time_once "${commands[$i]}")
-      ours=$(time_once "${commands[0]}")
+      theirs=$(time_once "${commands[$i]}" "$theirs_registry")
+      ours=$(time_once "${commands[0]}" "$TESSIL_REGISTRY")
     else
-      ours=$(time_once "${commands[0]}")
-      theirs=$(time_once "${commands[$i]}")
+      ours=$(time_once "${commands[0]}" "$TESSIL_REGISTRY")
+      theirs=$(time_once "${commands[$i]}" "$theirs_registry")
     fi
     echo "$theirs" >>"$work/${names[$i]}.times"
     [[ $i -eq 1 ]] && echo "$ours" >>"$work/curvetta.times"
@@ -154,7 +160,7 @@ for name in "${names[@]}"; do : >"$work/$name.peaks"; done
 for ((r = 0; r < memory_pairs; r++)); do
   for i in "${!names[@]}"; do
     [[ $i -ge 2 && $r -ge 5 ]] && continue
-    /usr/bin/time -f %M ${commands[$i]} 2>&1 >/dev/null | tail -n 1 >>"$work/${names[$i]}.peaks"
+    TESSIL_REGISTRY=$(registry_for "${names[$i]}") /usr/bin/time -f %M ${commands[$i]} 2>&1 >/dev/null | tail -n 1 >>"$work/${names[$i]}.peaks"
   done
 done
 

@@ -88,20 +88,8 @@ struct ChartFonts::Face {
     GlyphImage rendered;
     if (currentSize != key.size && FT_Set_Char_Size(face, 0, key.size, 72, 72) == 0) currentSize = key.size;
     if (currentSize == key.size && FT_Load_Glyph(face, index, FT_LOAD_TARGET_LIGHT | FT_LOAD_NO_BITMAP) == 0 &&
-        FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) == 0) {
-      const FT_GlyphSlot slot = face->glyph;
-      const FT_Bitmap& bitmap = slot->bitmap;
-      rendered.left = slot->bitmap_left;
-      rendered.top = slot->bitmap_top;
-      rendered.width = static_cast<int32_t>(bitmap.width);
-      rendered.rows = static_cast<int32_t>(bitmap.rows);
-      rendered.coverage.resize(static_cast<std::size_t>(rendered.width) * static_cast<std::size_t>(rendered.rows));
-      for (int32_t y = 0; y < rendered.rows; ++y) {
-        const unsigned char* row = bitmap.buffer + static_cast<std::ptrdiff_t>(y) * bitmap.pitch;
-        std::copy(row, row + rendered.width,
-                  rendered.coverage.begin() + static_cast<std::ptrdiff_t>(y) * rendered.width);
-      }
-    }
+        FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) == 0)
+      rendered = renderedGlyph(face->glyph);
     if (imageBytes + rendered.coverage.size() > kGlyphCacheBytes) {
       images.clear();
       imageBytes = 0;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/painting/text/font_resolver.h"
+#include "host/painting/text/glyph_image.h"
 #include "host/painting/text/label_fitting.h"
 #include "platform/elements/font.h"
 
@@ -22,15 +23,6 @@ namespace tessil::host {
 struct PlacedGlyph {
   uint32_t index = 0;
   double x = 0;
-};
-
-/// A glyph's coverage at one pixel size, as the raster picture lays it over its pixels.
-struct GlyphImage {
-  int32_t left = 0;  // from the pen position to the coverage's left edge
-  int32_t top = 0;   // from the baseline up to the coverage's top edge
-  int32_t width = 0;
-  int32_t rows = 0;
-  std::vector<uint8_t> coverage;  // rows from the top, `width` bytes each
 };
 
 /// The painter's fonts. Sizes are in pixels. Metrics come from the faces' own design units,

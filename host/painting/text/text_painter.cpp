@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/painting/text/font_matcher.h"
+#include "host/painting/text/glyph_image.h"
 #include "platform/runtime/runtime_error.h"
 
 namespace tessil::host {
@@ -25,12 +26,8 @@ constexpr FT_UInt kDotsPerInch = 96;
 constexpr std::size_t kGlyphCacheBytes = 16u << 20;
 
 struct Glyph {
-  int32_t left = 0;  // from the pen position to the bitmap's left edge
-  int32_t top = 0;   // from the baseline up to the bitmap's top edge
-  int32_t width = 0;
-  int32_t rows = 0;
+  GlyphImage image;
   FT_Pos advance = 0;  // 26.6
-  std::vector<uint8_t> coverage;
 };
 
 struct GlyphKey {
@@ -127,30 +124,15 @@ struct TextPainter::Engine {
     if (const auto found = glyphs.find(key); found != glyphs.end()) return found->second;
     Glyph rendered;
     if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) == 0 && FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) == 0) {
-      const FT_GlyphSlot slot = face->glyph;
-      const FT_Bitmap& bitmap = slot->bitmap;
-      rendered.left = slot->bitmap_left;
-      rendered.top = slot->bitmap_top;
-      rendered.width = static_cast<int32_t>(bitmap.width);
-      rendered.rows = static_cast<int32_t>(bitmap.rows);
-      rendered.advance = slot->advance.x;
-      rendered.coverage.resize(static_cast<std::size_t>(rendered.width) * static_cast<std::size_t>(rendered.rows));
-      for (int32_t y = 0; y < rendered.rows; ++y) {
-        const unsigned char* row = bitmap.buffer + static_cast<std::ptrdiff_t>(y) * bitmap.pitch;
-        for (int32_t x = 0; x < rendered.width; ++x) {
-          const uint8_t value = bitmap.pixel_mode == FT_PIXEL_MODE_MONO
-                                    ? ((row[x >> 3] >> (7 - (x & 7))) & 1 ? 255 : 0)
-                                    : row[x];
-          rendered.coverage[static_cast<std::size_t>(y * rendered.width + x)] = value;
-        }
-      }
+      rendered.image = renderedGlyph(face->glyph);
+      rendered.advance = face->glyph->advance.x;
     }
     // A glyph the face cannot render takes no room and draws nothing.
-    if (glyphBytes + rendered.coverage.size() > kGlyphCacheBytes) {
+    if (glyphBytes + rendered.image.coverage.size() > kGlyphCacheBytes) {
       glyphs.clear();
       glyphBytes = 0;
     }
-    glyphBytes += rendered.coverage.size();
+    glyphBytes += rendered.image.coverage.size();
     return glyphs.emplace(key, std::move(rendered)).first->second;
   }
 
@@ -209,7 +191,7 @@ void TextPainter::drawText(platform::Bitmap& target, const PixelRect& box, const
   const auto baseline = box.top + static_cast<int32_t>((face->size->metrics.ascender + 32) >> 6);
 
   for (std::size_t i = 0; i < run.indices.size(); ++i) {
-    const Glyph& g = engine_->glyph(face, run.indices[i]);
+    const GlyphImage& g = engine_->glyph(face, run.indices[i]).image;
     const int32_t originX = start + static_cast<int32_t>((run.pens[i] + 32) >> 6) + g.left;
     const int32_t originY = baseline - g.top;
     const PixelRect area = PixelRect{originX, originY, g.width, g.rows}.intersection(visible);
