@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <span>
 #include <vector>
 
@@ -80,26 +82,61 @@ struct Box {
   }
 };
 
+// Eight pixels at a time, in vectors the compiler maps to the machine's: their 0xAARRGGBB
+// words, each channel of them, and their coverages.
+using EightWords = uint32_t __attribute__((vector_size(32)));
+using EightChannels = uint16_t __attribute__((vector_size(16)));
+using EightCoverages = uint8_t __attribute__((vector_size(8)));
+
+// A channel `p` mixed toward `with` by coverage `m` of 255, rounded to the nearest:
+// (p * (255 - m) + with * m + 127) / 255, the division done as (v + 1 + (v >> 8)) >> 8,
+// exact for every v this can reach (at most 65152). A coverage of 0 leaves the channel as
+// it was, so the mix needs no branch. For one channel or eight.
+template <typename Channel>
+Channel mixChannel(Channel p, Channel with, Channel m) {
+  const Channel v = p * (255 - m) + with * m + 127;
+  return (v + 1 + (v >> 8)) >> 8;
+}
+
 // Lays the mask's covered pixels in `box` over the picture in `color`, opaque, and clears
-// them for the next colour.
+// them for the next colour: eight at a time where any of them is covered, the rest one by
+// one.
 void layOver(std::vector<uint8_t>& mask, int32_t maskWidth, int32_t maskHeight, Box box, const ArgbPixels& pixels,
              int32_t pictureLeft, int32_t pictureTop, platform::Rgb color) {
   box.left = std::max(box.left, 0), box.top = std::max(box.top, 0);
   box.right = std::min(box.right, maskWidth - 1), box.bottom = std::min(box.bottom, maskHeight - 1);
-  const uint32_t red = color.red, green = color.green, blue = color.blue;
+  // Blue, green, red and alpha, as the words hold them from the lowest byte up.
+  const std::array<uint16_t, 4> with{color.blue, color.green, color.red, 255};
   for (int32_t y = box.top; y <= box.bottom; ++y) {
     uint8_t* const coverage = mask.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(maskWidth);
     uint8_t* const line = pixels.data + static_cast<std::ptrdiff_t>(y + pictureTop) * pixels.stride;
     auto* const row = reinterpret_cast<uint32_t*>(line) + pictureLeft;
-    for (int32_t x = box.left; x <= box.right; ++x) {
-      const uint32_t m = coverage[x];
+    int32_t x = box.left;
+    for (; x + 8 <= box.right + 1; x += 8) {
+      EightCoverages covered;
+      std::memcpy(&covered, coverage + x, sizeof covered);
+      uint64_t any;
+      std::memcpy(&any, &covered, sizeof any);
+      if (any == 0) continue;
+      const auto m = __builtin_convertvector(covered, EightChannels);
+      EightWords words;
+      std::memcpy(&words, row + x, sizeof words);
+      EightWords mixed{};
+      for (int c = 0; c < 4; ++c) {
+        const auto channel = __builtin_convertvector((words >> (8 * c)) & 0xFF, EightChannels);
+        const auto mixedChannel = mixChannel(channel, EightChannels{} + with[c], m);
+        mixed |= __builtin_convertvector(mixedChannel, EightWords) << (8 * c);
+      }
+      std::memcpy(row + x, &mixed, sizeof mixed);
+      std::memset(coverage + x, 0, sizeof covered);
+    }
+    for (; x <= box.right; ++x) {
+      const uint32_t m = coverage[x], p = row[x];
       if (m == 0) continue;
       coverage[x] = 0;
-      const uint32_t p = row[x], keep = 255 - m;
-      const auto mix = [&](int shift, uint32_t with) {
-        return ((((p >> shift) & 0xFF) * keep + with * m + 127) / 255) << shift;
-      };
-      row[x] = mix(24, 255) | mix(16, red) | mix(8, green) | mix(0, blue);
+      uint32_t mixed = 0;
+      for (int c = 0; c < 4; ++c) mixed |= mixChannel<uint32_t>((p >> (8 * c)) & 0xFF, with[c], m) << (8 * c);
+      row[x] = mixed;
     }
   }
 }

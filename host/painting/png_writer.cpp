@@ -27,7 +27,10 @@ namespace {
 // the row above, which flat colours and thin lines leave mostly zeros.
 struct PaletteRows {
   std::vector<uint8_t> palette;  // RGB triples
-  std::vector<uint8_t> filtered;
+  // Left uninitialised until each row is written: a picture found to have more colours
+  // partway never touches the pages of the rows it did not reach.
+  std::unique_ptr<uint8_t[]> filtered;
+  std::size_t size = 0;
 };
 
 constexpr uint8_t kFilterUp = 2;
@@ -43,10 +46,11 @@ bool indexColours(int32_t width, int32_t height, const RowAt& rowAt, PaletteRows
   std::array<uint8_t, kSlots> slotIndex{};
   const auto w = static_cast<std::size_t>(width);
   rows.palette.reserve(3 * 256);
-  rows.filtered.resize((w + 1) * static_cast<std::size_t>(height));
+  rows.size = (w + 1) * static_cast<std::size_t>(height);
+  rows.filtered = std::make_unique_for_overwrite<uint8_t[]>(rows.size);
   std::vector<uint32_t> scratch(w);
   std::vector<uint8_t> above(w), current(w);
-  uint8_t* out = rows.filtered.data();
+  uint8_t* out = rows.filtered.get();
   uint32_t lastKey = 0;
   uint8_t lastIndex = 0;
   for (int32_t y = 0; y < height; ++y) {
@@ -105,10 +109,10 @@ std::vector<uint8_t> palettePng(int32_t width, int32_t height, const PaletteRows
   if (!compressor) throw std::bad_alloc();
   // Room for the worst case, left uninitialised: only the pages the stream reaches are
   // ever touched.
-  const std::size_t bound = libdeflate_zlib_compress_bound(compressor.get(), rows.filtered.size());
+  const std::size_t bound = libdeflate_zlib_compress_bound(compressor.get(), rows.size);
   const std::unique_ptr<uint8_t[]> stream(new uint8_t[bound]);
   const std::size_t length =
-      libdeflate_zlib_compress(compressor.get(), rows.filtered.data(), rows.filtered.size(), stream.get(), bound);
+      libdeflate_zlib_compress(compressor.get(), rows.filtered.get(), rows.size, stream.get(), bound);
 
   std::vector<uint8_t> file{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   file.reserve(8 + 25 + 12 + rows.palette.size() + 12 + length + 12);
