@@ -9,8 +9,10 @@
 namespace tessil::host {
 
 /// A module of this build that a host loads on demand, so the libraries it brings are loaded
-/// only by the runs that need them. It exports one C function, which answers the module's
-/// entry: a struct that begins with an int, the entry's version.
+/// only by the runs that need them. It exports one C function, `const void* ENTRY()`, which
+/// answers the module's entry: a struct that begins with an int, the entry's version. The
+/// function is declared with that very type in the module, so calling it through a pointer
+/// of that type is a call of the function as it is.
 struct RunTimeModule {
   /// What the module is, for messages ("painting module").
   std::string_view description;

@@ -12,6 +12,6 @@ constexpr tessil::host::PaintingEntry kEntry{tessil::host::kPaintingEntryVersion
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) const tessil::host::PaintingEntry* tessil_painting_entry() {
+extern "C" __attribute__((visibility("default"))) const void* tessil_painting_entry() {
   return &kEntry;
 }

@@ -12,6 +12,6 @@ constexpr tessil::host::WindowEntry kEntry{tessil::host::kWindowEntryVersion, op
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) const tessil::host::WindowEntry* tessil_window_entry() {
+extern "C" __attribute__((visibility("default"))) const void* tessil_window_entry() {
   return &kEntry;
 }

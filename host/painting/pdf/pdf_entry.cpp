@@ -8,4 +8,4 @@ constexpr tessil::host::PdfEntry kEntry{tessil::host::kPdfEntryVersion, tessil::
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) const tessil::host::PdfEntry* tessil_pdf_entry() { return &kEntry; }
+extern "C" __attribute__((visibility("default"))) const void* tessil_pdf_entry() { return &kEntry; }

@@ -17,4 +17,4 @@ constexpr StaleEntry kEntry{TESSIL_STALE_VERSION - 1, removed};
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) const StaleEntry* TESSIL_STALE_ENTRY() { return &kEntry; }
+extern "C" __attribute__((visibility("default"))) const void* TESSIL_STALE_ENTRY() { return &kEntry; }
