@@ -40,6 +40,18 @@ auto guarded(Paint&& paint) {
 
 ControlPainter::ControlPainter(std::optional<std::filesystem::path> fontCache) : fonts_(std::move(fontCache)) {}
 
+uint32_t* ControlPainter::pictureRoom(PictureSize size) {
+  const std::size_t pixels = static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height);
+  if (pixels > roomPixels_) {
+    room_.reset();
+    roomPixels_ = 0;
+    // Not cleared: every pixel is painted, the control's own background covers the picture.
+    room_ = std::make_unique_for_overwrite<uint32_t[]>(pixels);
+    roomPixels_ = pixels;
+  }
+  return room_.get();
+}
+
 PictureSize ControlPainter::pictureSize(const control::Curvetta& control, int scale) {
   if (scale < kMinPictureScale || scale > kMaxPictureScale) platform::raiseError(ErrorNumber::InvalidPropertyValue);
   const int64_t width = int64_t{platform::twipsToPixels(control.userControl().width())} * scale;
@@ -61,12 +73,14 @@ std::vector<uint8_t> ControlPainter::encode(const control::Curvetta& control, Pi
     }
     if (format == PictureFormat::Pdf)
       return pdfModule().document(scene, size, scale, platform::toUtf8(control.titulo().caption()));
-    // Every pixel is painted: the control's own background covers the whole picture.
-    const auto picture = std::make_unique_for_overwrite<uint32_t[]>(static_cast<std::size_t>(size.width) *
-                                                                     static_cast<std::size_t>(size.height));
-    paintPixels({reinterpret_cast<uint8_t*>(picture.get()), size.width, size.height, size.width * 4}, scene, fonts_,
-                scale);
-    return encodePng(picture.get(), size.width, size.height, size.width * 4);
+    uint32_t* const picture = pictureRoom(size);
+    // A picture larger than the room kept gives its room back once encoded, or on failure.
+    const auto giveBack = [](ControlPainter* painter) {
+      if (painter->roomPixels_ > kKeptPictureRoom / 4) painter->room_.reset(), painter->roomPixels_ = 0;
+    };
+    const std::unique_ptr<ControlPainter, decltype(giveBack)> large(this, giveBack);
+    paintPixels({reinterpret_cast<uint8_t*>(picture), size.width, size.height, size.width * 4}, scene, fonts_, scale);
+    return encodePng(picture, size.width, size.height, size.width * 4);
   });
 }
 

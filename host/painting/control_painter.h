@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -43,7 +44,16 @@ class ControlPainter final : public ControlPictures {
   ChartFonts& fonts() noexcept { return fonts_; }
 
  private:
+  // Room for a picture of `size`, kept between pictures up to kKeptPictureRoom bytes: a host
+  // that paints chart after chart would otherwise have fresh memory mapped and faulted in
+  // for each one (a 600 x 400 picture is 240 pages).
+  uint32_t* pictureRoom(PictureSize size);
+
+  static constexpr std::size_t kKeptPictureRoom = 8u << 20;
+
   ChartFonts fonts_;
+  std::unique_ptr<uint32_t[]> room_;
+  std::size_t roomPixels_ = 0;
 };
 
 }  // namespace tessil::host

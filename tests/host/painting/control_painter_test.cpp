@@ -274,6 +274,22 @@ TEST_F(ControlPainting, PaintIntoASmallerImageGivesTheTopLeftPart) {
   EXPECT_EQ(mismatches, 0);
 }
 
+TEST_F(ControlPainting, APictureIsTheSameWhateverThePainterPaintedBefore) {
+  testing::drawPolyline(control, testing::zigzag(control, 9), 0x0000FF);
+  const std::vector<uint8_t> fresh = ControlPainter(std::nullopt).encode(control, PictureFormat::Png, 1);
+  control::Curvetta large;
+  large.resize(30000, 20000);  // 2000 x 1333 pixels: at scale 2 past the room a painter keeps
+  large.show();
+  large.setGraphBackColor(0x00FF00);
+  testing::drawPolyline(large, testing::zigzag(large, 50), 0xFF0000);
+  ControlPainter used(std::nullopt);
+  for (const int scale : {1, 2}) {
+    SCOPED_TRACE(scale);
+    used.encode(large, PictureFormat::Png, scale);
+    EXPECT_EQ(used.encode(control, PictureFormat::Png, 1), fresh);
+  }
+}
+
 TEST_F(ControlPainting, EmptyControlPaintsAnEmptyImage) {
   control.resize(0, 0);
   const Bitmap image = painter.paint(control);
