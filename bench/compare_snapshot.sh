@@ -2,11 +2,12 @@
 # The whole control's picture, whole processes side by side on one 32767-point table at the
 # control's default size (433 x 314): curvetta table --snapshot as PNG, SVG and PDF, gnuplot
 # (png terminal) and matplotlib (Agg, savefig), each a whole chart with ticks and a title.
-# Runs are interleaved, so a change in the machine's load falls on all alike. Each round
-# runs every tool twice in a row and times both: the first run follows another tool's
-# process, whose work has left the processor's caches cold for this one (after matplotlib or
-# gnuplot a snapshot takes 1 to 2 ms longer), the second follows a run of itself, as when one
-# tool charts file after file. Prints min, median and max of both with the ratios and the
+# Runs are interleaved, so a change in the machine's load falls on all alike, and the order
+# turns each round, so each tool follows each of the others as often. Each round runs every
+# tool twice in a row and times both: the first run follows another tool's process, whose
+# work has left the processor's caches cold for this one (after matplotlib or gnuplot a
+# snapshot takes 1 to 2 ms longer), the second follows a run of itself, as when one tool
+# charts file after file. Prints min, median and max of both with the ratios and the
 # targets: the PNG snapshot at least 3x faster than gnuplot and 30x faster than matplotlib.
 # Expects a built tree (scripts/bench); CURVETTA=PATH times another build, ROUNDS=N sets the
 # number of rounds (default 30).
@@ -52,10 +53,14 @@ orders = ("after another tool", "after itself")
 times = {order: {name: [] for name in tools} for order in orders}
 for name, command in tools.items():  # once first: outputs checked, the library registered
     subprocess.run(command, check=True, stdout=subprocess.DEVNULL)
+names = list(tools)
 for round in range(rounds):
-    for name, command in tools.items():
+    # The order turns by one each round, so each tool follows each of the others alike.
+    turn = round % len(names)
+    for name in names[turn:] + names[:turn]:
         if round % every[name]:
             continue
+        command = tools[name]
         for order in orders:
             start = time.perf_counter()
             subprocess.run(command, check=True, stdout=subprocess.DEVNULL)
