@@ -2,13 +2,12 @@
 // compression levels the snapshot chose among, with the bytes each gives.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <vector>
 
+#include "bench/ripple_chart.h"
 #include "control/curvetta_control.h"
 #include "host/painting/control_painter.h"
 #include "host/painting/png_writer.h"
-#include "platform/runtime/bounded_array.h"
 
 namespace tessil::bench {
 namespace {
@@ -16,16 +15,7 @@ namespace {
 // The chart of bench/compare_tools.sh: a smooth curve with a ripple, at the design size.
 struct Chart {
   control::Curvetta control;
-  Chart() {
-    control.resize(6495, 4710);
-    control.show();
-    platform::DoubleArray table({{1, 2}, {1, 32767}});
-    for (int32_t i = 0; i < 32767; ++i) {
-      table.at({1, i + 1}) = i * 0.01;
-      table.at({2, i + 1}) = 100 + 50 * std::sin(i * 0.01) + 8 * std::sin(i * 0.073);
-    }
-    control.drawLinear(table, 1);
-  }
+  Chart() { drawRippleChart(control); }
 };
 
 // The chart painted whole at scale 1, as the window and the PNG encoder are given it.

@@ -6,15 +6,14 @@
 #include <sys/resource.h>
 
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <string_view>
 #include <vector>
 
+#include "bench/ripple_chart.h"
 #include "control/curvetta_control.h"
 #include "host/painting/control_painter.h"
 #include "host/painting/png_writer.h"
-#include "platform/runtime/bounded_array.h"
 
 namespace {
 
@@ -38,16 +37,9 @@ void print(const char* name, const Mark& from, const Mark& to) {
 
 int main(int argc, char** argv) {
   using namespace tessil;
-  // The chart of bench_painting: 32,767 points of a smooth curve with a ripple.
+  // The chart of bench_painting.
   control::Curvetta control;
-  control.resize(6495, 4710);
-  control.show();
-  platform::DoubleArray table({{1, 2}, {1, 32767}});
-  for (int32_t i = 0; i < 32767; ++i) {
-    table.at({1, i + 1}) = i * 0.01;
-    table.at({2, i + 1}) = 100 + 50 * std::sin(i * 0.01) + 8 * std::sin(i * 0.073);
-  }
-  control.drawLinear(table, 1);
+  bench::drawRippleChart(control);
   host::ControlPainter painter{std::nullopt};
   const host::PictureSize size = painter.pictureSize(control, 1);
   std::vector<uint32_t> pixels(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height),
