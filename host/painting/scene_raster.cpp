@@ -38,10 +38,10 @@ void layGlyph(const ArgbPixels& pixels, const GlyphImage& glyph, int32_t penX, i
   const PixelRect area = PixelRect{left, top, glyph.width, glyph.rows}.intersection({0, 0, pixels.width, pixels.height});
   const uint32_t red = color.red, green = color.green, blue = color.blue;
   for (int32_t y = area.top; y < area.bottom(); ++y) {
-    const uint8_t* const coverage = glyph.coverage.data() + static_cast<std::ptrdiff_t>(y - top) * glyph.width - left;
+    const uint8_t* const coverage = glyph.coverage.data() + static_cast<std::ptrdiff_t>(y - top) * glyph.width;
     uint32_t* const row = rowOf(pixels, y);
     for (int32_t x = area.left; x < area.right(); ++x) {
-      const uint32_t m = coverage[x];
+      const uint32_t m = coverage[x - left];
       if (m == 0) continue;
       const uint32_t p = row[x], keep = 255 - m;
       const auto mix = [&](int shift, uint32_t with) {
