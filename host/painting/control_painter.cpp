@@ -40,12 +40,10 @@ auto guarded(Paint&& paint) {
 
 ControlPainter::ControlPainter(std::optional<std::filesystem::path> fontCache) : fonts_(std::move(fontCache)) {}
 
-uint32_t* ControlPainter::pictureRoom(PictureSize size) {
-  const std::size_t pixels = static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height);
+uint32_t* ControlPainter::keptRoom(std::size_t pixels) {
   if (pixels > roomPixels_) {
     room_.reset();
     roomPixels_ = 0;
-    // Not cleared: every pixel is painted, the control's own background covers the picture.
     room_ = std::make_unique_for_overwrite<uint32_t[]>(pixels);
     roomPixels_ = pixels;
   }
@@ -73,12 +71,13 @@ std::vector<uint8_t> ControlPainter::encode(const control::Curvetta& control, Pi
     }
     if (format == PictureFormat::Pdf)
       return pdfModule().document(scene, size, scale, platform::toUtf8(control.titulo().caption()));
-    uint32_t* const picture = pictureRoom(size);
-    // A picture larger than the room kept gives its room back once encoded, or on failure.
-    const auto giveBack = [](ControlPainter* painter) {
-      if (painter->roomPixels_ > kKeptPictureRoom / 4) painter->room_.reset(), painter->roomPixels_ = 0;
-    };
-    const std::unique_ptr<ControlPainter, decltype(giveBack)> large(this, giveBack);
+    // Not cleared: every pixel is painted, the control's own background covers the picture.
+    // One past the room kept between pictures has room of its own, given back once encoded.
+    const std::size_t pixels = static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height);
+    std::unique_ptr<uint32_t[]> ownRoom;
+    uint32_t* const picture = pixels <= kKeptPictureRoom / sizeof(uint32_t)
+                                  ? keptRoom(pixels)
+                                  : (ownRoom = std::make_unique_for_overwrite<uint32_t[]>(pixels)).get();
     paintPixels({reinterpret_cast<uint8_t*>(picture), size.width, size.height, size.width * 4}, scene, fonts_, scale);
     return encodePng(picture, size.width, size.height, size.width * 4);
   });

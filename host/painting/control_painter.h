@@ -44,10 +44,10 @@ class ControlPainter final : public ControlPictures {
   ChartFonts& fonts() noexcept { return fonts_; }
 
  private:
-  // Room for a picture of `size`, kept between pictures up to kKeptPictureRoom bytes: a host
-  // that paints chart after chart would otherwise have fresh memory mapped and faulted in
-  // for each one (a 600 x 400 picture is 240 pages).
-  uint32_t* pictureRoom(PictureSize size);
+  // Room for a picture of `pixels`, kept between pictures (up to kKeptPictureRoom bytes): a
+  // host that paints chart after chart would otherwise have fresh memory mapped and faulted
+  // in for each one (a 600 x 400 picture is 240 pages).
+  uint32_t* keptRoom(std::size_t pixels);
 
   static constexpr std::size_t kKeptPictureRoom = 8u << 20;
 

@@ -88,16 +88,6 @@ using EightWords = uint32_t __attribute__((vector_size(32)));
 using EightChannels = uint16_t __attribute__((vector_size(16)));
 using EightCoverages = uint8_t __attribute__((vector_size(8)));
 
-// A channel `p` mixed toward `with` by coverage `m` of 255, rounded to the nearest:
-// (p * (255 - m) + with * m + 127) / 255, the division done as (v + 1 + (v >> 8)) >> 8,
-// exact for every v this can reach (at most 65152). A coverage of 0 leaves the channel as
-// it was, so the mix needs no branch. For one channel or eight.
-template <typename Channel>
-Channel mixChannel(Channel p, Channel with, Channel m) {
-  const Channel v = p * (255 - m) + with * m + 127;
-  return (v + 1 + (v >> 8)) >> 8;
-}
-
 // Lays the mask's covered pixels in `box` over the picture in `color`, opaque, and clears
 // them for the next colour: eight at a time where any of them is covered, the rest one by
 // one.
@@ -105,8 +95,7 @@ void layOver(std::vector<uint8_t>& mask, int32_t maskWidth, int32_t maskHeight, 
              int32_t pictureLeft, int32_t pictureTop, platform::Rgb color) {
   box.left = std::max(box.left, 0), box.top = std::max(box.top, 0);
   box.right = std::min(box.right, maskWidth - 1), box.bottom = std::min(box.bottom, maskHeight - 1);
-  // Blue, green, red and alpha, as the words hold them from the lowest byte up.
-  const std::array<uint16_t, 4> with{color.blue, color.green, color.red, 255};
+  const std::array<uint16_t, 4> with = wordChannels(color);
   for (int32_t y = box.top; y <= box.bottom; ++y) {
     uint8_t* const coverage = mask.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(maskWidth);
     uint8_t* const line = pixels.data + static_cast<std::ptrdiff_t>(y + pictureTop) * pixels.stride;
@@ -134,9 +123,7 @@ void layOver(std::vector<uint8_t>& mask, int32_t maskWidth, int32_t maskHeight, 
       const uint32_t m = coverage[x], p = row[x];
       if (m == 0) continue;
       coverage[x] = 0;
-      uint32_t mixed = 0;
-      for (int c = 0; c < 4; ++c) mixed |= mixChannel<uint32_t>((p >> (8 * c)) & 0xFF, with[c], m) << (8 * c);
-      row[x] = mixed;
+      row[x] = laidOver(p, with, m);
     }
   }
 }

@@ -3,18 +3,10 @@
 
 #include <cstdint>
 
+#include "host/painting/argb_pixels.h"
 #include "host/painting/control_scene.h"
 
 namespace tessil::host {
-
-/// A picture's pixels as cairo's image surfaces hold them: 32-bit premultiplied
-/// 0xAARRGGBB words, rows `stride` bytes apart.
-struct ArgbPixels {
-  uint8_t* data = nullptr;
-  int32_t width = 0;
-  int32_t height = 0;
-  int32_t stride = 0;
-};
 
 /// Strokes the plot's curve into `pixels`, a picture at `scale` (its pixels are the
 /// scene's times `scale`): each polyline of one colour as one anti-aliased shape a scene

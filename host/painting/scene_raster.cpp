@@ -2,6 +2,7 @@
 #include "host/painting/scene_raster.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace tessil::host {
@@ -36,18 +37,13 @@ void layGlyph(const ArgbPixels& pixels, const GlyphImage& glyph, int32_t penX, i
               platform::Rgb color) {
   const int32_t left = penX + glyph.left, top = baseline - glyph.top;
   const PixelRect area = PixelRect{left, top, glyph.width, glyph.rows}.intersection({0, 0, pixels.width, pixels.height});
-  const uint32_t red = color.red, green = color.green, blue = color.blue;
+  const std::array<uint16_t, 4> channels = wordChannels(color);
   for (int32_t y = area.top; y < area.bottom(); ++y) {
     const uint8_t* const coverage = glyph.coverage.data() + static_cast<std::ptrdiff_t>(y - top) * glyph.width;
     uint32_t* const row = rowOf(pixels, y);
     for (int32_t x = area.left; x < area.right(); ++x) {
       const uint32_t m = coverage[x - left];
-      if (m == 0) continue;
-      const uint32_t p = row[x], keep = 255 - m;
-      const auto mix = [&](int shift, uint32_t with) {
-        return ((((p >> shift) & 0xFF) * keep + with * m + 127) / 255) << shift;
-      };
-      row[x] = 0xFF000000u | mix(16, red) | mix(8, green) | mix(0, blue);
+      if (m != 0) row[x] = laidOver(row[x], channels, m);
     }
   }
 }

@@ -1,8 +1,8 @@
 // The scene's fills and texts painted straight into a picture's pixels.
 #pragma once
 
+#include "host/painting/argb_pixels.h"
 #include "host/painting/control_scene.h"
-#include "host/painting/curve_rasterization.h"
 #include "host/painting/text/chart_fonts.h"
 
 namespace tessil::host {

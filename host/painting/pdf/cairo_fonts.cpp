@@ -1,4 +1,4 @@
-// FreeType faces handed to cairo, scaled fonts, measuring and glyph runs.
+// FreeType faces handed to cairo, scaled fonts and glyph runs.
 #include "host/painting/pdf/cairo_fonts.h"
 
 #include <cairo-ft.h>
@@ -19,8 +19,6 @@ struct CairoFonts::Library {
 };
 
 namespace {
-
-constexpr std::size_t kScaledFontsKept = 64;
 
 struct FaceOwner {
   std::shared_ptr<void> library;
@@ -85,12 +83,6 @@ cairo_scaled_font_t* CairoFonts::scaledFont(const FontFile& file, double size) {
   if (cairo_scaled_font_status(font) != CAIRO_STATUS_SUCCESS) {
     cairo_scaled_font_destroy(font);
     platform::raiseError(platform::ErrorNumber::OutOfMemory);
-  }
-  // Labels shrunk to fit take sizes of their own; a window resized again and again must not
-  // keep every one of them.
-  if (scaled_.size() >= kScaledFontsKept) {
-    for (auto& [unused, kept] : scaled_) cairo_scaled_font_destroy(kept);
-    scaled_.clear();
   }
   scaled_.emplace(key, font);
   return font;

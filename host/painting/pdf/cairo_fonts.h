@@ -21,8 +21,9 @@ struct GlyphRun {
   cairo_text_cluster_flags_t flags{};
 };
 
-/// The faces of the files the layout chose (ChartFonts), as cairo draws them. Sizes are in
-/// pixels; metrics are unhinted, as the layout's are.
+/// The faces of the files the layout chose (ChartFonts), as cairo draws them, for one PDF
+/// page: each opened once and scaled once for each size its texts take. Sizes are in pixels;
+/// metrics are unhinted, as the layout's are.
 class CairoFonts {
  public:
   /// Error 7 when the font engine cannot start.

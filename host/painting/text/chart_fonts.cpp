@@ -54,7 +54,6 @@ struct ChartFonts::Library {
 
 struct ChartFonts::Face {
   FT_Face face = nullptr;
-  double unitsPerEm = 0;
   FT_F26Dot6 currentSize = 0;
   std::unordered_map<FT_UInt, DesignMetrics> metrics;
   std::unordered_map<ImageKey, GlyphImage, ImageKeyHash> images;
@@ -65,6 +64,8 @@ struct ChartFonts::Face {
   }
 
   FT_UInt glyphIndex(char32_t point) const { return FT_Get_Char_Index(face, point); }
+  // Pixels at `size` per design unit.
+  double designScale(double size) const { return size / face->units_per_EM; }
 
   const DesignMetrics& design(FT_UInt index) {
     if (const auto found = metrics.find(index); found != metrics.end()) return found->second;
@@ -118,13 +119,12 @@ ChartFonts::Face& ChartFonts::face(const FontFile& file) {
   // measured in design units.
   if (!FT_IS_SCALABLE(opened->face) || opened->face->units_per_EM == 0)
     platform::raiseError(platform::ErrorNumber::PathFileAccessError, "The font file " + file.path + " has no outlines");
-  opened->unitsPerEm = opened->face->units_per_EM;
   return *faces_.emplace(key, std::move(opened)).first->second;
 }
 
 std::vector<PlacedGlyph> ChartFonts::glyphs(std::string_view text, const FontFile& file, double size) {
   Face& f = face(file);
-  const double scale = size / f.unitsPerEm;
+  const double scale = f.designScale(size);
   std::vector<PlacedGlyph> placed;
   FT_Pos pen = 0;
   for (const char32_t point : platform::utf8CodePoints(text)) {
@@ -137,7 +137,7 @@ std::vector<PlacedGlyph> ChartFonts::glyphs(std::string_view text, const FontFil
 
 TextExtent ChartFonts::measure(std::string_view text, const FontFile& file, double size) {
   Face& f = face(file);
-  const double scale = size / f.unitsPerEm;
+  const double scale = f.designScale(size);
   TextExtent extent{0, 0, f.face->ascender * scale, -f.face->descender * scale};
   FT_Pos pen = 0;
   FT_Pos left = std::numeric_limits<FT_Pos>::max(), right = std::numeric_limits<FT_Pos>::min();
@@ -164,7 +164,7 @@ TextExtent ChartFonts::measure(std::string_view text, const FontFile& file, doub
 
 double ChartFonts::lineHeight(const FontFile& file, double size) {
   const Face& f = face(file);
-  return (f.face->ascender - f.face->descender) * (size / f.unitsPerEm);
+  return (f.face->ascender - f.face->descender) * f.designScale(size);
 }
 
 const GlyphImage& ChartFonts::glyphImage(const FontFile& file, double size, uint32_t index) {
