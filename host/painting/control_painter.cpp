@@ -2,7 +2,6 @@
 #include "host/painting/control_painter.h"
 
 #include <new>
-#include <span>
 
 #include "host/painting/control_scene.h"
 #include "host/painting/curve_rasterization.h"
@@ -98,12 +97,11 @@ void ControlPainter::paintArgb(const control::Curvetta& control, int scale, uint
 void ControlPainter::paintSegmentsArgb(const control::Curvetta& control, std::size_t first, uint32_t* pixels,
                                        int32_t width, int32_t height, int32_t stride) {
   guarded([&] {
-    const auto& drawn = control.grafico().displayList().segments;
-    if (first >= drawn.size() || width <= 0 || height <= 0) return;
+    // The segments drawn since; the stroke of the first starts where the last one ended.
+    const platform::DrawnSegments::View since = control.grafico().displayList().segments.from(first);
+    if (since.empty() || width <= 0 || height <= 0) return;
     if (pixels == nullptr || stride < width * 4 || stride % 4 != 0)
       platform::raiseError(ErrorNumber::InvalidPropertyValue);
-    // The segments drawn since; the stroke of the first starts where the last one ended.
-    const std::span<const platform::DrawnSegment> since = std::span(drawn).subspan(first);
     const ElementPlaces places = placeElements(control);
     const ScenePlot plot{places.grafico, places.grafico.intersection(places.frame.intersection(places.control)),
                          control.grafico().displayList().background, since};

@@ -3,7 +3,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -40,7 +39,7 @@ struct ScenePlot {
   PixelRect place;
   PixelRect clip;
   platform::Rgb background{};
-  std::span<const platform::DrawnSegment> segments;
+  platform::DrawnSegments::View segments;
 };
 
 /// Everything painted, back to front: the fills, then the texts, then the plot surface over
@@ -103,13 +102,16 @@ void traceCurve(const ScenePlot& plot, double column, Start&& startPath, MoveTo&
     open = false;
     first = true;
   };
-  std::size_t i = 0;
-  while (i < segments.size()) {
-    const platform::Rgb color = segments[i].color;
+  auto next = segments.begin();
+  const auto last = segments.end();
+  while (next != last) {
+    const platform::Rgb color = (*next).color;
     startPath(color);
-    for (; i < segments.size() && segments[i].color == color; ++i) {
-      double x0 = segments[i].x1 + kMargin, y0 = segments[i].y1 + kMargin;
-      double x1 = segments[i].x2 + kMargin, y1 = segments[i].y2 + kMargin;
+    for (; next != last; ++next) {
+      const platform::DrawnSegment segment = *next;
+      if (segment.color != color) break;
+      double x0 = segment.x1 + kMargin, y0 = segment.y1 + kMargin;
+      double x1 = segment.x2 + kMargin, y1 = segment.y2 + kMargin;
       // Nearly every segment lies inside, where clipping changes nothing.
       const bool inside = x0 >= 0 && x0 <= maxX && x1 >= 0 && x1 <= maxX && y0 >= 0 && y0 <= maxY && y1 >= 0 &&
                           y1 <= maxY;

@@ -22,7 +22,7 @@ struct PdfEntry {
 
 /// Raised whenever PdfEntry or what it is handed changes, so a module of another build is
 /// refused rather than called through a struct it does not have.
-inline constexpr int kPdfEntryVersion = 1;
+inline constexpr int kPdfEntryVersion = 2;
 inline constexpr RunTimeModule kPdfModule{"PDF module", "libtessil_pdf.so", "tessil_pdf_entry", kPdfEntryVersion};
 
 /// The PDF module's entry, loaded on the first call and kept for the process's life: only a

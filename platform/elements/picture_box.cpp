@@ -65,28 +65,35 @@ void PictureBox::cls() {
 
 void PictureBox::sizeChanged() {
   Bitmap resized = Bitmap::blank(twipsToPixels(width()), twipsToPixels(height()), resolveColor(backColor_));
+  // Made before anything changes, so a list that cannot be had leaves the box as it was.
+  DrawnSegments kept =
+      drawingWithin(std::min(image_.width(), resized.width()), std::min(image_.height(), resized.height()));
   // Reading the old image writes the walks pending on it; when nothing of it is kept they
   // are dropped with it.
   resized.copyFrom(image_);
-  keepDrawingWithin(std::min(image_.width(), resized.width()), std::min(image_.height(), resized.height()));
+  drawn_.segments = std::move(kept);
   walks_.clear();
   image_ = std::move(resized);
   changed_ = {0, 0, image_.width(), image_.height()};
 }
 
-void PictureBox::keepDrawingWithin(int32_t width, int32_t height) {
-  if (drawn_.segments.empty()) return;
+DrawnSegments PictureBox::drawingWithin(int32_t width, int32_t height) const {
+  DrawnSegments kept;
+  if (drawn_.segments.empty() || width == 0 || height == 0) return kept;
   // The image keeps its top-left part; of each segment, only what lay on that part was
   // kept, so what the list holds is cut to it.
   const double maxX = width * kTwipsPerPixel, maxY = height * kTwipsPerPixel;
-  std::size_t kept = 0;
-  for (const DrawnSegment& segment : drawn_.segments) {
-    double x0 = segment.x1, y0 = segment.y1, x1 = segment.x2, y1 = segment.y2;
-    if (width == 0 || height == 0 || !clipSegmentToBox(x0, y0, x1, y1, maxX, maxY)) continue;
-    drawn_.segments[kept++] = {static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1),
-                               static_cast<float>(y1), segment.color};
+  try {
+    for (const DrawnSegment segment : drawn_.segments) {
+      double x0 = segment.x1, y0 = segment.y1, x1 = segment.x2, y1 = segment.y2;
+      if (!clipSegmentToBox(x0, y0, x1, y1, maxX, maxY)) continue;
+      kept.add({static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1), static_cast<float>(y1),
+                segment.color});
+    }
+  } catch (const std::bad_alloc&) {
+    raiseError(ErrorNumber::OutOfMemory);
   }
-  drawn_.segments.resize(kept);
+  return kept;
 }
 
 inline void PictureBox::markChanged(int32_t left, int32_t top, int32_t right, int32_t bottom) {
@@ -117,7 +124,7 @@ void PictureBox::line(float x1, float y1, float x2, float y2) {
     px0 = ends[0], py0 = ends[1], px1 = ends[2], py1 = ends[3];
   }
   try {
-    drawn_.segments.push_back({x1, y1, x2, y2, foreRgb_});
+    drawn_.segments.add({x1, y1, x2, y2, foreRgb_});
   } catch (const std::bad_alloc&) {
     raiseError(ErrorNumber::OutOfMemory);
   }
@@ -131,7 +138,7 @@ void PictureBox::line(float x1, float y1, float x2, float y2) {
     walks_.add({x, y, xEnd, yEnd, foreRgb_});
   } catch (const std::bad_alloc&) {
     // A segment that cannot be walked is not kept either.
-    drawn_.segments.pop_back();
+    drawn_.segments.removeLast();
     raiseError(ErrorNumber::OutOfMemory);
   }
   image_.defer(&walks_);
@@ -141,7 +148,7 @@ void PictureBox::line(float x1, float y1, float x2, float y2) {
 
 void PictureBox::expectSegments(std::size_t count) noexcept {
   try {
-    drawn_.segments.reserve(drawn_.segments.size() + count);
+    drawn_.segments.reserve(count);
     walks_.reserve(count);
   } catch (const std::exception&) {
     // Only a hint: each segment still asks for its own room when it is drawn.

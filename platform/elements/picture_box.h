@@ -63,8 +63,9 @@ class PictureBox : public Element {
   void sizeChanged() override;
 
  private:
-  // Cuts the display list to the top-left width x height pixels, what a resize keeps.
-  void keepDrawingWithin(int32_t width, int32_t height);
+  // The display list's segments cut to the top-left width x height pixels, what a resize
+  // keeps. Error 7 when they cannot be held.
+  DrawnSegments drawingWithin(int32_t width, int32_t height) const;
   // Widens the changed region to hold the box from (left, top) to (right, bottom).
   void markChanged(int32_t left, int32_t top, int32_t right, int32_t bottom);
 

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+#include "tests/support/segment_lists.h"
+
 namespace tessil::host {
 namespace {
 
@@ -25,7 +27,8 @@ struct Picture {
   explicit Picture(int s)
       : scale(s), pixels(static_cast<std::size_t>(40 * s) * static_cast<std::size_t>(30 * s), kWhite) {}
   void draw(const std::vector<DrawnSegment>& segments, PixelRect clip = {5, 5, 30, 20}) {
-    const ScenePlot plot{place, clip, Rgb{0xFF, 0xFF, 0xFF}, segments};
+    const platform::DrawnSegments list = testing::segmentList(segments);
+    const ScenePlot plot{place, clip, Rgb{0xFF, 0xFF, 0xFF}, list};
     rasterizeCurve({reinterpret_cast<uint8_t*>(pixels.data()), 40 * scale, 30 * scale, 40 * scale * 4}, plot, scale,
                    1.0 / scale);
   }
@@ -109,7 +112,7 @@ TEST(CurveRasterization, NothingShowsOutsideTheClipNorBeyondThePicture) {
   // A picture smaller than the clip is painted as far as it reaches.
   Picture small(1);
   std::vector<uint32_t> pixels(12 * 9, kWhite);
-  const std::vector<DrawnSegment> segments{segment(0, 3.5f, 30, 3.5f)};
+  const platform::DrawnSegments segments = testing::segmentList({segment(0, 3.5f, 30, 3.5f)});
   const ScenePlot plot{small.place, clip, Rgb{0xFF, 0xFF, 0xFF}, segments};
   rasterizeCurve({reinterpret_cast<uint8_t*>(pixels.data()), 12, 9, 12 * 4}, plot, 1, 1.0);
   EXPECT_EQ(pixels[8 * 12 + 11], 0xFF000000u);  // the line runs along row 8, the last of both

@@ -9,6 +9,7 @@
 
 #include "platform/runtime/runtime_error.h"
 #include "tests/support/error_of.h"
+#include "tests/support/segment_lists.h"
 
 namespace tessil::platform {
 namespace {
@@ -153,11 +154,8 @@ TEST_F(PictureBoxTest, DisplayListHoldsWhatReachedTheImageSinceTheLastClear) {
 
   const DisplayList& drawn = box.displayList();
   EXPECT_EQ(drawn.background, (Rgb{0, 0, 255}));
-  ASSERT_EQ(drawn.segments.size(), 2u);
-  EXPECT_EQ(drawn.segments[0].x2, 150);
-  EXPECT_EQ(drawn.segments[0].color, kBlack);
-  EXPECT_EQ(drawn.segments[1].x2, 3000);
-  EXPECT_EQ(drawn.segments[1].color, (Rgb{255, 0, 0}));
+  EXPECT_EQ(testing::segmentsOf(drawn.segments),
+            (std::vector<DrawnSegment>{{0, 0, 150, 150, kBlack}, {150, 150, 3000, -20, Rgb{255, 0, 0}}}));
 
   box.cls();
   EXPECT_TRUE(box.displayList().segments.empty());
@@ -168,13 +166,29 @@ TEST_F(PictureBoxTest, DisplayListKeepsOnlyWhatAResizeKeptOfTheImage) {
   box.line(1200, 0, 1200, 700);  // column 80, top to bottom
   box.setWidth(600);             // 40 pixels: the column goes, the row is cut
   box.setWidth(1500);            // grown back: the image does not get them back, nor the list
-  const auto& segments = box.displayList().segments;
-  ASSERT_EQ(segments.size(), 1u);
-  EXPECT_EQ(segments[0].x1, 0);
-  EXPECT_EQ(segments[0].y1, 300);
-  EXPECT_EQ(segments[0].x2, 600);
-  EXPECT_EQ(segments[0].y2, 300);
+  EXPECT_EQ(testing::segmentsOf(box.displayList().segments), (std::vector<DrawnSegment>{{0, 300, 600, 300, kBlack}}));
   EXPECT_EQ(countPixels(box.image(), kBlack), 40);
+}
+
+TEST_F(PictureBoxTest, AResizeCutsAChainIntoTheRunsItKept) {
+  box.line(0, 300, 300, 300);
+  box.line(300, 300, 900, 300);  // cut at x = 600
+  box.line(900, 300, 900, 600);  // beyond x = 600: dropped
+  box.line(900, 600, 300, 600);  // cut: starts at x = 600, not where the one kept before ended
+  box.line(300, 600, 0, 0);
+  box.setForeColor(0x000000FF);
+  box.line(0, 0, 450, 0);  // the same point in another colour
+  box.setWidth(600);
+  EXPECT_EQ(testing::segmentsOf(box.displayList().segments),
+            (std::vector<DrawnSegment>{{0, 300, 300, 300, kBlack},
+                                       {300, 300, 600, 300, kBlack},
+                                       {600, 600, 300, 600, kBlack},
+                                       {300, 600, 0, 0, kBlack},
+                                       {0, 0, 450, 0, Rgb{255, 0, 0}}}));
+  // Drawn on after the cut, a segment from the last end chains on as any other.
+  box.line(450, 0, 450, 450);
+  EXPECT_EQ(testing::segmentsOf(box.displayList().segments.from(4)),
+            (std::vector<DrawnSegment>{{0, 0, 450, 0, Rgb{255, 0, 0}}, {450, 0, 450, 450, Rgb{255, 0, 0}}}));
 }
 
 }  // namespace

@@ -1,0 +1,22 @@
+// Segment lists built from and read back into plain vectors, for tests that compare them.
+#pragma once
+
+#include <vector>
+
+#include "platform/elements/drawn_segments.h"
+
+namespace tessil::testing {
+
+/// A list holding `segments` in their order.
+inline platform::DrawnSegments segmentList(const std::vector<platform::DrawnSegment>& segments) {
+  platform::DrawnSegments list;
+  for (const platform::DrawnSegment& segment : segments) list.add(segment);
+  return list;
+}
+
+/// What a list or a view of one reads back, in order.
+inline std::vector<platform::DrawnSegment> segmentsOf(platform::DrawnSegments::View view) {
+  return {view.begin(), view.end()};
+}
+
+}  // namespace tessil::testing
