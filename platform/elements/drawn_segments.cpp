@@ -2,11 +2,13 @@
 #include "platform/elements/drawn_segments.h"
 
 #include <algorithm>
+#include <limits>
+#include <new>
 
 namespace tessil::platform {
 
 DrawnSegments::Iterator::Iterator(const DrawnSegments& list, std::size_t at) noexcept
-    : ends_(list.ends_.data()), i_(at), breaksEnd_(list.breaks_.data() + list.breaks_.size()) {
+    : ends_(list.ends_.get()), i_(at), breaksEnd_(list.breaks_.data() + list.breaks_.size()) {
   if (at >= list.size()) return;
   // The break that segment `at` belongs to: the last one at or before it. The first
   // segment is always a break, so there is one.
@@ -19,44 +21,49 @@ DrawnSegments::Iterator::Iterator(const DrawnSegments& list, std::size_t at) noe
   breakAt_ = next_ != breaksEnd_ ? next_->at : kNever;
 }
 
+void DrawnSegments::makeRoom(std::size_t capacity) {
+  if (capacity <= capacity_) return;
+  // Left uninitialised on purpose: an end is written before it is read.
+  std::unique_ptr<End[]> room(new End[capacity]);
+  std::copy_n(ends_.get(), count_, room.get());
+  ends_ = std::move(room);
+  capacity_ = capacity;
+}
+
 void DrawnSegments::addBreak(const DrawnSegment& segment) {
-  // The end goes in first: vector's push_back adds nothing when it fails, and when the
-  // break cannot follow, the end is taken back.
-  const bool chained = chainsOn(segment);
-  ends_.push_back({segment.x2, segment.y2});
-  if (!chained) {
-    try {
-      breaks_.push_back({ends_.size() - 1, {segment.x1, segment.y1}, segment.color});
-    } catch (...) {
-      ends_.pop_back();
-      throw;
-    }
-  }
+  // Room first, then the break: either may fail, and then nothing is added.
+  if (count_ == capacity_) makeRoom(std::max<std::size_t>(2 * capacity_, 1024));
+  if (!chainsOn(segment)) breaks_.push_back({count_, {segment.x1, segment.y1}, segment.color});
+  ends_[count_++] = {segment.x2, segment.y2};
   lastEnd_ = bits({segment.x2, segment.y2});
   lastColor_ = packed(segment.color);
 }
 
 void DrawnSegments::removeLast() noexcept {
-  if (ends_.empty()) return;
-  ends_.pop_back();
-  if (breaks_.back().at == ends_.size()) breaks_.pop_back();
+  if (count_ == 0) return;
+  --count_;
+  if (breaks_.back().at == count_) breaks_.pop_back();
   rememberLast();
 }
 
 void DrawnSegments::rememberLast() noexcept {
-  if (ends_.empty()) {
+  if (count_ == 0) {
     lastEnd_ = 0;
     lastColor_ = kNoColor;
     return;
   }
-  lastEnd_ = bits(ends_.back());
+  lastEnd_ = bits(ends_[count_ - 1]);
   lastColor_ = packed(breaks_.back().color);
 }
 
-void DrawnSegments::reserve(std::size_t count) { ends_.reserve(ends_.size() + count); }
+void DrawnSegments::reserve(std::size_t count) {
+  // A count beyond any allocation is as much room as cannot be had.
+  if (count > std::numeric_limits<std::size_t>::max() / sizeof(End) - count_) throw std::bad_alloc();
+  makeRoom(count_ + count);
+}
 
 void DrawnSegments::clear() noexcept {
-  ends_.clear();
+  count_ = 0;
   breaks_.clear();
   rememberLast();
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "platform/runtime/color.h"
@@ -112,8 +113,8 @@ class DrawnSegments {
     std::size_t last_ = 0;
   };
 
-  std::size_t size() const noexcept { return ends_.size(); }
-  bool empty() const noexcept { return ends_.empty(); }
+  std::size_t size() const noexcept { return count_; }
+  bool empty() const noexcept { return count_ == 0; }
   Iterator begin() const noexcept { return Iterator(*this, 0); }
   Iterator end() const noexcept { return Iterator(*this, size()); }
   /// The segments from index `first` on (none when `first` is past the last), found without
@@ -123,8 +124,8 @@ class DrawnSegments {
   /// Adds a segment after the others; `std::bad_alloc`, and nothing added, when there is no
   /// room for it.
   void add(const DrawnSegment& segment) {
-    if (chainsOn(segment) && ends_.size() < ends_.capacity()) [[likely]] {
-      ends_.push_back({segment.x2, segment.y2});
+    if (chainsOn(segment) && count_ < capacity_) [[likely]] {
+      ends_[count_++] = {segment.x2, segment.y2};
       lastEnd_ = bits({segment.x2, segment.y2});
       return;
     }
@@ -151,8 +152,14 @@ class DrawnSegments {
   void addBreak(const DrawnSegment& segment);
   // Where the last segment ends and its colour, for the next one to be compared with.
   void rememberLast() noexcept;
+  // Room for at least `capacity` ends; the room past those in use is left unwritten, so
+  // memory the list never reaches is never touched.
+  void makeRoom(std::size_t capacity);
 
-  std::vector<End> ends_;      // every segment's far end
+  // Every segment's far end, `count_` of them in room for `capacity_`.
+  std::unique_ptr<End[]> ends_;
+  std::size_t count_ = 0;
+  std::size_t capacity_ = 0;
   std::vector<Break> breaks_;  // in order; the first segment's is first
   uint64_t lastEnd_ = 0;
   uint32_t lastColor_ = kNoColor;

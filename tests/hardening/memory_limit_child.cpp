@@ -12,10 +12,18 @@
 //               input); prints its output and exit status
 //   table       runs curvetta table - on standard input, read under the limit; prints its
 //               exit status, output and errors
+//   long-lines, short-lines
+//               draws segments on a picture box until memory runs out: long chained ones,
+//               whose pixel walks take more room than the display list, or short ones that
+//               never chain on in the list but do as pixel walks; prints the error
+//               number and whether the box then holds exactly the segments drawn before
+//               it, in its list and its pixels, and draws on as a fresh box does
 #include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -28,6 +36,7 @@
 #include "control/member_table.h"
 #include "host/commands/chart_command.h"
 #include "host/script/call_script.h"
+#include "platform/elements/picture_box.h"
 #include "platform/runtime/runtime_error.h"
 #include "tessil/curvetta.h"
 #include "tests/support/error_of.h"
@@ -53,21 +62,79 @@ std::vector<std::u16string> tickCaptions(const Curvetta& control) {
   return texts;
 }
 
-bool limitAddressSpace(std::size_t bytesLeft) {
+// With `liftable`, only the soft limit is set, so the process can lift it again.
+bool limitAddressSpace(std::size_t bytesLeft, bool liftable = false) {
   // Large blocks always get address space of their own, so the limit decides.
   ::mallopt(M_MMAP_THRESHOLD, 64 << 10);
   std::size_t pages = 0;
   std::ifstream("/proc/self/statm") >> pages;
   const rlim_t limit = pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)) + bytesLeft;
-  const rlimit space{limit, limit};
+  const rlimit space{limit, liftable ? RLIM_INFINITY : limit};
   return ::setrlimit(RLIMIT_AS, &space) == 0;
+}
+
+bool liftAddressSpaceLimit() {
+  const rlimit space{RLIM_INFINITY, RLIM_INFINITY};
+  return ::setrlimit(RLIMIT_AS, &space) == 0;
+}
+
+// Segment i of a zigzag across a 368 x 220 pixel surface: long ones (90 pixels) each from
+// where the one before ended, or short ones (3 pixels) each from a quarter twip beside it,
+// on the same pixel nearly always.
+struct Zigzag {
+  bool longSegments;
+  std::array<float, 4> at(std::size_t i) const {
+    const float step = longSegments ? 90 * 15.0f : 3 * 15.0f;
+    const auto point = [&](std::size_t n) {
+      return std::array<float, 2>{static_cast<float>(n % 61) * step / 8, n % 2 == 0 ? 100.0f : 100.0f + step};
+    };
+    const auto [x1, y1] = point(i);
+    const auto [x2, y2] = point(i + 1);
+    return {longSegments ? x1 : x1 + 0.25f, y1, x2, y2};
+  }
+  void draw(tessil::platform::PictureBox& box, std::size_t i) const {
+    const auto [x1, y1, x2, y2] = at(i);
+    box.line(x1, y1, x2, y2);
+  }
+};
+
+// Draws until memory runs out, then checks the box against one drawn with memory to spare.
+int drawUntilMemoryRunsOut(const Zigzag& zigzag, std::size_t bytesLeft) {
+  using tessil::platform::PictureBox;
+  PictureBox box("limited"), fresh("fresh");
+  for (PictureBox* b : {&box, &fresh}) {
+    b->setWidth(5520);
+    b->setHeight(3300);
+    b->cls();
+  }
+  if (!limitAddressSpace(bytesLeft, true)) return 3;
+  std::size_t drawn = 0;
+  int error = 0;
+  for (; drawn < (std::size_t{1} << 30); ++drawn)
+    if ((error = errorOf([&] { zigzag.draw(box, drawn); })) != 0) break;
+  if (!liftAddressSpaceLimit()) return 3;
+  for (std::size_t i = 0; i < drawn; ++i) zigzag.draw(fresh, i);
+  const auto same = [&](std::size_t count) {
+    const auto& kept = box.displayList().segments;
+    const auto& expected = fresh.displayList().segments;
+    return kept.size() == count && std::equal(kept.begin(), kept.end(), expected.begin(), expected.end()) &&
+           box.image().pixels() == fresh.image().pixels();
+  };
+  const bool sameWhenItFailed = same(drawn);
+  // Both draw on alike, starting with the segment the limited box could not take.
+  for (std::size_t i = drawn; i < drawn + 100; ++i) {
+    zigzag.draw(box, i);
+    zigzag.draw(fresh, i);
+  }
+  std::cout << error << (drawn > 0 && sameWhenItFailed && same(drawn + 100) ? " same" : " different") << '\n';
+  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::cerr << "usage: memory_limit_child script|polynomial|resize|stream|table BYTES_LEFT\n";
+    std::cerr << "usage: memory_limit_child script|polynomial|resize|stream|table|long-lines|short-lines BYTES_LEFT\n";
     return 2;
   }
   const std::string scenario = argv[1];
@@ -108,6 +175,8 @@ int main(int argc, char** argv) {
     std::cout << status << '\n' << out.str() << diagnostics.str();
     return 0;
   }
+  if (scenario == "long-lines" || scenario == "short-lines")
+    return drawUntilMemoryRunsOut({scenario == "long-lines"}, std::strtoull(argv[2], nullptr, 10));
   Curvetta control(services());
   if (scenario == "polynomial") {
     control.resize(6495, 4710);

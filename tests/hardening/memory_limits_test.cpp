@@ -110,6 +110,14 @@ TEST(MemoryLimits, AllocationsThatFailForLackOfMemoryAreErrorSeven) {
   const auto resized = testing::runLimitedChild("resize", 64 << 10);
   ASSERT_TRUE(resized.exitedNormally) << resized.output;
   EXPECT_EQ(resized.output, "7 321\n");
+  // Segments drawn until the memory runs out, where the pixel walks run out first and where
+  // the display list does: the segment refused is in neither, and the box draws on.
+  for (const char* scenario : {"long-lines", "short-lines"}) {
+    SCOPED_TRACE(scenario);
+    const auto lines = testing::runLimitedChild(scenario, 4 << 20);
+    ASSERT_TRUE(lines.exitedNormally) << lines.output;
+    EXPECT_EQ(lines.output, "7 same\n");
+  }
 }
 
 // Endless input and pictures too large to paint, in a fresh process with little memory to
