@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "platform/recordsets/runtime_library.h"
+#include "platform/runtime/runtime_library.h"
 
 namespace tessil::platform {
 
@@ -12,12 +12,14 @@ namespace {
 // The library's name with its ABI version, 0 for all of SQLite 3.
 constexpr const char* kLibraryName = "libsqlite3.so.0";
 constexpr std::string_view kWhat = "the SQLite library";
+// Failing to load it is the failure of a recordset source.
+constexpr ErrorNumber kError = ErrorNumber::RecordsetSourceError;
 
 SqliteLibrary load() {
-  void* library = openRuntimeLibrary(kLibraryName, kWhat);
+  void* library = openRuntimeLibrary(kLibraryName, kWhat, kError);
   SqliteLibrary calls;
 #define TESSIL_SQLITE_FIND(name) \
-  calls.name = reinterpret_cast<decltype(calls.name)>(findRuntimeFunction(library, #name, kWhat));
+  calls.name = reinterpret_cast<decltype(calls.name)>(findRuntimeFunction(library, #name, kWhat, kError));
   TESSIL_SQLITE_FUNCTIONS(TESSIL_SQLITE_FIND)
 #undef TESSIL_SQLITE_FIND
   return calls;
