@@ -3,8 +3,6 @@
 
 #include <string_view>
 
-#include "platform/runtime/runtime_library.h"
-
 namespace tessil::host {
 
 namespace {
@@ -15,22 +13,15 @@ constexpr std::string_view kWhat = "fontconfig";
 // Without it the painter cannot be made, as without a library it is linked with.
 constexpr platform::ErrorNumber kError = platform::ErrorNumber::CannotCreateObject;
 
-FontconfigLibrary load() {
-  void* library = platform::openRuntimeLibrary(kLibraryName, kWhat, kError);
-  FontconfigLibrary calls;
-#define TESSIL_FONTCONFIG_FIND(name) \
-  calls.name = reinterpret_cast<decltype(calls.name)>(platform::findRuntimeFunction(library, #name, kWhat, kError));
-  TESSIL_FONTCONFIG_FUNCTIONS(TESSIL_FONTCONFIG_FIND)
-#undef TESSIL_FONTCONFIG_FIND
-  return calls;
-}
-
 }  // namespace
 
 const FontconfigLibrary& fontconfig() {
   // A failed load throws out of the initialisation, so the next call tries again.
-  static const FontconfigLibrary calls = load();
-  return calls;
+  static const auto loaded =
+      platform::loadRuntimeLibrary<FontconfigLibrary>(kLibraryName, kWhat, kError, [](auto& calls, const auto& find) {
+        TESSIL_FONTCONFIG_FUNCTIONS(TESSIL_RUNTIME_FUNCTION_FIND)
+      });
+  return loaded;
 }
 
 }  // namespace tessil::host

@@ -3,6 +3,8 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include "platform/runtime/runtime_library.h"
+
 namespace tessil::host {
 
 // Every fontconfig function the painter calls.
@@ -17,9 +19,7 @@ namespace tessil::host {
 /// relocating it (and the XML parser it brings) costs a picture a fifth of a millisecond,
 /// so it is loaded only once a font has to be matched, and never unloaded.
 struct FontconfigLibrary {
-#define TESSIL_FONTCONFIG_POINTER(name) decltype(&::name) name = nullptr;
-  TESSIL_FONTCONFIG_FUNCTIONS(TESSIL_FONTCONFIG_POINTER)
-#undef TESSIL_FONTCONFIG_POINTER
+  TESSIL_FONTCONFIG_FUNCTIONS(TESSIL_RUNTIME_FUNCTION_POINTER)
 };
 
 /// libfontconfig.so.1, loaded on the first call; error 429 when it cannot be loaded or
