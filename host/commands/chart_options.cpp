@@ -1,6 +1,7 @@
 // Parsing the chart subcommands' common options.
 #include "host/commands/chart_options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -8,6 +9,7 @@
 
 #include "host/hosting/color_argument.h"
 #include "host/hosting/printable_text.h"
+#include "platform/elements/picture_box.h"
 
 namespace tessil::host {
 
@@ -167,6 +169,15 @@ ChartOptions parseChartOptions(const std::vector<std::string>& arguments) {
     throw UsageError("-o and --snapshot name the same file, " + printableText(*options.snapshotPath) +
                      ": give each picture its own");
   return options;
+}
+
+std::size_t snapshotRasterBytes(const ChartOptions& options) {
+  if (!options.snapshotPath || options.snapshotFormat != PictureFormat::Png) return 0;
+  const auto side = [&options](float twips) {
+    return static_cast<std::size_t>(std::max(platform::twipsToPixels(twips), 0)) *
+           static_cast<std::size_t>(options.snapshotScale);
+  };
+  return side(options.widthTwips) * side(options.heightTwips) * 4;
 }
 
 const char* chartOptionsHelp() {

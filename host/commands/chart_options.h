@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -54,6 +55,11 @@ void parseSizeArgument(const std::string& text, float& widthTwips, float& height
 /// for the subcommand's own options and operands. A bad value raises UsageError, and so
 /// do -o and --snapshot naming the same file (or both "-"), which would keep only one.
 ChartOptions parseChartOptions(const std::vector<std::string>& arguments);
+
+/// The bytes of the pixels a PNG snapshot paints at the options' size and scale, four a
+/// pixel; 0 when no PNG snapshot is asked for. A subcommand reserving memory for its data
+/// can make it this large, so the picture reuses the data's memory once it is drawn.
+std::size_t snapshotRasterBytes(const ChartOptions& options);
 
 /// The help text of the common options.
 const char* chartOptionsHelp();

@@ -305,11 +305,20 @@ void readTable(std::istream& in, const std::string& name, int yColumn, std::stri
   if (!anyPoint) throw CsvError(name + ": no rows of numbers");
 }
 
-CsvTable readKept(std::istream& in, const std::string& name, int yColumn, std::string_view yColumnName) {
+CsvTable readKept(std::istream& in, const std::string& name, int yColumn, std::string_view yColumnName,
+                  std::size_t roomBytes) {
   CsvTable table;
   // The control draws at most 32,767 points: room for them is reserved at once (pages
   // never written cost no memory), so a table that fits is never copied while it grows.
-  table.points.reserve(2 * 32767);
+  // Room wanted for later gets a little more: the small allocations made between the
+  // table's release and the picture may be carved from the same block. Past 8 MB it is
+  // not reserved: the reuse saves at most the table's own half megabyte, and so large a
+  // reservation could fail where the reading itself would not.
+  constexpr std::size_t kSpareBytes = 64 << 10;
+  constexpr std::size_t kMostRoomBytes = 8 << 20;
+  const std::size_t laterDoubles =
+      roomBytes == 0 || roomBytes > kMostRoomBytes ? 0 : (roomBytes + kSpareBytes) / sizeof(double);
+  table.points.reserve(std::max<std::size_t>(2 * 32767, laterDoubles));
   readTable(in, name, yColumn, yColumnName, table, [&](double x, double y, int line) {
     // The first point past the control's limit ends the reading, so memory stays bounded
     // however long the input goes on.
@@ -322,13 +331,14 @@ CsvTable readKept(std::istream& in, const std::string& name, int yColumn, std::s
 
 }  // namespace
 
-CsvTable readCsvTable(std::istream& in, const std::string& name, int yColumn) {
-  return readKept(in, name, yColumn, {});
+CsvTable readCsvTable(std::istream& in, const std::string& name, int yColumn, std::size_t roomBytes) {
+  return readKept(in, name, yColumn, {}, roomBytes);
 }
 
-CsvTable readCsvTable(std::istream& in, const std::string& name, std::string_view yColumnName) {
+CsvTable readCsvTable(std::istream& in, const std::string& name, std::string_view yColumnName,
+                      std::size_t roomBytes) {
   if (yColumnName.empty()) throw CsvError(name + ": a column name cannot be empty");
-  return readKept(in, name, 1, yColumnName);
+  return readKept(in, name, 1, yColumnName, roomBytes);
 }
 
 CsvTable readCsvPoints(std::istream& in, const std::string& name, int yColumn, std::string_view yColumnName,

@@ -42,11 +42,16 @@ struct CsvTable {
 /// of it with control characters escaped; so do a line longer than kMaxCsvLineBytes and a
 /// field longer than kMaxCsvFieldBytes. A data row past the kMostPoints points the control
 /// draws raises PointLimitError at once, so memory stays bounded whatever the input.
-CsvTable readCsvTable(std::istream& in, const std::string& name, int yColumn = 1);
+/// `roomBytes` is memory the caller needs once the table is drawn and freed (a picture's
+/// pixels): the table reserves at least that much, so what comes next reuses the pages the
+/// table wrote instead of faulting in fresh ones. Pages reserved and never written cost
+/// nothing. Room past 8 MB is not reserved.
+CsvTable readCsvTable(std::istream& in, const std::string& name, int yColumn = 1, std::size_t roomBytes = 0);
 
 /// The same with y from the column whose header is `yColumnName` (see findColumn); CsvError
 /// listing the header's names when none matches, or when the file has no header.
-CsvTable readCsvTable(std::istream& in, const std::string& name, std::string_view yColumnName);
+CsvTable readCsvTable(std::istream& in, const std::string& name, std::string_view yColumnName,
+                      std::size_t roomBytes = 0);
 
 /// The same reading, handing each point to `point` as it is read instead of keeping it, so
 /// a table of any length is read in bounded memory: the table returned holds the header

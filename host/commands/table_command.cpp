@@ -127,7 +127,9 @@ DrawingCall prepareTable(ChartOptions& options, CommandStreams& io) {
     return call;
   }
   const auto read = [&](std::istream& in, const std::string& name) {
-    return options.colName ? readCsvTable(in, name, *options.colName) : readCsvTable(in, name, options.col);
+    // The table's memory, once drawn, holds the snapshot's pixels.
+    const std::size_t room = snapshotRasterBytes(options);
+    return options.colName ? readCsvTable(in, name, *options.colName, room) : readCsvTable(in, name, options.col, room);
   };
   CsvTable table;
   try {

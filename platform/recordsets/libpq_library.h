@@ -3,6 +3,8 @@
 
 #include <libpq-fe.h>
 
+#include "platform/runtime/runtime_library.h"
+
 namespace tessil::platform {
 
 // Every libpq function the PostgreSQL recordset calls.
@@ -17,9 +19,7 @@ namespace tessil::platform {
 /// with it, several milliseconds and megabytes at start-up, so programs load it only once
 /// they open a PostgreSQL recordset, and never unload it.
 struct LibPq {
-#define TESSIL_LIBPQ_POINTER(name) decltype(&::name) name = nullptr;
-  TESSIL_LIBPQ_FUNCTIONS(TESSIL_LIBPQ_POINTER)
-#undef TESSIL_LIBPQ_POINTER
+  TESSIL_LIBPQ_FUNCTIONS(TESSIL_RUNTIME_FUNCTION_POINTER)
 };
 
 /// libpq.so.5, loaded on the first call; error 3146 when it cannot be loaded or lacks one

@@ -3,8 +3,6 @@
 
 #include <string_view>
 
-#include "platform/recordsets/runtime_library.h"
-
 namespace tessil::platform {
 
 namespace {
@@ -12,23 +10,18 @@ namespace {
 // The library's name with its ABI version, 0 for all of SQLite 3.
 constexpr const char* kLibraryName = "libsqlite3.so.0";
 constexpr std::string_view kWhat = "the SQLite library";
-
-SqliteLibrary load() {
-  void* library = openRuntimeLibrary(kLibraryName, kWhat);
-  SqliteLibrary calls;
-#define TESSIL_SQLITE_FIND(name) \
-  calls.name = reinterpret_cast<decltype(calls.name)>(findRuntimeFunction(library, #name, kWhat));
-  TESSIL_SQLITE_FUNCTIONS(TESSIL_SQLITE_FIND)
-#undef TESSIL_SQLITE_FIND
-  return calls;
-}
+// Failing to load it is the failure of a recordset source.
+constexpr ErrorNumber kError = ErrorNumber::RecordsetSourceError;
 
 }  // namespace
 
 const SqliteLibrary& sqlite() {
   // A failed load throws out of the initialisation, so the next call tries again.
-  static const SqliteLibrary calls = load();
-  return calls;
+  static const auto loaded =
+      loadRuntimeLibrary<SqliteLibrary>(kLibraryName, kWhat, kError, [](auto& calls, const auto& find) {
+        TESSIL_SQLITE_FUNCTIONS(TESSIL_RUNTIME_FUNCTION_FIND)
+      });
+  return loaded;
 }
 
 }  // namespace tessil::platform

@@ -3,6 +3,8 @@
 
 #include <sqlite3.h>
 
+#include "platform/runtime/runtime_library.h"
+
 namespace tessil::platform {
 
 // Every SQLite function the project's programs call.
@@ -20,9 +22,7 @@ namespace tessil::platform {
 /// of a CSV table) does not pay for loading and relocating the library at start-up, so
 /// programs load it only once they need it, and never unload it.
 struct SqliteLibrary {
-#define TESSIL_SQLITE_POINTER(name) decltype(&::name) name = nullptr;
-  TESSIL_SQLITE_FUNCTIONS(TESSIL_SQLITE_POINTER)
-#undef TESSIL_SQLITE_POINTER
+  TESSIL_SQLITE_FUNCTIONS(TESSIL_RUNTIME_FUNCTION_POINTER)
 };
 
 /// libsqlite3.so.0, loaded on the first call; error 3146 when it cannot be loaded or lacks

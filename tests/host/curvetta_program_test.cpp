@@ -270,6 +270,19 @@ TEST(CurvettaProgram, EachPictureLoadsOnlyTheLibrariesItsFormatNeeds) {
   EXPECT_FALSE(loadsAny(pdf, {"libtessil_window."}));
 }
 
+// The fonts matched are kept in the user's cache folder: a picture whose fonts are kept
+// there never loads fontconfig.
+TEST(CurvettaProgram, FontconfigIsLoadedOnlyWhenAFontHasToBeMatched) {
+  TemporaryFolder work;
+  std::ofstream(work.file("points.csv")) << "x,y\n0,1\n1,3\n2,2\n";
+  const std::map<std::string, std::string> cache{{"XDG_CACHE_HOME", work.file("cache")}};
+  const std::vector<std::string> snapshot{"table", "points.csv", "--snapshot", "x.png"};
+  EXPECT_TRUE(loadsAny(librariesLoaded(snapshot, work.path().string(), cache), {"libfontconfig."}));
+  const auto kept = librariesLoaded(snapshot, work.path().string(), cache);
+  EXPECT_TRUE(loadsAny(kept, {"libfreetype."}));
+  EXPECT_FALSE(loadsAny(kept, {"libfontconfig.", "libexpat."}));
+}
+
 TEST(CurvettaProgram, ATableChartLoadsNoDatabaseLibraryAndTheDemoLoadsSqlite) {
   TemporaryFolder work;
   std::ofstream(work.file("points.csv")) << "x,y\n0,1\n1,3\n2,2\n";

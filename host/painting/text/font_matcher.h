@@ -22,7 +22,8 @@ struct FontFile {
 /// loaded once and released with the matcher.
 class FontMatcher {
  public:
-  /// Error 7 when fontconfig cannot load its configuration.
+  /// Loads fontconfig itself the first time (error 429 when it cannot be loaded) and then
+  /// its configuration (error 7 when it cannot be).
   FontMatcher();
   ~FontMatcher();
   FontMatcher(const FontMatcher&) = delete;

@@ -40,6 +40,24 @@ TEST(ChartOptions, ReadsEveryCommonOptionAndKeepsTheRest) {
   EXPECT_EQ(defaults.col, 1);
 }
 
+TEST(ChartOptions, SnapshotRasterBytesAreThePngsPixelsAtItsScale) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::size_t bytes;
+  } cases[] = {
+      {{}, 0},
+      {{"-o", "g.bmp"}, 0},
+      {{"--snapshot", "c.png"}, std::size_t{433} * 314 * 4},
+      {{"--snapshot", "c.png", "--scale", "3"}, std::size_t{1299} * 942 * 4},
+      {{"--snapshot", "-"}, std::size_t{433} * 314 * 4},
+      {{"--size", "400x300", "--snapshot", "c.png"}, std::size_t{400} * 300 * 4},
+      {{"--snapshot", "c.svg"}, 0},
+      {{"--snapshot", "-", "--snapshot-format", "pdf"}, 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(snapshotRasterBytes(parseChartOptions(c.arguments)), c.bytes) << ::testing::PrintToString(c.arguments);
+}
+
 TEST(ChartOptions, ABadValueIsOneClearLine) {
   EXPECT_EQ(usageErrorOf({"--col"}), "--col needs a value");
   EXPECT_EQ(usageErrorOf({"--col", "40000"}), "--col takes a whole number from -32768 to 32767, not '40000'");

@@ -171,5 +171,32 @@ TEST(CsvTable, StopsAtLimitsWhateverTheInput) {
   EXPECT_EQ(read("1," + std::string(kMaxCsvFieldBytes - 1, '0') + "7\n").points, (std::vector<double>{1, 7}));
 }
 
+// The room asked for is what the picture painted after the table needs; the points read
+// are the same whatever room the table was given.
+TEST(CsvTable, ReservesTheRoomAskedForUpToItsBound) {
+  struct Case {
+    std::size_t roomBytes;
+    std::size_t leastCapacityBytes;
+    std::size_t mostCapacityBytes;
+  };
+  constexpr std::size_t kMostPointsBytes = 2 * 32767 * sizeof(double);
+  const Case cases[] = {
+      {0, kMostPointsBytes, kMostPointsBytes},
+      {1000, kMostPointsBytes, kMostPointsBytes + (64 << 10)},
+      {543848, 543848, 543848 + (64 << 10)},
+      {8u << 20, 8u << 20, (8u << 20) + (64 << 10)},
+      {(8u << 20) + 1, kMostPointsBytes, kMostPointsBytes},
+  };
+  for (const Case& c : cases) {
+    std::istringstream in("x,y\n1,2\n3,4\n");
+    const CsvTable table = readCsvTable(in, "points.csv", 1, c.roomBytes);
+    EXPECT_EQ(table.points, (std::vector<double>{1, 2, 3, 4})) << c.roomBytes;
+    EXPECT_GE(table.points.capacity() * sizeof(double), c.leastCapacityBytes) << c.roomBytes;
+    EXPECT_LE(table.points.capacity() * sizeof(double), c.mostCapacityBytes) << c.roomBytes;
+  }
+  std::istringstream named("x,y\n1,2\n");
+  EXPECT_GE(readCsvTable(named, "points.csv", "y", 543848).points.capacity() * sizeof(double), 543848u);
+}
+
 }  // namespace
 }  // namespace tessil::host
