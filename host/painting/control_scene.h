@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -102,16 +103,24 @@ void traceCurve(const ScenePlot& plot, double column, Start&& startPath, MoveTo&
     open = false;
     first = true;
   };
-  auto next = segments.begin();
-  const auto last = segments.end();
-  while (next != last) {
-    const platform::Rgb color = (*next).color;
-    startPath(color);
-    for (; next != last; ++next) {
-      const platform::DrawnSegment segment = *next;
-      if (segment.color != color) break;
-      double x0 = segment.x1 + kMargin, y0 = segment.y1 + kMargin;
-      double x1 = segment.x2 + kMargin, y1 = segment.y2 + kMargin;
+  // A run of one colour is open from its first segment until one of another colour comes.
+  bool inRun = false;
+  platform::Rgb color{};
+  segments.forEachChain([&](platform::DrawnSegments::End from, platform::Rgb chainColor,
+                            std::span<const platform::DrawnSegments::End> ends) {
+    if (!inRun || chainColor != color) {
+      if (inRun) {
+        endPolyline();
+        endPath();
+      }
+      inRun = true;
+      color = chainColor;
+      startPath(color);
+    }
+    for (const platform::DrawnSegments::End& to : ends) {
+      double x0 = from.x + kMargin, y0 = from.y + kMargin;
+      double x1 = to.x + kMargin, y1 = to.y + kMargin;
+      from = to;
       // Nearly every segment lies inside, where clipping changes nothing.
       const bool inside = x0 >= 0 && x0 <= maxX && x1 >= 0 && x1 <= maxX && y0 >= 0 && y0 <= maxY && y1 >= 0 &&
                           y1 <= maxY;
@@ -125,6 +134,8 @@ void traceCurve(const ScenePlot& plot, double column, Start&& startPath, MoveTo&
       end = {x1, y1};
       addPoint(end);
     }
+  });
+  if (inRun) {
     endPolyline();
     endPath();
   }

@@ -10,15 +10,17 @@ namespace tessil::platform {
 DrawnSegments::Iterator::Iterator(const DrawnSegments& list, std::size_t at) noexcept
     : ends_(list.ends_.get()), i_(at), breaksEnd_(list.breaks_.data() + list.breaks_.size()) {
   if (at >= list.size()) return;
-  // The break that segment `at` belongs to: the last one at or before it. The first
-  // segment is always a break, so there is one.
-  const auto after = std::upper_bound(list.breaks_.begin(), list.breaks_.end(), at,
-                                      [](std::size_t index, const Break& b) { return index < b.at; });
-  const Break& owner = *(after - 1);
+  const Break& owner = *list.ownerOf(at);
   color_ = owner.color;
   start_ = owner.at == at ? owner.start : ends_[at - 1];
-  next_ = list.breaks_.data() + (after - list.breaks_.begin());
+  next_ = &owner + 1;
   breakAt_ = next_ != breaksEnd_ ? next_->at : kNever;
+}
+
+const DrawnSegments::Break* DrawnSegments::ownerOf(std::size_t at) const noexcept {
+  const auto after =
+      std::upper_bound(breaks_.begin(), breaks_.end(), at, [](std::size_t index, const Break& b) { return index < b.at; });
+  return &*(after - 1);
 }
 
 void DrawnSegments::makeRoom(std::size_t capacity) {

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "platform/runtime/color.h"
@@ -30,10 +31,14 @@ struct DrawnSegment {
 /// curve of n points so takes 8n bytes rather than 20n. Read back, every segment comes out
 /// as it was added.
 class DrawnSegments {
+ public:
+  /// A point of a segment: where it ends, or where a chain starts.
   struct End {
     float x;
     float y;
   };
+
+ private:
   // A segment that does not chain on: the index of the segment, its start and its colour.
   struct Break {
     std::size_t at;
@@ -103,6 +108,29 @@ class DrawnSegments {
     bool empty() const noexcept { return last_ == first_; }
     Iterator begin() const noexcept { return list_ ? Iterator(*list_, first_) : Iterator(); }
     Iterator end() const noexcept { return list_ ? Iterator(*list_, last_) : Iterator(); }
+    /// Calls `visit(start, color, ends)` for each chain in order: segments of one colour,
+    /// the first from `start`, each next one from where the one before ended, to `ends` in
+    /// turn. The segments come as iterating gives them; a loop over each chain's ends is
+    /// one a compiler keeps as tight as a loop over an array of segments. A change of colour
+    /// always starts a new chain.
+    template <typename Visit>
+    void forEachChain(Visit&& visit) const {
+      if (empty()) return;
+      const End* const ends = list_->ends_.get();
+      const Break* const breaksEnd = list_->breaks_.data() + list_->breaks_.size();
+      const Break* owner = list_->ownerOf(first_);
+      std::size_t i = first_;
+      End start = owner->at == i ? owner->start : ends[i - 1];
+      for (;;) {
+        const Break* const next = owner + 1;
+        const std::size_t chainEnd = next != breaksEnd && next->at < last_ ? next->at : last_;
+        visit(start, owner->color, std::span<const End>(ends + i, chainEnd - i));
+        if (chainEnd == last_) return;
+        i = chainEnd;
+        owner = next;
+        start = owner->start;
+      }
+    }
 
    private:
     friend class DrawnSegments;
@@ -148,6 +176,9 @@ class DrawnSegments {
   bool chainsOn(const DrawnSegment& segment) const noexcept {
     return bits({segment.x1, segment.y1}) == lastEnd_ && packed(segment.color) == lastColor_;
   }
+  // The break whose chain holds segment `at`, which is less than the count: the last break
+  // at or before it. The first segment is always a break, so there is one.
+  const Break* ownerOf(std::size_t at) const noexcept;
   // Adds a segment that does not chain on, or one that needs more room.
   void addBreak(const DrawnSegment& segment);
   // Where the last segment ends and its colour, for the next one to be compared with.

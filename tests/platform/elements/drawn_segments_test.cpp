@@ -13,6 +13,7 @@
 namespace tessil::platform {
 namespace {
 
+using testing::chainedSegmentsOf;
 using testing::segmentList;
 using testing::segmentsOf;
 
@@ -58,7 +59,7 @@ const std::vector<Case>& cases() {
   return all;
 }
 
-TEST(DrawnSegments, ReadBackEverySegmentAsAddedFromAnyOfThem) {
+TEST(DrawnSegments, ReadBackEverySegmentAsAddedFromAnyOfThemOneByOneOrChainByChain) {
   for (const Case& c : cases()) {
     SCOPED_TRACE(c.name);
     const DrawnSegments list = segmentList(c.segments);
@@ -71,6 +72,7 @@ TEST(DrawnSegments, ReadBackEverySegmentAsAddedFromAnyOfThem) {
       const auto expected = suffix(c.segments, std::min(first, c.segments.size()));
       EXPECT_EQ(view.size(), expected.size());
       EXPECT_EQ(bitsOf(segmentsOf(view)), bitsOf(expected));
+      EXPECT_EQ(bitsOf(chainedSegmentsOf(view)), bitsOf(expected));
     }
   }
 }
