@@ -15,9 +15,11 @@ struct PaintingEntry {
   std::unique_ptr<ControlPictures> (*createPainter)();
 };
 
-/// Raised whenever PaintingEntry changes, so a module of another build is refused rather
-/// than called through a struct it does not have.
-inline constexpr int kPaintingEntryVersion = 2;
+/// Raised whenever PaintingEntry changes, or the layout of what the module reads of the
+/// control it paints (its elements, the plot surface's display list), so a module of
+/// another build is refused rather than called through a struct it does not have or left
+/// to read objects laid out otherwise.
+inline constexpr int kPaintingEntryVersion = 3;
 inline constexpr RunTimeModule kPaintingModule{"painting module", "libtessil_painting.so", "tessil_painting_entry",
                                                kPaintingEntryVersion};
 

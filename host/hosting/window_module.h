@@ -17,9 +17,11 @@ struct WindowEntry {
   std::unique_ptr<ControlView> (*openWindow)(const WindowOptions& options);
 };
 
-/// Raised whenever WindowEntry changes, so a module of another build is refused rather than
-/// called through a struct it does not have.
-inline constexpr int kWindowEntryVersion = 1;
+/// Raised whenever WindowEntry changes, or the layout of what the window reads of the
+/// control it shows (its elements, the plot surface's display list), so a module of another
+/// build is refused rather than called through a struct it does not have or left to read
+/// objects laid out otherwise.
+inline constexpr int kWindowEntryVersion = 2;
 inline constexpr RunTimeModule kWindowModule{"window module", "libtessil_window.so", "tessil_window_entry",
                                              kWindowEntryVersion};
 
