@@ -318,7 +318,7 @@ CsvTable readKept(std::istream& in, const std::string& name, int yColumn, std::s
   constexpr std::size_t kMostRoomBytes = 8 << 20;
   const std::size_t laterDoubles =
       roomBytes == 0 || roomBytes > kMostRoomBytes ? 0 : (roomBytes + kSpareBytes) / sizeof(double);
-  table.points.reserve(std::max<std::size_t>(2 * 32767, laterDoubles));
+  table.points.reserve(std::max(2 * static_cast<std::size_t>(kMostPoints), laterDoubles));
   readTable(in, name, yColumn, yColumnName, table, [&](double x, double y, int line) {
     // The first point past the control's limit ends the reading, so memory stays bounded
     // however long the input goes on.

@@ -5,6 +5,8 @@
 #include <limits>
 #include <new>
 
+#include "platform/elements/unwritten_room.h"
+
 namespace tessil::platform {
 
 DrawnSegments::Iterator::Iterator(const DrawnSegments& list, std::size_t at) noexcept
@@ -23,18 +25,9 @@ const DrawnSegments::Break* DrawnSegments::ownerOf(std::size_t at) const noexcep
   return &*(after - 1);
 }
 
-void DrawnSegments::makeRoom(std::size_t capacity) {
-  if (capacity <= capacity_) return;
-  // Left uninitialised on purpose: an end is written before it is read.
-  std::unique_ptr<End[]> room(new End[capacity]);
-  std::copy_n(ends_.get(), count_, room.get());
-  ends_ = std::move(room);
-  capacity_ = capacity;
-}
-
 void DrawnSegments::addBreak(const DrawnSegment& segment) {
   // Room first, then the break: either may fail, and then nothing is added.
-  if (count_ == capacity_) makeRoom(std::max<std::size_t>(2 * capacity_, 1024));
+  if (count_ == capacity_) growUnwritten(ends_, count_, capacity_, doubledRoom(capacity_));
   if (!chainsOn(segment)) breaks_.push_back({count_, {segment.x1, segment.y1}, segment.color});
   ends_[count_++] = {segment.x2, segment.y2};
   lastEnd_ = bits({segment.x2, segment.y2});
@@ -61,7 +54,7 @@ void DrawnSegments::rememberLast() noexcept {
 void DrawnSegments::reserve(std::size_t count) {
   // A count beyond any allocation is as much room as cannot be had.
   if (count > std::numeric_limits<std::size_t>::max() / sizeof(End) - count_) throw std::bad_alloc();
-  makeRoom(count_ + count);
+  growUnwritten(ends_, count_, capacity_, count_ + count);
 }
 
 void DrawnSegments::clear() noexcept {

@@ -183,11 +183,9 @@ class DrawnSegments {
   void addBreak(const DrawnSegment& segment);
   // Where the last segment ends and its colour, for the next one to be compared with.
   void rememberLast() noexcept;
-  // Room for at least `capacity` ends; the room past those in use is left unwritten, so
-  // memory the list never reaches is never touched.
-  void makeRoom(std::size_t capacity);
 
-  // Every segment's far end, `count_` of them in room for `capacity_`.
+  // Every segment's far end, `count_` of them in room for `capacity_`, grown by
+  // growUnwritten: the room past them is not written until an end is.
   std::unique_ptr<End[]> ends_;
   std::size_t count_ = 0;
   std::size_t capacity_ = 0;

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "platform/elements/unwritten_room.h"
+
 namespace tessil::platform {
 
 namespace {
@@ -47,17 +49,8 @@ inline void walkPixels(Rgb* pixels, int32_t width, const PixelWalk& walk) {
 
 }  // namespace
 
-void PendingWalks::makeRoom(std::size_t capacity) {
-  if (capacity <= capacity_) return;
-  // Left uninitialised on purpose: a step is written before it is read.
-  std::unique_ptr<Step[]> room(new Step[capacity]);
-  std::copy_n(steps_.get(), count_, room.get());
-  steps_ = std::move(room);
-  capacity_ = capacity;
-}
-
 void PendingWalks::addStart(const PixelWalk& walk) {
-  if (count_ == capacity_) makeRoom(std::max<std::size_t>(2 * capacity_, 1024));
+  if (count_ == capacity_) growUnwritten(steps_, count_, capacity_, doubledRoom(capacity_));
   const int32_t dx = walk.xEnd - walk.x, dy = walk.yEnd - walk.y;
   if (place(walk.x, walk.y, walk.color) == lastEnd_ && fitsStep(dx) && fitsStep(dy)) {
     steps_[count_] = step(dx, dy);
@@ -72,7 +65,7 @@ void PendingWalks::addStart(const PixelWalk& walk) {
 
 void PendingWalks::reserve(std::size_t count) noexcept {
   try {
-    makeRoom(count_ + count);
+    growUnwritten(steps_, count_, capacity_, count_ + count);
   } catch (const std::bad_alloc&) {
     // Each walk still asks for its own room when it is taken on.
   }

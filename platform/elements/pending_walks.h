@@ -77,10 +77,9 @@ class PendingWalks final : public PendingDrawing {
   static constexpr uint64_t kNowhere = ~uint64_t{0};  // no pixel's place
   // Takes on a walk that does not chain on, or one that needs more room.
   void addStart(const PixelWalk& walk);
-  // Room for at least `capacity` steps; the room past the steps in use is left unwritten,
-  // so memory the walks never reach is never touched.
-  void makeRoom(std::size_t capacity);
 
+  // `count_` steps in room for `capacity_`, grown by growUnwritten: the room past them is
+  // not written until a step is.
   std::unique_ptr<Step[]> steps_;
   std::size_t count_ = 0;
   std::size_t capacity_ = 0;
