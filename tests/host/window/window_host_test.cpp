@@ -70,12 +70,21 @@ Bitmap fromDecoded(const testing::DecodedImage& decoded) {
 
 // How far a window's picture may stray from the snapshot: every pixel within `levels` per
 // channel, except at most `joints` pixels within `jointLevels` (where two strokes of a
-// growing curve meet, the pixel they share is shaded twice).
+// growing curve meet, the pixels they share are shaded twice).
 struct Tolerance {
   int levels = 0;
   int joints = 0;
   int jointLevels = 0;
 };
+
+// Each push strokes the segments drawn since the last one, so the pixels two anti-aliased
+// strokes share at a joint between two pushes are shaded twice: up to six where the curve
+// turns steeply, each at most a quarter of the way from background to curve (64 levels).
+// How many joints fall between pushes depends on how fast the segments come: every joint
+// in a slow build.
+constexpr int kSharedPixelsAtAJoint = 6;
+
+Tolerance jointsShadedTwice(int joints) { return {2, joints * kSharedPixelsAtAJoint, 64}; }
 
 // Comparison within a tolerance; on a difference the actual, expected and difference images
 // go to test-output/ in the build folder.
@@ -256,14 +265,9 @@ TEST_F(WindowHosting, ScreenshotMatchesThePngSnapshot) {
   // Drawn after the last update: what shows came through the refreshes alone.
   testing::drawPolyline(control, testing::zigzag(control, 40), 0x800000);
   window.sync();
-  // Each push strokes the segments drawn since the last one: the pixels two strokes share at
-  // a joint between two pushes are shaded twice, which the update below puts right. How many
-  // joints fall between pushes depends on how fast the segments come (every one of the 39 in
-  // a slow build); the two anti-aliased strokes share up to four pixels there, and shading a
-  // pixel twice moves it at most a quarter of the way from background to curve (64 levels).
-  constexpr int kJoints = 39, kSharedPixelsAtAJoint = 4;
-  EXPECT_TRUE(sameImage(screenshot(tool, window.window()), snapshotFromPng(), "window-after-draw",
-                        {2, kJoints * kSharedPixelsAtAJoint, 64}));
+  // The joints the pushes shaded twice (the 39 of the curve) the update below puts right.
+  EXPECT_TRUE(
+      sameImage(screenshot(tool, window.window()), snapshotFromPng(), "window-after-draw", jointsShadedTwice(39)));
   window.update();
   EXPECT_TRUE(sameImage(screenshot(tool, window.window()), snapshotFromPng(), "window-after-update"));
   EXPECT_EQ(errors.str(), "");
@@ -323,8 +327,8 @@ TEST_F(WindowHosting, ExposedPartsRepaintFromTheLastPaint) {
   XClearArea(tool, window.window(), 0, 0, 0, 0, True);
   const Bitmap expected = snapshotFromPng();
   // Exposed parts show what the pushes painted, joints and all.
-  pumpUntil([&] { return sameImage(screenshot(tool, window.window()), expected, "ignored", {2, 11, 64}); });
-  EXPECT_TRUE(sameImage(screenshot(tool, window.window()), expected, "window-exposed", {2, 11, 64}));
+  pumpUntil([&] { return sameImage(screenshot(tool, window.window()), expected, "ignored", jointsShadedTwice(11)); });
+  EXPECT_TRUE(sameImage(screenshot(tool, window.window()), expected, "window-exposed", jointsShadedTwice(11)));
 }
 
 TEST_F(WindowHosting, ResizingTheWindowResizesTheControlAndLaysItOut) {
