@@ -51,7 +51,9 @@ class Writer {
                                 file.stamp->device})
       number(value);
   }
-  void put(const void* data, std::size_t size) { bytes.append(static_cast<const char*>(data), size); }
+  void put(const void* data, std::size_t size) {
+    if (size > 0) bytes.append(static_cast<const char*>(data), size);
+  }
   std::string bytes;
 };
 
@@ -86,6 +88,7 @@ class Reader {
   }
   void take(void* out, std::size_t size) {
     if (size > rest_.size()) throw Damaged{};
+    if (size == 0) return;  // `out` may be an empty image's null
     std::memcpy(out, rest_.data(), size);
     rest_.remove_prefix(size);
   }
