@@ -242,6 +242,14 @@ void appendBytes(png_structp png, png_bytep data, png_size_t length) {
 
 void noFlush(png_structp) {}
 
+png_voidp allocateForPng(png_structp png, png_alloc_size_t bytes) {
+  if (uint8_t* const at = static_cast<SpareRoom*>(png_get_mem_ptr(png))->take(bytes)) return at;
+  return std::malloc(bytes);
+}
+void freeForPng(png_structp png, png_voidp p) {
+  if (!static_cast<SpareRoom*>(png_get_mem_ptr(png))->holds(p)) std::free(p);
+}
+
 // Warnings say nothing a caller could act on; they are not printed.
 void ignoreWarning(png_structp, png_const_charp) {}
 
@@ -265,9 +273,11 @@ bool encodeRgbRows(png_structp png, png_infop info, int32_t width, int32_t heigh
 }
 
 // An image of more than 256 colours as 8-bit RGB rows, filtered with Up and compressed by
-// zlib row by row through libpng: no more than a row of it is held.
+// zlib row by row through libpng: no more than a row of it is held. libpng's memory and
+// zlib's state (about 270 KB) come from `room` as far as they fit there.
 template <typename RowAt>
-std::vector<uint8_t> rgbPng(int32_t width, int32_t height, const RowAt& rowAt, PngSettings settings) {
+std::vector<uint8_t> rgbPng(int32_t width, int32_t height, const RowAt& rowAt, PngSettings settings,
+                            SpareRoom room = {}) {
   std::vector<uint8_t> bytes;
   std::vector<png_byte> row(static_cast<std::size_t>(width) * 3);
   std::vector<uint32_t> scratch(static_cast<std::size_t>(width));
@@ -281,7 +291,8 @@ std::vector<uint8_t> rgbPng(int32_t width, int32_t height, const RowAt& rowAt, P
       out[3 * x + 2] = static_cast<png_byte>(pixel);
     }
   };
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, ignoreWarning);
+  png_structp png = png_create_write_struct_2(PNG_LIBPNG_VER_STRING, nullptr, nullptr, ignoreWarning, &room,
+                                              allocateForPng, freeForPng);
   if (png == nullptr) throw std::bad_alloc();
   png_infop info = png_create_info_struct(png);
   if (info == nullptr) {
@@ -364,12 +375,16 @@ std::vector<uint8_t> encodePngInPlace(uint32_t* pixels, int32_t width, int32_t h
       return palettePng(width, height, rows, settings.paletteLevel, SpareRoom{bytes + rows.size, bytes + pictureBytes});
     }
     // More than 256 colours: the rows already indexed are read back from their indices,
-    // the rest from the pixels, which the indices never reached.
+    // the rest from the pixels, which the indices never reached. Between the two lies
+    // memory of the picture's that nothing reads any more.
     IndexedRowReader indexed(width, rows);
+    const auto indexedRows = static_cast<std::size_t>(rows.indexed);
     return rgbPng(
         width, height,
         [&](int32_t y, uint32_t* scratch) { return y < rows.indexed ? indexed.row(y, scratch) : rowAt(y, scratch); },
-        settings);
+        settings,
+        SpareRoom{bytes + (static_cast<std::size_t>(width) + 1) * indexedRows,
+                  bytes + static_cast<std::size_t>(stride) * indexedRows});
   });
 }
 
