@@ -57,7 +57,12 @@ bool indexColours(int32_t width, int32_t height, const RowAt& rowAt, PaletteRows
   if (over == nullptr) rows.own = std::make_unique_for_overwrite<uint8_t[]>(rows.size);
   rows.filtered = over != nullptr ? over : rows.own.get();
   std::vector<uint32_t> scratch(w);
-  std::vector<uint8_t> above(w), current(w);
+  // The indices of the row above and of this one. Raw pointers held in registers: a store
+  // through a byte pointer could otherwise change, for all the compiler knows, a vector's
+  // own pointers, which it would then load again for every pixel.
+  std::vector<uint8_t> indexRows(2 * w);
+  uint8_t* above = indexRows.data();
+  uint8_t* current = above + w;
   uint8_t* out = rows.filtered;
   uint32_t lastKey = 0;
   uint8_t lastIndex = 0;
@@ -69,7 +74,10 @@ bool indexColours(int32_t width, int32_t height, const RowAt& rowAt, PaletteRows
         std::size_t slot = (key * 0x9E3779B1u) >> 22;
         while (keys[slot] != 0 && keys[slot] != key) slot = (slot + 1) % kSlots;
         if (keys[slot] == 0) {
-          if (rows.palette.size() == 3 * 256) return false;
+          if (rows.palette.size() == 3 * 256) {
+            rows.indexed = y;
+            return false;
+          }
           keys[slot] = key;
           slotIndex[slot] = static_cast<uint8_t>(rows.palette.size() / 3);
           rows.palette.insert(rows.palette.end(), {static_cast<uint8_t>(key >> 16), static_cast<uint8_t>(key >> 8),
@@ -84,37 +92,43 @@ bool indexColours(int32_t width, int32_t height, const RowAt& rowAt, PaletteRows
     *out++ = kFilterUp;
     for (std::size_t x = 0; x < w; ++x) out[x] = static_cast<uint8_t>(current[x] - above[x]);
     out += w;
-    above.swap(current);
-    rows.indexed = y + 1;
+    std::swap(above, current);
   }
+  rows.indexed = height;
   return true;
 }
 
-// The first `rows.indexed` rows of an image as 0xRRGGBB words again, from their filtered
+// Row pixels as libpng takes them, three bytes each.
+void wordsToRgb(const uint32_t* pixels, std::size_t width, uint8_t* out) {
+  for (std::size_t x = 0; x < width; ++x) {
+    const uint32_t pixel = pixels[x];
+    out[3 * x] = static_cast<uint8_t>(pixel >> 16);
+    out[3 * x + 1] = static_cast<uint8_t>(pixel >> 8);
+    out[3 * x + 2] = static_cast<uint8_t>(pixel);
+  }
+}
+
+// The first `rows.indexed` rows of an image as RGB bytes again, from their filtered
 // indices, in order: what the RGB encoding reads of rows whose pixels the indices took.
 class IndexedRowReader {
  public:
   IndexedRowReader(int32_t width, const PaletteRows& rows)
-      : width_(static_cast<std::size_t>(width)), rows_(rows), indices_(width_) {
-    for (std::size_t i = 0; i < rows.palette.size() / 3; ++i)
-      colours_[i] = uint32_t{rows.palette[3 * i]} << 16 | uint32_t{rows.palette[3 * i + 1]} << 8 |
-                    rows.palette[3 * i + 2];
-  }
-  // Row y, the one after the row read last.
-  const uint32_t* row(int32_t y, uint32_t* scratch) {
-    const uint8_t* const filtered = rows_.filtered + (width_ + 1) * static_cast<std::size_t>(y) + 1;
-    for (std::size_t x = 0; x < width_; ++x) {
-      indices_[x] = static_cast<uint8_t>(indices_[x] + filtered[x]);
-      scratch[x] = colours_[indices_[x]];
-    }
-    return scratch;
+      : width_(static_cast<std::size_t>(width)), rows_(rows), indices_(width_) {}
+  // Row y, the one after the row read last, into `out`.
+  void fill(int32_t y, uint8_t* out) {
+    // Pointers in registers, as in indexColours; the sums first, in vectors.
+    const std::size_t w = width_;
+    const uint8_t* const filtered = rows_.filtered + (w + 1) * static_cast<std::size_t>(y) + 1;
+    uint8_t* const indices = indices_.data();
+    for (std::size_t x = 0; x < w; ++x) indices[x] = static_cast<uint8_t>(indices[x] + filtered[x]);
+    const uint8_t* const palette = rows_.palette.data();
+    for (std::size_t x = 0; x < w; ++x) std::memcpy(out + 3 * x, palette + 3 * indices[x], 3);
   }
 
  private:
   std::size_t width_;
   const PaletteRows& rows_;
   std::vector<uint8_t> indices_;  // the row read last's
-  std::array<uint32_t, 256> colours_{};
 };
 
 void putBigEndian(uint8_t* at, uint32_t value) {
@@ -273,24 +287,15 @@ bool encodeRgbRows(png_structp png, png_infop info, int32_t width, int32_t heigh
 }
 
 // An image of more than 256 colours as 8-bit RGB rows, filtered with Up and compressed by
-// zlib row by row through libpng: no more than a row of it is held. libpng's memory and
-// zlib's state (about 270 KB) come from `room` as far as they fit there.
-template <typename RowAt>
-std::vector<uint8_t> rgbPng(int32_t width, int32_t height, const RowAt& rowAt, PngSettings settings,
+// zlib row by row through libpng: no more than a row of it is held. `fill(y, out)` writes
+// row y's RGB bytes, for y in order. libpng's memory and zlib's state (about 270 KB) come
+// from `room` as far as they fit there.
+template <typename FillRow>
+std::vector<uint8_t> rgbPng(int32_t width, int32_t height, const FillRow& fill, PngSettings settings,
                             SpareRoom room = {}) {
   std::vector<uint8_t> bytes;
   std::vector<png_byte> row(static_cast<std::size_t>(width) * 3);
-  std::vector<uint32_t> scratch(static_cast<std::size_t>(width));
   bytes.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) / 8 + 1024);
-  const auto fill = [&](int32_t y, png_bytep out) {
-    const uint32_t* const pixels = rowAt(y, scratch.data());
-    for (int32_t x = 0; x < width; ++x) {
-      const uint32_t pixel = pixels[x];
-      out[3 * x] = static_cast<png_byte>(pixel >> 16);
-      out[3 * x + 1] = static_cast<png_byte>(pixel >> 8);
-      out[3 * x + 2] = static_cast<png_byte>(pixel);
-    }
-  };
   png_structp png = png_create_write_struct_2(PNG_LIBPNG_VER_STRING, nullptr, nullptr, ignoreWarning, &room,
                                               allocateForPng, freeForPng);
   if (png == nullptr) throw std::bad_alloc();
@@ -334,7 +339,10 @@ std::vector<uint8_t> encodeImage(int32_t width, int32_t height, const RowAt& row
       PaletteRows rows;
       if (indexColours(width, height, rowAt, rows)) return palettePng(width, height, rows, settings.paletteLevel);
     }
-    return rgbPng(width, height, rowAt, settings);
+    std::vector<uint32_t> scratch(static_cast<std::size_t>(width));
+    return rgbPng(
+        width, height,
+        [&](int32_t y, uint8_t* out) { wordsToRgb(rowAt(y, scratch.data()), scratch.size(), out); }, settings);
   });
 }
 
@@ -381,7 +389,10 @@ std::vector<uint8_t> encodePngInPlace(uint32_t* pixels, int32_t width, int32_t h
     const auto indexedRows = static_cast<std::size_t>(rows.indexed);
     return rgbPng(
         width, height,
-        [&](int32_t y, uint32_t* scratch) { return y < rows.indexed ? indexed.row(y, scratch) : rowAt(y, scratch); },
+        [&](int32_t y, uint8_t* out) {
+          if (y < rows.indexed) indexed.fill(y, out);
+          else wordsToRgb(rowAt(y, nullptr), static_cast<std::size_t>(width), out);
+        },
         settings,
         SpareRoom{bytes + (static_cast<std::size_t>(width) + 1) * indexedRows,
                   bytes + static_cast<std::size_t>(stride) * indexedRows});
