@@ -78,7 +78,8 @@ std::vector<uint8_t> ControlPainter::encode(const control::Curvetta& control, Pi
                                   ? keptRoom(pixels)
                                   : (ownRoom = std::make_unique_for_overwrite<uint32_t[]>(pixels)).get();
     paintPixels({reinterpret_cast<uint8_t*>(picture), size.width, size.height, size.width * 4}, scene, fonts_, scale);
-    return encodePng(picture, size.width, size.height, size.width * 4);
+    // The picture is painted anew for every encoding: its memory is the encoder's to use.
+    return encodePngInPlace(picture, size.width, size.height, size.width * 4);
   });
 }
 

@@ -1,5 +1,6 @@
 // The curve's polylines drawn by Anti-Grain Geometry's anti-aliased line renderer into a
-// coverage mask, laid over the picture's own pixels one colour at a time.
+// coverage mask held in the picture's own alpha bytes, laid over its pixels one colour at
+// a time.
 #include "host/painting/curve_rasterization.h"
 
 #include <agg_pixfmt_gray.h>
@@ -21,17 +22,21 @@ namespace tessil::host {
 
 namespace {
 
-// A mask pixel keeps the most any line gave it: where polylines of one colour cross or
-// double back, the curve is covered once, as one stroked shape would be, not darkened.
+// The mask is the alpha byte of each of the picture's opaque pixels, holding 255 less the
+// pixel's coverage: 255, nothing covered, is what every pixel holds already, so the mask
+// needs no memory and no clearing of its own. A mask pixel keeps the most coverage any
+// line gave it: where polylines of one colour cross or double back, the curve is covered
+// once, as one stroked shape would be, not darkened.
 struct MostCoverage {
   using color_type = agg::gray8;
   using value_type = agg::int8u;
   static void blend_pix(value_type* p, value_type, value_type alpha, agg::cover_type cover) {
-    *p = std::max<value_type>(*p, agg::gray8::mult_cover(alpha, cover));
+    *p = std::min<value_type>(*p, 255 - agg::gray8::mult_cover(alpha, cover));
   }
-  static void blend_pix(value_type* p, value_type, value_type alpha) { *p = std::max(*p, alpha); }
+  static void blend_pix(value_type* p, value_type, value_type alpha) { *p = std::min<value_type>(*p, 255 - alpha); }
 };
-using MaskFormat = agg::pixfmt_alpha_blend_gray<MostCoverage, agg::rendering_buffer>;
+// Every fourth byte from the fourth: the alpha of 0xAARRGGBB words in memory.
+using MaskFormat = agg::pixfmt_alpha_blend_gray<MostCoverage, agg::rendering_buffer, 4, 3>;
 using MaskRenderer = agg::renderer_base<MaskFormat>;
 using LineRenderer = agg::renderer_outline_aa<MaskRenderer>;
 
@@ -83,47 +88,42 @@ struct Box {
 };
 
 // Eight pixels at a time, in vectors the compiler maps to the machine's: their 0xAARRGGBB
-// words, each channel of them, and their coverages.
+// words and each channel of them.
 using EightWords = uint32_t __attribute__((vector_size(32)));
 using EightChannels = uint16_t __attribute__((vector_size(16)));
-using EightCoverages = uint8_t __attribute__((vector_size(8)));
 
-// Lays the mask's covered pixels in `box` over the picture in `color`, opaque, and clears
-// them for the next colour: eight at a time where any of them is covered, the rest one by
-// one.
-void layOver(std::vector<uint8_t>& mask, int32_t maskWidth, int32_t maskHeight, Box box, const ArgbPixels& pixels,
-             int32_t pictureLeft, int32_t pictureTop, platform::Rgb color) {
+constexpr uint32_t kOpaque = 0xFF000000u;
+
+// Lays the colour over the pixels in `box` of the mask's part of the picture by the
+// coverage their alpha holds, and makes them opaque again for the next colour: eight at a
+// time where any of them is covered, the rest one by one.
+void layOver(const ArgbPixels& mask, Box box, platform::Rgb color) {
   box.left = std::max(box.left, 0), box.top = std::max(box.top, 0);
-  box.right = std::min(box.right, maskWidth - 1), box.bottom = std::min(box.bottom, maskHeight - 1);
+  box.right = std::min(box.right, mask.width - 1), box.bottom = std::min(box.bottom, mask.height - 1);
   const std::array<uint16_t, 4> with = wordChannels(color);
   for (int32_t y = box.top; y <= box.bottom; ++y) {
-    uint8_t* const coverage = mask.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(maskWidth);
-    uint8_t* const line = pixels.data + static_cast<std::ptrdiff_t>(y + pictureTop) * pixels.stride;
-    auto* const row = reinterpret_cast<uint32_t*>(line) + pictureLeft;
+    auto* const row = reinterpret_cast<uint32_t*>(mask.data + static_cast<std::ptrdiff_t>(y) * mask.stride);
     int32_t x = box.left;
     for (; x + 8 <= box.right + 1; x += 8) {
-      EightCoverages covered;
-      std::memcpy(&covered, coverage + x, sizeof covered);
-      uint64_t any;
-      std::memcpy(&any, &covered, sizeof any);
-      if (any == 0) continue;
-      const auto m = __builtin_convertvector(covered, EightChannels);
       EightWords words;
       std::memcpy(&words, row + x, sizeof words);
-      EightWords mixed{};
-      for (int c = 0; c < 4; ++c) {
+      std::array<uint64_t, 4> pairs;
+      std::memcpy(pairs.data(), &words, sizeof words);
+      constexpr uint64_t kBothOpaque = uint64_t{kOpaque} << 32 | kOpaque;
+      if ((pairs[0] & pairs[1] & pairs[2] & pairs[3] & kBothOpaque) == kBothOpaque) continue;  // none covered
+      const auto m = __builtin_convertvector(0xFF - (words >> 24), EightChannels);
+      EightWords mixed = EightWords{} + kOpaque;
+      for (int c = 0; c < 3; ++c) {
         const auto channel = __builtin_convertvector((words >> (8 * c)) & 0xFF, EightChannels);
         const auto mixedChannel = mixChannel(channel, EightChannels{} + with[c], m);
         mixed |= __builtin_convertvector(mixedChannel, EightWords) << (8 * c);
       }
       std::memcpy(row + x, &mixed, sizeof mixed);
-      std::memset(coverage + x, 0, sizeof covered);
     }
     for (; x <= box.right; ++x) {
-      const uint32_t m = coverage[x], p = row[x];
+      const uint32_t p = row[x], m = 0xFF - (p >> 24);
       if (m == 0) continue;
-      coverage[x] = 0;
-      row[x] = laidOver(p, with, m);
+      row[x] = laidOver(p | kOpaque, with, m);
     }
   }
 }
@@ -138,9 +138,11 @@ void rasterizeCurve(const ArgbPixels& pixels, const ScenePlot& plot, int scale, 
   const int32_t maskWidth = std::min(clipLeft + plot.clip.width * scale, pixels.width) - maskLeft;
   const int32_t maskHeight = std::min(clipTop + plot.clip.height * scale, pixels.height) - maskTop;
   if (maskWidth <= 0 || maskHeight <= 0) return;
-  std::vector<uint8_t> mask(static_cast<std::size_t>(maskWidth) * static_cast<std::size_t>(maskHeight));
-  agg::rendering_buffer buffer(mask.data(), static_cast<unsigned>(maskWidth), static_cast<unsigned>(maskHeight),
-                               maskWidth);
+  const ArgbPixels mask{pixels.data + static_cast<std::ptrdiff_t>(maskTop) * pixels.stride +
+                            static_cast<std::ptrdiff_t>(maskLeft) * 4,
+                        maskWidth, maskHeight, pixels.stride};
+  agg::rendering_buffer buffer(mask.data, static_cast<unsigned>(maskWidth), static_cast<unsigned>(maskHeight),
+                               mask.stride);
   MaskFormat format(buffer);
   MaskRenderer renderer(format);
 
@@ -153,7 +155,8 @@ void rasterizeCurve(const ArgbPixels& pixels, const ScenePlot& plot, int scale, 
   if (dense) profile.gamma(SixteenShades{});
   profile.width(scale);
   LineRenderer lines(renderer, profile);
-  lines.color(agg::gray8(255, 255));
+  // Full coverage: the line renderer copies the colour's value where it blends none.
+  lines.color(agg::gray8(0, 255));
   agg::rasterizer_outline_aa<LineRenderer> rasterizer(lines);
   rasterizer.round_cap(true);
   rasterizer.line_join(agg::outline_round_join);
@@ -194,7 +197,7 @@ void rasterizeCurve(const ArgbPixels& pixels, const ScenePlot& plot, int scale, 
       [&](double x, double y) { polyline.push_back({x, y}); },
       [&] {
         addPolyline();
-        layOver(mask, maskWidth, maskHeight, covered, pixels, maskLeft, maskTop, color);
+        layOver(mask, covered, color);
       });
 }
 

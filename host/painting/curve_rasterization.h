@@ -13,7 +13,9 @@ namespace tessil::host {
 /// pixel wide, with round joins and caps, where the polylines overlap covered once,
 /// clipped to the part of the surface that shows. Each polyline first keeps only the
 /// points that shape it in columns `column` scene pixels wide (ColumnReduction); 0 keeps
-/// every point.
+/// every point. The pixels where the surface shows must be opaque, as rasterizeScene
+/// leaves them: their alpha bytes hold the stroke's coverage while it is laid, and are
+/// opaque again after.
 void rasterizeCurve(const ArgbPixels& pixels, const ScenePlot& plot, int scale, double column);
 
 }  // namespace tessil::host

@@ -30,6 +30,12 @@ std::vector<uint8_t> encodePng(const platform::Bitmap& image);
 /// bytes apart.
 std::vector<uint8_t> encodePng(const uint32_t* pixels, int32_t width, int32_t height, int32_t stride,
                                PngSettings settings = kChartPngSettings);
+/// The same for a picture its caller has done with: the encoding works over the pixels'
+/// own memory (the palette indices take the place of the rows they come from, the
+/// compressor and its output the rest), so it needs little memory the process has not
+/// written already. The pixels are left undefined. Stride and errors as above.
+std::vector<uint8_t> encodePngInPlace(uint32_t* pixels, int32_t width, int32_t height, int32_t stride,
+                                      PngSettings settings = kChartPngSettings);
 
 /// Writes the image as a PNG file at `path` (UTF-8), creating or replacing it safely (see
 /// platform::replaceFile, whose file errors a failure raises). An image with no pixels

@@ -1,9 +1,12 @@
 // The curvetta program as users run it: the demo from a fresh folder, the dispatch of its
 // commands, their help and exit statuses, and --show under a private X server.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <sstream>
@@ -18,12 +21,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The demo's files in a cache folder, which the painter shares for its font matches.
+// The demo's files in a cache folder, which the painter shares for its font matches and glyphs.
 std::vector<std::string> cacheFiles(const fs::path& folder) {
   std::vector<std::string> names;
   std::error_code ignored;
   for (const auto& entry : fs::directory_iterator(folder, ignored))
-    if (entry.path().filename() != "font-matches.json") names.push_back(entry.path().filename().string());
+    if (entry.path().filename() != "font-matches.json" && entry.path().filename() != "glyphs.bin")
+      names.push_back(entry.path().filename().string());
   return names;
 }
 
@@ -256,12 +260,12 @@ TEST(CurvettaProgram, EachPictureLoadsOnlyTheLibrariesItsFormatNeeds) {
   const auto plain = librariesLoaded({"table", "points.csv", "-o", "x.bmp"}, work.path().string());
   EXPECT_TRUE(loadsAny(plain, {"libtessil.so"})) << "the log lists what was loaded";
   EXPECT_FALSE(loadsAny(plain, painting));
-  // A raster picture or an SVG needs FreeType and libpng, never cairo nor X11.
+  // A raster picture or an SVG needs the painter (and FreeType for glyphs the cache does not
+  // keep, below), never cairo nor X11.
   for (const char* picture : {"x.png", "x.svg"}) {
     SCOPED_TRACE(picture);
     const auto snapshot = librariesLoaded({"table", "points.csv", "--snapshot", picture}, work.path().string());
     EXPECT_TRUE(loadsAny(snapshot, {"libtessil_painting."}));
-    EXPECT_TRUE(loadsAny(snapshot, {"libfreetype."}));
     EXPECT_FALSE(loadsAny(snapshot, {"libcairo.", "libX11.", "libtessil_pdf.", "libtessil_window."}));
   }
   const auto pdf = librariesLoaded({"table", "points.csv", "--snapshot", "x.pdf"}, work.path().string());
@@ -270,17 +274,97 @@ TEST(CurvettaProgram, EachPictureLoadsOnlyTheLibrariesItsFormatNeeds) {
   EXPECT_FALSE(loadsAny(pdf, {"libtessil_window."}));
 }
 
-// The fonts matched are kept in the user's cache folder: a picture whose fonts are kept
-// there never loads fontconfig.
-TEST(CurvettaProgram, FontconfigIsLoadedOnlyWhenAFontHasToBeMatched) {
+std::string fileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The fonts matched, and what FreeType answered for the texts, are kept in the user's cache
+// folder: a picture whose fonts and glyphs are kept there loads neither fontconfig nor
+// FreeType, and is the same picture.
+TEST(CurvettaProgram, FontconfigAndFreetypeAreLoadedOnlyForFontsAndGlyphsNotKept) {
   TemporaryFolder work;
   std::ofstream(work.file("points.csv")) << "x,y\n0,1\n1,3\n2,2\n";
   const std::map<std::string, std::string> cache{{"XDG_CACHE_HOME", work.file("cache")}};
   const std::vector<std::string> snapshot{"table", "points.csv", "--snapshot", "x.png"};
-  EXPECT_TRUE(loadsAny(librariesLoaded(snapshot, work.path().string(), cache), {"libfontconfig."}));
+  const auto first = librariesLoaded(snapshot, work.path().string(), cache);
+  EXPECT_TRUE(loadsAny(first, {"libfontconfig."}));
+  EXPECT_TRUE(loadsAny(first, {"libfreetype."}));
+  const std::string picture = fileBytes(work.file("x.png"));
+  ASSERT_FALSE(picture.empty());
   const auto kept = librariesLoaded(snapshot, work.path().string(), cache);
-  EXPECT_TRUE(loadsAny(kept, {"libfreetype."}));
-  EXPECT_FALSE(loadsAny(kept, {"libfontconfig.", "libexpat."}));
+  EXPECT_TRUE(loadsAny(kept, {"libtessil_painting."}));
+  EXPECT_FALSE(loadsAny(kept, {"libfontconfig.", "libexpat.", "libfreetype."}));
+  EXPECT_EQ(fileBytes(work.file("x.png")), picture);
+
+  // A title with letters not seen yet needs FreeType again, but no new font.
+  std::vector<std::string> titled = snapshot;
+  titled.insert(titled.end(), {"--title", "Kew"});
+  const auto newGlyphs = librariesLoaded(titled, work.path().string(), cache);
+  EXPECT_TRUE(loadsAny(newGlyphs, {"libfreetype."}));
+  EXPECT_FALSE(loadsAny(newGlyphs, {"libfontconfig."}));
+  const std::string titledPicture = fileBytes(work.file("x.png"));
+  EXPECT_FALSE(loadsAny(librariesLoaded(titled, work.path().string(), cache), {"libfreetype."}));
+  EXPECT_EQ(fileBytes(work.file("x.png")), titledPicture);
+}
+
+// The glyphs kept are those of the FreeType that made them: another library file, or the
+// same one changed, is loaded and asked again.
+TEST(CurvettaProgram, GlyphsKeptAreUsedOnlyWithTheFreetypeThatMadeThem) {
+  TemporaryFolder work;
+  std::ofstream(work.file("points.csv")) << "x,y\n0,1\n1,3\n2,2\n";
+  std::map<std::string, std::string> environment{{"XDG_CACHE_HOME", work.file("cache")}};
+  const std::vector<std::string> snapshot{"table", "points.csv", "--snapshot", "x.png"};
+  librariesLoaded(snapshot, work.path().string(), environment);
+  const std::string picture = fileBytes(work.file("x.png"));
+
+  // A copy of the system's FreeType, found first by the loader.
+  void* system = dlopen("libfreetype.so.6", RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(system, nullptr);
+  Dl_info found{};
+  ASSERT_NE(dladdr(dlsym(system, "FT_Init_FreeType"), &found), 0);
+  fs::create_directory(work.file("lib"));
+  fs::copy_file(found.dli_fname, work.file("lib/libfreetype.so.6"));
+  environment["LD_LIBRARY_PATH"] = work.file("lib");
+
+  const auto freetypeIn = [&](const std::vector<std::string>& libraries) {
+    return std::count(libraries.begin(), libraries.end(), "libfreetype.so.6") == 1;
+  };
+  const std::vector<std::function<void()>> changes{
+      [] {}, [&] { fs::last_write_time(work.file("lib/libfreetype.so.6"), fs::file_time_type::clock::now()); }};
+  for (const auto& change : changes) {
+    change();
+    EXPECT_TRUE(freetypeIn(librariesLoaded(snapshot, work.path().string(), environment)));
+    EXPECT_EQ(fileBytes(work.file("x.png")), picture);
+    EXPECT_FALSE(freetypeIn(librariesLoaded(snapshot, work.path().string(), environment)));
+    EXPECT_EQ(fileBytes(work.file("x.png")), picture);
+  }
+}
+
+// A chart of a few colours is written as palette indices without libpng; a picture of more
+// colours, a sparse curve's anti-aliased edges over text and grid, loads it for its RGB rows.
+TEST(CurvettaProgram, LibpngIsLoadedOnlyForAPictureOfMoreThan256Colours) {
+  TemporaryFolder work;
+  std::ofstream(work.file("sparse.csv")) << "x,y\n0,1\n1,3\n2,2\n";
+  {
+    // More points than the surface has pixel columns: a dense band of few shades.
+    std::ofstream dense(work.file("dense.csv"));
+    dense << "x,y\n";
+    for (int i = 0; i < 2000; ++i) dense << i << ',' << (i * 37 % 101) << '\n';
+  }
+  const std::map<std::string, std::string> cache{{"XDG_CACHE_HOME", work.file("cache")}};
+  const auto snapshot = [&](const char* table) {
+    // The second run of each finds its fonts and glyphs kept, so FreeType brings no libpng.
+    librariesLoaded({"table", table, "--snapshot", "x.png"}, work.path().string(), cache);
+    const auto libraries = librariesLoaded({"table", table, "--snapshot", "x.png"}, work.path().string(), cache);
+    EXPECT_FALSE(loadsAny(libraries, {"libfreetype."})) << table;
+    const std::string png = fileBytes(work.file("x.png"));
+    // The colour type in the header: 3 for palette indices, 2 for RGB.
+    EXPECT_GT(png.size(), 25u) << table;
+    return std::pair{loadsAny(libraries, {"libpng"}), png.size() > 25 ? int(png[25]) : -1};
+  };
+  EXPECT_EQ(snapshot("dense.csv"), std::pair(false, 3));
+  EXPECT_EQ(snapshot("sparse.csv"), std::pair(true, 2));
 }
 
 TEST(CurvettaProgram, ATableChartLoadsNoDatabaseLibraryAndTheDemoLoadsSqlite) {

@@ -1,13 +1,11 @@
-// FreeType faces, design-unit metrics and rasterized glyphs.
+// Faces' design-unit metrics and rasterized glyphs, from the glyph cache or FreeType.
 #include "host/painting/text/chart_fonts.h"
-
-#include <ft2build.h>
-#include FT_FREETYPE_H
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <unordered_map>
+
+#include "host/painting/text/freetype_library.h"
 
 #include "platform/runtime/runtime_error.h"
 #include "platform/runtime/utf16.h"
@@ -20,25 +18,6 @@ namespace {
 // sizes, or very large ones, cannot hold on to unbounded memory.
 constexpr std::size_t kGlyphCacheBytes = 8u << 20;
 
-// A glyph's outline box and advance in design units, y up from the baseline.
-struct DesignMetrics {
-  FT_Pos advance = 0;
-  FT_Pos left = 0, right = 0, bottom = 0, top = 0;
-  bool inked = false;
-};
-
-struct ImageKey {
-  FT_F26Dot6 size;
-  FT_UInt index;
-  friend bool operator==(const ImageKey&, const ImageKey&) = default;
-};
-
-struct ImageKeyHash {
-  std::size_t operator()(const ImageKey& key) const noexcept {
-    return std::hash<FT_F26Dot6>()(key.size) * 1000003 ^ std::hash<FT_UInt>()(key.index);
-  }
-};
-
 // The pixel size as a character size in 26.6 at 72 dots per inch (where a point is a
 // pixel), as the picture's text has always been rasterized: truncated, not rounded.
 FT_F26Dot6 charSize(double size) { return static_cast<FT_F26Dot6>(size * 64.0); }
@@ -48,30 +27,65 @@ FT_F26Dot6 charSize(double size) { return static_cast<FT_F26Dot6>(size * 64.0); 
 struct ChartFonts::Library {
   FT_Library library = nullptr;
   ~Library() {
-    if (library) FT_Done_FreeType(library);
+    if (library) freetype().FT_Done_FreeType(library);
+  }
+  // FreeType loaded and started the first time a text needs what the glyph cache lacks.
+  FT_Library get() {
+    if (!library && freetype().FT_Init_FreeType(&library) != 0) {
+      library = nullptr;
+      platform::raiseError(platform::ErrorNumber::OutOfMemory);
+    }
+    return library;
   }
 };
 
+// A face's answers, taken from the glyph cache where it holds them and asked of FreeType
+// (the face opened then) where it does not.
 struct ChartFonts::Face {
-  FT_Face face = nullptr;
-  FT_F26Dot6 currentSize = 0;
-  std::unordered_map<FT_UInt, DesignMetrics> metrics;
-  std::unordered_map<ImageKey, GlyphImage, ImageKeyHash> images;
-  std::size_t imageBytes = 0;
-
+  Face(Library& library, FaceSource source) : library(library), source(std::move(source)) {}
   ~Face() {
-    if (face) FT_Done_Face(face);
+    if (face) freetype().FT_Done_Face(face);
   }
 
-  FT_UInt glyphIndex(char32_t point) const { return FT_Get_Char_Index(face, point); }
-  // Pixels at `size` per design unit.
-  double designScale(double size) const { return size / face->units_per_EM; }
+  Library& library;
+  FaceSource source;
+  FaceAnswers answers;
+  bool changed = false;  // holds answers the glyph cache lacks
+  FT_Face face = nullptr;
+  FT_F26Dot6 currentSize = 0;
+  std::size_t imageBytes = 0;
 
-  const DesignMetrics& design(FT_UInt index) {
-    if (const auto found = metrics.find(index); found != metrics.end()) return found->second;
+  void open() {
+    const FreetypeLibrary& ft = freetype();
+    if (ft.FT_New_Face(library.get(), source.file.path.c_str(), source.index, &face) != 0) {
+      face = nullptr;
+      platform::raiseError(platform::ErrorNumber::PathFileAccessError, "Cannot read the font file " + source.file.path);
+    }
+    // The matcher asks for scalable faces only; a file that still has no outlines cannot be
+    // measured in design units.
+    if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0)
+      platform::raiseError(platform::ErrorNumber::PathFileAccessError,
+                           "The font file " + source.file.path + " has no outlines");
+  }
+  FT_Face opened() {
+    if (!face) open();
+    changed = true;
+    return face;
+  }
+
+  uint32_t glyphIndex(char32_t point) {
+    if (const auto found = answers.glyphIndices.find(point); found != answers.glyphIndices.end()) return found->second;
+    const uint32_t index = freetype().FT_Get_Char_Index(opened(), point);
+    return answers.glyphIndices.emplace(point, index).first->second;
+  }
+  // Pixels at `size` per design unit.
+  double designScale(double size) const { return size / static_cast<double>(answers.unitsPerEm); }
+
+  const DesignMetrics& design(uint32_t index) {
+    if (const auto found = answers.metrics.find(index); found != answers.metrics.end()) return found->second;
     DesignMetrics m;
     // A glyph that cannot be loaded takes no room and has no ink, as it draws nothing.
-    if (FT_Load_Glyph(face, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP) == 0) {
+    if (freetype().FT_Load_Glyph(opened(), index, FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP) == 0) {
       const FT_Glyph_Metrics& g = face->glyph->metrics;
       m.advance = g.horiAdvance;
       m.inked = g.width > 0 && g.height > 0;
@@ -80,55 +94,70 @@ struct ChartFonts::Face {
       m.top = g.horiBearingY;
       m.bottom = g.horiBearingY - g.height;
     }
-    return metrics.emplace(index, m).first->second;
+    return answers.metrics.emplace(index, m).first->second;
   }
 
-  const GlyphImage& image(double size, FT_UInt index) {
+  const GlyphImage& image(double size, uint32_t index) {
     const ImageKey key{charSize(size), index};
-    if (const auto found = images.find(key); found != images.end()) return found->second;
+    if (const auto found = answers.images.find(key); found != answers.images.end()) return found->second;
+    const FreetypeLibrary& ft = freetype();
+    opened();
     GlyphImage rendered;
-    if (currentSize != key.size && FT_Set_Char_Size(face, 0, key.size, 72, 72) == 0) currentSize = key.size;
-    if (currentSize == key.size && FT_Load_Glyph(face, index, FT_LOAD_TARGET_LIGHT | FT_LOAD_NO_BITMAP) == 0 &&
-        FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) == 0)
+    if (currentSize != key.size && ft.FT_Set_Char_Size(face, 0, key.size, 72, 72) == 0) currentSize = key.size;
+    if (currentSize == key.size && ft.FT_Load_Glyph(face, index, FT_LOAD_TARGET_LIGHT | FT_LOAD_NO_BITMAP) == 0 &&
+        ft.FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) == 0)
       rendered = renderedGlyph(face->glyph);
     if (imageBytes + rendered.coverage.size() > kGlyphCacheBytes) {
-      images.clear();
+      answers.images.clear();
       imageBytes = 0;
     }
     imageBytes += rendered.coverage.size();
-    return images.emplace(key, std::move(rendered)).first->second;
+    return answers.images.emplace(key, std::move(rendered)).first->second;
   }
 };
 
 ChartFonts::ChartFonts(std::optional<std::filesystem::path> cacheFile)
-    : resolver_(std::move(cacheFile)), library_(std::make_unique<Library>()) {
-  if (FT_Init_FreeType(&library_->library) != 0) platform::raiseError(platform::ErrorNumber::OutOfMemory);
+    : glyphCache_(glyphCacheBeside(cacheFile)), resolver_(std::move(cacheFile)), library_(std::make_unique<Library>()) {}
+
+ChartFonts::~ChartFonts() {
+  std::vector<std::pair<FaceSource, const FaceAnswers*>> answered;
+  bool changed = false;
+  for (const auto& [key, face] : faces_) {
+    answered.emplace_back(face->source, &face->answers);
+    changed = changed || face->changed;
+  }
+  // Only a run that asked FreeType has anything new to keep, and the FreeType to name.
+  if (changed && library_->library) glyphCache_.store(answered, freetypeFiles());
 }
 
-ChartFonts::~ChartFonts() = default;
-
 FontFile ChartFonts::resolve(const platform::Font& font) { return resolver_.resolve(font); }
+
+bool ChartFonts::usedFreetype() const noexcept { return library_->library != nullptr; }
 
 ChartFonts::Face& ChartFonts::face(const FontFile& file) {
   const auto key = std::make_pair(file.path, file.index);
   if (const auto found = faces_.find(key); found != faces_.end()) return *found->second;
-  auto opened = std::make_unique<Face>();
-  if (FT_New_Face(library_->library, file.path.c_str(), file.index, &opened->face) != 0)
-    platform::raiseError(platform::ErrorNumber::PathFileAccessError, "Cannot read the font file " + file.path);
-  // The matcher asks for scalable faces only; a file that still has no outlines cannot be
-  // measured in design units.
-  if (!FT_IS_SCALABLE(opened->face) || opened->face->units_per_EM == 0)
-    platform::raiseError(platform::ErrorNumber::PathFileAccessError, "The font file " + file.path + " has no outlines");
-  return *faces_.emplace(key, std::move(opened)).first->second;
+  auto made = std::make_unique<Face>(*library_, FaceSource{stampedNow(file.path), file.index});
+  if (auto kept = made->source.file.stamp ? glyphCache_.find(made->source) : std::nullopt) {
+    made->answers = std::move(*kept);
+    for (const auto& [imageKey, image] : made->answers.images) made->imageBytes += image.coverage.size();
+  } else {
+    made->open();
+    made->answers.unitsPerEm = made->face->units_per_EM;
+    made->answers.ascender = made->face->ascender;
+    made->answers.descender = made->face->descender;
+    made->changed = true;
+  }
+  return *faces_.emplace(key, std::move(made)).first->second;
 }
 
 std::vector<PlacedGlyph> ChartFonts::glyphs(std::string_view text, const FontFile& file, double size) {
   Face& f = face(file);
   const double scale = f.designScale(size);
   std::vector<PlacedGlyph> placed;
-  FT_Pos pen = 0;
+  int64_t pen = 0;
   for (const char32_t point : platform::utf8CodePoints(text)) {
-    const FT_UInt index = f.glyphIndex(point);
+    const uint32_t index = f.glyphIndex(point);
     placed.push_back({index, static_cast<double>(pen) * scale});
     pen += f.design(index).advance;
   }
@@ -138,10 +167,11 @@ std::vector<PlacedGlyph> ChartFonts::glyphs(std::string_view text, const FontFil
 TextExtent ChartFonts::measure(std::string_view text, const FontFile& file, double size) {
   Face& f = face(file);
   const double scale = f.designScale(size);
-  TextExtent extent{0, 0, f.face->ascender * scale, -f.face->descender * scale};
-  FT_Pos pen = 0;
-  FT_Pos left = std::numeric_limits<FT_Pos>::max(), right = std::numeric_limits<FT_Pos>::min();
-  FT_Pos top = std::numeric_limits<FT_Pos>::min(), bottom = std::numeric_limits<FT_Pos>::max();
+  TextExtent extent{0, 0, static_cast<double>(f.answers.ascender) * scale,
+                    -static_cast<double>(f.answers.descender) * scale};
+  int64_t pen = 0;
+  int64_t left = std::numeric_limits<int64_t>::max(), right = std::numeric_limits<int64_t>::min();
+  int64_t top = std::numeric_limits<int64_t>::min(), bottom = std::numeric_limits<int64_t>::max();
   bool inked = false;
   for (const char32_t point : platform::utf8CodePoints(text)) {
     const DesignMetrics& m = f.design(f.glyphIndex(point));
@@ -153,18 +183,18 @@ TextExtent ChartFonts::measure(std::string_view text, const FontFile& file, doub
     pen += m.advance;
   }
   const double advance = static_cast<double>(pen) * scale;
-  extent.inkLeft = inked ? std::min(0.0, left * scale) : 0.0;
-  extent.inkRight = inked ? std::max(advance, right * scale) : advance;
+  extent.inkLeft = inked ? std::min(0.0, static_cast<double>(left) * scale) : 0.0;
+  extent.inkRight = inked ? std::max(advance, static_cast<double>(right) * scale) : advance;
   if (inked) {
-    extent.ascent = std::max(extent.ascent, top * scale);
-    extent.descent = std::max(extent.descent, -bottom * scale);
+    extent.ascent = std::max(extent.ascent, static_cast<double>(top) * scale);
+    extent.descent = std::max(extent.descent, -static_cast<double>(bottom) * scale);
   }
   return extent;
 }
 
 double ChartFonts::lineHeight(const FontFile& file, double size) {
   const Face& f = face(file);
-  return (f.face->ascender - f.face->descender) * f.designScale(size);
+  return static_cast<double>(f.answers.ascender - f.answers.descender) * f.designScale(size);
 }
 
 const GlyphImage& ChartFonts::glyphImage(const FontFile& file, double size, uint32_t index) {

@@ -1,4 +1,5 @@
-// Element fonts opened with FreeType: measured for the layout, rasterized for the picture.
+// Element fonts measured for the layout and rasterized for the picture, by FreeType or from
+// what it answered in earlier runs.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "host/painting/text/font_resolver.h"
+#include "host/painting/text/glyph_cache.h"
 #include "host/painting/text/glyph_image.h"
 #include "host/painting/text/label_fitting.h"
 #include "platform/elements/font.h"
@@ -28,12 +30,17 @@ struct PlacedGlyph {
 /// The painter's fonts. Sizes are in pixels. Metrics come from the faces' own design units,
 /// unhinted, so a text's extent is exactly proportional to its size and one layout serves
 /// every scale and format. Glyphs are rasterized with light hinting (vertical only) and
-/// grey anti-aliasing, and kept for the fonts' life within a bound.
+/// grey anti-aliasing, and kept for the fonts' life within a bound. What FreeType answers
+/// (line metrics, glyphs of code points, their design metrics and images) is kept between
+/// runs in the glyph cache beside the font matches, so a picture of texts seen before
+/// loads no FreeType at all; it is loaded when a text needs more (error 429 when it cannot
+/// be, 7 when it cannot start).
 class ChartFonts {
  public:
-  /// `cacheFile`: where font matches are kept between runs (none: not kept). Error 7 when
-  /// the font engine cannot start.
+  /// `cacheFile`: where font matches are kept between runs, and beside it the glyph cache
+  /// (none: neither is kept).
   explicit ChartFonts(std::optional<std::filesystem::path> cacheFile = fontCacheFile());
+  /// Keeps what FreeType answered in this run's texts in the glyph cache.
   ~ChartFonts();
   ChartFonts(const ChartFonts&) = delete;
   ChartFonts& operator=(const ChartFonts&) = delete;
@@ -53,12 +60,15 @@ class ChartFonts {
   const GlyphImage& glyphImage(const FontFile& file, double size, uint32_t index);
 
   FontResolver& resolver() noexcept { return resolver_; }
+  /// True once FreeType itself was asked, for tests of the glyph cache.
+  bool usedFreetype() const noexcept;
 
  private:
   struct Face;
   Face& face(const FontFile& file);
 
   struct Library;
+  GlyphCache glyphCache_;
   FontResolver resolver_;
   std::unique_ptr<Library> library_;
   std::map<std::pair<std::string, int>, std::unique_ptr<Face>> faces_;

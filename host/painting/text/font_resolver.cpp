@@ -1,14 +1,11 @@
 // The font-match cache: reading, validating against time stamps, rewriting.
 #include "host/painting/text/font_resolver.h"
 
-#include <sys/stat.h>
-
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <nlohmann/json.hpp>
 
-#include "platform/runtime/file_replacement.h"
+#include "host/painting/text/file_stamp.h"
+#include "host/painting/text/user_cache.h"
 #include "platform/runtime/runtime_error.h"
 #include "platform/runtime/utf16.h"
 
@@ -17,6 +14,8 @@ namespace tessil::host {
 namespace {
 
 constexpr int kCacheVersion = 1;
+// Far more than the matches of every font a user has; a larger file is no cache of ours.
+constexpr std::size_t kLargestCache = 4u << 20;
 
 std::string environmentValue(const char* name) {
   const char* value = std::getenv(name);
@@ -24,19 +23,15 @@ std::string environmentValue(const char* name) {
 }
 
 // What fontconfig reads besides its files: a change of any of these makes another configuration.
-std::string environmentKey() {
-  std::string key;
-  for (const char* name : {"FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT", "HOME", "XDG_CONFIG_HOME",
-                           "XDG_DATA_HOME"})
-    key += std::string(name) + '=' + environmentValue(name) + '\n';
-  return key;
+std::string fontconfigEnvironment() {
+  return environmentKey(
+      {"FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT", "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"});
 }
 
 // A path's modification time in nanoseconds, or -1 when there is nothing there.
 int64_t stampOf(const std::string& path) {
-  struct stat status{};
-  if (::stat(path.c_str(), &status) != 0) return -1;
-  return int64_t{status.st_mtim.tv_sec} * 1000000000 + status.st_mtim.tv_nsec;
+  const auto stamp = fileStamp(path);
+  return stamp ? stamp->modified : -1;
 }
 
 // Where a user's own configuration would be: checked even while absent, so creating it counts.
@@ -54,14 +49,7 @@ std::vector<std::string> userConfigurationPlaces() {
 
 }  // namespace
 
-std::optional<std::filesystem::path> fontCacheFile() {
-  const char* xdg = std::getenv("XDG_CACHE_HOME");
-  if (xdg != nullptr && std::filesystem::path(xdg).is_absolute())
-    return std::filesystem::path(xdg) / "tessil" / "font-matches.json";
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && *home != '\0') return std::filesystem::path(home) / ".cache" / "tessil" / "font-matches.json";
-  return std::nullopt;
-}
+std::optional<std::filesystem::path> fontCacheFile() { return userCacheFile("font-matches.json"); }
 
 FontResolver::FontResolver(std::optional<std::filesystem::path> cacheFile) : cacheFile_(std::move(cacheFile)) {}
 
@@ -85,11 +73,11 @@ void FontResolver::load() {
   loaded_ = true;
   if (!cacheFile_) return;
   try {
-    std::ifstream in(*cacheFile_, std::ios::binary);
-    if (!in) return;
-    const auto cache = nlohmann::json::parse(in, nullptr, false);
+    const auto text = readCacheFile(*cacheFile_, kLargestCache);
+    if (!text) return;
+    const auto cache = nlohmann::json::parse(*text, nullptr, false);
     if (!cache.is_object() || cache.value("version", 0) != kCacheVersion ||
-        cache.value("environment", std::string()) != environmentKey())
+        cache.value("environment", std::string()) != fontconfigEnvironment())
       return;
     for (const auto& stamp : cache.at("stamps"))
       if (stampOf(stamp.at(0).get<std::string>()) != stamp.at(1).get<int64_t>()) return;
@@ -123,12 +111,9 @@ void FontResolver::store() {
                          {"index", entry.file.index},
                          {"family", entry.file.family}});
     const nlohmann::json cache{
-        {"version", kCacheVersion}, {"environment", environmentKey()}, {"stamps", stamps}, {"matches", matches}};
+        {"version", kCacheVersion}, {"environment", fontconfigEnvironment()}, {"stamps", stamps}, {"matches", matches}};
     const std::string text = cache.dump(1);
-    std::error_code ignored;
-    std::filesystem::create_directories(cacheFile_->parent_path(), ignored);
-    platform::replaceFile(cacheFile_->string(),
-                          std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    writeCacheFile(*cacheFile_, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
   } catch (const std::exception&) {
     // Without a cache the next run asks fontconfig again; the picture is the same.
   }

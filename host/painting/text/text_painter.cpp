@@ -1,8 +1,5 @@
-// FreeType faces, the glyph cache and the blending of glyph coverage.
+// FreeType faces, the rendered glyphs kept and the blending of glyph coverage.
 #include "host/painting/text/text_painter.h"
-
-#include <ft2build.h>
-#include FT_FREETYPE_H
 
 #include <cmath>
 #include <map>
@@ -13,6 +10,7 @@
 #include <vector>
 
 #include "host/painting/text/font_matcher.h"
+#include "host/painting/text/freetype_library.h"
 #include "host/painting/text/glyph_image.h"
 #include "platform/runtime/runtime_error.h"
 
@@ -85,8 +83,8 @@ struct TextPainter::Engine {
 
   ~Engine() {
     glyphs.clear();
-    for (auto& [file, face] : faces) FT_Done_Face(face);
-    if (library) FT_Done_FreeType(library);
+    for (auto& [file, face] : faces) freetype().FT_Done_Face(face);
+    if (library) freetype().FT_Done_FreeType(library);
   }
 
   FT_Face faceFor(const platform::Font& font) {
@@ -98,7 +96,7 @@ struct TextPainter::Engine {
     if (const auto open = faces.find(fileKey); open != faces.end()) {
       face = open->second;
     } else {
-      if (FT_New_Face(library, file.path.c_str(), file.index, &face) != 0)
+      if (freetype().FT_New_Face(library, file.path.c_str(), file.index, &face) != 0)
         platform::raiseError(platform::ErrorNumber::PathFileAccessError, "Cannot read the font file " + file.path);
       faces.emplace(fileKey, face);
     }
@@ -112,7 +110,7 @@ struct TextPainter::Engine {
     const FT_F26Dot6 size = charSize(font);
     auto& current = currentSize[face];
     if (current != size) {
-      if (FT_Set_Char_Size(face, 0, size, kDotsPerInch, kDotsPerInch) != 0)
+      if (freetype().FT_Set_Char_Size(face, 0, size, kDotsPerInch, kDotsPerInch) != 0)
         platform::raiseError(platform::ErrorNumber::InvalidPropertyValue);
       current = size;
     }
@@ -123,7 +121,7 @@ struct TextPainter::Engine {
     const GlyphKey key{face, currentSize[face], index};
     if (const auto found = glyphs.find(key); found != glyphs.end()) return found->second;
     Glyph rendered;
-    if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) == 0 && FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) == 0) {
+    if (freetype().FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) == 0 && freetype().FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) == 0) {
       rendered.image = renderedGlyph(face->glyph);
       rendered.advance = face->glyph->advance.x;
     }
@@ -147,10 +145,10 @@ struct TextPainter::Engine {
     Run run;
     FT_UInt previous = 0;
     for (const char32_t point : codePoints(text)) {
-      const FT_UInt index = FT_Get_Char_Index(face, point);
+      const FT_UInt index = freetype().FT_Get_Char_Index(face, point);
       if (previous != 0 && index != 0 && FT_HAS_KERNING(face)) {
         FT_Vector kerning{};
-        if (FT_Get_Kerning(face, previous, index, FT_KERNING_DEFAULT, &kerning) == 0) run.advance += kerning.x;
+        if (freetype().FT_Get_Kerning(face, previous, index, FT_KERNING_DEFAULT, &kerning) == 0) run.advance += kerning.x;
       }
       run.indices.push_back(index);
       run.pens.push_back(run.advance);
@@ -162,7 +160,7 @@ struct TextPainter::Engine {
 };
 
 TextPainter::TextPainter() : engine_(std::make_unique<Engine>()) {
-  if (FT_Init_FreeType(&engine_->library) != 0) platform::raiseError(platform::ErrorNumber::OutOfMemory);
+  if (freetype().FT_Init_FreeType(&engine_->library) != 0) platform::raiseError(platform::ErrorNumber::OutOfMemory);
 }
 
 TextPainter::~TextPainter() = default;

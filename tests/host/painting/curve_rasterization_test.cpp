@@ -102,6 +102,24 @@ TEST(CurveRasterization, EachColourIsItsOwnAndALaterOneLiesOverAnEarlier) {
   EXPECT_EQ(picture.at(20, 10), 0xFF0000FFu);
 }
 
+// The coverage of each colour is held in the pixels' own alpha while it is laid: every pixel
+// is opaque again after, crossings and edges of two colours at every scale included.
+TEST(CurveRasterization, EveryPixelIsOpaqueAfter) {
+  for (const int scale : {1, 2, 3, 4}) {
+    SCOPED_TRACE(scale);
+    Picture picture(scale);
+    std::vector<DrawnSegment> zigzag;
+    for (int i = 0; i < 60; ++i)
+      zigzag.push_back(segment(i * 0.5f, i % 2 ? 2.3f : 17.6f, (i + 1) * 0.5f, i % 2 ? 17.6f : 2.3f,
+                               i < 30 ? Rgb{0xFF, 0, 0} : Rgb{0, 0x80, 0xFF}));
+    picture.draw(zigzag);
+    int translucent = 0;
+    for (const uint32_t pixel : picture.pixels) translucent += (pixel >> 24) != 0xFF;
+    EXPECT_EQ(translucent, 0);
+    EXPECT_GT(picture.ink(), 0);
+  }
+}
+
 TEST(CurveRasterization, NothingShowsOutsideTheClipNorBeyondThePicture) {
   Picture picture(1);
   const PixelRect clip{10, 8, 15, 10};

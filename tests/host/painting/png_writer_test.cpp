@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "tests/support/error_of.h"
@@ -110,6 +111,65 @@ TEST(PngWriter, PaletteUpTo256ColoursAndRgbBeyondComeBackPixelForPixel) {
   }
 }
 
+// Encoding over the pixels' own memory gives the file the pixels give, byte for byte: with a
+// palette, with room past the rows for the compressor or without, and as RGB where the
+// colours pass 256 partway, after rows whose pixels the palette indices have taken.
+TEST(PngWriter, InPlaceEncodingWritesTheSameFileAsFromPixelsKept) {
+  struct Case {
+    const char* name;
+    int32_t width, height, extraStride;  // stride = 4 * width + extraStride
+    int32_t manyFrom;                    // rows from here on have a colour a pixel; past height: none
+    uint8_t colourType;
+  };
+  for (const Case c : {Case{"1x1", 1, 1, 0, 1, 3}, Case{"7x1", 7, 1, 0, 1, 3}, Case{"1x7", 1, 7, 0, 7, 3},
+                       Case{"small, no room for the compressor", 40, 30, 0, 30, 3},
+                       Case{"a chart's size", 433, 314, 0, 314, 3}, Case{"rows padded", 301, 301, 12, 301, 3},
+                       Case{"many colours from the first row", 300, 200, 0, 0, 2},
+                       Case{"many colours past the middle", 433, 314, 0, 200, 2},
+                       Case{"many colours in the last row, padded", 300, 200, 8, 199, 2}}) {
+    SCOPED_TRACE(c.name);
+    const int32_t stride = 4 * c.width + c.extraStride;
+    std::vector<uint32_t> pixels(static_cast<std::size_t>(stride / 4) * static_cast<std::size_t>(c.height),
+                                 0xDEADBEEF);
+    for (int32_t y = 0; y < c.height; ++y)
+      for (int32_t x = 0; x < c.width; ++x) {
+        // Flat bands with a few edge shades above, then a colour a pixel.
+        const uint32_t colour = y >= c.manyFrom ? static_cast<uint32_t>(y * c.width + x) * 2654435761u
+                                                : 0x203040u + static_cast<uint32_t>((x / 9 + y / 5) % 7) * 0x10101u;
+        pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(stride / 4) + static_cast<std::size_t>(x)] =
+            0xFF000000u | (colour & 0xFFFFFFu);
+      }
+    const auto kept = encodePng(pixels.data(), c.width, c.height, stride);
+    ASSERT_GT(kept.size(), 25u);
+    EXPECT_EQ(kept[25], c.colourType);
+    std::vector<uint32_t> consumed = pixels;
+    EXPECT_EQ(encodePngInPlace(consumed.data(), c.width, c.height, stride), kept);
+    const auto decoded = decodedByLibpng(kept);
+    ASSERT_TRUE(decoded);
+    int mismatches = 0;
+    for (int32_t y = 0; y < c.height; ++y)
+      for (int32_t x = 0; x < c.width; ++x)
+        mismatches += (*decoded)[static_cast<std::size_t>(y) * static_cast<std::size_t>(c.width) +
+                                 static_cast<std::size_t>(x)] !=
+                      (pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(stride / 4) +
+                              static_cast<std::size_t>(x)] &
+                       0xFFFFFFu);
+    EXPECT_EQ(mismatches, 0);
+  }
+  // The second of two pictures encoded on one thread finds the compressor's room as the first
+  // left it, and another thread's encoding never shares it.
+  std::vector<uint32_t> first(433 * 314, 0xFF102030u), second(433 * 314, 0xFF405060u);
+  const auto expected = encodePng(second.data(), 433, 314, 433 * 4);
+  encodePngInPlace(first.data(), 433, 314, 433 * 4);
+  std::vector<uint8_t> other;
+  std::thread([&] {
+    std::vector<uint32_t> copy = second;
+    other = encodePngInPlace(copy.data(), 433, 314, 433 * 4);
+  }).join();
+  EXPECT_EQ(other, expected);
+  EXPECT_EQ(encodePngInPlace(second.data(), 433, 314, 433 * 4), expected);
+}
+
 TEST(PngWriter, ACorruptedChunkIsRefusedByLibpng) {
   // The check above can fail: a file whose palette lost a bit no longer reads.
   Bitmap image(4, 4, {10, 20, 30});
@@ -147,6 +207,8 @@ TEST(PngWriter, FullDiskKeepsTheOldFile) {
 TEST(PngWriter, AnImageWithoutPixelsHasNoPngForm) {
   EXPECT_EQ(testing::errorOf([] { encodePng(Bitmap(0, 0, {})); }), 380);
   EXPECT_EQ(testing::errorOf([] { encodePng(Bitmap(5, 0, {})); }), 380);
+  uint32_t pixel = 0;
+  EXPECT_EQ(testing::errorOf([&] { encodePngInPlace(&pixel, 1, 0, 4); }), 380);
 }
 
 }  // namespace
