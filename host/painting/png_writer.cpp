@@ -4,8 +4,6 @@
 #include "host/painting/png_writer.h"
 
 #include <libdeflate.h>
-#include <png.h>
-#include <zlib.h>
 
 #include <array>
 #include <csetjmp>
@@ -16,6 +14,7 @@
 #include <new>
 #include <span>
 
+#include "host/painting/libpng_library.h"
 #include "platform/runtime/runtime_error.h"
 
 namespace tessil::host {
@@ -245,23 +244,23 @@ std::vector<uint8_t> palettePng(int32_t width, int32_t height, const PaletteRows
 }
 
 void appendBytes(png_structp png, png_bytep data, png_size_t length) {
-  auto* bytes = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+  auto* bytes = static_cast<std::vector<uint8_t>*>(libpng().png_get_io_ptr(png));
   try {
     bytes->insert(bytes->end(), data, data + length);
   } catch (const std::bad_alloc&) {
     // No exception may cross libpng's C frames: fail through its own error path.
-    png_error(png, "out of memory");
+    libpng().png_error(png, "out of memory");
   }
 }
 
 void noFlush(png_structp) {}
 
 png_voidp allocateForPng(png_structp png, png_alloc_size_t bytes) {
-  if (uint8_t* const at = static_cast<SpareRoom*>(png_get_mem_ptr(png))->take(bytes)) return at;
+  if (uint8_t* const at = static_cast<SpareRoom*>(libpng().png_get_mem_ptr(png))->take(bytes)) return at;
   return std::malloc(bytes);
 }
 void freeForPng(png_structp png, png_voidp p) {
-  if (!static_cast<SpareRoom*>(png_get_mem_ptr(png))->holds(p)) std::free(p);
+  if (!static_cast<SpareRoom*>(libpng().png_get_mem_ptr(png))->holds(p)) std::free(p);
 }
 
 // Warnings say nothing a caller could act on; they are not printed.
@@ -272,17 +271,19 @@ void ignoreWarning(png_structp, png_const_charp) {}
 template <typename FillRow>
 bool encodeRgbRows(png_structp png, png_infop info, int32_t width, int32_t height, const FillRow& fill,
                    png_bytep row, PngSettings settings) {
-  if (setjmp(png_jmpbuf(png))) return false;
-  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
+  const LibpngLibrary& lib = libpng();
+  // png_jmpbuf, spelled out: the macro calls libpng by its linked name.
+  if (setjmp(*lib.png_set_longjmp_fn(png, std::longjmp, sizeof(std::jmp_buf)))) return false;
+  lib.png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
-  png_set_compression_level(png, settings.rgbLevel);
-  png_write_info(png, info);
+  lib.png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+  lib.png_set_compression_level(png, settings.rgbLevel);
+  lib.png_write_info(png, info);
   for (int32_t y = 0; y < height; ++y) {
     fill(y, row);
-    png_write_row(png, row);
+    lib.png_write_row(png, row);
   }
-  png_write_end(png, info);
+  lib.png_write_end(png, info);
   return true;
 }
 
@@ -296,17 +297,18 @@ std::vector<uint8_t> rgbPng(int32_t width, int32_t height, const FillRow& fill, 
   std::vector<uint8_t> bytes;
   std::vector<png_byte> row(static_cast<std::size_t>(width) * 3);
   bytes.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) / 8 + 1024);
-  png_structp png = png_create_write_struct_2(PNG_LIBPNG_VER_STRING, nullptr, nullptr, ignoreWarning, &room,
+  const LibpngLibrary& lib = libpng();
+  png_structp png = lib.png_create_write_struct_2(PNG_LIBPNG_VER_STRING, nullptr, nullptr, ignoreWarning, &room,
                                               allocateForPng, freeForPng);
   if (png == nullptr) throw std::bad_alloc();
-  png_infop info = png_create_info_struct(png);
+  png_infop info = lib.png_create_info_struct(png);
   if (info == nullptr) {
-    png_destroy_write_struct(&png, nullptr);
+    lib.png_destroy_write_struct(&png, nullptr);
     throw std::bad_alloc();
   }
-  png_set_write_fn(png, &bytes, appendBytes, noFlush);
+  lib.png_set_write_fn(png, &bytes, appendBytes, noFlush);
   const bool encoded = encodeRgbRows(png, info, width, height, fill, row.data(), settings);
-  png_destroy_write_struct(&png, &info);
+  lib.png_destroy_write_struct(&png, &info);
   // Writing to memory can fail only for want of memory, ours or libpng's own.
   if (!encoded) throw std::bad_alloc();
   return bytes;

@@ -341,6 +341,32 @@ TEST(CurvettaProgram, GlyphsKeptAreUsedOnlyWithTheFreetypeThatMadeThem) {
   }
 }
 
+// A chart of a few colours is written as palette indices without libpng; a picture of more
+// colours, a sparse curve's anti-aliased edges over text and grid, loads it for its RGB rows.
+TEST(CurvettaProgram, LibpngIsLoadedOnlyForAPictureOfMoreThan256Colours) {
+  TemporaryFolder work;
+  std::ofstream(work.file("sparse.csv")) << "x,y\n0,1\n1,3\n2,2\n";
+  {
+    // More points than the surface has pixel columns: a dense band of few shades.
+    std::ofstream dense(work.file("dense.csv"));
+    dense << "x,y\n";
+    for (int i = 0; i < 2000; ++i) dense << i << ',' << (i * 37 % 101) << '\n';
+  }
+  const std::map<std::string, std::string> cache{{"XDG_CACHE_HOME", work.file("cache")}};
+  const auto snapshot = [&](const char* table) {
+    // The second run of each finds its fonts and glyphs kept, so FreeType brings no libpng.
+    librariesLoaded({"table", table, "--snapshot", "x.png"}, work.path().string(), cache);
+    const auto libraries = librariesLoaded({"table", table, "--snapshot", "x.png"}, work.path().string(), cache);
+    EXPECT_FALSE(loadsAny(libraries, {"libfreetype."})) << table;
+    const std::string png = fileBytes(work.file("x.png"));
+    // The colour type in the header: 3 for palette indices, 2 for RGB.
+    EXPECT_GT(png.size(), 25u) << table;
+    return std::pair{loadsAny(libraries, {"libpng"}), png.size() > 25 ? int(png[25]) : -1};
+  };
+  EXPECT_EQ(snapshot("dense.csv"), std::pair(false, 3));
+  EXPECT_EQ(snapshot("sparse.csv"), std::pair(true, 2));
+}
+
 TEST(CurvettaProgram, ATableChartLoadsNoDatabaseLibraryAndTheDemoLoadsSqlite) {
   TemporaryFolder work;
   std::ofstream(work.file("points.csv")) << "x,y\n0,1\n1,3\n2,2\n";
