@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/painting/text/font_matcher.h"
+#include "host/painting/text/font_resolver.h"
 #include "host/painting/text/freetype_library.h"
 #include "host/painting/text/glyph_image.h"
 #include "platform/runtime/runtime_error.h"
@@ -73,7 +73,7 @@ int32_t floorHalf(int32_t value) { return value >= 0 ? value / 2 : -((-value + 1
 }  // namespace
 
 struct TextPainter::Engine {
-  FontMatcher fonts;
+  FontResolver fonts;
   FT_Library library = nullptr;
   std::map<std::pair<std::string, int>, FT_Face> faces;
   std::map<std::tuple<std::u16string, int, bool>, FT_Face> facesByFont;
@@ -90,7 +90,7 @@ struct TextPainter::Engine {
   FT_Face faceFor(const platform::Font& font) {
     const auto key = std::make_tuple(font.name, font.weight, font.italic);
     if (const auto found = facesByFont.find(key); found != facesByFont.end()) return found->second;
-    const FontFile file = fonts.match(font);
+    const FontFile file = fonts.resolve(font);
     FT_Face face = nullptr;
     const auto fileKey = std::make_pair(file.path, file.index);
     if (const auto open = faces.find(fileKey); open != faces.end()) {
@@ -159,19 +159,25 @@ struct TextPainter::Engine {
   }
 };
 
-TextPainter::TextPainter() : engine_(std::make_unique<Engine>()) {
-  if (freetype().FT_Init_FreeType(&engine_->library) != 0) platform::raiseError(platform::ErrorNumber::OutOfMemory);
-}
+TextPainter::TextPainter() = default;
 
 TextPainter::~TextPainter() = default;
 
+TextPainter::Engine& TextPainter::engine() {
+  if (engine_) return *engine_;
+  auto started = std::make_unique<Engine>();
+  if (freetype().FT_Init_FreeType(&started->library) != 0) platform::raiseError(platform::ErrorNumber::OutOfMemory);
+  engine_ = std::move(started);
+  return *engine_;
+}
+
 int32_t TextPainter::lineHeight(const platform::Font& font) {
-  const FT_Face face = engine_->sizedFace(font);
+  const FT_Face face = engine().sizedFace(font);
   return static_cast<int32_t>((face->size->metrics.ascender - face->size->metrics.descender + 32) >> 6);
 }
 
 int32_t TextPainter::textWidth(std::u16string_view text, const platform::Font& font) {
-  const FT_Face face = engine_->sizedFace(font);
+  const FT_Face face = engine().sizedFace(font);
   return static_cast<int32_t>((engine_->layOut(face, text).advance + 32) >> 6);
 }
 
@@ -180,7 +186,7 @@ void TextPainter::drawText(platform::Bitmap& target, const PixelRect& box, const
                            platform::Alignment alignment) {
   const PixelRect visible = clip.intersection({0, 0, target.width(), target.height()});
   if (visible.empty() || text.empty()) return;
-  const FT_Face face = engine_->sizedFace(font);
+  const FT_Face face = engine().sizedFace(font);
   const Engine::Run run = engine_->layOut(face, text);
   const auto width = static_cast<int32_t>((run.advance + 32) >> 6);
   int32_t start = box.left;

@@ -12,12 +12,15 @@
 
 namespace tessil::host {
 
-/// Draws text in the fonts the elements carry, matched through fontconfig and rasterized
-/// at 96 dots per inch with anti-aliasing. Faces and rendered glyphs are loaded once and
-/// kept for the painter's life, so repainting a control costs no file access.
+/// Draws text in the fonts the elements carry, resolved as the painter resolves them (the
+/// matches kept in the user's cache folder) and rasterized by FreeType at 96 dots per inch
+/// with anti-aliasing. Fonts and FreeType are started on the first text, so a window that
+/// shows no message box needs neither; faces and rendered glyphs are loaded once and kept
+/// for the painter's life, so repainting a control costs no file access. Every member
+/// below raises error 429 when FreeType or fontconfig cannot be loaded, 7 when they cannot
+/// start.
 class TextPainter {
  public:
-  /// Error 7 when the font engine cannot start.
   TextPainter();
   ~TextPainter();
   TextPainter(const TextPainter&) = delete;
@@ -37,6 +40,7 @@ class TextPainter {
 
  private:
   struct Engine;
+  Engine& engine();
   std::unique_ptr<Engine> engine_;
 };
 
