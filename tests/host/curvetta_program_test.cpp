@@ -306,6 +306,18 @@ TEST(CurvettaProgram, FontconfigAndFreetypeAreLoadedOnlyForFontsAndGlyphsNotKept
   const std::string titledPicture = fileBytes(work.file("x.png"));
   EXPECT_FALSE(loadsAny(librariesLoaded(titled, work.path().string(), cache), {"libfreetype."}));
   EXPECT_EQ(fileBytes(work.file("x.png")), titledPicture);
+
+  // A window paints the chart from the same kept answers, and starts no fonts for a message
+  // box it does not show.
+  std::string whyNot;
+  if (auto xvfb = XvfbServer::start(whyNot)) {
+    auto shown = cache;
+    shown["DISPLAY"] = xvfb->display();
+    const auto window = librariesLoaded({"table", "points.csv", "--show", "--close-after-ms", "50"},
+                                        work.path().string(), shown);
+    EXPECT_TRUE(loadsAny(window, {"libtessil_window."}));
+    EXPECT_FALSE(loadsAny(window, {"libfontconfig.", "libfreetype."}));
+  }
 }
 
 // The glyphs kept are those of the FreeType that made them: another library file, or the
