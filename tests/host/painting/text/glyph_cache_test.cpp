@@ -145,6 +145,22 @@ TEST_F(GlyphCache, ADamagedCacheIsPassedOverAndWrittenAgain) {
   }
 }
 
+TEST_F(GlyphCache, TheCacheFileStaysSmallAndKeepsWhatTheLastRunAsked) {
+  {
+    // Digits at sixty large sizes: megabytes of glyph images.
+    ChartFonts fonts(cache.path() / "tessil" / "font-matches.json");
+    for (double size = 60; size < 120; size += 1)
+      for (const PlacedGlyph& glyph : fonts.glyphs("0123456789", face, size)) fonts.glyphImage(face, size, glyph.index);
+  }
+  ASSERT_TRUE(fs::exists(cacheFile));
+  EXPECT_LE(fs::file_size(cacheFile), 256u << 10);
+  const Answers expected = uncached(labels);
+  EXPECT_EQ(inNewRun(labels), expected);
+  const Answers kept = inNewRun(labels);
+  EXPECT_FALSE(kept.usedFreetype);
+  EXPECT_EQ(kept, expected);
+}
+
 TEST_F(GlyphCache, ACacheThatCannotBeWrittenIsPassedOver) {
   std::ofstream(cache.path() / "tessil") << "a file where the folder would be";
   const Answers first = inNewRun(labels);
