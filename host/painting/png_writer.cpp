@@ -148,8 +148,8 @@ void appendChunk(std::vector<uint8_t>& file, const char (&type)[5], std::span<co
   putBigEndian(at + 8 + data.size(), libdeflate_crc32(0, at + 4, data.size() + 4));
 }
 
-// Memory already written that the encoding may use up: the part of a picture's pixels past
-// its palette rows. Taken from the front, 64-byte aligned.
+// Memory already written that the encoding may use up: a part of the picture's pixels that
+// nothing reads any more. Taken from the front, 64-byte aligned.
 struct SpareRoom {
   uint8_t* start = nullptr;
   uint8_t* end = nullptr;
@@ -162,7 +162,10 @@ struct SpareRoom {
     next = at + bytes;
     return at;
   }
-  bool holds(const void* p) const { return p >= start && p < end; }
+  bool holds(const void* p) const {
+    const auto at = reinterpret_cast<uintptr_t>(p);
+    return at >= reinterpret_cast<uintptr_t>(start) && at < reinterpret_cast<uintptr_t>(end);
+  }
 };
 
 // libdeflate's compressor state (about 200 KB at level 1, most of it touched by every
