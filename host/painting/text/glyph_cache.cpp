@@ -211,23 +211,21 @@ void GlyphCache::store(const std::vector<std::pair<FaceSource, const FaceAnswers
     // Answers read from the file came from the FreeType it names; should this run have
     // loaded another, what the faces hold is a mix, and none of it is kept.
     const bool mixed = !freetype_.empty() && freetype_ != freetype;
-    const auto encode = [&](bool others, bool images) {
+    // The faces kept before that this run did not use.
+    std::vector<const std::pair<FaceSource, FaceAnswers>*> others;
+    for (const auto& kept : faces_)
+      if (std::none_of(faces.begin(), faces.end(), [&](const auto& used) { return sameFace(used.first, kept.first); }))
+        others.push_back(&kept);
+    const auto encode = [&](bool withOthers, bool images) {
       Writer body;
       body.text(steeringEnvironment());
       body.number(static_cast<uint32_t>(freetype.size()));
       for (const StampedFile& file : freetype) body.stamped(file);
-      std::size_t count = mixed ? 0 : faces.size();
-      if (others && !mixed)
-        count += static_cast<std::size_t>(std::count_if(faces_.begin(), faces_.end(), [&](const auto& kept) {
-          return std::none_of(faces.begin(), faces.end(), [&](const auto& face) { return sameFace(face.first, kept.first); });
-        }));
-      body.number(static_cast<uint32_t>(count));
+      body.number(static_cast<uint32_t>(mixed ? 0 : faces.size() + (withOthers ? others.size() : 0)));
       if (!mixed) {
         for (const auto& [source, face] : faces) writeFace(body, source, *face, images);
-        if (others)
-          for (const auto& [source, face] : faces_)
-            if (std::none_of(faces.begin(), faces.end(), [&](const auto& used) { return sameFace(used.first, source); }))
-              writeFace(body, source, face, images);
+        if (withOthers)
+          for (const auto* kept : others) writeFace(body, kept->first, kept->second, images);
       }
       Writer file;
       file.put(kMagic, sizeof kMagic);
