@@ -6,7 +6,6 @@
 #include <limits>
 
 #include "host/painting/text/freetype_library.h"
-
 #include "platform/runtime/runtime_error.h"
 #include "platform/runtime/utf16.h"
 
