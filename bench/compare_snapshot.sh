@@ -2,13 +2,15 @@
 # The whole control's picture, whole processes side by side on one 32767-point table at the
 # control's default size (433 x 314): curvetta table --snapshot as PNG, SVG and PDF, gnuplot
 # (png terminal) and matplotlib (Agg, savefig), each a whole chart with ticks and a title.
-# Runs are interleaved, so a change in the machine's load falls on all alike, and the order
-# turns each round, so each tool follows each of the others as often. Each round runs every
-# tool twice in a row and times both: the first run follows another tool's process, whose
-# work has left the processor's caches cold for this one (after matplotlib or gnuplot a
-# snapshot takes 1 to 2 ms longer), the second follows a run of itself, as when one tool
-# charts file after file. Prints min, median and max of both with the ratios and the
-# targets: the PNG snapshot at least 3x faster than gnuplot and 30x faster than matplotlib.
+# Runs are interleaved, so a change in the machine's load falls on all alike, in a new
+# order each round (shuffled from a fixed seed), so each tool follows each of the others
+# about as often. Each round runs every tool twice in a row and times both: the first run
+# follows another tool's process, whose work has left the processor's caches cold for this
+# one (after matplotlib or gnuplot a snapshot takes 1 to 4 ms longer), the second follows a
+# run of itself, as when one tool charts file after file. Prints min, median and max of both
+# with the ratios and the targets: the PNG snapshot at least 3x faster than gnuplot and 30x
+# faster than matplotlib; then, for the first runs, each tool's median after each other
+# tool, and the gnuplot ratio where both followed the same tool.
 # Expects a built tree (scripts/bench); CURVETTA=PATH times another build, ROUNDS=N sets the
 # number of rounds (default 30).
 set -euo pipefail
@@ -19,7 +21,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/tessil-snapshot.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 export TESSIL_REGISTRY="$work/registry.json" XDG_CACHE_HOME="$work/cache"
 exec /usr/bin/python3 - "$curvetta" "$work" "${ROUNDS:-30}" <<'PYTHON'
-import math, os, shutil, statistics, subprocess, sys, time
+import math, os, random, shutil, statistics, subprocess, sys, time
 
 curvetta, work, rounds = sys.argv[1], sys.argv[2], int(sys.argv[3])
 points = os.path.join(work, "points.csv")
@@ -51,20 +53,31 @@ every = {name: (3 if name == "matplotlib" else 1) for name in tools}
 
 orders = ("after another tool", "after itself")
 times = {order: {name: [] for name in tools} for order in orders}
+# The first runs again, by the tool that ran just before: {name: {before: [ms]}}.
+after = {name: {} for name in tools}
 for name, command in tools.items():  # once first: outputs checked, the library registered
     subprocess.run(command, check=True, stdout=subprocess.DEVNULL)
 names = list(tools)
+shuffle = random.Random(20261224)
+previous = names[-1]
 for round in range(rounds):
-    # The order turns by one each round, so each tool follows each of the others alike.
-    turn = round % len(names)
-    for name in names[turn:] + names[:turn]:
-        if round % every[name]:
-            continue
+    # A new order each round: turning one fixed order would keep every tool behind the same
+    # neighbour. The tool that ended the last round does not begin this one, so every first
+    # run follows another tool.
+    order = [name for name in names if round % every[name] == 0]
+    shuffle.shuffle(order)
+    if len(order) > 1 and order[0] == previous:
+        order[0], order[1] = order[1], order[0]
+    for name in order:
         command = tools[name]
-        for order in orders:
+        for kind in orders:
             start = time.perf_counter()
             subprocess.run(command, check=True, stdout=subprocess.DEVNULL)
-            times[order][name].append((time.perf_counter() - start) * 1000)
+            elapsed = (time.perf_counter() - start) * 1000
+            times[kind][name].append(elapsed)
+            if kind == orders[0]:
+                after[name].setdefault(previous, []).append(elapsed)
+            previous = name
 
 for order in orders:
     print("run %s:" % order)
@@ -81,4 +94,20 @@ for order in orders:
     for name in ("svg", "pdf"):
         print("  %-40s %8.2f  (whole process, ms)" % ("curvetta --snapshot ." + name, median[name]))
     print()
+
+# Which tool ran before weighs on the first run: each tool's median after each of the others,
+# and gnuplot against the PNG snapshot where both followed the same tool.
+print("run after another tool, median ms by the tool that ran before (runs):")
+print("  %-11s" % "tool" + "".join(" %16s" % before for before in names))
+for name in names:
+    cells = ""
+    for before in names:
+        values = after[name].get(before, [])
+        cells += " %16s" % ("%.2f (%d)" % (statistics.median(values), len(values)) if values else "-")
+    print("  %-11s" % name + cells)
+if "gnuplot" in after:
+    for before in names:
+        if before not in ("png", "gnuplot") and after["png"].get(before) and after["gnuplot"].get(before):
+            ratio = statistics.median(after["gnuplot"][before]) / statistics.median(after["png"][before])
+            print("  %-40s %8.2f" % ("gnuplot / snapshot, both after " + before, ratio))
 PYTHON
