@@ -10,7 +10,6 @@
 #include <agg_rendering_buffer.h>
 
 #include <algorithm>
-#include <bit>
 #include <array>
 #include <cmath>
 #include <cstring>

@@ -16,13 +16,6 @@ constexpr platform::ErrorNumber kError = platform::ErrorNumber::CannotCreateObje
 
 }  // namespace
 
-const LibpngLibrary& libpng() {
-  // A failed load throws out of the initialisation, so the next call tries again.
-  static const auto loaded =
-      platform::loadRuntimeLibrary<LibpngLibrary>(kLibraryName, kWhat, kError, [](auto& calls, const auto& find) {
-        TESSIL_LIBPNG_FUNCTIONS(TESSIL_RUNTIME_FUNCTION_FIND)
-      });
-  return loaded;
-}
+const LibpngLibrary& libpng() { return platform::loadedRuntimeLibrary<LibpngLibrary>(kLibraryName, kWhat, kError); }
 
 }  // namespace tessil::host

@@ -18,7 +18,7 @@ namespace tessil::host {
 /// it and the zlib it brings costs a picture a fifth of a millisecond, so it is loaded
 /// only then, and never unloaded.
 struct LibpngLibrary {
-  TESSIL_LIBPNG_FUNCTIONS(TESSIL_RUNTIME_FUNCTION_POINTER)
+  TESSIL_RUNTIME_FUNCTIONS(TESSIL_LIBPNG_FUNCTIONS)
 };
 
 /// libpng16.so.16, loaded on the first call; error 429 when it cannot be loaded or lacks

@@ -277,8 +277,8 @@ bool encodeRgbRows(png_structp png, png_infop info, int32_t width, int32_t heigh
   const LibpngLibrary& lib = libpng();
   // png_jmpbuf, spelled out: the macro calls libpng by its linked name.
   if (setjmp(*lib.png_set_longjmp_fn(png, std::longjmp, sizeof(std::jmp_buf)))) return false;
-  lib.png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  lib.png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                   PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   lib.png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
   lib.png_set_compression_level(png, settings.rgbLevel);
   lib.png_write_info(png, info);
@@ -302,7 +302,7 @@ std::vector<uint8_t> rgbPng(int32_t width, int32_t height, const FillRow& fill, 
   bytes.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) / 8 + 1024);
   const LibpngLibrary& lib = libpng();
   png_structp png = lib.png_create_write_struct_2(PNG_LIBPNG_VER_STRING, nullptr, nullptr, ignoreWarning, &room,
-                                              allocateForPng, freeForPng);
+                                                  allocateForPng, freeForPng);
   if (png == nullptr) throw std::bad_alloc();
   png_infop info = lib.png_create_info_struct(png);
   if (info == nullptr) {
@@ -351,6 +351,11 @@ std::vector<uint8_t> encodeImage(int32_t width, int32_t height, const RowAt& row
   });
 }
 
+// Row y of 0xXXRRGGBB words `stride` bytes apart, as indexColours' `rowAt` gives it.
+auto wordRows(const uint32_t* pixels, int32_t stride) {
+  return [pixels, stride](int32_t y, uint32_t*) { return pixels + static_cast<std::ptrdiff_t>(y) * (stride / 4); };
+}
+
 }  // namespace
 
 std::vector<uint8_t> encodePng(const platform::Bitmap& image) {
@@ -368,18 +373,14 @@ std::vector<uint8_t> encodePng(const platform::Bitmap& image) {
 
 std::vector<uint8_t> encodePng(const uint32_t* pixels, int32_t width, int32_t height, int32_t stride,
                                PngSettings settings) {
-  return encodeImage(
-      width, height, [&](int32_t y, uint32_t*) { return pixels + static_cast<std::ptrdiff_t>(y) * (stride / 4); },
-      settings);
+  return encodeImage(width, height, wordRows(pixels, stride), settings);
 }
 
 std::vector<uint8_t> encodePngInPlace(uint32_t* pixels, int32_t width, int32_t height, int32_t stride,
                                       PngSettings settings) {
   checkImageSize(width, height);
   return guarded([&] {
-    const auto rowAt = [&](int32_t y, uint32_t*) -> const uint32_t* {
-      return pixels + static_cast<std::ptrdiff_t>(y) * (stride / 4);
-    };
+    const auto rowAt = wordRows(pixels, stride);
     auto* const bytes = reinterpret_cast<uint8_t*>(pixels);
     PaletteRows rows;
     if (indexColours(width, height, rowAt, rows, bytes)) {

@@ -15,13 +15,6 @@ constexpr ErrorNumber kError = ErrorNumber::RecordsetSourceError;
 
 }  // namespace
 
-const LibPq& libpq() {
-  // A failed load throws out of the initialisation, so the next call tries again.
-  static const auto loaded =
-      loadRuntimeLibrary<LibPq>(kLibraryName, kWhat, kError, [](auto& calls, const auto& find) {
-        TESSIL_LIBPQ_FUNCTIONS(TESSIL_RUNTIME_FUNCTION_FIND)
-      });
-  return loaded;
-}
+const LibPq& libpq() { return loadedRuntimeLibrary<LibPq>(kLibraryName, kWhat, kError); }
 
 }  // namespace tessil::platform

@@ -19,7 +19,7 @@ namespace tessil::platform {
 /// with it, several milliseconds and megabytes at start-up, so programs load it only once
 /// they open a PostgreSQL recordset, and never unload it.
 struct LibPq {
-  TESSIL_LIBPQ_FUNCTIONS(TESSIL_RUNTIME_FUNCTION_POINTER)
+  TESSIL_RUNTIME_FUNCTIONS(TESSIL_LIBPQ_FUNCTIONS)
 };
 
 /// libpq.so.5, loaded on the first call; error 3146 when it cannot be loaded or lacks one

@@ -15,13 +15,6 @@ constexpr ErrorNumber kError = ErrorNumber::RecordsetSourceError;
 
 }  // namespace
 
-const SqliteLibrary& sqlite() {
-  // A failed load throws out of the initialisation, so the next call tries again.
-  static const auto loaded =
-      loadRuntimeLibrary<SqliteLibrary>(kLibraryName, kWhat, kError, [](auto& calls, const auto& find) {
-        TESSIL_SQLITE_FUNCTIONS(TESSIL_RUNTIME_FUNCTION_FIND)
-      });
-  return loaded;
-}
+const SqliteLibrary& sqlite() { return loadedRuntimeLibrary<SqliteLibrary>(kLibraryName, kWhat, kError); }
 
 }  // namespace tessil::platform

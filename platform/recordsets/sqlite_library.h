@@ -22,7 +22,7 @@ namespace tessil::platform {
 /// of a CSV table) does not pay for loading and relocating the library at start-up, so
 /// programs load it only once they need it, and never unload it.
 struct SqliteLibrary {
-  TESSIL_SQLITE_FUNCTIONS(TESSIL_RUNTIME_FUNCTION_POINTER)
+  TESSIL_RUNTIME_FUNCTIONS(TESSIL_SQLITE_FUNCTIONS)
 };
 
 /// libsqlite3.so.0, loaded on the first call; error 3146 when it cannot be loaded or lacks

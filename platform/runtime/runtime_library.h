@@ -2,7 +2,6 @@
 #pragma once
 
 #include <string_view>
-#include <utility>
 
 #include "platform/runtime/runtime_error.h"
 
@@ -16,22 +15,34 @@ void* openRuntimeLibrary(const char* file, std::string_view what, ErrorNumber er
 void* findRuntimeFunction(void* library, const char* name, std::string_view what, ErrorNumber error);
 
 /// A library's functions are listed once, as an X-macro of their names, and made into a
-/// struct of pointers named as the functions, each of the function's own type:
-///   struct Calls { LIST(TESSIL_RUNTIME_FUNCTION_POINTER) };
+/// struct of pointers named as the functions, each of the function's own type, that knows
+/// how to find them all:
+///   struct Calls { TESSIL_RUNTIME_FUNCTIONS(LIST) };
+#define TESSIL_RUNTIME_FUNCTIONS(LIST)      \
+  LIST(TESSIL_RUNTIME_FUNCTION_POINTER)     \
+  template <typename Find>                  \
+  void findAll(const Find& find) {          \
+    LIST(TESSIL_RUNTIME_FUNCTION_FIND)      \
+  }
 #define TESSIL_RUNTIME_FUNCTION_POINTER(name) decltype(&::name) name = nullptr;
+#define TESSIL_RUNTIME_FUNCTION_FIND(name) name = reinterpret_cast<decltype(name)>(find(#name));
 
-/// Fills every pointer of such a struct from the library, inside the `fill` given to
-/// loadRuntimeLibrary: [](Calls& calls, const auto& find) { LIST(TESSIL_RUNTIME_FUNCTION_FIND) }.
-#define TESSIL_RUNTIME_FUNCTION_FIND(name) calls.name = reinterpret_cast<decltype(calls.name)>(find(#name));
-
-/// The library `file` loaded and its functions found: `fill(calls, find)` sets each pointer
-/// of a `Calls` from `find(name)`. Errors as openRuntimeLibrary and findRuntimeFunction.
-template <typename Calls, typename Fill>
-Calls loadRuntimeLibrary(const char* file, std::string_view what, ErrorNumber error, Fill&& fill) {
+/// The library `file` loaded and every function of a `Calls` found in it. Errors as
+/// openRuntimeLibrary and findRuntimeFunction.
+template <typename Calls>
+Calls loadRuntimeLibrary(const char* file, std::string_view what, ErrorNumber error) {
   void* const library = openRuntimeLibrary(file, what, error);
   Calls calls;
-  std::forward<Fill>(fill)(calls, [&](const char* name) { return findRuntimeFunction(library, name, what, error); });
+  calls.findAll([&](const char* name) { return findRuntimeFunction(library, name, what, error); });
   return calls;
+}
+
+/// The same, loaded on the first call and kept for the process's life. A failed load
+/// throws out of the first call's initialisation, so a later call tries again.
+template <typename Calls>
+const Calls& loadedRuntimeLibrary(const char* file, std::string_view what, ErrorNumber error) {
+  static const Calls loaded = loadRuntimeLibrary<Calls>(file, what, error);
+  return loaded;
 }
 
 }  // namespace tessil::platform

@@ -15,13 +15,6 @@ constexpr platform::ErrorNumber kError = platform::ErrorNumber::CannotCreateObje
 
 }  // namespace
 
-const FontconfigLibrary& fontconfig() {
-  // A failed load throws out of the initialisation, so the next call tries again.
-  static const auto loaded =
-      platform::loadRuntimeLibrary<FontconfigLibrary>(kLibraryName, kWhat, kError, [](auto& calls, const auto& find) {
-        TESSIL_FONTCONFIG_FUNCTIONS(TESSIL_RUNTIME_FUNCTION_FIND)
-      });
-  return loaded;
-}
+const FontconfigLibrary& fontconfig() { return platform::loadedRuntimeLibrary<FontconfigLibrary>(kLibraryName, kWhat, kError); }
 
 }  // namespace tessil::host

@@ -19,7 +19,7 @@ namespace tessil::host {
 /// relocating it (and the XML parser it brings) costs a picture a fifth of a millisecond,
 /// so it is loaded only once a font has to be matched, and never unloaded.
 struct FontconfigLibrary {
-  TESSIL_FONTCONFIG_FUNCTIONS(TESSIL_RUNTIME_FUNCTION_POINTER)
+  TESSIL_RUNTIME_FUNCTIONS(TESSIL_FONTCONFIG_FUNCTIONS)
 };
 
 /// libfontconfig.so.1, loaded on the first call; error 429 when it cannot be loaded or

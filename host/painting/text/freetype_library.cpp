@@ -32,11 +32,7 @@ std::string fileHolding(void* function) {
 const Loaded& loaded() {
   // A failed load throws out of the initialisation, so the next call tries again.
   static const Loaded library = [] {
-    Loaded made{platform::loadRuntimeLibrary<FreetypeLibrary>(kLibraryName, kWhat, kError,
-                                                              [](auto& calls, const auto& find) {
-                                                                TESSIL_FREETYPE_FUNCTIONS(TESSIL_RUNTIME_FUNCTION_FIND)
-                                                              }),
-                {}};
+    Loaded made{platform::loadRuntimeLibrary<FreetypeLibrary>(kLibraryName, kWhat, kError), {}};
     made.files.push_back(stampedNow(fileHolding(reinterpret_cast<void*>(made.calls.FT_Init_FreeType))));
     made.files.push_back(stampedNow(kLoaderCache));
     return made;

@@ -21,7 +21,7 @@ namespace tessil::host {
 /// glyphs the glyph cache keeps, so it is loaded only when a text needs more, and never
 /// unloaded.
 struct FreetypeLibrary {
-  TESSIL_FREETYPE_FUNCTIONS(TESSIL_RUNTIME_FUNCTION_POINTER)
+  TESSIL_RUNTIME_FUNCTIONS(TESSIL_FREETYPE_FUNCTIONS)
 };
 
 /// libfreetype.so.6, loaded on the first call; error 429 when it cannot be loaded or lacks
