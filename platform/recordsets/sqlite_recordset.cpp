@@ -69,6 +69,15 @@ SqliteRecordset::SqliteRecordset(const std::string& path, const std::string& sql
 
   const int columns = sqlite().sqlite3_column_count(statement_.get());
   records_ = KeptRecords(static_cast<int16_t>(std::min(columns, static_cast<int>(std::numeric_limits<int16_t>::max()))));
+  std::vector<std::string> names;
+  for (int16_t i = 0; i < records_.fieldCount(); ++i) names.push_back(fieldName(i));
+  RecordLimits limits = options_.limits;
+  if (options_.reducer) {
+    // The reducer reads every field it is given and keeps a bounded number of rows.
+    limits.mostRecords = std::numeric_limits<std::size_t>::max();
+    limits.drawnFields = nullptr;
+  }
+  limitTo(limits, names);
   if (options_.reducer) reduce(*options_.reducer);
   start();
 }
@@ -113,7 +122,8 @@ std::string SqliteRecordset::timeLimitMessage() const {
 
 void SqliteRecordset::raiseSourceError() const { raiseError(ErrorNumber::RecordsetSourceError, sqlite().sqlite3_errmsg(db_.get())); }
 
-std::chrono::nanoseconds SqliteRecordset::coarseNow() {
+std::chrono::nanoseconds SqliteRecordset::coarseNow() const {
+  if (options_.clock) return options_.clock();
   // The coarse clock is read without a system call, cheaply enough for every step.
   timespec now{};
   ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
@@ -122,7 +132,7 @@ std::chrono::nanoseconds SqliteRecordset::coarseNow() {
 
 int SqliteRecordset::progress(void* self) {
   auto& records = *static_cast<SqliteRecordset*>(self);
-  if (records.spent_ + (coarseNow() - records.stepStarted_) <= records.options_.statementTimeout) return 0;
+  if (records.spent_ + (records.coarseNow() - records.stepStarted_) <= records.options_.statementTimeout) return 0;
   records.timedOut_ = true;
   return 1;
 }
@@ -164,6 +174,11 @@ void SqliteRecordset::readFields(Row& row, int fields) const {
   const SqliteLibrary& lib = sqlite();
   sqlite3_stmt* statement = statement_.get();
   for (int i = 0; i < std::min(fields, static_cast<int>(records_.fieldCount())); ++i) {
+    const auto ordinal = static_cast<int16_t>(i);
+    if (!readsField(ordinal)) {
+      row.addNull();
+      continue;
+    }
     // One call for the column's value, then its type and content from the value itself.
     // The value is unprotected, which makes no difference on a connection without a mutex.
     sqlite3_value* value = lib.sqlite3_column_value(statement, i);
@@ -174,12 +189,16 @@ void SqliteRecordset::readFields(Row& row, int fields) const {
         // The bytes first, then their count, as SQLite asks.
         const auto* text = reinterpret_cast<const char*>(lib.sqlite3_value_text(value));
         if (text == nullptr) raiseError(ErrorNumber::OutOfMemory);
-        row.addText(std::string_view(text, static_cast<std::size_t>(lib.sqlite3_value_bytes(value))));
+        const auto length = static_cast<std::size_t>(lib.sqlite3_value_bytes(value));
+        checkFieldBytes(length, ordinal);
+        row.addText(std::string_view(text, length));
         break;
       }
       case SQLITE_BLOB: {
-        const auto* blob = static_cast<const uint8_t*>(lib.sqlite3_value_blob(value));
+        // The count first: a blob of zeros is made only when its bytes are asked for.
         const auto length = static_cast<std::size_t>(lib.sqlite3_value_bytes(value));
+        checkFieldBytes(length, ordinal);
+        const auto* blob = static_cast<const uint8_t*>(lib.sqlite3_value_blob(value));
         // A blob of no bytes comes back as a null pointer.
         row.addBlob(length > 0 ? std::span<const uint8_t>(blob, length) : std::span<const uint8_t>());
         break;
@@ -209,8 +228,9 @@ bool SqliteRecordset::readMore() {
   untimedSteps_ = 0;
   constexpr bool kEachStepTimed = false;
   int read = 0;
+  const int toRead = static_cast<int>(std::min<std::size_t>(kRowsPerRead, rowsBeforeLimit()));
   try {
-    for (; read < kRowsPerRead; ++read) {
+    for (; read < toRead; ++read) {
       if (!advance(kEachStepTimed)) {
         // The statement was reset at its end: stepping it again would run it again.
         finishReading();
@@ -219,12 +239,13 @@ bool SqliteRecordset::readMore() {
       KeptRecords::NewRow row = records_.newRow();
       readFields(row, records_.fieldCount());
       records_.append(row);
+      checkKept();
     }
   } catch (const RuntimeError& error) {
     if (read == 0) throw;
     pendingFailure_ = error;
   }
-  if (read == kRowsPerRead) spent_ += coarseNow() - stepStarted_;
+  if (read == toRead) spent_ += coarseNow() - stepStarted_;
   return read > 0;
 }
 

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -20,8 +21,13 @@ namespace tessil::platform {
 struct SqliteOptions {
   /// How long the query may work, counted over its steps, before it is stopped.
   std::chrono::milliseconds statementTimeout{30000};
+  /// The clock the time limit is kept on, a monotonic time; none: the system's coarse
+  /// monotonic clock, read without a system call.
+  std::function<std::chrono::nanoseconds()> clock;
   /// When set, the query's rows pass through it and only those it keeps are records.
   RowReducerRef reducer;
+  /// What is kept of the rows; under a reducer the count of records is the reducer's to bound.
+  RecordLimits limits;
 };
 
 /// The records of one query, read from a database file opened read-only. The query must be
@@ -95,7 +101,7 @@ class SqliteRecordset : public KeptRecordset {
   Authority authority_;
 
   static int progress(void* self);
-  static std::chrono::nanoseconds coarseNow();
+  std::chrono::nanoseconds coarseNow() const;
   std::string timeLimitMessage() const;
 };
 

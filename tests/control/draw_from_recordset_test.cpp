@@ -287,12 +287,21 @@ TEST(DrawFromKeptRecords, LeaveWhatTheSameRecordsInMemoryLeave) {
     check(std::string(c.what) + ", col 0", std::string("INSERT INTO r (x, y) VALUES ") + c.rows + ";", 0);
   }
   check("col names no field", "INSERT INTO r (x, y) VALUES (0, 1), (1000, 2);", 2);
-  EXPECT_EQ(check("one record more than the control draws",
-                  "WITH RECURSIVE c(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM c WHERE i < 32767) "
-                  "INSERT INTO r (x, y) SELECT i, i % 7 FROM c;",
-                  1)
-                .error,
-            number(ErrorNumber::Overflow));
+
+  // One record more than the control draws: the file's recordset stops reading there, so
+  // the draw fails on its first move and leaves the control as a failed move leaves it.
+  const std::string many = folder.file("many.db");
+  testing::runSqliteScript(many, "CREATE TABLE r (n INTEGER PRIMARY KEY, x, y); "
+                                 "WITH RECURSIVE c(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM c WHERE i < 32767) "
+                                 "INSERT INTO r (x, y) SELECT i, i % 7 FROM c;");
+  const auto stopped = std::make_shared<platform::SqliteRecordset>(many, "SELECT x, y FROM r ORDER BY n");
+  const DrawOutcome overflow = drawAndWatch(stopped, 1);
+  EXPECT_EQ(overflow.error, number(ErrorNumber::Overflow));
+  const DrawOutcome failedMove = drawAndWatch(std::make_shared<platform::MemoryRecordset>(2, std::vector<platform::MemoryRecordset::Row>{}), 1);
+  EXPECT_EQ(overflow.extents, failedMove.extents);
+  EXPECT_EQ(overflow.xLabels, failedMove.xLabels);
+  EXPECT_TRUE(overflow.surface.empty());
+  EXPECT_EQ(stopped->keptRecords().size(), 32768u);
 }
 
 // A recordset that passes everything on to another one and runs `fault` once, just before the

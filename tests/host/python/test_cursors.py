@@ -55,12 +55,12 @@ def test_a_cursor_fails_where_a_recordset_of_the_same_rows_fails(sqlite_file, sq
     assert through_cursor == outcome(tessil.SqliteQuery(path, sql), col)
 
 
-def test_more_than_32767_rows_overflow_as_the_renderer_counts_them(sqlite_file):
+def test_more_than_32767_rows_stop_the_fetch_before_the_draw_changes_anything(sqlite_file):
     path = sqlite_file("CREATE TABLE p (x, y);"
                        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 32767)"
                        "INSERT INTO p SELECT i * 1000, i % 97 FROM n;")
     db = sqlite3.connect(path)
-    assert outcome(db.execute("SELECT x, y FROM p"), 1) == (6, (32767.0, 0.0, 106.0, 0.0))
+    assert outcome(db.execute("SELECT x, y FROM p"), 1) == (6, (0.0, 0.0, 0.0, 0.0))
     assert outcome(db.execute("SELECT x, y FROM p WHERE x < 32767000"), 1) == (None, (32766.0, 0.0, 106.0, 0.0))
     db.close()
 
