@@ -5,6 +5,8 @@
 #include <chrono>
 #include <functional>
 #include <cstdlib>
+#include <thread>
+#include <vector>
 
 #include "control/curvetta_control.h"
 #include "control/member_table.h"
@@ -444,6 +446,29 @@ TEST(DrawFromRecordsetOnAServer, AServerFaultEndsTheCallOnlyWhileRecordsRemainTo
       EXPECT_EQ(surface.lines().size(), 599u);
       EXPECT_EQ(curvetta.getMaxY(), 22);
     }
+  }
+}
+
+// One recordset drawn by charts on several threads at once: each draw has the recordset to
+// itself, so every chart gets the whole query's extents, the first draw reading the file as
+// the others wait for it and then replay what it kept.
+TEST(DrawFromOneRecordsetOnManyThreads, EachDrawGetsTheWholeRecordsetInTurn) {
+  testing::TemporaryFolder folder;
+  const std::string database = folder.file("shared.db");
+  testing::writeSqlitePoints(database, 30000);
+  const auto shared = std::make_shared<platform::SqliteRecordset>(database, "SELECT x, y FROM points");
+  const DrawOutcome alone = drawAndWatch(std::make_shared<platform::SqliteRecordset>(database, "SELECT x, y FROM points"), 1);
+  ASSERT_EQ(alone.error, 0);
+  constexpr int kThreads = 8;
+  std::vector<DrawOutcome> outcomes(kThreads);
+  {
+    std::vector<std::jthread> threads;
+    for (int i = 0; i < kThreads; ++i) threads.emplace_back([&, i] { outcomes[static_cast<std::size_t>(i)] = drawAndWatch(shared, 1); });
+  }
+  for (const DrawOutcome& outcome : outcomes) {
+    EXPECT_EQ(outcome.error, 0);
+    EXPECT_EQ(outcome.extents, alone.extents);
+    EXPECT_EQ(outcome.surface.size(), alone.surface.size());
   }
 }
 
