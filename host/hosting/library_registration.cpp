@@ -132,10 +132,23 @@ void awaitRegistryLock(const std::function<void(const std::string& lockPath)>& o
 }
 
 platform::CreatedObject createCurvetta(const std::string& libraryPath, std::string* used) {
-  const platform::Registry registry;
   const auto note = [&](std::string text) {
     if (used) *used = std::move(text);
   };
+  // With no registry to read or write (no HOME, or one that does not exist), the control
+  // comes from the library itself, as when another library is registered: nothing is made.
+  const platform::RegistryLocation location = platform::locateRegistry();
+  if (location.path.empty() && !libraryPath.empty()) {
+    std::error_code error;
+    const auto library = std::filesystem::canonical(libraryPath, error);
+    if (error)
+      platform::raiseError(ErrorNumber::CannotCreateObject, "No registry (" + location.missing +
+                                                                ") and there is no library " + libraryPath);
+    note(library.string() + "; no registry is reachable (" + location.missing +
+         "), so none is read or written");
+    return platform::createObject(library.string(), kCurvettaClassId);
+  }
+  const platform::Registry registry;
   if (libraryPath.empty()) {
     note("the library registered in " + registry.path());
     return platform::createObject(registry, kCurvettaProgId);

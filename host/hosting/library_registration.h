@@ -37,7 +37,9 @@ void awaitRegistryLock(const std::function<void(const std::string& lockPath)>& o
 /// `libraryPath`, through the registry as it is. A registration of another library (a
 /// second checkout, an installed copy) is the user's and is left alone: the control comes
 /// from `libraryPath` itself, and only when that does not exist from the registered one.
-/// An empty `libraryPath` uses the registry as it is. `used` receives the library the
+/// With no registry reachable (platform::locateRegistry), the control comes from
+/// `libraryPath` too, and nothing is read or written. An empty `libraryPath` uses the
+/// registry as it is. `used` receives the library the
 /// control came from and why, for --verbose.
 platform::CreatedObject createCurvetta(const std::string& libraryPath, std::string* used = nullptr);
 

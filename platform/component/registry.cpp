@@ -225,19 +225,30 @@ class Document {
 
 std::string registryLockPath(const std::string& registry) { return registry + ".lock"; }
 
-std::string registryPath() {
+RegistryLocation locateRegistry() {
   if (const char* explicitPath = std::getenv("TESSIL_REGISTRY"); explicitPath != nullptr && *explicitPath != '\0')
-    return explicitPath;
+    return {explicitPath, {}};
+  std::error_code error;
   std::filesystem::path data;
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/') {
-    data = xdg;
+    data = std::filesystem::path(xdg).lexically_normal();
+    const auto anchor = data.has_filename() ? data.parent_path() : data.parent_path().parent_path();
+    if (!std::filesystem::is_directory(data, error) && !std::filesystem::is_directory(anchor, error))
+      return {{}, "XDG_DATA_HOME " + std::string(xdg) + " is not in a folder that exists"};
   } else {
     const char* home = std::getenv("HOME");
-    if (home == nullptr || *home == '\0')
-      raiseError(ErrorNumber::PathNotFound, "No registry: neither TESSIL_REGISTRY nor HOME is set");
+    if (home == nullptr || *home == '\0') return {{}, "neither TESSIL_REGISTRY nor HOME is set"};
+    if (!std::filesystem::is_directory(home, error))
+      return {{}, "HOME " + std::string(home) + " is not a folder that exists"};
     data = std::filesystem::path(home) / ".local" / "share";
   }
-  return (data / "tessil" / "registry.json").string();
+  return {(data / "tessil" / "registry.json").string(), {}};
+}
+
+std::string registryPath() {
+  RegistryLocation location = locateRegistry();
+  if (location.path.empty()) raiseError(ErrorNumber::PathNotFound, "No registry: " + location.missing);
+  return std::move(location.path);
 }
 
 Registry::Registry(std::string path, const FileCalls& calls) : path_(std::move(path)), calls_(calls) {

@@ -12,9 +12,22 @@
 
 namespace tessil::platform {
 
+/// Where the registry file is, or why there is none.
+struct RegistryLocation {
+  /// The file; empty when no registry is reachable.
+  std::string path;
+  /// Why none is reachable ("HOME is not set"), when `path` is empty.
+  std::string missing;
+};
+
 /// The registry file: $TESSIL_REGISTRY when set, else registry.json in the tessil folder of
 /// the user's data folder ($XDG_DATA_HOME when it is an absolute path, else
-/// ~/.local/share).
+/// ~/.local/share). None is reachable when neither TESSIL_REGISTRY nor HOME is set, nor when
+/// the folder the data folder would be made in does not exist (HOME, or the parent of
+/// $XDG_DATA_HOME): an update makes the folders it needs, never in a path that is not there.
+RegistryLocation locateRegistry();
+
+/// locateRegistry()'s file; error 76 saying why when there is none.
 std::string registryPath();
 
 /// The lock file beside `registry` that updates hold.
