@@ -27,7 +27,8 @@ void registerLibrary(const std::string& libraryPath);
 /// registered from it, which leaves the registry as it is.
 void unregisterLibrary(const std::string& libraryPath);
 
-/// Waits up to a second for another process's update of the registry to finish; when its
+/// Waits a tenth of an update's patience (platform::registryLockPatience: a second of the
+/// 10) for another process's update of the registry to finish; when its
 /// lock is still held then, calls `onWait` with the lock file's path and returns, leaving
 /// the rest of the wait (and the error once it is too long) to the update itself.
 void awaitRegistryLock(const std::function<void(const std::string& lockPath)>& onWait);

@@ -1,6 +1,7 @@
 // The registry of component classes and type libraries: one JSON file per user.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -32,6 +33,14 @@ std::string registryPath();
 
 /// The lock file beside `registry` that updates hold.
 std::string registryLockPath(const std::string& registry);
+
+/// How long an update waits for a lock another process holds before it gives up: 10
+/// seconds, or $TESSIL_REGISTRY_LOCK_WAIT seconds when set (a decimal number from 0 to 3600;
+/// tests wait a fraction of a second). Error 380 naming the variable for any other value.
+std::chrono::milliseconds registryLockPatience();
+
+/// A patience as messages say it: "10 seconds", "0.25 seconds".
+std::string patienceText(std::chrono::milliseconds patience);
 
 struct InterfaceRegistration {
   Guid id;
