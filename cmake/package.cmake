@@ -64,4 +64,10 @@ if(TESSIL_BUILD_TESTS)
       "-DCXX_FLAGS=${CMAKE_CXX_FLAGS}" "-DLINK_FLAGS=${CMAKE_EXE_LINKER_FLAGS}"
       -P ${PROJECT_SOURCE_DIR}/tests/consumer/run_consumer_test.cmake)
   set_tests_properties(Package.OutsideHostsBuildAgainstTheInstalledPackage PROPERTIES TIMEOUT 600)
+  # What `cmake --install` does after scripts/main alone, in a build of its own.
+  add_test(NAME Package.InstallsWhatAPartialBuildMade
+    COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DCONSUMER_DIR=${PROJECT_SOURCE_DIR}/tests/consumer
+      -DWORK_DIR=${PROJECT_BINARY_DIR}/tests/partial-install -DCXX=${CMAKE_CXX_COMPILER} -DGENERATOR=${CMAKE_GENERATOR}
+      -DLIBDIR=${CMAKE_INSTALL_LIBDIR} -P ${PROJECT_SOURCE_DIR}/tests/consumer/run_partial_install_test.cmake)
+  set_tests_properties(Package.InstallsWhatAPartialBuildMade PROPERTIES TIMEOUT 900)
 endif()
