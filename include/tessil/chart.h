@@ -1,6 +1,11 @@
 // The typed C++ API of the Curvetta control: sizes in pixels, data in spans, text in UTF-8.
 #pragma once
 
+// pkg-config and CMake leave the language mode to the user; the API needs C++20's spans.
+#if !defined(__cplusplus) || __cplusplus < 202002L
+#error "tessil/chart.h needs C++20 or later: compile with -std=c++20 or a later standard"
+#endif
+
 #include <cstdint>
 #include <functional>
 #include <memory>
