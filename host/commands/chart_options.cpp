@@ -82,7 +82,8 @@ platform::OleColor parseColor(const std::string& option, const std::string& text
 
 PictureFormat parseFormat(const std::string& option, const std::string& text) {
   const auto format = pictureFormatNamed(text);
-  if (!format) throw UsageError(option + " takes png, svg or pdf, not '" + text + "'");
+  if (!format)
+    throw UsageError(option + " takes " + pictureFormatList(PictureFormats::Snapshots, "", "or") + ", not '" + text + "'");
   return *format;
 }
 
@@ -160,8 +161,8 @@ ChartOptions parseChartOptions(const std::vector<std::string>& arguments) {
   if (options.snapshotPath) {
     if (!format && *options.snapshotPath != "-") format = pictureFormatOfPath(*options.snapshotPath);
     if (!format && *options.snapshotPath != "-")
-      throw UsageError("cannot tell the format of '" + *options.snapshotPath +
-                       "': name a .png, .svg or .pdf file, or give --snapshot-format");
+      throw UsageError("cannot tell the format of '" + *options.snapshotPath + "': name a " +
+                       pictureFormatList(PictureFormats::Snapshots, ".", "or") + " file, or give --snapshot-format");
     options.snapshotFormat = format.value_or(PictureFormat::Png);
     options.snapshotScale = scale.value_or(1);
   }
