@@ -77,13 +77,13 @@ class TableSource {
   TableSource(const std::string& path, std::istream& in) : path_(path) {
     if (path != "-") return;
     const std::string folder = spoolFolder();
-    spool_ = openSpool(folder);
+    spool_.fd = openSpool(folder);
     char block[1 << 16];
     while (in.read(block, sizeof block) || in.gcount() > 0) {
       std::size_t done = 0;
       const auto size = static_cast<std::size_t>(in.gcount());
       while (done < size) {
-        const ssize_t written = ::write(spool_, block + done, size - done);
+        const ssize_t written = ::write(spool_.fd, block + done, size - done);
         if (written < 0 && errno == EINTR) continue;
         // A write that makes no progress means the file system is full.
         if (written <= 0) raiseSpoolError(written < 0 ? errno : ENOSPC, folder);
@@ -91,19 +91,14 @@ class TableSource {
       }
     }
     if (in.bad()) throw DataError("standard input cannot be read");
-    path_ = "/proc/self/fd/" + std::to_string(spool_);
-  }
-  TableSource(const TableSource&) = delete;
-  TableSource& operator=(const TableSource&) = delete;
-  ~TableSource() {
-    if (spool_ >= 0) ::close(spool_);
+    path_ = "/proc/self/fd/" + std::to_string(spool_.fd);
   }
 
   /// Reads the whole table once more, point by point.
   CsvTable read(const ChartOptions& options, const std::function<void(double, double)>& point) const {
     std::ifstream file;
     // The name as messages print it: a file name may hold control characters.
-    const std::string name = spool_ >= 0 ? "-" : printableText(path_, kQuotedFieldLimit);
+    const std::string name = spool_.fd >= 0 ? "-" : printableText(path_, kQuotedFieldLimit);
     if (const std::string reason = openInputFile(path_, file); !reason.empty())
       throw DataError("cannot open " + name + ": " + reason);
     try {
@@ -114,8 +109,18 @@ class TableSource {
   }
 
  private:
+  // Closed by its own destructor, so a constructor that fails half way lets go of it too.
+  struct Spool {
+    int fd = -1;
+    Spool() = default;
+    Spool(const Spool&) = delete;
+    Spool& operator=(const Spool&) = delete;
+    ~Spool() {
+      if (fd >= 0) ::close(fd);
+    }
+  };
   std::string path_;
-  int spool_ = -1;
+  Spool spool_;
 };
 
 // The table reduced to the points a surface shows: a first reading finds the x extents, a

@@ -1,12 +1,19 @@
 // The chart subcommands run in-process: what they draw, print and save, and how they fail.
 #include "host/commands/chart_command.h"
 
+#include <sys/mount.h>
+#include <sys/statvfs.h>
+
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 
 #include "control/curvetta_control.h"
@@ -282,6 +289,55 @@ TEST(TableCommand, ReduceDrawsTheSameBitmapFromAFileOrAPipeAndTablesOfAnySize) {
 
 // The whole control is painted from what the plot surface recorded; a reduced table records
 // fewer segments, and its picture must still be the same, pixel for pixel.
+// --reduce keeps standard input in $TMPDIR: a folder that is not there is named in the error,
+// and a file system too small for the table is error 61 and keeps nothing of it.
+TEST(TableCommand, ReduceKeepsStandardInputInTmpdirAndAFullDiskIsErrorSixtyOneLeavingNothing) {
+  testing::TemporaryFolder folder;
+  const std::string small = folder.file("small");
+  std::filesystem::create_directory(small);
+  // A file system of 64 KiB of its own: the tests' own /tmp would take the table whole.
+  if (::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=64k") != 0)
+    GTEST_SKIP() << "cannot mount a small tmpfs here: " << std::strerror(errno);
+  struct Unmount {
+    std::string path;
+    ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
+  } unmount{small};
+  struct TmpdirSetting {
+    std::optional<std::string> before;
+    explicit TmpdirSetting(const std::string& folder) {
+      if (const char* value = std::getenv("TMPDIR")) before = value;
+      ::setenv("TMPDIR", folder.c_str(), 1);
+    }
+    ~TmpdirSetting() {
+      if (before) ::setenv("TMPDIR", before->c_str(), 1);
+      else ::unsetenv("TMPDIR");
+    }
+  };
+  struct statvfs empty{};
+  ASSERT_EQ(::statvfs(small.c_str(), &empty), 0);
+  std::string large;
+  for (int i = 0; large.size() < 200000; ++i) large += std::to_string(i) + "," + std::to_string(i % 7) + "\n";
+  const std::string note = " (keeping standard input for --reduce)\n";
+  {
+    const TmpdirSetting setting(small);
+    const auto full = run(tableCommand, {"-", "--reduce"}, large);
+    EXPECT_EQ(full.status, kChartFailed);
+    EXPECT_EQ(full.out, "");
+    EXPECT_EQ(full.err, "curvetta table: error 61: Disk full: " + small + note);
+    const auto fits = run(tableCommand, {"-", "--reduce"}, "0,1\n1,3\n2,9\n");
+    EXPECT_EQ(fits.status, kChartDrawn) << fits.err;
+  }
+  struct statvfs after{};
+  ASSERT_EQ(::statvfs(small.c_str(), &after), 0);
+  EXPECT_TRUE(std::filesystem::is_empty(small));
+  EXPECT_EQ(after.f_bfree, empty.f_bfree) << "a spool still holds blocks";
+  {
+    const TmpdirSetting setting(folder.file("missing"));
+    const auto missing = run(tableCommand, {"-", "--reduce"}, "0,1\n1,3\n");
+    EXPECT_EQ(missing.err, "curvetta table: error 76: Path not found: " + folder.file("missing") + note);
+  }
+}
+
 TEST(TableCommand, ReduceSnapshotsTheSameWholeControlForEveryShape) {
   struct Shape {
     const char* name;
