@@ -8,9 +8,9 @@
 #include <limits>
 #include <utility>
 
-#include "host/hosting/color_argument.h"
-#include "host/hosting/printable_text.h"
-#include "host/hosting/standard_output.h"
+#include "host/console/color_argument.h"
+#include "host/console/printable_text.h"
+#include "host/console/standard_output.h"
 #include "platform/elements/picture_box.h"
 
 namespace tessil::host {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/hosting/picture_format.h"
+#include "platform/export/picture_format.h"
 #include "platform/runtime/color.h"
 
 namespace tessil::host {

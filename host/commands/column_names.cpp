@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "host/hosting/printable_text.h"
+#include "host/console/printable_text.h"
 
 namespace tessil::host {
 

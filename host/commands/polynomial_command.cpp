@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "host/commands/chart_command.h"
-#include "host/hosting/printable_text.h"
+#include "host/console/printable_text.h"
 
 namespace tessil::host {
 

@@ -5,10 +5,10 @@
 
 #include "host/commands/chart_command.h"
 #include "host/commands/point_limit.h"
-#include "host/hosting/printable_text.h"
+#include "host/console/printable_text.h"
 #include "platform/recordsets/postgres_recordset.h"
 #include "platform/recordsets/sqlite_recordset.h"
-#include "plot/pixel_run_reduction.h"
+#include "reduce/pixel_run_reduction.h"
 
 namespace tessil::host {
 

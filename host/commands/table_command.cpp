@@ -11,11 +11,11 @@
 #include "host/commands/chart_command.h"
 #include "host/commands/csv_table.h"
 #include "host/commands/point_limit.h"
-#include "host/hosting/input_file.h"
-#include "host/hosting/printable_text.h"
+#include "host/console/input_file.h"
+#include "host/console/printable_text.h"
 #include "platform/runtime/file_replacement.h"
 #include "platform/runtime/runtime_error.h"
-#include "plot/table_reduction.h"
+#include "reduce/table_reduction.h"
 
 namespace tessil::host {
 
