@@ -1,6 +1,8 @@
 // The fontconfig queries behind FontMatcher.
 #include "host/painting/text/font_matcher.h"
 
+#include <cstdlib>
+
 #include "host/painting/text/fontconfig_library.h"
 #include "platform/runtime/runtime_error.h"
 #include "platform/runtime/utf16.h"
@@ -71,14 +73,21 @@ std::vector<std::string> FontMatcher::configurationFiles() const {
     fc.FcStrListDone(list);
   };
   addAll(fc.FcConfigGetConfigFiles(configuration_->config));
-  addAll(fc.FcConfigGetConfigDirs(configuration_->config));
-  addAll(fc.FcConfigGetFontDirs(configuration_->config));
-  // A file added to a folder of configuration files changes the folder's time stamp.
+  // A file added to a folder of configuration files changes the folder's time stamp. Only
+  // the configuration files' own folders count: the folder that holds a font folder (the
+  // home folder for ~/.fonts) changes whenever anything is written there, a run's own
+  // pictures included, and says nothing about the fonts.
+  const char* home = std::getenv("HOME");
   const std::size_t configured = files.size();
   for (std::size_t i = 0; i < configured; ++i) {
     const auto slash = files[i].rfind('/');
-    if (slash != std::string::npos && slash > 0) files.push_back(files[i].substr(0, slash));
+    if (slash == std::string::npos || slash == 0) continue;
+    std::string folder = files[i].substr(0, slash);
+    // ~/.fonts.conf lies in the home folder itself; the file's own stamp tells its changes.
+    if (home == nullptr || folder != home) files.push_back(std::move(folder));
   }
+  addAll(fc.FcConfigGetConfigDirs(configuration_->config));
+  addAll(fc.FcConfigGetFontDirs(configuration_->config));
   return files;
 }
 

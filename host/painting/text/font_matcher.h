@@ -33,7 +33,8 @@ class FontMatcher {
   FontFile match(const platform::Font& font);
 
   /// The files and folders whose time stamps tell whether this configuration still holds:
-  /// its configuration files and their folders, and the font folders it scanned.
+  /// its configuration files and their folders (the home folder aside), the folders of
+  /// configuration files and the font folders it scanned.
   std::vector<std::string> configurationFiles() const;
 
  private:
