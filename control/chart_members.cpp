@@ -122,7 +122,7 @@ platform::Variant Curvetta::addSeriesFromRecordset(const platform::ObjectRef& re
                                                    const std::u16string& name) {
   checkRoomForSeries(series_.size());
   const platform::RecordsetRef held = platform::asRecordset(records);
-  if (!held) platform::raiseError(ErrorNumber::ObjectVariableNotSet);
+  const platform::Recordset::Use reading(*held);
   std::vector<ChartSeries> all = series_;
   all.push_back(seriesFromRecordset(*held, col, name, settings_.gaps));
   drawChart(settings_, std::move(all));

@@ -14,8 +14,8 @@ platform::Variant Curvetta::drawFromRecordset(const platform::ObjectRef& records
   platform::Variant result;
   // The call's own reference to the host's recordset; every step below sees its moves.
   const platform::RecordsetRef held = platform::asRecordset(records);
+  const platform::Recordset::Use drawing(*held);
   if (!settings_.drawsAsSpecified()) {
-    if (!held) platform::raiseError(platform::ErrorNumber::ObjectVariableNotSet);
     std::vector<ChartSeries> one;
     one.push_back(seriesFromRecordset(*held, col, u"", settings_.gaps));
     drawChart(settings_, std::move(one));
