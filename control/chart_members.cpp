@@ -142,21 +142,22 @@ platform::OleColor Curvetta::seriesColor(std::size_t index) const {
   return s.color.value_or(index == 0 ? grafico_.foreColor() : paletteColor(index));
 }
 
-void Curvetta::setSeriesColor(int16_t index, platform::OleColor color) {
+platform::Variant Curvetta::setSeriesColor(int16_t index, platform::OleColor color) {
   checkSeriesIndex(index, series_.size());
   std::vector<ChartSeries> all = series_;
   all[static_cast<std::size_t>(index)].color = platform::acceptColor(color);
   drawChart(settings_, std::move(all));
+  return {};
 }
 
-platform::OleColor Curvetta::getSeriesColor(int16_t index) const {
+platform::Variant Curvetta::getSeriesColor(int16_t index) const {
   checkSeriesIndex(index, series_.size());
-  return seriesColor(static_cast<std::size_t>(index));
+  return platform::Variant::longInteger(seriesColor(static_cast<std::size_t>(index)));
 }
 
-std::u16string Curvetta::getSeriesName(int16_t index) const {
+platform::Variant Curvetta::getSeriesName(int16_t index) const {
   checkSeriesIndex(index, series_.size());
-  return series_[static_cast<std::size_t>(index)].name;
+  return platform::Variant::string(series_[static_cast<std::size_t>(index)].name);
 }
 
 void Curvetta::setXAxisTitle(const std::u16string& text) {
@@ -179,9 +180,9 @@ void Curvetta::setTickStyle(int16_t style) {
   applySettings(next);
 }
 
-void Curvetta::setShowGrid(bool show) {
+void Curvetta::setShowGrid(int16_t show) {
   ChartSettings next = settings_;
-  next.showGrid = show;
+  next.showGrid = show != 0;
   applySettings(next);
 }
 
@@ -226,8 +227,6 @@ void Curvetta::setTimeZone(const std::u16string& zone) {
   }
   applySettings(next);
 }
-
-void Curvetta::setGaps(bool on) { settings_.gaps = on; }
 
 platform::Variant Curvetta::setView(double xmin, double xmax, double ymin, double ymax) {
   for (const double bound : {xmin, xmax, ymin, ymax})

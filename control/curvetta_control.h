@@ -66,8 +66,9 @@ class Curvetta {
   /// Writes the plot surface's persistent image as a bitmap file; returns an empty variant.
   platform::Variant saveGraph(const std::u16string& path);
 
-  // The chart beyond the specified members. A member that fails leaves the chart, its
-  // settings and its series as they were.
+  // The chart beyond the specified members, as the dispatch interface calls them: flags are
+  // 16-bit integers (0 false, any other true), and every query but the doubles answers with
+  // a variant. A member that fails leaves the chart, its settings and its series as they were.
   /// Draws one more series over the chart: every series is drawn again to the union of
   /// their extents, and the labels rewritten. A 33rd series is error 6.
   platform::Variant addSeries(const platform::DoubleArray& tabla, const std::u16string& name);
@@ -76,40 +77,44 @@ class Curvetta {
   /// Leaves the chart as after creation: no series, extents 0, the creation's labels, a
   /// clear surface. The settings stay.
   platform::Variant clearSeries();
-  int16_t getSeriesCount() const noexcept { return static_cast<int16_t>(series_.size()); }
+  /// The number of series, a 16-bit integer.
+  platform::Variant getSeriesCount() const { return platform::Variant::integer(static_cast<int16_t>(series_.size())); }
   /// Error 9 for an index (from 0) the chart has no series at.
-  void setSeriesColor(int16_t index, platform::OleColor color);
-  platform::OleColor getSeriesColor(int16_t index) const;
-  std::u16string getSeriesName(int16_t index) const;
+  platform::Variant setSeriesColor(int16_t index, platform::OleColor color);
+  /// The colour series `index` is drawn in, a 32-bit colour value.
+  platform::Variant getSeriesColor(int16_t index) const;
+  platform::Variant getSeriesName(int16_t index) const;
   void setXAxisTitle(const std::u16string& text);
-  std::u16string getXAxisTitle() const { return settings_.xAxisTitle; }
+  platform::Variant getXAxisTitle() const { return platform::Variant::string(settings_.xAxisTitle); }
   void setYAxisTitle(const std::u16string& text);
-  std::u16string getYAxisTitle() const { return settings_.yAxisTitle; }
-  void setShowLegend(bool show) { settings_.showLegend = show; }
-  bool getShowLegend() const noexcept { return settings_.showLegend; }
+  platform::Variant getYAxisTitle() const { return platform::Variant::string(settings_.yAxisTitle); }
+  void setShowLegend(int16_t show) { settings_.showLegend = show != 0; }
+  platform::Variant getShowLegend() const { return platform::Variant::boolean(settings_.showLegend); }
   /// 0 or 1 (TickStyle); anything else is error 380.
   void setTickStyle(int16_t style);
-  int16_t getTickStyle() const noexcept { return static_cast<int16_t>(settings_.tickStyle); }
-  void setShowGrid(bool show);
-  bool getShowGrid() const noexcept { return settings_.showGrid; }
+  platform::Variant getTickStyle() const { return platform::Variant::integer(static_cast<int16_t>(settings_.tickStyle)); }
+  void setShowGrid(int16_t show);
+  platform::Variant getShowGrid() const { return platform::Variant::boolean(settings_.showGrid); }
   /// What the specified ticks add to the largest y: finite and not negative, else error 380.
   void setYHeadroom(double value);
   double getYHeadroom() const noexcept { return settings_.yHeadroom; }
   /// 0 or 1 (AxisScale); anything else is error 380. A log scale over values at or below 0
   /// is error 5.
   void setXScale(int16_t scale);
-  int16_t getXScale() const noexcept { return static_cast<int16_t>(settings_.xScale); }
+  platform::Variant getXScale() const { return platform::Variant::integer(static_cast<int16_t>(settings_.xScale)); }
   void setYScale(int16_t scale);
-  int16_t getYScale() const noexcept { return static_cast<int16_t>(settings_.yScale); }
+  platform::Variant getYScale() const { return platform::Variant::integer(static_cast<int16_t>(settings_.yScale)); }
   /// 0 or 1 (AxisKind); anything else is error 380.
   void setXAxisKind(int16_t kind);
-  int16_t getXAxisKind() const noexcept { return static_cast<int16_t>(settings_.xKind); }
+  platform::Variant getXAxisKind() const { return platform::Variant::integer(static_cast<int16_t>(settings_.xKind)); }
   /// "utc" or "local" (the host's TZ), in any case; anything else is error 380.
   void setTimeZone(const std::u16string& zone);
-  std::u16string getTimeZone() const { return settings_.timeZone == TimeZoneChoice::Local ? u"local" : u"utc"; }
+  platform::Variant getTimeZone() const {
+    return platform::Variant::string(settings_.timeZone == TimeZoneChoice::Local ? u"local" : u"utc");
+  }
   /// Whether a NaN or a Null breaks the line rather than ending the draw with error 6 or 94.
-  void setGaps(bool on);
-  bool getGaps() const noexcept { return settings_.gaps; }
+  void setGaps(int16_t on) { settings_.gaps = on != 0; }
+  platform::Variant getGaps() const { return platform::Variant::boolean(settings_.gaps); }
   /// Maps this window of the data onto the surface; xmin >= xmax or ymin >= ymax is error 380.
   platform::Variant setView(double xmin, double xmax, double ymin, double ymax);
   /// Maps the data's extents again.

@@ -53,9 +53,11 @@ struct Snapshot {
   bool operator==(const Snapshot&) const = default;
 };
 
+int16_t count(const Curvetta& c) { return c.getSeriesCount().asInteger(); }
+
 Snapshot snapshotOf(const Curvetta& c) {
-  return {c.getSeriesCount(), captions(c.ejex()), captions(c.ejey()), c.getMaxX(), c.getMinX(), c.getMaxY(),
-          c.getMinY(), drawnOn(c).count, c.getTickStyle(), c.getYScale()};
+  return {count(c), captions(c.ejex()), captions(c.ejey()), c.getMaxX(), c.getMinX(), c.getMaxY(),
+          c.getMinY(), drawnOn(c).count, c.getTickStyle().asInteger(), c.getYScale().asInteger()};
 }
 
 class Chart : public testing::ControlTest {
@@ -70,7 +72,7 @@ TEST_F(Chart, SeriesAddedOverADrawingTakeThePalettesColoursAndTheUnionOfExtents)
   ASSERT_EQ(errorOfCall([](Curvetta& c) { return c.drawLinear(pointTable({0, 1, 2}, {1, 2, 3}), 0); }), 0);
   ASSERT_EQ(add({-5, 0, 5}, {0, 8, 2}, "b"), 0);
   ASSERT_EQ(add({1, 9}, {-4, 4}, "c"), 0);
-  EXPECT_EQ(control.getSeriesCount(), 3);
+  EXPECT_EQ(count(control), 3);
   EXPECT_EQ(control.getMinX(), -5);
   EXPECT_EQ(control.getMaxX(), 9);
   EXPECT_EQ(control.getMinY(), -4);
@@ -79,14 +81,14 @@ TEST_F(Chart, SeriesAddedOverADrawingTakeThePalettesColoursAndTheUnionOfExtents)
   const Drawn drawn = drawnOn(control);
   EXPECT_EQ(drawn.count, 2u + 2u + 1u);
   EXPECT_EQ(drawn.colors, (std::vector<platform::Rgb>{rgb(0x0000FF), rgb(0xB27200), rgb(0x005ED5)}));
-  EXPECT_EQ(platform::toUtf8(control.getSeriesName(1)), "b");
+  EXPECT_EQ(platform::toUtf8(control.getSeriesName(1).asString()), "b");
 
   // A colour of its own, and the specified draw clears back to one series.
   control.setSeriesColor(2, 0x00FF00);
   EXPECT_EQ(drawnOn(control).colors.back(), rgb(0x00FF00));
   EXPECT_EQ(errorOf([&] { control.setSeriesColor(3, 0); }), 9);
   ASSERT_EQ(errorOfCall([](Curvetta& c) { return c.drawLinear(pointTable({0, 10, 20}, {0, 5, 2}), 0); }), 0);
-  EXPECT_EQ(control.getSeriesCount(), 1);
+  EXPECT_EQ(count(control), 1);
 }
 
 TEST_F(Chart, ThePaletteStaysDistinctAndRepeatsAfterEight) {
@@ -113,12 +115,12 @@ TEST_F(Chart, ClearSeriesLeavesTheChartAsAfterCreation) {
   control.setTickStyle(1);
   ASSERT_EQ(add({0, 1, 2}, {3, 1, 2}), 0);
   ASSERT_EQ(errorOfCall([](Curvetta& c) { return c.clearSeries(); }), 0);
-  EXPECT_EQ(control.getSeriesCount(), 0);
+  EXPECT_EQ(count(control), 0);
   EXPECT_EQ(captions(control.ejex()), (Texts{".", ".", ".", ".", "."}));
   EXPECT_EQ(captions(control.ejey()), (Texts{".", ".", ".", ".", "."}));
   EXPECT_EQ(control.getMaxY(), 0);
   EXPECT_EQ(drawnOn(control).count, 0u);
-  EXPECT_EQ(control.getTickStyle(), 1);
+  EXPECT_EQ(control.getTickStyle().asInteger(), 1);
 }
 
 struct GapCase {
@@ -136,11 +138,11 @@ TEST_P(Gaps, BreakTheLineAndLeaveTheExtents) {
   const GapCase& c = GetParam();
   // Without gaps a NaN ends the draw as the specified members end it.
   EXPECT_EQ(errorOf([&] { control.addSeries(pointTable(c.xs, c.ys), u""); }), 6);
-  EXPECT_EQ(control.getSeriesCount(), 0);
-  control.setGaps(true);
+  EXPECT_EQ(count(control), 0);
+  control.setGaps(1);
   EXPECT_EQ(errorOf([&] { control.addSeries(pointTable(c.xs, c.ys), u""); }), c.error);
   if (c.error != 0) {
-    EXPECT_EQ(control.getSeriesCount(), 0);
+    EXPECT_EQ(count(control), 0);
     return;
   }
   EXPECT_EQ(drawnOn(control).count, c.segments);
@@ -164,7 +166,7 @@ TEST_F(Chart, NullsInARecordsetAreGapsWhenGapsAreOn) {
                                            row(Variant::longInteger(2000), Variant::real(3)),
                                            row(Variant::longInteger(3000), Variant::real(2))});
   EXPECT_EQ(errorOf([&] { control.addSeriesFromRecordset(records, 1, u"r"); }), 94);
-  control.setGaps(true);
+  control.setGaps(1);
   ASSERT_EQ(errorOf([&] { control.addSeriesFromRecordset(records, 1, u"r"); }), 0);
   EXPECT_EQ(drawnOn(control).count, 1u);
   EXPECT_EQ(control.getMaxX(), 3);
@@ -189,13 +191,13 @@ TEST_F(Chart, RoundTicksGrowTheLabelArraysAndDrawMarksUnderTheCurve) {
   EXPECT_EQ(drawn.colors[0], rgb(kTickMarkColor));
   EXPECT_EQ(drawn.count, 6u + 5u + 1u);
 
-  control.setShowGrid(true);
+  control.setShowGrid(1);
   EXPECT_EQ(drawnOn(control).colors.front(), rgb(kGridColor));
   EXPECT_EQ(drawnOn(control).count, 2 * (6u + 5u) + 1u);
 
   // Back to the specified style: five labels at the quarter points again.
   control.setTickStyle(0);
-  control.setShowGrid(false);
+  control.setShowGrid(0);
   ASSERT_EQ(errorOfCall([](Curvetta& c) { return c.drawLinear(pointTable({0, 10}, {0, 5}), 0); }), 0);
   EXPECT_EQ(captions(control.ejey()), (Texts{".", "3.75", "7.5", "11.25", "15."}));
 }
@@ -213,7 +215,7 @@ TEST_F(Chart, SettingsOutOfRangeAreError380AndChangeNothing) {
   EXPECT_EQ(errorOf([&] { control.setView(1, 1, 0, 2); }), 380);
   EXPECT_EQ(errorOf([&] { control.setView(0, 2, 3, -3); }), 380);
   EXPECT_EQ(snapshotOf(control), before);
-  EXPECT_EQ(platform::toUtf8(control.getTimeZone()), "utc");
+  EXPECT_EQ(platform::toUtf8(control.getTimeZone().asString()), "utc");
 }
 
 TEST_F(Chart, ALogScaleRefusesValuesAtOrBelowZeroWithError5AndDrawsNothing) {
@@ -276,14 +278,14 @@ TEST_F(Chart, AxisTitlesTakeRoomInTheLayoutOnlyOnceSet) {
   EXPECT_GT(control.grafico().left(), left);
   EXPECT_LT(control.grafico().width(), width);
   EXPECT_LT(control.tituloY().left() + control.tituloY().width(), control.ejey().item(0).left() + 1);
-  EXPECT_EQ(platform::toUtf8(control.getYAxisTitle()), "presión");
+  EXPECT_EQ(platform::toUtf8(control.getYAxisTitle().asString()), "presión");
 }
 
 TEST_F(Chart, TheSavedBitmapShowsEachSeriesAndTheGridInTheirColours) {
   control.setGraphBackColor(0xFFFFFF);
   control.setGraphForeColor(0x000000);
   control.setTickStyle(1);
-  control.setShowGrid(true);
+  control.setShowGrid(1);
   ASSERT_EQ(add({0, 10}, {0, 10}), 0);
   ASSERT_EQ(add({0, 10}, {10, 0}), 0);
   const auto image = testing::savedPicture(control);
