@@ -95,7 +95,9 @@ int16_t parseFontSize(const std::string& option, const std::string& text) {
 
 PictureFormat parseFormat(const std::string& option, const std::string& text) {
   const auto format = pictureFormatNamed(text);
-  if (!format) throw UsageError(option + " takes png, svg or pdf, not " + quotedArgument(text));
+  if (!format)
+    throw UsageError(option + " takes " + pictureFormatList(PictureFormats::Snapshots, "", "or") + ", not " +
+                     quotedArgument(text));
   return *format;
 }
 
@@ -200,8 +202,8 @@ ChartOptions parseChartOptions(const std::vector<std::string>& arguments, const 
     if (!format && *options.snapshotPath != "-") format = pictureFormatOfPath(*options.snapshotPath);
     // Standard output has no extension to tell the format by: PNG, unless its name has one.
     if (!format && !options.snapshotToOutput)
-      throw UsageError("cannot tell the format of " + quotedArgument(*options.snapshotPath) +
-                       ": name a .png, .svg or .pdf file, or give --snapshot-format");
+      throw UsageError("cannot tell the format of " + quotedArgument(*options.snapshotPath) + ": name a " +
+                       pictureFormatList(PictureFormats::Snapshots, ".", "or") + " file, or give --snapshot-format");
     options.snapshotFormat = format.value_or(PictureFormat::Png);
     options.snapshotScale = scale.value_or(1);
   }
