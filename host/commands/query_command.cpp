@@ -23,16 +23,24 @@ constexpr std::string_view kHelp =
     "  --sql QUERY             one SELECT statement\n"
     "  --reduce                the database returns only the records the plot needs (per\n"
     "                          pixel column the first, last, lowest and highest): the same\n"
-    "                          picture, for tables of any size\n";
+    "                          picture, for tables of any size\n"
+    "  --allow-privileged-role accept a PostgreSQL role that can write server files, run\n"
+    "                          server programs or signal other sessions (a superuser):\n"
+    "                          a read-only transaction does not stop its queries\n";
 
 DrawingCall prepareQuery(ChartOptions& options, CommandStreams&) {
   std::optional<std::string> sqlite, postgresql, sql;
   bool reduce = false;
+  bool allowPrivilegedRole = false;
   const auto& rest = options.rest;
   for (std::size_t i = 0; i < rest.size(); ++i) {
     const std::string& option = rest[i];
     if (option == "--reduce") {
       reduce = true;
+      continue;
+    }
+    if (option == "--allow-privileged-role") {
+      allowPrivilegedRole = true;
       continue;
     }
     if (option != "--sqlite" && option != "--postgresql" && option != "--sql")
@@ -48,15 +56,23 @@ DrawingCall prepareQuery(ChartOptions& options, CommandStreams&) {
 
   // The records of the query (reduced to what a surface shows, for a reducer), and a way to
   // tell afterwards whether the control's limit on records was what failed.
-  const auto open = [sqlite, postgresql, sql](platform::RowReducerRef reducer) {
+  // Of each record only x and the field drawn are read and kept.
+  platform::RecordLimits limits;
+  limits.drawnFields = [choice = options](const std::vector<std::string>& names) {
+    return std::vector<int16_t>{0, chosenField(choice, names)};
+  };
+  const auto open = [sqlite, postgresql, sql, limits, allowPrivilegedRole](platform::RowReducerRef reducer) {
     std::shared_ptr<platform::KeptRecordset> records;
     if (sqlite) {
       platform::SqliteOptions settings;
       settings.reducer = std::move(reducer);
+      settings.limits = limits;
       records = std::make_shared<platform::SqliteRecordset>(*sqlite, *sql, std::move(settings));
     } else {
       platform::PostgresOptions settings;
       settings.reducer = std::move(reducer);
+      settings.limits = limits;
+      settings.allowPrivilegedRole = allowPrivilegedRole;
       records = std::make_shared<platform::PostgresRecordset>(*postgresql, *sql, std::move(settings));
     }
     return records;

@@ -80,15 +80,30 @@ class SqliteQuery : public PythonObject {
  public:
   SqliteQuery(const std::string& path, const std::string& sql, const py::object& reduceTo, int16_t column)
       : PythonObject(std::make_shared<tessil::platform::SqliteRecordset>(
-            path, sql, tessil::platform::SqliteOptions{.reducer = reductionFor(reduceTo, column)})) {}
+            path, sql, options(reductionFor(reduceTo, column)))) {}
+
+ private:
+  static tessil::platform::SqliteOptions options(tessil::platform::RowReducerRef reducer) {
+    tessil::platform::SqliteOptions options;
+    options.reducer = std::move(reducer);
+    return options;
+  }
 };
 
 class PostgresQuery : public PythonObject {
  public:
   PostgresQuery(const std::string& connectionString, const std::string& sql, const py::object& reduceTo,
-                int16_t column)
+                int16_t column, bool allowPrivilegedRole)
       : PythonObject(std::make_shared<tessil::platform::PostgresRecordset>(
-            connectionString, sql, tessil::platform::PostgresOptions{.reducer = reductionFor(reduceTo, column)})) {}
+            connectionString, sql, options(reductionFor(reduceTo, column), allowPrivilegedRole))) {}
+
+ private:
+  static tessil::platform::PostgresOptions options(tessil::platform::RowReducerRef reducer, bool allowPrivilegedRole) {
+    tessil::platform::PostgresOptions options;
+    options.reducer = std::move(reducer);
+    options.allowPrivilegedRole = allowPrivilegedRole;
+    return options;
+  }
 };
 
 }  // namespace
@@ -165,8 +180,9 @@ PYBIND11_MODULE(_tessil, module) {
            py::arg("sql"), py::kw_only(), py::arg("reduce_to") = py::none(), py::arg("column") = 1);
   py::class_<PostgresQuery, PythonObject>(module, "PostgresQuery",
                                           "The records of one query on a PostgreSQL server, read-only.")
-      .def(py::init<const std::string&, const std::string&, const py::object&, int16_t>(), py::arg("conninfo"),
-           py::arg("sql"), py::kw_only(), py::arg("reduce_to") = py::none(), py::arg("column") = 1);
+      .def(py::init<const std::string&, const std::string&, const py::object&, int16_t, bool>(), py::arg("conninfo"),
+           py::arg("sql"), py::kw_only(), py::arg("reduce_to") = py::none(), py::arg("column") = 1,
+           py::arg("allow_privileged_role") = false);
   module.def(
       "parse_color",
       [](const std::string& text) {

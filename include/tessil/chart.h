@@ -90,6 +90,10 @@ struct PostgresQuery {
   std::string sql;
   /// As SqliteQuery::reduce; the server does the reducing where its SQL can.
   bool reduce = false;
+  /// A role that can write server files, run server programs or signal other sessions (a
+  /// superuser among them) is refused unless this is true: a read-only transaction does not
+  /// stop what its queries can do.
+  bool allowPrivilegedRole = false;
 };
 
 /// The whole control as a user sees it, 0xAARRGGBB pixels (alpha always 255), rows from the

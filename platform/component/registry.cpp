@@ -45,11 +45,16 @@ json libraryFlags(uint16_t flags) {
   raiseError(fileErrorNumber(code), file + " " + what + ": " + std::strerror(code));
 }
 
+// A registry holds a few entries of a few hundred bytes each; a file far past that is no
+// registry, and is not read into memory.
+constexpr std::size_t kMostRegistryBytes = std::size_t{16} << 20;
+
 // The file's bytes; none for a file that does not exist yet. A link to nothing is not a
-// missing registry: it says where the user meant it to be.
+// missing registry: it says where the user meant it to be. What is not a regular file (a
+// FIFO, a device) is refused without waiting on it or reading it.
 std::string readWhole(const std::string& path) {
   const std::string name = "The registry " + path;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     const int code = errno;
     struct stat link{};
@@ -62,9 +67,21 @@ std::string readWhole(const std::string& path) {
     if (code == ENOENT) return {};
     raiseNamedFileError(code, name, "cannot be read");
   }
+  struct stat status{};
+  if (::fstat(fd, &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) {
+    ::close(fd);
+    raiseError(ErrorNumber::PathFileAccessError,
+               name + " is " + (S_ISFIFO(status.st_mode) ? "a FIFO" : S_ISSOCK(status.st_mode) ? "a socket" : "a device") +
+                   ", not a file");
+  }
   std::string text;
   char buffer[65536];
   for (;;) {
+    if (text.size() > kMostRegistryBytes) {
+      ::close(fd);
+      raiseError(ErrorNumber::PathFileAccessError,
+                 name + " is larger than the " + std::to_string(kMostRegistryBytes >> 20) + " MiB a registry may be");
+    }
     const ssize_t got = ::read(fd, buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {

@@ -402,7 +402,7 @@ TEST(QueryCommand, NamesTheLimitOfPointsWhenTheQueryHasMore) {
   const auto over = run(queryCommand, {"--sqlite", db, "--sql", "SELECT x, y FROM points"});
   EXPECT_EQ(over.status, kChartFailed);
   EXPECT_EQ(over.err,
-            "curvetta query: error 6: Overflow\n"
+            "curvetta query: error 6: Overflow: the query gives more than 32,767 records, the most a draw reads\n"
             "curvetta query: the control draws at most 32,767 records; --reduce draws more, reduced to what the plot "
             "shows\n");
   // An overflow of the values themselves is no matter of the limit.
@@ -447,8 +447,10 @@ TEST(QueryCommand, ReduceDrawsTheSameBitmapAndQueriesBeyondTheControlsLimit) {
   const std::string all = "SELECT x, y FROM points ORDER BY x";
   const auto over = run(queryCommand, {"--sqlite", db, "--sql", all});
   EXPECT_EQ(over.status, kChartFailed);
-  EXPECT_EQ(over.err, "curvetta query: error 6: Overflow\ncurvetta query: the control draws at most 32,767 records; "
-                      "--reduce draws more, reduced to what the plot shows\n");
+  EXPECT_EQ(over.err,
+            "curvetta query: error 6: Overflow: the query gives more than 32,767 records, the most a draw reads\n"
+            "curvetta query: the control draws at most 32,767 records; --reduce draws more, reduced to what the plot "
+            "shows\n");
   const auto drawn = run(queryCommand, {"--sqlite", db, "--sql", all, "--reduce", "--col", "y"});
   EXPECT_EQ(drawn.status, kChartDrawn) << drawn.err;
   EXPECT_EQ(drawn.out, extents(39999, 0, 106, 0));
