@@ -204,6 +204,32 @@ TEST_F(PictureFormats, TitlesInEveryScriptDrawAsLibrsvgAndPopplerDrawThem) {
   }
 }
 
+TEST_F(PictureFormats, WithNoFontInstalledThePictureIsDrawnWithoutTextAndTheRunSaysSo) {
+  // A fontconfig configuration that names no font folder at all, and a cache of its own.
+  const std::string configuration = folder.file("fonts.conf");
+  std::ofstream(configuration) << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
+  std::ofstream(folder.file("t.csv")) << "x,y\n1,2\n2,3\n3,1\n";
+  const testing::ProgramSettings settings{folder.path().string(),
+                                          {{"FONTCONFIG_FILE", configuration},
+                                           {"XDG_CACHE_HOME", folder.file("cache")},
+                                           {"HOME", folder.path().string()}},
+                                          ""};
+  for (const std::string picture : {"t.png", "t.svg", "t.pdf"}) {
+    SCOPED_TRACE(picture);
+    const auto result = testing::runProgram(testing::curvettaProgram(),
+                                            {"table", "t.csv", "--title", "T\xC3\xADtulo", "--snapshot", picture},
+                                            settings);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.err.find("no font is installed"), std::string::npos) << result.err;
+    EXPECT_NE(result.out.find("wrote " + picture), std::string::npos) << result.out;
+  }
+  std::ifstream in(folder.file("t.svg"));
+  const std::string svg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(svg.find("<text"), std::string::npos);
+  EXPECT_NE(svg.find("<path"), std::string::npos);
+  EXPECT_TRUE(testing::readImageFile(folder.file("t.png")));
+}
+
 TEST_F(PictureFormats, PdfKeepsTheTitleAndTheTenLabelsAsText) {
   const std::string pdf = write(PictureFormat::Pdf, 1, "control.pdf");
   run("pdftotext", {"-raw", pdf, folder.file("control.txt")});

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <string>
 
@@ -142,6 +143,34 @@ TEST_F(Shaping, AFaceThatFailsToLoadIsPassedOverForTheNextAndWithoutAnyTheTextTa
   const ShapedText none = shaper.shape(U"12.5", {chain[0], chain[1], chain[2]}, readable);
   for (const ShapedRun& run : none.runs) EXPECT_TRUE(run.glyphs.empty());
   EXPECT_EQ(none.advance(10), 0);
+}
+
+TEST(ShapingCache, ASecondRunShapesEveryScriptWithoutFontconfigOrFreetype) {
+  testing::TemporaryFolder cache;
+  const auto file = cache.path() / "tessil" / "font-matches.json";
+  const std::u32string text = shownCodePoints(
+      "\xC3\x9Cn\xC3\xAF \xE6\xB8\xA9\xE5\xBA\xA6 \xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 "
+      "\xE0\xA4\xA8\xE0\xA4\xAE\xE0\xA4\xB8\xE0\xA5\x8D\xE0\xA4\xA4\xE0\xA5\x87 \xF0\x9F\x98\x80");
+  const auto draw = [&](ChartFonts& fonts) {
+    std::vector<int64_t> seen;
+    const ShapedText shaped = fonts.shape(text, platform::Font{});
+    for (const PositionedGlyph& glyph : fonts.glyphs(shaped, 11)) {
+      const GlyphImage& image = fonts.glyphImage(shaped.runs[glyph.run].font, 11, glyph.index);
+      seen.insert(seen.end(), {glyph.index, std::lround(glyph.x * 64), image.width, image.rows});
+    }
+    return seen;
+  };
+  std::vector<int64_t> first, second;
+  {
+    ChartFonts fonts(file);
+    first = draw(fonts);
+    EXPECT_TRUE(fonts.resolver().askedFontconfig());
+  }
+  ChartFonts fonts(file);
+  second = draw(fonts);
+  EXPECT_EQ(second, first);
+  EXPECT_FALSE(fonts.resolver().askedFontconfig());
+  EXPECT_FALSE(fonts.usedFreetype());
 }
 
 }  // namespace
