@@ -243,7 +243,7 @@ ShapedText ChartFonts::shape(std::u32string_view text, const platform::Font& fon
         shown = shown && index != 0;
         run.glyphs.push_back({index, run.advance, 0, byte});
         run.advance += f->design(index).advance;
-        byte += point < 0x80 ? 1 : 2;
+        byte += point < 0x80 ? 1 : point < 0x800 ? 2 : 3;
       }
       if (shown) {
         ShapedText simple;

@@ -66,7 +66,10 @@ std::u32string shownCodePoints(std::string_view text) {
 }
 
 bool placedByAdvance(char32_t point) noexcept {
-  return (point >= 0x20 && point < 0x7F) || (point >= 0xA0 && point <= 0x24F && point != 0xAD);
+  return (point >= 0x20 && point < 0x7F) || (point >= 0xA0 && point <= 0x24F && point != 0xAD) ||
+         (point >= 0x370 && point <= 0x3FF) || (point >= 0x400 && point <= 0x482) ||
+         (point >= 0x48A && point <= 0x4FF) || (point >= 0x2010 && point <= 0x2027) ||
+         (point >= 0x2030 && point <= 0x205E) || (point >= 0x20A0 && point <= 0x20C0);
 }
 
 std::string utf8Of(std::u32string_view points) {

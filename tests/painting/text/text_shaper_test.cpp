@@ -92,10 +92,12 @@ TEST_F(Shaping, RightToLeftWordsReadFromTheRightInsideALeftToRightLine) {
   EXPECT_FALSE(line.runs[number].rightToLeft);
 }
 
-TEST_F(Shaping, LatinGivesTheSameGlyphsOnTheSimplePathAsThroughHarfBuzz) {
+TEST_F(Shaping, LatinGreekAndCyrillicGiveTheSameGlyphsOnTheSimplePathAsThroughHarfBuzz) {
   const FontFile face = fonts.resolve(platform::Font{});
   TextShaper shaper;
-  for (const std::string text : {"Temperatura (\xC2\xB0" "C)", "1013.835", "fi fl AV To Wa", "-1000000.125"}) {
+  for (const std::string text : {"Temperatura (\xC2\xB0" "C)", "1013.835", "fi fl AV To Wa", "-1000000.125",
+                                 "\xCE\xB8\xCE\xB5\xCF\x81\xCE\xBC\xCE\xBF\xCE\xBA\xCF\x81\xCE\xB1\xCF\x83\xCE\xAF\xCE\xB1",
+                                 "\xD1\x82\xD0\xB5\xD0\xBC\xD0\xBF \xE2\x80\x94 \xE2\x82\xAC 5 \xE2\x80\xB0"}) {
     SCOPED_TRACE(text);
     const ShapedText simple = shape(text);
     const ShapedText shaped = shaper.shape(shownCodePoints(text), {face}, [](const FontFile&) { return true; });
