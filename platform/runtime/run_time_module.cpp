@@ -80,7 +80,7 @@ const void* loadRunTimeModule(const RunTimeModule& module) {
     // Only the version is read before it is known to match: the rest of another build's
     // entry may be laid out otherwise, and calling through it would crash.
     const void* answer = entry ? entry() : nullptr;
-    if (answer == nullptr || *static_cast<const int*>(answer) != module.version)
+    if (answer == nullptr || *static_cast<const int*>(answer) != platform::kBuildVersion)
       platform::raiseError(platform::ErrorNumber::CannotCreateObject,
                            "The " + name + " " + place.string() + " is not of this build");
     return answer;
