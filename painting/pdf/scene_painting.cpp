@@ -1,6 +1,7 @@
 // Fills, glyph runs and the curve's path on a cairo context.
 #include "painting/pdf/scene_painting.h"
 
+
 #include "platform/elements/element.h"
 
 namespace tessil::host {
@@ -43,8 +44,11 @@ void paintScene(cairo_t* cr, const ControlScene& scene, CairoFonts& fonts) {
     cairo_set_font_face(cr, fonts.face(text.font));
     cairo_set_font_size(cr, text.size);
     setColor(cr, text.color);
-    const GlyphRun run = fonts.glyphs(text.text, text.font, text.size, text.originX, text.baseline);
-    cairo_show_text_glyphs(cr, text.text.data(), static_cast<int>(text.text.size()), run.glyphs.data(),
+    // cairo takes no text with a character a PDF string cannot hold (U+0000, U+FFFF): it
+    // is drawn as the replacement character.
+    const std::string shown = cairoText(text.text);
+    const GlyphRun run = fonts.glyphs(shown, text.font, text.size, text.originX, text.baseline);
+    cairo_show_text_glyphs(cr, shown.data(), static_cast<int>(shown.size()), run.glyphs.data(),
                            static_cast<int>(run.glyphs.size()), run.clusters.data(),
                            static_cast<int>(run.clusters.size()), run.flags);
   }
