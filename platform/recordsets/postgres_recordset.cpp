@@ -472,7 +472,19 @@ void PostgresRecordset::keepRows(pg_result* result, int first) {
   }
 }
 
-bool PostgresRecordset::fetchSpans(std::vector<std::pair<int64_t, int64_t>> spans, RowReducer& reducer) {
+void PostgresRecordset::checkSameReading(const KeptRow& row, int16_t yField, double expected) const {
+  const auto& values = row.values();
+  bool same = false;
+  if (yField >= 0 && static_cast<std::size_t>(yField) < values.size()) {
+    const KeptValue& y = values[static_cast<std::size_t>(yField)];
+    if (y.kind == KeptValue::Kind::Integer) same = static_cast<double>(y.integer) == expected;
+    else if (y.kind == KeptValue::Kind::Real) same = y.real == expected;
+  }
+  if (!same) raiseError(ErrorNumber::RecordsetSourceError, "the query gave other rows on a second reading");
+}
+
+bool PostgresRecordset::fetchSpans(std::vector<std::pair<int64_t, int64_t>> spans, RowReducer& reducer,
+                                   const std::unordered_map<int64_t, double>& expectedY) {
   // Beyond these, one statement returning the kept rows is cheaper than fetching.
   constexpr std::size_t kMostFetches = 32768;
   constexpr int64_t kMostRows = 262144;
@@ -497,6 +509,11 @@ bool PostgresRecordset::fetchSpans(std::vector<std::pair<int64_t, int64_t>> span
   }
   bool fetchedAll = true;
   int64_t fetched = 0;
+  // The fetches return the merged spans' rows in order: the position of each comes from
+  // how many were fetched before it.
+  std::size_t span = 0;
+  int64_t position = merged.empty() ? 0 : merged.front().first;
+  const int16_t yField = reducer.yField();
   exchangePipeline(fetches, [&](std::size_t, Result result) {
     if (!result || libpq().PQresultStatus(result.get()) != PGRES_TUPLES_OK) {
       fetchedAll = false;
@@ -505,6 +522,12 @@ bool PostgresRecordset::fetchSpans(std::vector<std::pair<int64_t, int64_t>> span
     const int count = libpq().PQntuples(result.get());
     for (int row = 0; row < count; ++row) {
       readRow(result.get(), row, 0, row_);
+      if (const auto expected = expectedY.find(position); expected != expectedY.end())
+        checkSameReading(row_, yField, expected->second);
+      if (span < merged.size() && position == merged[span].second && ++span < merged.size())
+        position = merged[span].first;
+      else
+        ++position;
       reducer.add(row_, records_);
     }
     fetched += count;
@@ -517,7 +540,7 @@ bool PostgresRecordset::fetchSpans(std::vector<std::pair<int64_t, int64_t>> span
   return true;
 }
 
-void PostgresRecordset::keepRunsFoundInSql(const std::string& sql, const std::string& columns) {
+void PostgresRecordset::keepRunsFoundInSql(const std::string& sql, const std::string& columns, int16_t yField) {
   // One window numbers the rows and looks back at the column before; a second carries the
   // start of each run forward; per run the first, last, first lowest and first highest;
   // then those rows of another reading of the query, numbered the same way.
@@ -530,11 +553,25 @@ void PostgresRecordset::keepRunsFoundInSql(const std::string& sql, const std::st
       "AS tessil_run FROM r),\n"
       "k AS (SELECT min(tessil_n) AS a, max(tessil_n) AS b, (min(ARRAY[tessil_y, tessil_n::float8]))[2]::bigint AS lo, "
       "(-(max(ARRAY[tessil_y, -tessil_n::float8]))[2])::bigint AS hi FROM g GROUP BY tessil_run)\n"
-      "SELECT * FROM (SELECT row_number() OVER () AS tessil_n, q.* FROM (" + sql + "\n) AS q) AS s "
-      "WHERE tessil_n IN (SELECT unnest(ARRAY[a, b, lo, hi]) FROM k) ORDER BY tessil_n");
+      "SELECT s.*, e.tessil_y AS tessil_expected FROM (SELECT row_number() OVER () AS tessil_n, q.* FROM (" + sql +
+      "\n) AS q) AS s JOIN (SELECT tessil_n, tessil_y FROM g WHERE tessil_n IN (SELECT unnest(ARRAY[a, b, lo, hi]) "
+      "FROM k)) AS e ON e.tessil_n = s.tessil_n ORDER BY s.tessil_n");
   if (!kept || libpq().PQresultStatus(kept.get()) != PGRES_TUPLES_OK)
     raiseError(ErrorNumber::RecordsetSourceError, "the server sent no rows for the reduction");
-  keepRows(kept.get(), 1);
+  // Each row comes with the y the numbering reading gave it (in its last field), which the
+  // row of the other reading must hold too.
+  const int rows = libpq().PQntuples(kept.get());
+  const int expectedField = libpq().PQnfields(kept.get()) - 1;
+  for (int row = 0; row < rows; ++row) {
+    readRow(kept.get(), row, 1, row_);
+    if (!libpq().PQgetisnull(kept.get(), row, expectedField)) {
+      double expected = 0;
+      const char* text = libpq().PQgetvalue(kept.get(), row, expectedField);
+      std::from_chars(text, text + libpq().PQgetlength(kept.get(), row, expectedField), expected);
+      checkSameReading(row_, yField, expected);
+    }
+    records_.append(row_);
+  }
 }
 
 void PostgresRecordset::reduce(const std::string& sql, RowReducer& reducer) {
@@ -583,10 +620,13 @@ void PostgresRecordset::reduce(const std::string& sql, RowReducer& reducer) {
   if (const auto columns = columnsSql(sql, first, reducer)) {
     // Per column, the numbers of its first, last, first lowest and first highest rows and
     // its count of rows; the rows without a column make one group, the last field true.
+    // The y of each of the four rows come too, to be checked against the rows fetched.
     std::vector<std::string> grouping{
         "SELECT min(tessil_n), max(tessil_n), count(*), (min(ARRAY[tessil_y, tessil_n::float8]))[2]::bigint, "
-        "(-(max(ARRAY[tessil_y, -tessil_n::float8]))[2])::bigint, tessil_c IS NULL FROM (SELECT row_number() OVER () "
-        "AS tessil_n, " + *columns + ") AS r GROUP BY tessil_c"};
+        "(-(max(ARRAY[tessil_y, -tessil_n::float8]))[2])::bigint, tessil_c IS NULL, "
+        "(min(ARRAY[tessil_n::float8, tessil_y]))[2], (max(ARRAY[tessil_n::float8, tessil_y]))[2], "
+        "(min(ARRAY[tessil_y, tessil_n::float8]))[1], (max(ARRAY[tessil_y, -tessil_n::float8]))[1] "
+        "FROM (SELECT row_number() OVER () AS tessil_n, " + *columns + ") AS r GROUP BY tessil_c"};
     // Compiled expressions pay for themselves only over millions of rows: below that the
     // server would compile them without optimizing them, which is slower than none.
     constexpr int64_t kCompiledRows = 2000000;
@@ -609,17 +649,31 @@ void PostgresRecordset::reduce(const std::string& sql, RowReducer& reducer) {
     // those rows themselves) every row from its first to its last. Given these in order,
     // the reducer keeps what it would keep of every row. When they are too many, the runs
     // are found in SQL instead, and their rows come with them.
+    const auto real = [&](int row, int field) {
+      double value = 0;
+      const char* text = libpq().PQgetvalue(groups.get(), row, field);
+      std::from_chars(text, text + libpq().PQgetlength(groups.get(), row, field), value);
+      return value;
+    };
     std::vector<std::pair<int64_t, int64_t>> spans;
+    std::unordered_map<int64_t, double> expectedY;
     for (int row = 0; row < libpq().PQntuples(groups.get()); ++row) {
       const int64_t a = number(row, 0), b = number(row, 1);
       const bool placed = std::string_view(libpq().PQgetvalue(groups.get(), row, 5)) != "t";
+      if (placed) {
+        const int64_t lo = number(row, 3), hi = number(row, 4);
+        expectedY.emplace(a, real(row, 6));
+        expectedY.emplace(b, real(row, 7));
+        expectedY.emplace(lo, real(row, 8));
+        expectedY.emplace(hi, real(row, 9));
+      }
       if (placed && b - a + 1 == number(row, 2)) {
         for (const int64_t n : {a, b, number(row, 3), number(row, 4)}) spans.emplace_back(n, n);
       } else {
         spans.emplace_back(a, b);
       }
     }
-    if (!fetchSpans(std::move(spans), reducer)) keepRunsFoundInSql(sql, *columns);
+    if (!fetchSpans(std::move(spans), reducer, expectedY)) keepRunsFoundInSql(sql, *columns, reducer.yField());
   } else {
     // Back to the cursor's start; the first batch comes with the same round trip.
     std::string fetch = "MOVE ABSOLUTE 0 FROM " + cursor + "; " + fetchNext_;

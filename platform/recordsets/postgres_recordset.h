@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -57,7 +58,9 @@ struct PostgresOptions {
 /// third round trip is instead one statement that finds the runs of rows in one column and
 /// returns the four of each run. A query whose
 /// two readings differ in their count of rows (a volatile function) raises error 3146
-/// rather than being reduced from both. Where the x or y field
+/// rather than being reduced from both, as does one whose rows fetched by number hold
+/// another y than the reading that numbered them gave (a volatile value): the records are
+/// always the reduction of one reading. Where the x or y field
 /// is not of a type whose conversion SQL reproduces exactly (smallint, integer, bigint,
 /// double precision, numeric), or the fields have no distinct names, the rows come through
 /// the cursor and the reducer chooses among them here.
@@ -137,10 +140,16 @@ class PostgresRecordset : public KeptRecordset {
   /// Fetches from the cursor the rows of these spans of positions (from 1, both ends
   /// included) in their order, through the reducer; false, and nothing fetched, when they
   /// are too many to fetch.
-  bool fetchSpans(std::vector<std::pair<int64_t, int64_t>> spans, RowReducer& reducer);
+  /// `expectedY` holds, by position, the y the grouping's reading gave the rows it named:
+  /// a fetched row with another y means the readings differ (error 3146).
+  bool fetchSpans(std::vector<std::pair<int64_t, int64_t>> spans, RowReducer& reducer,
+                  const std::unordered_map<int64_t, double>& expectedY);
   /// Appends the four rows of each run of rows in one column, found by one statement over
   /// the query's rows with their columns (columnsSql).
-  void keepRunsFoundInSql(const std::string& sql, const std::string& columns);
+  void keepRunsFoundInSql(const std::string& sql, const std::string& columns, int16_t yField);
+  /// Error 3146 unless field `yField` of `row` is a number equal to `expected`: the value
+  /// another reading of the query gave the same row.
+  void checkSameReading(const KeptRow& row, int16_t yField, double expected) const;
   /// Appends every row of `result`, from field `first` on.
   void keepRows(pg_result* result, int first);
 
