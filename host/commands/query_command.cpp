@@ -1,9 +1,11 @@
 // curvetta query: a column of an SQLite or PostgreSQL query drawn with drawFromRecordset.
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "host/commands/chart_command.h"
 #include "host/commands/point_limit.h"
+#include "host/console/printable_text.h"
 #include "platform/recordsets/postgres_recordset.h"
 #include "platform/recordsets/sqlite_recordset.h"
 #include "reduce/pixel_run_reduction.h"
@@ -28,6 +30,20 @@ constexpr std::string_view kHelp =
     "                          server programs or signal other sessions (a superuser):\n"
     "                          a read-only transaction does not stop its queries\n";
 
+// SQLite's own message for a file it cannot open names no file: the path is added.
+std::shared_ptr<platform::KeptRecordset> openSqlite(const std::string& path, const std::string& sql,
+                                                    platform::SqliteOptions settings) {
+  try {
+    return std::make_shared<platform::SqliteRecordset>(path, sql, std::move(settings));
+  } catch (const platform::RuntimeError& error) {
+    if (error.number() != static_cast<int32_t>(platform::ErrorNumber::RecordsetSourceError) ||
+        error.description() != "unable to open database file")
+      throw;
+    platform::raiseError(platform::ErrorNumber::RecordsetSourceError,
+                         error.description() + ": " + printableText(path, kQuotedFieldLimit), error.source());
+  }
+}
+
 DrawingCall prepareQuery(ChartOptions& options, CommandStreams&) {
   std::optional<std::string> sqlite, postgresql, sql;
   bool reduce = false;
@@ -44,13 +60,14 @@ DrawingCall prepareQuery(ChartOptions& options, CommandStreams&) {
       continue;
     }
     if (option != "--sqlite" && option != "--postgresql" && option != "--sql")
-      throw UsageError(option.starts_with("-") ? "unknown option " + option : "unexpected argument '" + option + "'");
+      throw unexpectedArgument(option);
     if (i + 1 >= rest.size()) throw UsageError(option + " needs a value");
     const std::string& value = rest[++i];
     if (option == "--sqlite") sqlite = value;
     else if (option == "--postgresql") postgresql = value;
     else sql = value;
   }
+  if (!options.operands.empty()) throw unexpectedOperand(options.operands[0]);
   if (sqlite.has_value() == postgresql.has_value()) throw UsageError("one of --sqlite FILE and --postgresql CONNINFO is needed");
   if (!sql) throw UsageError("--sql QUERY is needed");
 
@@ -67,7 +84,7 @@ DrawingCall prepareQuery(ChartOptions& options, CommandStreams&) {
       platform::SqliteOptions settings;
       settings.reducer = std::move(reducer);
       settings.limits = limits;
-      records = std::make_shared<platform::SqliteRecordset>(*sqlite, *sql, std::move(settings));
+      records = openSqlite(*sqlite, *sql, std::move(settings));
     } else {
       platform::PostgresOptions settings;
       settings.reducer = std::move(reducer);
@@ -105,7 +122,7 @@ DrawingCall prepareQuery(ChartOptions& options, CommandStreams&) {
 
 int queryCommand(const std::vector<std::string>& arguments, CommandStreams io, const std::string& library) {
   static const ChartCommand kQuery{"query", "[OPTIONS] (--sqlite FILE | --postgresql CONNINFO) --sql QUERY [--reduce]", kHelp,
-                                   prepareQuery};
+                                   prepareQuery, {{"--sqlite", "--postgresql", "--sql"}, {"--reduce"}}};
   return runChartCommand(kQuery, arguments, io, library);
 }
 

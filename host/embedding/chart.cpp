@@ -331,6 +331,14 @@ void Chart::savePdf(const std::string& path, int32_t scale) const {
   embedding::translateErrors([&] { impl().save(path, host::PictureFormat::Pdf, scale); });
 }
 
+void Chart::save(const std::string& path, int32_t scale) const {
+  embedding::translateErrors([&] { impl().save(path, host::pictureFormatFor(path, std::nullopt), scale); });
+}
+
+void Chart::save(const std::string& path, const std::string& format, int32_t scale) const {
+  embedding::translateErrors([&] { impl().save(path, host::pictureFormatFor(path, format), scale); });
+}
+
 Image Chart::paint(int32_t scale) const {
   return embedding::translateErrors([&] { return impl().paintControl(scale); });
 }

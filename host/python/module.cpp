@@ -46,11 +46,13 @@ py::object callMember(PythonControl& control, const std::string& name, const py:
   return resultOf(result);
 }
 
-// The picture formats by name: the painter's, and the BMP of the whole control.
+// The picture formats by name, every one of the table's.
 std::vector<uint8_t> picture(PythonControl& control, const std::string& format, int scale) {
-  if (format == "bmp") return control.bitmapPicture(scale);
-  const auto named = tessil::host::pictureFormatNamed(format);
-  if (!named) throw py::value_error("picture formats are png, svg, pdf and bmp, not '" + format + "'");
+  using tessil::host::PictureFormats;
+  const auto named = tessil::host::pictureFormatNamed(format, PictureFormats::All);
+  if (!named)
+    throw py::value_error("picture formats are " + tessil::host::pictureFormatList(PictureFormats::All, "", "and") +
+                          ", not '" + format + "'");
   return control.picture(*named, scale);
 }
 
@@ -191,6 +193,14 @@ PYBIND11_MODULE(_tessil, module) {
         return static_cast<int32_t>(*color);
       },
       py::arg("text"), "The colour value of a name ('navy'), '#RRGGBB' or a decimal colour value.");
+  module.def(
+      "picture_formats",
+      [] {
+        std::vector<std::string> names;
+        for (const auto& entry : tessil::host::pictureFormats()) names.emplace_back(entry.name);
+        return names;
+      },
+      "The names of the picture formats, which are also their files' extensions, in the order messages list them.");
   module.def("recordset_of_cursor", [](const py::object& cursor) { return PythonObject(recordsetOfCursor(cursor)); },
              py::arg("cursor"), "The recordset a DB-API cursor's rows make, as drawFromRecordset receives it.");
 }

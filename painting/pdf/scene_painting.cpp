@@ -41,16 +41,23 @@ void paintScene(cairo_t* cr, const ControlScene& scene, CairoFonts& fonts) {
 
   cairo_set_font_options(cr, fonts.options());
   for (const SceneText& text : scene.texts) {
-    cairo_set_font_face(cr, fonts.face(text.font));
-    cairo_set_font_size(cr, text.size);
     setColor(cr, text.color);
-    // cairo takes no text with a character a PDF string cannot hold (U+0000, U+FFFF): it
-    // is drawn as the replacement character.
-    const std::string shown = cairoText(text.text);
-    const GlyphRun run = fonts.glyphs(shown, text.font, text.size, text.originX, text.baseline);
-    cairo_show_text_glyphs(cr, shown.data(), static_cast<int>(shown.size()), run.glyphs.data(),
-                           static_cast<int>(run.glyphs.size()), run.clusters.data(),
-                           static_cast<int>(run.clusters.size()), run.flags);
+    double x = text.originX;
+    for (const ShapedRun& shaped : text.shaped.runs) {
+      const GlyphRun run = CairoFonts::glyphs(shaped, text.size, x, text.baseline);
+      x += static_cast<double>(shaped.advance) * shaped.scale(text.size);
+      if (run.glyphs.empty()) continue;
+      cairo_set_font_face(cr, fonts.face(shaped.font));
+      cairo_set_font_size(cr, text.size);
+      // cairo takes no text with a character it refuses (U+0000, U+FFFF): such a run is
+      // drawn as its glyphs alone, without the text a reader would copy from it.
+      if (run.clusters.empty() || cairoText(shaped.text) != shaped.text)
+        cairo_show_glyphs(cr, run.glyphs.data(), static_cast<int>(run.glyphs.size()));
+      else
+        cairo_show_text_glyphs(cr, shaped.text.data(), static_cast<int>(shaped.text.size()), run.glyphs.data(),
+                               static_cast<int>(run.glyphs.size()), run.clusters.data(),
+                               static_cast<int>(run.clusters.size()), run.flags);
+    }
   }
 
   const ScenePlot& plot = scene.plot;

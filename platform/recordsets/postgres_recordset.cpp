@@ -1,4 +1,5 @@
-// A PostgreSQL query's result, read through a cursor in batches or reduced in the server to what a plot needs.
+// A PostgreSQL query's result, read through a cursor in batches or reduced in the server by a
+// reducer's own statements.
 #include "platform/recordsets/postgres_recordset.h"
 
 #include <poll.h>
@@ -87,39 +88,14 @@ void keepBytea(const char* text, KeptRow& into) {
   into.addBlob(std::span<const uint8_t>(bytes, length));
 }
 
-// The types whose text the recordset reads as a number that SQL's own cast to double
-// precision gives too: integers (exact, or rounded to nearest as a cast rounds them), double
-// precision (whose text is the shortest that reads back exactly) and numeric (read as
-// correctly rounded decimal text on both sides).
-bool castsExactly(Oid type) {
-  return type == kInt2Oid || type == kInt4Oid || type == kInt8Oid || type == kFloat8Oid || type == kNumericOid;
-}
-
-// A double as an SQL constant of type double precision that reads back exactly.
-std::string doubleConstant(double value) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%.17g", value);
-  std::string constant = "'";
-  constant += text;
-  constant += "'::float8";
-  return constant;
-}
-
-std::string quotedName(const std::string& name) {
-  std::string quoted = "\"";
-  for (char c : name) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  return quoted + "\"";
-}
-
-// A field as a double, or NULL where the reduction leaves the row as it is: a NULL, and a
-// value beyond 1e300 (a double there may not survive the arithmetic below unchecked, and
-// a numeric there may not convert at all; NaN fails the comparison too).
-std::string fieldAsDouble(const std::string& field, Oid type) {
-  if (type == kInt2Oid || type == kInt4Oid || type == kInt8Oid) return field + "::float8";
-  return "CASE WHEN abs(" + field + ") < '1e300'::float8 THEN " + field + "::float8 END";
+// How a field's values convert to double precision in SQL beside how they are read here:
+// integers exactly, or rounded to nearest as a cast rounds them; double precision, whose text
+// is the shortest that reads back exactly, and numeric, read as correctly rounded decimal
+// text on both sides, to the very double; anything else otherwise.
+SqlField::Number sqlNumber(Oid type) {
+  if (type == kInt2Oid || type == kInt4Oid || type == kInt8Oid) return SqlField::Number::Integer;
+  if (type == kFloat8Oid || type == kNumericOid) return SqlField::Number::Exact;
+  return SqlField::Number::Other;
 }
 
 }  // namespace
@@ -411,57 +387,13 @@ void PostgresRecordset::exchangePipeline(const std::vector<std::string>& command
   if (!failure.empty()) raiseError(ErrorNumber::RecordsetSourceError, failure);
 }
 
-std::optional<std::string> PostgresRecordset::columnsSql(const std::string& sql, pg_result* first,
-                                                         RowReducer& reducer) const {
-  const std::optional<ColumnFormula> formula = reducer.formula();
-  const int16_t yField = reducer.yField();
-  if (!formula || yField < 0 || yField >= records_.fieldCount()) return std::nullopt;
-  const Oid xType = libpq().PQftype(first, 0);
-  const Oid yType = libpq().PQftype(first, yField);
-  if (!castsExactly(xType) || !castsExactly(yType)) return std::nullopt;
+std::optional<SqlReduction> PostgresRecordset::reductionSql(const std::string& sql, pg_result* first,
+                                                           const RowReducer& reducer) const {
+  std::vector<SqlField> fields;
+  fields.reserve(fieldNames_.size());
   for (std::size_t i = 0; i < fieldNames_.size(); ++i)
-    if (fieldNames_[i].empty() || std::count(fieldNames_.begin(), fieldNames_.end(), fieldNames_[i]) > 1)
-      return std::nullopt;
-
-  // One projection over the query's rows. Its expressions repeat x and t rather than
-  // computing them in layers of their own: a layer costs more per row than the repeats.
-  const std::string x = "((" + fieldAsDouble("q." + quotedName(fieldNames_[0]), xType) + ") / " +
-                        doubleConstant(formula->xDivisor) + ")";
-  const std::string y = fieldAsDouble("q." + quotedName(fieldNames_[static_cast<std::size_t>(yField)]), yType);
-  // |x - lowX| below this keeps t finite, whatever scaleX is.
-  const std::string bound = doubleConstant(1e300 / std::max(std::fabs(formula->scaleX), 1.0));
-  const std::string lowX = doubleConstant(formula->lowX);
-  const std::string width = doubleConstant(formula->pixelWidth);
-  const std::string t = "((" + x + " - " + lowX + ") * " + doubleConstant(formula->scaleX) + ")";
-  const std::string clamped = "least(" + width + ", greatest('-1'::float8, floor(" + t + "::float4::float8 / " +
-                              doubleConstant(formula->unitsPerPixel) + ")))";
-  // An integer x, below 2^63 and divided by at least 1, is within 1e19 of a lowX below 1e16,
-  // and differs from it by 0 or by more than 1e-22 (as doubles, for a divisor up to 1e6).
-  // With scaleX in these bounds, t is then 0 or between 1e-42 and 1e37 in magnitude, where
-  // the server's arithmetic and its cast to real neither raise nor differ from the rules
-  // below, so only NULLs need a test of their own.
-  const bool integerX = xType == kInt2Oid || xType == kInt4Oid || xType == kInt8Oid;
-  const double scale = std::fabs(formula->scaleX);
-  if (integerX && formula->xDivisor >= 1 && formula->xDivisor <= 1e6 && std::fabs(formula->lowX) <= 1e16 &&
-      scale >= 1e-20 && scale <= 1e18) {
-    const std::string column =
-        "CASE WHEN q." + quotedName(fieldNames_[0]) + " IS NULL OR (" + y + ") IS NULL THEN NULL ELSE " + clamped + " END";
-    return y + " AS tessil_y, " + column + " AS tessil_c FROM (" + sql + "\n) AS q";
-  }
-  // The column as PixelColumns works it out. The outer CASE keeps t from being computed
-  // where the server would raise instead of giving infinity. A t that single precision
-  // cannot hold makes the draw fail on that row, which is therefore kept; far outside the
-  // surface the column is an edge's; near zero, where a cast to real would underflow,
-  // single precision gives -0, 0 or a negative below -2^-150.
-  const std::string column =
-      "CASE WHEN " + x + " IS NULL OR (" + y + ") IS NULL OR abs(" + x + " - " + lowX + ") >= " + bound +
-      " THEN NULL ELSE CASE WHEN abs(" + t + ") >= '3.4028235677973366e38'::float8 THEN NULL"
-      " WHEN " + t + " < '-1e30'::float8 THEN '-1'::float8"
-      " WHEN " + t + " > '1e30'::float8 THEN " + width +
-      " WHEN abs(" + t + ") < '1e-30'::float8 THEN CASE WHEN " + t + " < '-7.006492321624085e-46'::float8 THEN '-1'::float8"
-      " ELSE '0'::float8 END"
-      " ELSE " + clamped + " END END";
-  return y + " AS tessil_y, " + column + " AS tessil_c FROM (" + sql + "\n) AS q";
+    fields.push_back({fieldNames_[i], sqlNumber(libpq().PQftype(first, static_cast<int>(i)))});
+  return reducer.inSql(SqlDialect::PostgreSQL, sql, fields);
 }
 
 void PostgresRecordset::keepRows(pg_result* result, int first) {
@@ -484,7 +416,7 @@ void PostgresRecordset::checkSameReading(const KeptRow& row, int16_t yField, dou
 }
 
 bool PostgresRecordset::fetchSpans(std::vector<std::pair<int64_t, int64_t>> spans, RowReducer& reducer,
-                                   const std::unordered_map<int64_t, double>& expectedY) {
+                                   const std::unordered_map<int64_t, double>& expectedY, int16_t yField) {
   // Beyond these, one statement returning the kept rows is cheaper than fetching.
   constexpr std::size_t kMostFetches = 32768;
   constexpr int64_t kMostRows = 262144;
@@ -513,7 +445,6 @@ bool PostgresRecordset::fetchSpans(std::vector<std::pair<int64_t, int64_t>> span
   // how many were fetched before it.
   std::size_t span = 0;
   int64_t position = merged.empty() ? 0 : merged.front().first;
-  const int16_t yField = reducer.yField();
   exchangePipeline(fetches, [&](std::size_t, Result result) {
     if (!result || libpq().PQresultStatus(result.get()) != PGRES_TUPLES_OK) {
       fetchedAll = false;
@@ -540,22 +471,8 @@ bool PostgresRecordset::fetchSpans(std::vector<std::pair<int64_t, int64_t>> span
   return true;
 }
 
-void PostgresRecordset::keepRunsFoundInSql(const std::string& sql, const std::string& columns, int16_t yField) {
-  // One window numbers the rows and looks back at the column before; a second carries the
-  // start of each run forward; per run the first, last, first lowest and first highest;
-  // then those rows of another reading of the query, numbered the same way.
-  const Result kept = exchange(
-      Protocol::Extended,
-      "WITH r AS (SELECT row_number() OVER w AS tessil_n, tessil_y, CASE WHEN tessil_c IS NULL OR tessil_c IS "
-      "DISTINCT FROM lag(tessil_c) OVER w OR lag(tessil_n0) OVER w IS NULL THEN true END AS tessil_start FROM "
-      "(SELECT 1 AS tessil_n0, " + columns + " OFFSET 0) AS c WINDOW w AS ()),\n"
-      "g AS (SELECT tessil_n, tessil_y, max(CASE WHEN tessil_start THEN tessil_n END) OVER (ROWS UNBOUNDED PRECEDING) "
-      "AS tessil_run FROM r),\n"
-      "k AS (SELECT min(tessil_n) AS a, max(tessil_n) AS b, (min(ARRAY[tessil_y, tessil_n::float8]))[2]::bigint AS lo, "
-      "(-(max(ARRAY[tessil_y, -tessil_n::float8]))[2])::bigint AS hi FROM g GROUP BY tessil_run)\n"
-      "SELECT s.*, e.tessil_y AS tessil_expected FROM (SELECT row_number() OVER () AS tessil_n, q.* FROM (" + sql +
-      "\n) AS q) AS s JOIN (SELECT tessil_n, tessil_y FROM g WHERE tessil_n IN (SELECT unnest(ARRAY[a, b, lo, hi]) "
-      "FROM k)) AS e ON e.tessil_n = s.tessil_n ORDER BY s.tessil_n");
+void PostgresRecordset::keepRunsFoundInSql(const std::string& runs, int16_t yField) {
+  const Result kept = exchange(Protocol::Extended, runs);
   if (!kept || libpq().PQresultStatus(kept.get()) != PGRES_TUPLES_OK)
     raiseError(ErrorNumber::RecordsetSourceError, "the server sent no rows for the reduction");
   // Each row comes with the y the numbering reading gave it (in its last field), which the
@@ -617,16 +534,8 @@ void PostgresRecordset::reduce(const std::string& sql, RowReducer& reducer) {
   readRow(last, 0, 0, lastRow);
   reducer.begin(fieldNames_, firstRow, lastRow);
 
-  if (const auto columns = columnsSql(sql, first, reducer)) {
-    // Per column, the numbers of its first, last, first lowest and first highest rows and
-    // its count of rows; the rows without a column make one group, the last field true.
-    // The y of each of the four rows come too, to be checked against the rows fetched.
-    std::vector<std::string> grouping{
-        "SELECT min(tessil_n), max(tessil_n), count(*), (min(ARRAY[tessil_y, tessil_n::float8]))[2]::bigint, "
-        "(-(max(ARRAY[tessil_y, -tessil_n::float8]))[2])::bigint, tessil_c IS NULL, "
-        "(min(ARRAY[tessil_n::float8, tessil_y]))[2], (max(ARRAY[tessil_n::float8, tessil_y]))[2], "
-        "(min(ARRAY[tessil_y, tessil_n::float8]))[1], (max(ARRAY[tessil_y, -tessil_n::float8]))[1] "
-        "FROM (SELECT row_number() OVER () AS tessil_n, " + *columns + ") AS r GROUP BY tessil_c"};
+  if (const auto reduction = reductionSql(sql, first, reducer)) {
+    std::vector<std::string> grouping{reduction->groups};
     // Compiled expressions pay for themselves only over millions of rows: below that the
     // server would compile them without optimizing them, which is slower than none.
     constexpr int64_t kCompiledRows = 2000000;
@@ -673,7 +582,8 @@ void PostgresRecordset::reduce(const std::string& sql, RowReducer& reducer) {
         spans.emplace_back(a, b);
       }
     }
-    if (!fetchSpans(std::move(spans), reducer, expectedY)) keepRunsFoundInSql(sql, *columns, reducer.yField());
+    if (!fetchSpans(std::move(spans), reducer, expectedY, reduction->yField))
+      keepRunsFoundInSql(reduction->runs, reduction->yField);
   } else {
     // Back to the cursor's start; the first batch comes with the same round trip.
     std::string fetch = "MOVE ABSOLUTE 0 FROM " + cursor + "; " + fetchNext_;

@@ -47,23 +47,22 @@ struct PostgresOptions {
 /// row is read the connection is closed.
 ///
 /// With a reducer, the server reduces, in one read-only snapshot and three round trips: a
-/// scrollable cursor over the query gives its first and last rows and their count; one
-/// statement numbers the query's rows and groups them by pixel column (ColumnFormula,
-/// computed as the reducer computes it), giving for each column the numbers of its first,
-/// last, first lowest and first highest rows; and those rows are fetched from the cursor by
-/// number and given to the reducer, which keeps them. Those four are a column's only where
-/// its rows are consecutive, as in a query in x order; of any other column (passed more
-/// than once, or split by rows the reducer keeps as they are) every row from its first to
-/// its last is fetched, and the reducer chooses among them. Where those are too many, the
-/// third round trip is instead one statement that finds the runs of rows in one column and
-/// returns the four of each run. A query whose
-/// two readings differ in their count of rows (a volatile function) raises error 3146
-/// rather than being reduced from both, as does one whose rows fetched by number hold
-/// another y than the reading that numbered them gave (a volatile value): the records are
-/// always the reduction of one reading. Where the x or y field
-/// is not of a type whose conversion SQL reproduces exactly (smallint, integer, bigint,
-/// double precision, numeric), or the fields have no distinct names, the rows come through
-/// the cursor and the reducer chooses among them here.
+/// scrollable cursor over the query gives its first and last rows and their count; the
+/// reducer's statement (RowReducer::inSql) numbers the query's rows and groups them, giving
+/// for each group the numbers of its first, last, first lowest and first highest rows; and
+/// those rows are fetched from the cursor by number and given to the reducer, which keeps
+/// them. Those four are a group's only where its rows are consecutive, as the columns of a
+/// query in x order are; of any other group (passed more than once, or split by rows the
+/// reducer keeps as they are) every row from its first to its last is fetched, and the
+/// reducer chooses among them. Where those are too many, the third round trip is instead
+/// the reducer's statement that returns the rows it keeps of each run. A query whose two
+/// readings differ in their count of rows (a volatile function) raises error 3146 rather
+/// than being reduced from both, as does one whose rows fetched by number hold another y
+/// than the reading that numbered them gave (a volatile value): the records are always
+/// the reduction of one reading. Where the reducer has no statements for the query (its
+/// fields are not of types whose conversion SQL reproduces exactly: smallint, integer,
+/// bigint, double precision, numeric; or they have no distinct names), the rows come
+/// through the cursor and the reducer chooses among them here.
 ///
 /// Before the query runs, the session's role is checked (see allowPrivilegedRole) in the
 /// same round trip that opens the transaction. Whatever way the recordset gives up on the
@@ -134,19 +133,19 @@ class PostgresRecordset : public KeptRecordset {
   /// Reads row `row` of `result`, from field `first` on.
   void readRow(pg_result* result, int row, int first, KeptRow& into) const;
   void reduce(const std::string& sql, RowReducer& reducer);
-  /// The query's rows with their y and pixel column (tessil_y, tessil_c; NULL where the
-  /// reducer keeps the row as it is), or nothing when SQL cannot reproduce the columns.
-  std::optional<std::string> columnsSql(const std::string& sql, pg_result* first, RowReducer& reducer) const;
+  /// The reducer's statements over the query, whose first row is `first`, or nothing when
+  /// its reduction cannot be had in SQL.
+  std::optional<SqlReduction> reductionSql(const std::string& sql, pg_result* first, const RowReducer& reducer) const;
   /// Fetches from the cursor the rows of these spans of positions (from 1, both ends
   /// included) in their order, through the reducer; false, and nothing fetched, when they
   /// are too many to fetch.
   /// `expectedY` holds, by position, the y the grouping's reading gave the rows it named:
-  /// a fetched row with another y means the readings differ (error 3146).
+  /// a fetched row whose field `yField` holds another means the readings differ (error 3146).
   bool fetchSpans(std::vector<std::pair<int64_t, int64_t>> spans, RowReducer& reducer,
-                  const std::unordered_map<int64_t, double>& expectedY);
-  /// Appends the four rows of each run of rows in one column, found by one statement over
-  /// the query's rows with their columns (columnsSql).
-  void keepRunsFoundInSql(const std::string& sql, const std::string& columns, int16_t yField);
+                  const std::unordered_map<int64_t, double>& expectedY, int16_t yField);
+  /// Appends the rows the reducer's `runs` statement keeps (SqlReduction::runs), each
+  /// checked against the y the numbering reading gave it.
+  void keepRunsFoundInSql(const std::string& runs, int16_t yField);
   /// Error 3146 unless field `yField` of `row` is a number equal to `expected`: the value
   /// another reading of the query gave the same row.
   void checkSameReading(const KeptRow& row, int16_t yField, double expected) const;

@@ -185,15 +185,17 @@ TEST_F(PictureFormats, SvgKeepsTextAsTextAndTheCurveAsOnePath) {
 // Characters an XML document or a PDF string cannot hold: the SVG shows each as U+FFFD and
 // still parses, and the PDF is made, its title holding U+FFFD where cairo took none.
 TEST_F(PictureFormats, TitlesWithCharactersNoDocumentHoldsAreWrittenWithTheReplacementCharacter) {
+  // Control characters the title's layout drops before any writer sees them.
   const struct {
     const char* what;
     std::u16string title;
+    const char* written;
   } cases[] = {
-      {"U+FFFE", u"a\uFFFEb"},
-      {"U+FFFF", u"a\uFFFFb"},
-      {"U+0000", std::u16string(u"a\0b", 3)},
-      {"a control character", u"a\u0001b"},
-      {"a lone surrogate", std::u16string{u'a', char16_t{0xD800}, u'b'}},
+      {"U+FFFE", u"a\uFFFEb", "a\uFFFDb"},
+      {"U+FFFF", u"a\uFFFFb", "a\uFFFDb"},
+      {"U+0000", std::u16string(u"a\0b", 3), "ab"},
+      {"a control character", u"a\u0001b", "ab"},
+      {"a lone surrogate", std::u16string{u'a', char16_t{0xD800}, u'b'}, "a\uFFFDb"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -202,7 +204,7 @@ TEST_F(PictureFormats, TitlesWithCharactersNoDocumentHoldsAreWrittenWithTheRepla
     run("xmllint", {"--noout", svg});
     std::ifstream in(svg);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_NE(text.find(">a\uFFFDb</text>"), std::string::npos);
+    EXPECT_NE(text.find(std::string(">") + c.written + "</text>"), std::string::npos);
     const std::string pdf = write(PictureFormat::Pdf, 1, "title.pdf");
     const auto info = testing::findProgram("pdfinfo");
     if (!info) GTEST_SKIP() << "pdfinfo is not installed";
