@@ -244,15 +244,16 @@ TEST_F(PostgresRecordsetTest, ACommandStillRunningIsCancelledWhenTheRecordsetGiv
   PostgresOptions options;
   options.statementTimeout = 60s;
   options.replyTimeout = 300ms;
-  const std::string marker = "tessil_cancel_" + session_->schema();
+  // The session is known by a name of its own, as the command it runs is a FETCH.
+  const std::string marker = "cancel_" + session_->schema();
   const RuntimeError error = errorOf([&] {
-    PostgresRecordset records(server_, "SELECT 1 AS " + marker + ", pg_sleep(60)", options);
+    PostgresRecordset records(server_ + " application_name=" + marker, "SELECT 1, pg_sleep(60)", options);
   });
   EXPECT_EQ(error.description(), "the server did not reply within 300 milliseconds");
   // The server is told to stop: the sleeping backend ends within moments, where without the
   // cancel it would sleep on for a minute after its client left.
-  const std::string active = "SELECT count(*) FROM pg_stat_activity WHERE state = 'active' AND query LIKE '%" + marker +
-                             "%' AND pid <> pg_backend_pid()";
+  const std::string active =
+      "SELECT count(*) FROM pg_stat_activity WHERE state = 'active' AND application_name = '" + marker + "'";
   const auto until = std::chrono::steady_clock::now() + 20s;
   while (session_->scalar(active) != "0" && std::chrono::steady_clock::now() < until) session_->run("SELECT pg_sleep(0.05)");
   EXPECT_EQ(session_->scalar(active), "0");
