@@ -4,8 +4,8 @@
 
 #include "host/commands/chart_command.h"
 #include "host/commands/point_limit.h"
-#include "platform/recordsets/postgres_recordset.h"
-#include "platform/recordsets/sqlite_recordset.h"
+#include "platform/recordsets/kept_recordset.h"
+#include "platform/recordsets/recordset_sources.h"
 #include "reduce/pixel_run_reduction.h"
 
 namespace tessil::host {
@@ -26,7 +26,9 @@ constexpr std::string_view kHelp =
     "                          picture, for tables of any size\n";
 
 DrawingCall prepareQuery(ChartOptions& options, CommandStreams&) {
-  std::optional<std::string> sqlite, postgresql, sql;
+  // The database, by the option of its source's kind (--sqlite FILE, --postgresql CONNINFO).
+  std::optional<std::string> kind, location, sql;
+  bool twoSources = false;
   bool reduce = false;
   const auto& rest = options.rest;
   for (std::size_t i = 0; i < rest.size(); ++i) {
@@ -35,33 +37,30 @@ DrawingCall prepareQuery(ChartOptions& options, CommandStreams&) {
       reduce = true;
       continue;
     }
-    if (option != "--sqlite" && option != "--postgresql" && option != "--sql")
+    const platform::RecordsetSource* source =
+        option.starts_with("--") ? platform::recordsetSource(std::string_view(option).substr(2)) : nullptr;
+    if (source != nullptr && !source->database) source = nullptr;
+    if (source == nullptr && option != "--sql")
       throw UsageError(option.starts_with("-") ? "unknown option " + option : "unexpected argument '" + option + "'");
     if (i + 1 >= rest.size()) throw UsageError(option + " needs a value");
     const std::string& value = rest[++i];
-    if (option == "--sqlite") sqlite = value;
-    else if (option == "--postgresql") postgresql = value;
-    else sql = value;
+    if (source == nullptr) {
+      sql = value;
+      continue;
+    }
+    twoSources = twoSources || (kind && *kind != source->kind);
+    kind = std::string(source->kind);
+    location = value;
   }
-  if (sqlite.has_value() == postgresql.has_value()) throw UsageError("one of --sqlite FILE and --postgresql CONNINFO is needed");
+  if (!kind || twoSources) throw UsageError("one of --sqlite FILE and --postgresql CONNINFO is needed");
   if (!sql) throw UsageError("--sql QUERY is needed");
 
   // The records of the query (reduced to what a surface shows, for a reducer), and a way to
   // tell afterwards whether the control's limit on records was what failed.
-  const auto open = [sqlite, postgresql, sql](platform::RowReducerRef reducer) {
-    std::shared_ptr<platform::KeptRecordset> records;
-    if (sqlite) {
-      platform::SqliteOptions settings;
-      settings.reducer = std::move(reducer);
-      records = std::make_shared<platform::SqliteRecordset>(*sqlite, *sql, std::move(settings));
-    } else {
-      platform::PostgresOptions settings;
-      settings.reducer = std::move(reducer);
-      records = std::make_shared<platform::PostgresRecordset>(*postgresql, *sql, std::move(settings));
-    }
-    return records;
+  const auto open = [kind, location, sql](platform::RowReducerRef reducer) {
+    return platform::openRecordset({.kind = *kind, .location = *location, .statement = *sql, .reducer = std::move(reducer)});
   };
-  auto opened = std::make_shared<std::shared_ptr<platform::KeptRecordset>>();
+  auto opened = std::make_shared<platform::RecordsetRef>();
   DrawingCall call{"drawFromRecordset", {}, {}, {}};
   if (reduce) {
     const ChartOptions choice = options;
@@ -78,8 +77,10 @@ DrawingCall prepareQuery(ChartOptions& options, CommandStreams&) {
     call.arguments.push_back(platform::Variant::integer(chosenField(options, **opened)));
   }
   call.explain = [opened, reduce](const platform::RuntimeError& error) {
-    const bool tooMany = error.number() == static_cast<int32_t>(platform::ErrorNumber::Overflow) && *opened &&
-                         static_cast<int64_t>((*opened)->keptRecords().size()) > kMostPoints;
+    // A database's records are kept as they are read, so their count is known.
+    const auto* kept = dynamic_cast<const platform::KeptRecordset*>(opened->get());
+    const bool tooMany = error.number() == static_cast<int32_t>(platform::ErrorNumber::Overflow) && kept != nullptr &&
+                         static_cast<int64_t>(kept->keptRecords().size()) > kMostPoints;
     return tooMany ? pointLimitNote("records", reduce) : std::string();
   };
   return call;

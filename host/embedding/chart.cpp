@@ -14,8 +14,7 @@
 #include "host/hosting/picture_output.h"
 #include "painting/control_painter.h"
 #include "painting/element_places.h"
-#include "platform/recordsets/postgres_recordset.h"
-#include "platform/recordsets/sqlite_recordset.h"
+#include "platform/recordsets/recordset_sources.h"
 #include "platform/runtime/bounded_array.h"
 #include "platform/runtime/message_box.h"
 #include "platform/runtime/runtime_error.h"
@@ -283,18 +282,21 @@ void Chart::drawPolynomial(std::span<const double> coefficients, double from, do
 void Chart::drawFromRecordset(const SqliteQuery& query, int32_t column) {
   embedding::translateErrors([&] {
     Impl& chart = impl();
-    platform::SqliteOptions options;
-    if (query.reduce) options.reducer = chart.reducerFor(column);
-    chart.drawRecords(std::make_shared<platform::SqliteRecordset>(query.path, query.sql, std::move(options)), column);
+    chart.drawRecords(platform::openRecordset({.kind = "sqlite",
+                                               .location = query.path,
+                                               .statement = query.sql,
+                                               .reducer = query.reduce ? chart.reducerFor(column) : nullptr}),
+                      column);
   });
 }
 
 void Chart::drawFromRecordset(const PostgresQuery& query, int32_t column) {
   embedding::translateErrors([&] {
     Impl& chart = impl();
-    platform::PostgresOptions options;
-    if (query.reduce) options.reducer = chart.reducerFor(column);
-    chart.drawRecords(std::make_shared<platform::PostgresRecordset>(query.conninfo, query.sql, std::move(options)),
+    chart.drawRecords(platform::openRecordset({.kind = "postgresql",
+                                               .location = query.conninfo,
+                                               .statement = query.sql,
+                                               .reducer = query.reduce ? chart.reducerFor(column) : nullptr}),
                       column);
   });
 }

@@ -15,8 +15,7 @@
 #include "platform/runtime/checked_arithmetic.h"
 #include "platform/runtime/file_replacement.h"
 #include "reduce/pixel_run_reduction.h"
-#include "platform/recordsets/postgres_recordset.h"
-#include "platform/recordsets/sqlite_recordset.h"
+#include "platform/recordsets/recordset_sources.h"
 #include "platform/runtime/utf16.h"
 
 namespace tessil::python {
@@ -81,16 +80,18 @@ tessil::platform::RowReducerRef reductionFor(const py::object& reduceTo, int16_t
 class SqliteQuery : public PythonObject {
  public:
   SqliteQuery(const std::string& path, const std::string& sql, const py::object& reduceTo, int16_t column)
-      : PythonObject(std::make_shared<tessil::platform::SqliteRecordset>(
-            path, sql, tessil::platform::SqliteOptions{.reducer = reductionFor(reduceTo, column)})) {}
+      : PythonObject(tessil::platform::openRecordset(
+            {.kind = "sqlite", .location = path, .statement = sql, .reducer = reductionFor(reduceTo, column)})) {}
 };
 
 class PostgresQuery : public PythonObject {
  public:
   PostgresQuery(const std::string& connectionString, const std::string& sql, const py::object& reduceTo,
                 int16_t column)
-      : PythonObject(std::make_shared<tessil::platform::PostgresRecordset>(
-            connectionString, sql, tessil::platform::PostgresOptions{.reducer = reductionFor(reduceTo, column)})) {}
+      : PythonObject(tessil::platform::openRecordset({.kind = "postgresql",
+                                                      .location = connectionString,
+                                                      .statement = sql,
+                                                      .reducer = reductionFor(reduceTo, column)})) {}
 };
 
 }  // namespace
