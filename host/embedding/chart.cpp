@@ -14,6 +14,7 @@
 #include "host/hosting/picture_output.h"
 #include "painting/control_painter.h"
 #include "painting/element_places.h"
+#include "platform/elements/element.h"
 #include "platform/recordsets/recordset_sources.h"
 #include "platform/runtime/bounded_array.h"
 #include "platform/runtime/message_box.h"
@@ -30,7 +31,7 @@ namespace {
 using platform::ErrorNumber;
 using platform::Variant;
 
-constexpr float kTwipsPerPixel = 15;
+constexpr auto kTwipsPerPixel = static_cast<float>(platform::kTwipsPerPixel);
 constexpr int32_t kLargestSide = std::numeric_limits<int16_t>::max();
 
 // The component library installed with this one: libtessil-chart.so lies in the same folder
@@ -191,13 +192,14 @@ Chart::Chart(Chart&&) noexcept = default;
 Chart& Chart::operator=(Chart&&) noexcept = default;
 
 Chart::Impl& Chart::impl() const {
-  if (!impl_) throw Error(91, platform::describeError(91));
+  if (!impl_)
+    throw Error(platform::errorCode(ErrorNumber::ObjectVariableNotSet), platform::describeError(ErrorNumber::ObjectVariableNotSet));
   return *impl_;
 }
 
 void Chart::resizePixels(int32_t width, int32_t height) {
   if (width < 0 || height < 0 || width > kLargestSide || height > kLargestSide)
-    throw Error(380, "A chart's size in pixels runs from 0 to 32767, not " + std::to_string(width) + " x " +
+    throw Error(platform::errorCode(ErrorNumber::InvalidPropertyValue), "A chart's size in pixels runs from 0 to 32767, not " + std::to_string(width) + " x " +
                          std::to_string(height));
   resizeTwips(static_cast<float>(width) * kTwipsPerPixel, static_cast<float>(height) * kTwipsPerPixel);
 }
