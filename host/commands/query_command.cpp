@@ -1,9 +1,11 @@
 // curvetta query: a column of an SQLite or PostgreSQL query drawn with drawFromRecordset.
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "host/commands/chart_command.h"
 #include "host/commands/point_limit.h"
+#include "host/console/printable_text.h"
 #include "platform/recordsets/kept_recordset.h"
 #include "platform/recordsets/recordset_sources.h"
 #include "reduce/pixel_run_reduction.h"
@@ -23,13 +25,33 @@ constexpr std::string_view kHelp =
     "  --sql QUERY             one SELECT statement\n"
     "  --reduce                the database returns only the records the plot needs (per\n"
     "                          pixel column the first, last, lowest and highest): the same\n"
-    "                          picture, for tables of any size\n";
+    "                          picture, for tables of any size\n"
+    "  --allow-privileged-role accept a PostgreSQL role that can write server files, run\n"
+    "                          server programs or signal other sessions (a superuser):\n"
+    "                          a read-only transaction does not stop its queries\n";
+
+// The query's records from its source. SQLite's own message for a file it cannot open names
+// no file: the path is added.
+platform::RecordsetRef openQuery(platform::RecordsetDescription description) {
+  const bool sqlite = description.kind == "sqlite";
+  const std::string path = description.location;
+  try {
+    return platform::openRecordset(std::move(description));
+  } catch (const platform::RuntimeError& error) {
+    if (!sqlite || error.number() != static_cast<int32_t>(platform::ErrorNumber::RecordsetSourceError) ||
+        error.description() != "unable to open database file")
+      throw;
+    platform::raiseError(platform::ErrorNumber::RecordsetSourceError,
+                         error.description() + ": " + printableText(path, kQuotedFieldLimit), error.source());
+  }
+}
 
 DrawingCall prepareQuery(ChartOptions& options, CommandStreams&) {
   // The database, by the option of its source's kind (--sqlite FILE, --postgresql CONNINFO).
   std::optional<std::string> kind, location, sql;
   bool twoSources = false;
   bool reduce = false;
+  bool allowPrivilegedRole = false;
   const auto& rest = options.rest;
   for (std::size_t i = 0; i < rest.size(); ++i) {
     const std::string& option = rest[i];
@@ -37,11 +59,14 @@ DrawingCall prepareQuery(ChartOptions& options, CommandStreams&) {
       reduce = true;
       continue;
     }
+    if (option == "--allow-privileged-role") {
+      allowPrivilegedRole = true;
+      continue;
+    }
     const platform::RecordsetSource* source =
         option.starts_with("--") ? platform::recordsetSource(std::string_view(option).substr(2)) : nullptr;
     if (source != nullptr && !source->database) source = nullptr;
-    if (source == nullptr && option != "--sql")
-      throw UsageError(option.starts_with("-") ? "unknown option " + option : "unexpected argument '" + option + "'");
+    if (source == nullptr && option != "--sql") throw unexpectedArgument(option);
     if (i + 1 >= rest.size()) throw UsageError(option + " needs a value");
     const std::string& value = rest[++i];
     if (source == nullptr) {
@@ -52,13 +77,24 @@ DrawingCall prepareQuery(ChartOptions& options, CommandStreams&) {
     kind = std::string(source->kind);
     location = value;
   }
+  if (!options.operands.empty()) throw unexpectedOperand(options.operands[0]);
   if (!kind || twoSources) throw UsageError("one of --sqlite FILE and --postgresql CONNINFO is needed");
   if (!sql) throw UsageError("--sql QUERY is needed");
 
   // The records of the query (reduced to what a surface shows, for a reducer), and a way to
   // tell afterwards whether the control's limit on records was what failed.
-  const auto open = [kind, location, sql](platform::RowReducerRef reducer) {
-    return platform::openRecordset({.kind = *kind, .location = *location, .statement = *sql, .reducer = std::move(reducer)});
+  // Of each record only x and the field drawn are read and kept.
+  platform::RecordLimits limits;
+  limits.drawnFields = [choice = options](const std::vector<std::string>& names) {
+    return std::vector<int16_t>{0, chosenField(choice, names)};
+  };
+  const auto open = [kind, location, sql, limits, allowPrivilegedRole](platform::RowReducerRef reducer) {
+    return openQuery({.kind = *kind,
+                      .location = *location,
+                      .statement = *sql,
+                      .reducer = std::move(reducer),
+                      .limits = limits,
+                      .allowPrivilegedRole = allowPrivilegedRole});
   };
   auto opened = std::make_shared<platform::RecordsetRef>();
   DrawingCall call{"drawFromRecordset", {}, {}, {}};
@@ -90,7 +126,7 @@ DrawingCall prepareQuery(ChartOptions& options, CommandStreams&) {
 
 int queryCommand(const std::vector<std::string>& arguments, CommandStreams io, const std::string& library) {
   static const ChartCommand kQuery{"query", "[OPTIONS] (--sqlite FILE | --postgresql CONNINFO) --sql QUERY [--reduce]", kHelp,
-                                   prepareQuery};
+                                   prepareQuery, {{"--sqlite", "--postgresql", "--sql"}, {"--reduce"}}};
   return runChartCommand(kQuery, arguments, io, library);
 }
 

@@ -281,13 +281,23 @@ void Chart::drawPolynomial(std::span<const double> coefficients, double from, do
   });
 }
 
+// Of each record only x and the field drawn are read and kept.
+static platform::RecordLimits drawnFieldsOnly(int32_t column) {
+  platform::RecordLimits limits;
+  limits.drawnFields = [column](const std::vector<std::string>&) {
+    return std::vector<int16_t>{0, static_cast<int16_t>(column)};
+  };
+  return limits;
+}
+
 void Chart::drawFromRecordset(const SqliteQuery& query, int32_t column) {
   embedding::translateErrors([&] {
     Impl& chart = impl();
     chart.drawRecords(platform::openRecordset({.kind = "sqlite",
                                                .location = query.path,
                                                .statement = query.sql,
-                                               .reducer = query.reduce ? chart.reducerFor(column) : nullptr}),
+                                               .reducer = query.reduce ? chart.reducerFor(column) : nullptr,
+                                               .limits = drawnFieldsOnly(column)}),
                       column);
   });
 }
@@ -298,7 +308,9 @@ void Chart::drawFromRecordset(const PostgresQuery& query, int32_t column) {
     chart.drawRecords(platform::openRecordset({.kind = "postgresql",
                                                .location = query.conninfo,
                                                .statement = query.sql,
-                                               .reducer = query.reduce ? chart.reducerFor(column) : nullptr}),
+                                               .reducer = query.reduce ? chart.reducerFor(column) : nullptr,
+                                               .limits = drawnFieldsOnly(column),
+                                               .allowPrivilegedRole = query.allowPrivilegedRole}),
                       column);
   });
 }

@@ -87,11 +87,12 @@ class SqliteQuery : public PythonObject {
 class PostgresQuery : public PythonObject {
  public:
   PostgresQuery(const std::string& connectionString, const std::string& sql, const py::object& reduceTo,
-                int16_t column)
+                int16_t column, bool allowPrivilegedRole)
       : PythonObject(tessil::platform::openRecordset({.kind = "postgresql",
                                                       .location = connectionString,
                                                       .statement = sql,
-                                                      .reducer = reductionFor(reduceTo, column)})) {}
+                                                      .reducer = reductionFor(reduceTo, column),
+                                                      .allowPrivilegedRole = allowPrivilegedRole})) {}
 };
 
 }  // namespace
@@ -168,8 +169,9 @@ PYBIND11_MODULE(_tessil, module) {
            py::arg("sql"), py::kw_only(), py::arg("reduce_to") = py::none(), py::arg("column") = 1);
   py::class_<PostgresQuery, PythonObject>(module, "PostgresQuery",
                                           "The records of one query on a PostgreSQL server, read-only.")
-      .def(py::init<const std::string&, const std::string&, const py::object&, int16_t>(), py::arg("conninfo"),
-           py::arg("sql"), py::kw_only(), py::arg("reduce_to") = py::none(), py::arg("column") = 1);
+      .def(py::init<const std::string&, const std::string&, const py::object&, int16_t, bool>(), py::arg("conninfo"),
+           py::arg("sql"), py::kw_only(), py::arg("reduce_to") = py::none(), py::arg("column") = 1,
+           py::arg("allow_privileged_role") = false);
   module.def(
       "parse_color",
       [](const std::string& text) {

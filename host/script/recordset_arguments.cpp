@@ -72,9 +72,19 @@ bool readRecordsetArgument(const json& object, Variant& out) {
   for (const auto& source : platform::recordsetSources()) {
     const std::string kind(source.kind);
     if (!source.database || !object.contains(kind)) continue;
-    expectKeys(object, {kind.c_str(), "sql"}, "a recordset argument");
-    out = Variant::object(
-        platform::openRecordset({.kind = kind, .location = text(object, kind.c_str()), .statement = text(object, "sql")}));
+    platform::RecordsetDescription description{.kind = kind};
+    if (source.checksRoles) {
+      expectKeys(object, {kind.c_str(), "sql", "allow_privileged_role"}, "a recordset argument");
+      if (const auto allow = object.find("allow_privileged_role"); allow != object.end()) {
+        if (!allow->is_boolean()) throw MalformedLine("allow_privileged_role must be true or false");
+        description.allowPrivilegedRole = allow->get<bool>();
+      }
+    } else {
+      expectKeys(object, {kind.c_str(), "sql"}, "a recordset argument");
+    }
+    description.location = text(object, kind.c_str());
+    description.statement = text(object, "sql");
+    out = Variant::object(platform::openRecordset(std::move(description)));
     return true;
   }
   return false;

@@ -1,6 +1,11 @@
 // The typed C++ API of the Curvetta control: sizes in pixels, data in spans, text in UTF-8.
 #pragma once
 
+// pkg-config and CMake leave the language mode to the user; the API needs C++20's spans.
+#if !defined(__cplusplus) || __cplusplus < 202002L
+#error "tessil/chart.h needs C++20 or later: compile with -std=c++20 or a later standard"
+#endif
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -85,6 +90,10 @@ struct PostgresQuery {
   std::string sql;
   /// As SqliteQuery::reduce; the server does the reducing where its SQL can.
   bool reduce = false;
+  /// A role that can write server files, run server programs or signal other sessions (a
+  /// superuser among them) is refused unless this is true: a read-only transaction does not
+  /// stop what its queries can do.
+  bool allowPrivilegedRole = false;
 };
 
 /// The whole control as a user sees it, 0xAARRGGBB pixels (alpha always 255), rows from the

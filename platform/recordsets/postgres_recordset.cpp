@@ -35,6 +35,10 @@ constexpr Oid kFloat4Oid = 700;
 constexpr Oid kFloat8Oid = 701;
 constexpr Oid kNumericOid = 1700;
 
+// What the check of the session's role puts before its finding, so that its failure is
+// told apart from any other.
+constexpr std::string_view kPrivilegedMark = "tessil-privileged-role:";
+
 // The cursor's name is ours; the host's query is the only outside text sent, and it goes
 // through the extended protocol, which runs exactly one statement.
 constexpr std::string_view kCursor = "tessil_records";
@@ -96,7 +100,18 @@ SqlField::Number sqlNumber(Oid type) {
 
 }  // namespace
 
-void PostgresRecordset::ConnectionFinish::operator()(pg_conn* connection) const { libpq().PQfinish(connection); }
+void PostgresRecordset::ConnectionFinish::operator()(pg_conn* connection) const {
+  // A backend busy with a command learns that its client left only when it next writes,
+  // which a long query may never do: it is told to stop first.
+  if (libpq().PQtransactionStatus(connection) == PQTRANS_ACTIVE) {
+    if (PGcancel* cancel = libpq().PQgetCancel(connection)) {
+      char reason[256];
+      libpq().PQcancel(cancel, reason, sizeof reason);
+      libpq().PQfreeCancel(cancel);
+    }
+  }
+  libpq().PQfinish(connection);
+}
 
 void PostgresRecordset::ResultClear::operator()(pg_result* result) const { libpq().PQclear(result); }
 
@@ -125,17 +140,66 @@ PostgresRecordset::PostgresRecordset(const std::string& connectionString, const 
     raiseError(ErrorNumber::RecordsetSourceError, firstLine(libpq().PQerrorMessage(connection_.get())));
   libpq().PQsetNoticeReceiver(connection_.get(), keepFarewell, &farewell_);
 
+  queryStarted_ = std::chrono::steady_clock::now();
   const std::string cursor(kCursor);
   fetchNext_ = "FETCH FORWARD " + std::to_string(options_.batchRows) + " FROM " + cursor;
-  if (options_.reducer) {
-    reduce(sql, *options_.reducer);
-  } else {
-    exchange(Protocol::Simple, "BEGIN TRANSACTION READ ONLY; SET LOCAL statement_timeout = " +
-                                   std::to_string(options_.statementTimeout.count()));
-    exchange(Protocol::Extended, "DECLARE " + cursor + " NO SCROLL CURSOR FOR " + sql);
-    cursorOpen_ = true;
+  try {
+    if (options_.reducer) {
+      reduce(sql, *options_.reducer);
+    } else {
+      std::string opening = "BEGIN TRANSACTION READ ONLY; " + timeLeftCommand();
+      if (!options_.allowPrivilegedRole) opening += "; " + roleCheck();
+      exchange(Protocol::Simple, opening);
+      exchange(Protocol::Extended, "DECLARE " + cursor + " NO SCROLL CURSOR FOR " + sql);
+      cursorOpen_ = true;
+    }
+  } catch (const RuntimeError& error) {
+    explainRoleCheck(error);
+    throw;
   }
   start();
+}
+
+std::string PostgresRecordset::roleCheck() const {
+  // pg_roles is readable by every role; pg_has_role counts memberships with or without
+  // inheritance, as SET ROLE could take up either.
+  return "SELECT CAST('" + std::string(kPrivilegedMark) +
+         "' || r AS integer) FROM (SELECT CASE WHEN rolsuper THEN 'a superuser' ELSE 'a member of ' || (SELECT "
+         "string_agg(p.rolname, ', ' ORDER BY p.rolname) FROM pg_roles p WHERE p.rolname IN ('pg_write_server_files', "
+         "'pg_execute_server_program', 'pg_signal_backend') AND pg_has_role(session_user, p.oid, 'MEMBER')) END AS r "
+         "FROM pg_roles WHERE rolname = session_user) AS s WHERE r IS NOT NULL";
+}
+
+void PostgresRecordset::explainRoleCheck(const RuntimeError& error) const {
+  const std::string& message = error.description();
+  const std::size_t mark = message.find(kPrivilegedMark);
+  if (mark == std::string::npos) return;
+  std::string finding = message.substr(mark + kPrivilegedMark.size());
+  if (const std::size_t quote = finding.find('"'); quote != std::string::npos) finding.resize(quote);
+  const char* user = connection_ ? libpq().PQuser(connection_.get()) : nullptr;
+  raiseError(ErrorNumber::RecordsetSourceError,
+             "the role " + std::string(user != nullptr ? user : "of the session") + " is " + finding +
+                 ": its queries can write files on the server, run programs there or signal other sessions, "
+                 "which a read-only transaction does not stop; connect as a role without these rights, or accept "
+                 "it knowingly with --allow-privileged-role");
+}
+
+std::chrono::steady_clock::time_point PostgresRecordset::replyDeadline() const {
+  const auto now = std::chrono::steady_clock::now();
+  const auto margin = std::max(options_.replyTimeout - options_.statementTimeout, std::chrono::milliseconds{0});
+  return std::min(now + options_.replyTimeout, queryStarted_ + options_.statementTimeout + margin);
+}
+
+std::string PostgresRecordset::timeLeftCommand() {
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(queryStarted_ + options_.statementTimeout -
+                                                                 std::chrono::steady_clock::now());
+  if (left.count() <= 0) {
+    connection_.reset();
+    cursorOpen_ = false;
+    raiseError(ErrorNumber::RecordsetSourceError,
+               "the query was stopped at its time limit of " + durationText(options_.statementTimeout));
+  }
+  return "SET LOCAL statement_timeout = " + std::to_string(left.count());
 }
 
 PostgresRecordset::~PostgresRecordset() = default;
@@ -155,8 +219,13 @@ void PostgresRecordset::waitForReply(std::chrono::steady_clock::time_point deadl
   pg_conn* connection = connection_.get();
   while (libpq().PQisBusy(connection)) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0)
+    if (left.count() <= 0) {
+      // Past the query's own limit the limit is what stopped it; the connection, given up,
+      // cancels what the server was doing.
+      if (std::chrono::steady_clock::now() >= queryStarted_ + options_.statementTimeout)
+        raiseConnectionError("the query was stopped at its time limit of " + durationText(options_.statementTimeout));
       raiseConnectionError("the server did not reply within " + durationText(options_.replyTimeout));
+    }
     pollfd socket{libpq().PQsocket(connection), POLLIN, 0};
     const int ready = ::poll(&socket, 1, static_cast<int>(std::min<int64_t>(left.count(), 60000)));
     if (ready < 0 && errno != EINTR) raiseConnectionError("waiting for the server failed");
@@ -174,7 +243,7 @@ PostgresRecordset::Result PostgresRecordset::exchange(Protocol protocol, const s
                        : libpq().PQsendQuery(connection, command.c_str());
   if (sent == 0) raiseConnectionError(lostConnectionMessage());
 
-  const auto deadline = std::chrono::steady_clock::now() + options_.replyTimeout;
+  const auto deadline = replyDeadline();
   Result last;
   std::string failure;
   for (;;) {
@@ -205,18 +274,26 @@ void PostgresRecordset::learnFields(pg_result* result, int first) {
   const int fields = std::min(libpq().PQnfields(result) - first, static_cast<int>(std::numeric_limits<int16_t>::max()));
   records_ = KeptRecords(static_cast<int16_t>(std::max(fields, 0)));
   for (int i = 0; i < fields; ++i) fieldNames_.emplace_back(libpq().PQfname(result, first + i));
+  RecordLimits limits = options_.limits;
+  if (options_.reducer) {
+    // The reducer reads every field it is given and keeps a bounded number of rows.
+    limits.mostRecords = std::numeric_limits<std::size_t>::max();
+    limits.drawnFields = nullptr;
+  }
+  limitTo(limits, fieldNames_);
 }
 
 void PostgresRecordset::readRow(pg_result* result, int row, int first, KeptRow& into) const {
   into.clear();
   for (int i = 0; i < records_.fieldCount(); ++i) {
     const int field = first + i;
-    if (libpq().PQgetisnull(result, row, field)) {
+    if (!readsField(static_cast<int16_t>(i)) || libpq().PQgetisnull(result, row, field)) {
       into.addNull();
       continue;
     }
     const char* text = libpq().PQgetvalue(result, row, field);
     const std::string_view view(text, static_cast<std::size_t>(libpq().PQgetlength(result, row, field)));
+    checkFieldBytes(view.size(), static_cast<int16_t>(i));
     switch (libpq().PQftype(result, field)) {
       case kBoolOid: into.addBoolean(view == "t"); break;
       case kByteaOid: keepBytea(text, into); break;
@@ -234,7 +311,7 @@ void PostgresRecordset::readRow(pg_result* result, int row, int first, KeptRow& 
 
 bool PostgresRecordset::readMore() {
   if (!cursorOpen_) return false;
-  const Result batch = exchange(Protocol::Simple, fetchNext_);
+  const Result batch = exchange(Protocol::Simple, timeLeftCommand() + "; " + fetchNext_);
   if (!batch || libpq().PQresultStatus(batch.get()) != PGRES_TUPLES_OK)
     raiseError(ErrorNumber::RecordsetSourceError, "the server sent no rows for a fetch");
   learnFields(batch.get(), 0);
@@ -242,6 +319,7 @@ bool PostgresRecordset::readMore() {
   for (int row = 0; row < rows; ++row) {
     readRow(batch.get(), row, 0, row_);
     records_.append(row_);
+    checkKept();
   }
   if (rows < options_.batchRows) {
     // Every row is kept: the connection has nothing more to give.
@@ -269,7 +347,7 @@ void PostgresRecordset::exchangePipeline(const std::vector<std::string>& command
       raiseConnectionError(lostConnectionMessage());
   if (libpq().PQpipelineSync(connection) == 0) raiseConnectionError(lostConnectionMessage());
 
-  const auto deadline = std::chrono::steady_clock::now() + options_.replyTimeout;
+  const auto deadline = replyDeadline();
   Result last;
   std::string failure;
   // Each command's results end with a null result; the pipeline's with its sync. A
@@ -385,9 +463,9 @@ void PostgresRecordset::reduce(const std::string& sql, RowReducer& reducer) {
   // by number from another, so both must run the same plan the same way. No parallel plan
   // (its rows may come in another order each time), no scan that starts where another
   // left off, and the cursor planned for all its rows, as a statement is.
-  const std::vector<Result> opened = exchangePipeline({
+  std::vector<std::string> opening{
       "BEGIN TRANSACTION ISOLATION LEVEL REPEATABLE READ READ ONLY",
-      "SET LOCAL statement_timeout = " + std::to_string(options_.statementTimeout.count()),
+      timeLeftCommand(),
       "SET LOCAL max_parallel_workers_per_gather = 0",
       "SET LOCAL synchronize_seqscans = off",
       "SET LOCAL cursor_tuple_fraction = 1",
@@ -395,7 +473,9 @@ void PostgresRecordset::reduce(const std::string& sql, RowReducer& reducer) {
       "FETCH FIRST FROM " + cursor,
       "MOVE FORWARD ALL FROM " + cursor,
       "FETCH PRIOR FROM " + cursor,
-  });
+  };
+  if (!options_.allowPrivilegedRole) opening.insert(opening.begin() + 2, roleCheck());
+  const std::vector<Result> opened = exchangePipeline(opening);
   pg_result* first = opened[opened.size() - 3].get();
   pg_result* last = opened.back().get();
   if (first == nullptr || last == nullptr || libpq().PQresultStatus(first) != PGRES_TUPLES_OK ||

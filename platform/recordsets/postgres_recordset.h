@@ -22,13 +22,22 @@ namespace tessil::platform {
 struct PostgresOptions {
   /// Records fetched per round trip.
   int32_t batchRows = 1000;
-  /// How long the server may work on one command before it cancels it itself.
+  /// How long the query may work, counted from its start over every command that reads
+  /// it; the server is told what is left of it before each.
   std::chrono::milliseconds statementTimeout{30000};
-  /// How long to wait for any reply before giving the connection up; longer than the
-  /// statement timeout, so that a working server answers with its own message first.
+  /// How long to wait for any reply before giving the connection up, and how far past the
+  /// query's time limit; longer than the statement timeout, so that a working server
+  /// answers with its own message first.
   std::chrono::milliseconds replyTimeout{35000};
   /// When set, the server returns only the rows the reducer would keep.
   RowReducerRef reducer;
+  /// What is kept of the rows; under a reducer the count of records is the reducer's to bound.
+  RecordLimits limits;
+  /// A role that can write server files, run server programs or signal other sessions (a
+  /// superuser, or a member of pg_write_server_files, pg_execute_server_program or
+  /// pg_signal_backend) is refused unless this is set: a read-only transaction does not
+  /// stop what such a role's query can do.
+  bool allowPrivilegedRole = false;
 };
 
 /// The records of one query, run in a read-only transaction through a cursor that is
@@ -51,6 +60,11 @@ struct PostgresOptions {
 /// fields are not of types whose conversion SQL reproduces exactly: smallint, integer,
 /// bigint, double precision, numeric; or they have no distinct names), the rows come
 /// through the cursor and the reducer chooses among them here.
+///
+/// Before the query runs, the session's role is checked (see allowPrivilegedRole) in the
+/// same round trip that opens the transaction. Whatever way the recordset gives up on the
+/// server (an error, its time limit, its destruction), a command still running there is
+/// cancelled before the connection closes, so no backend goes on with the query.
 ///
 /// The connection string is libpq's (keywords or a URI). A password comes from it or from
 /// the user's password file; it is never part of an error. Connecting gives up after 10
@@ -97,6 +111,16 @@ class PostgresRecordset : public KeptRecordset {
   void exchangePipeline(const std::vector<std::string>& commands,
                         const std::function<void(std::size_t, Result)>& received);
   void waitForReply(std::chrono::steady_clock::time_point deadline);
+  /// When the reply to a command sent now must have come: the reply timeout, and no later
+  /// than the reply timeout's margin past the query's time limit.
+  std::chrono::steady_clock::time_point replyDeadline() const;
+  /// `SET LOCAL statement_timeout` to what is left of the query's time; error 3146 when
+  /// nothing is.
+  std::string timeLeftCommand();
+  /// The statement that fails, marked, when the session's role is privileged (unless allowed).
+  std::string roleCheck() const;
+  /// Raises the refusal of a privileged role when `error` is that check's failure.
+  void explainRoleCheck(const RuntimeError& error) const;
   /// Why the connection was lost: the server's own farewell when it sent one, else libpq's.
   std::string lostConnectionMessage() const;
   [[noreturn]] void raiseConnectionError(const std::string& message);
@@ -119,6 +143,7 @@ class PostgresRecordset : public KeptRecordset {
   void keepRows(pg_result* result, int first);
 
   PostgresOptions options_;
+  std::chrono::steady_clock::time_point queryStarted_;
   // A server's notice that it is ending the connection, heard during the current exchange;
   // the connection's notice receiver writes it, so it must outlive the connection.
   std::string farewell_;

@@ -19,20 +19,23 @@ RecordsetRef openMemory(RecordsetDescription description) {
 RecordsetRef openSqlite(RecordsetDescription description) {
   SqliteOptions options;
   options.reducer = std::move(description.reducer);
+  options.limits = std::move(description.limits);
   return std::make_shared<SqliteRecordset>(description.location, description.statement, std::move(options));
 }
 
 RecordsetRef openPostgres(RecordsetDescription description) {
   PostgresOptions options;
   options.reducer = std::move(description.reducer);
+  options.limits = std::move(description.limits);
+  options.allowPrivilegedRole = description.allowPrivilegedRole;
   return std::make_shared<PostgresRecordset>(description.location, description.statement, std::move(options));
 }
 
 // A new source is one row here.
 constexpr std::array kSources{
-    RecordsetSource{"memory", false, openMemory},
-    RecordsetSource{"sqlite", true, openSqlite},
-    RecordsetSource{"postgresql", true, openPostgres},
+    RecordsetSource{"memory", false, false, openMemory},
+    RecordsetSource{"sqlite", true, false, openSqlite},
+    RecordsetSource{"postgresql", true, true, openPostgres},
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/recordsets/kept_recordset.h"
 #include "platform/recordsets/memory_recordset.h"
 #include "platform/recordsets/recordset.h"
 #include "platform/recordsets/row_reducer.h"
@@ -30,6 +31,11 @@ struct RecordsetDescription {
   std::optional<int16_t> fieldCount{};
   /// When set, a database's rows pass through it and only those it keeps are records.
   RowReducerRef reducer{};
+  /// What of a database's records is read and kept.
+  RecordLimits limits{};
+  /// PostgreSQL: accept a role that can act beyond the read-only transaction (see
+  /// PostgresOptions).
+  bool allowPrivilegedRole = false;
 };
 
 /// One source of recordsets.
@@ -38,6 +44,8 @@ struct RecordsetSource {
   std::string_view kind;
   /// Whether its records come from a location and a statement (a database) rather than rows.
   bool database;
+  /// Whether it refuses a privileged role unless allowPrivilegedRole is set.
+  bool checksRoles;
   /// Makes the recordset, raising the source's own errors.
   RecordsetRef (*open)(RecordsetDescription description);
 };

@@ -32,14 +32,27 @@ std::vector<std::filesystem::path> ownFolders() {
   return folders;
 }
 
+// The modules lie in tessil/ below the library folder, in the build tree as once installed.
+// Seen from a program in bin/, that is tessil/ in ../lib (the build tree, or an installation
+// whose library folder is lib) or in the installation's library folder (lib/x86_64-linux-gnu);
+// from a library in the library folder (libtessil-chart.so), tessil/ beside it. A module that loads
+// another (the painter loading the PDF module) and a package that carries its modules (the
+// Python package) find them beside themselves.
 std::vector<std::filesystem::path> moduleCandidates(std::string_view file) {
   std::vector<std::filesystem::path> places;
+  const auto add = [&](std::filesystem::path place) {
+    place = place.lexically_normal();
+    for (const auto& seen : places)
+      if (seen == place) return;
+    places.push_back(std::move(place));
+  };
   for (const auto& own : ownFolders()) {
-    places.push_back(own.parent_path() / "lib" / file);
-    places.push_back(own / TESSIL_LIBDIR_FROM_BINDIR / file);
-    places.push_back(own / file);
+    add(own.parent_path() / "lib" / TESSIL_MODULE_DIR / file);
+    add(own / TESSIL_LIBDIR_FROM_BINDIR / TESSIL_MODULE_DIR / file);
+    add(own / TESSIL_MODULE_DIR / file);
+    add(own / file);
   }
-  places.push_back(std::filesystem::path(TESSIL_INSTALL_LIBDIR) / file);
+  add(std::filesystem::path(TESSIL_INSTALL_LIBDIR) / TESSIL_MODULE_DIR / file);
   return places;
 }
 

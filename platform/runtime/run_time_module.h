@@ -26,12 +26,12 @@ struct RunTimeModule {
 };
 
 /// Loads `module`'s file, for the process's life (never closed), and returns what its entry
-/// answered. The file is looked for, in order, in lib/ beside the folder of the program (or
-/// library) this code is linked into, in the installed library folder as seen from that
-/// folder, in that folder itself (for each of the two when the code is in a library), then
-/// in the installed library folder. Error 429 when there is none (naming the files tried),
-/// when it cannot be loaded, and when its entry is missing or answers another build's version ("is
-/// not of this build").
+/// answered. The file is looked for in the modules' folder tessil/ below the library folder,
+/// as seen from the folder of the program (or library) this code is linked into: in ../lib,
+/// in the installed library folder, in that folder itself; then beside that code, and last
+/// in the installed library folder. Error 429 when there is none (naming the files tried), when it
+/// cannot be loaded, and when its entry is missing or answers another build's version ("is not
+/// of this build").
 const void* loadRunTimeModule(const RunTimeModule& module);
 
 /// loadRunTimeModule's answer as the module's entry struct, whose first member is `version`.
