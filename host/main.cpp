@@ -172,7 +172,7 @@ int runCommand(int argc, char** argv, std::ostream& out) {
     return runScript(script, shown, *options, out);
   } catch (const tessil::platform::RuntimeError& error) {
     out.flush();
-    std::cerr << "curvetta: " << error.description() << '\n';
+    std::cerr << "curvetta: " << tessil::host::printableMessage(error.description()) << '\n';
     return tessil::host::kScriptFailed;
   }
 }
@@ -215,7 +215,8 @@ int libraryCommand(std::string_view command, int argc, char** argv, std::ostream
       tessil::host::printLibraryInfo(*tessil::platform::ComponentLibrary::load(library), out);
     }
   } catch (const tessil::platform::RuntimeError& error) {
-    std::cerr << "curvetta " << command << ": error " << error.number() << ": " << error.description() << '\n';
+    std::cerr << "curvetta " << command << ": error " << error.number() << ": "
+              << tessil::host::printableMessage(error.description()) << '\n';
     return tessil::host::kExitFailed;
   }
   return tessil::host::kExitDone;
@@ -241,7 +242,8 @@ int dispatchCommand(int argc, char** argv, std::ostream& out) {
     return chart({argv + 2, argv + argc}, {std::cin, out, std::cerr}, tessil::host::defaultLibraryPath());
   if (command == "register" || command == "unregister" || command == "info")
     return libraryCommand(command, argc, argv, out);
-  std::cerr << "curvetta: unknown command '" << command << "'\n" << kUsage;
+  std::cerr << "curvetta: unknown command '" << tessil::host::printableText(command, tessil::host::kQuotedFieldLimit)
+            << "'\n" << kUsage;
   return tessil::host::kExitMisused;
 }
 

@@ -177,7 +177,7 @@ int runChartCommand(const ChartCommand& command, const std::vector<std::string>&
     return kChartMisused;
   } catch (const platform::RuntimeError& error) {
     io.out.flush();
-    io.err << who << ": error " << error.number() << ": " << error.description() << '\n';
+    io.err << who << ": error " << error.number() << ": " << printableMessage(error.description()) << '\n';
     if (call.explain) {
       const std::string explanation = call.explain(error);
       if (!explanation.empty()) io.err << who << ": " << explanation << '\n';
