@@ -1,6 +1,8 @@
 // FreeType faces handed to cairo, scaled fonts and glyph runs.
 #include "painting/pdf/cairo_fonts.h"
 
+#include <algorithm>
+
 #include <cairo-ft.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -91,31 +93,32 @@ cairo_scaled_font_t* CairoFonts::scaledFont(const FontFile& file, double size) {
 GlyphRun CairoFonts::glyphs(const ShapedRun& run, double size, double x, double y) {
   GlyphRun cairoRun;
   const double scale = run.scale(size);
-  cairoRun.glyphs.reserve(run.glyphs.size());
-  for (const ShapedGlyph& glyph : run.glyphs)
+  // In reading order: a right-to-left run's glyphs from the last seen to the first. Each glyph
+  // keeps its place, so the order changes only how the clusters read (cairo checks the
+  // clusters' bytes from the text's start, backward clusters too).
+  std::vector<ShapedGlyph> glyphs(run.glyphs);
+  if (run.rightToLeft) std::reverse(glyphs.begin(), glyphs.end());
+  cairoRun.glyphs.reserve(glyphs.size());
+  for (const ShapedGlyph& glyph : glyphs)
     cairoRun.glyphs.push_back(
         {glyph.index, x + static_cast<double>(glyph.x) * scale, y - static_cast<double>(glyph.y) * scale});
-  // Glyphs of one cluster follow one another; a right-to-left run's clusters go from the
-  // end of its text to its start.
-  cairoRun.flags = run.rightToLeft ? CAIRO_TEXT_CLUSTER_FLAG_BACKWARD : cairo_text_cluster_flags_t{};
+  // Glyphs of one cluster follow one another, the clusters from the text's start to its end.
   const auto textSize = static_cast<int64_t>(run.text.size());
   int64_t covered = 0;
-  for (std::size_t g = 0; g < run.glyphs.size();) {
+  for (std::size_t g = 0; g < glyphs.size();) {
     std::size_t end = g;
-    while (end < run.glyphs.size() && run.glyphs[end].cluster == run.glyphs[g].cluster) ++end;
-    const int64_t start = run.glyphs[g].cluster;
-    const int64_t bound = run.rightToLeft ? (g == 0 ? textSize : run.glyphs[g - 1].cluster)
-                                          : (end < run.glyphs.size() ? run.glyphs[end].cluster : textSize);
-    if (bound <= start) {
+    while (end < glyphs.size() && glyphs[end].cluster == glyphs[g].cluster) ++end;
+    const int64_t start = glyphs[g].cluster;
+    const int64_t bound = end < glyphs.size() ? glyphs[end].cluster : textSize;
+    if (bound <= start || start != covered) {
       cairoRun.clusters.clear();
       return cairoRun;
     }
     cairoRun.clusters.push_back({static_cast<int>(bound - start), static_cast<int>(end - g)});
-    covered += bound - start;
+    covered = bound;
     g = end;
   }
-  const int64_t first = run.glyphs.empty() ? 0 : (run.rightToLeft ? run.glyphs.back().cluster : run.glyphs.front().cluster);
-  if (covered != textSize || first != 0) cairoRun.clusters.clear();
+  if (covered != textSize) cairoRun.clusters.clear();
   return cairoRun;
 }
 

@@ -19,7 +19,6 @@ namespace tessil::host {
 struct GlyphRun {
   std::vector<cairo_glyph_t> glyphs;
   std::vector<cairo_text_cluster_t> clusters;
-  cairo_text_cluster_flags_t flags{};
 };
 
 /// The faces of the files the layout chose (ChartFonts), as cairo draws them, for one PDF

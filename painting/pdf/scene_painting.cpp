@@ -53,7 +53,7 @@ void paintScene(cairo_t* cr, const ControlScene& scene, CairoFonts& fonts) {
       else
         cairo_show_text_glyphs(cr, shaped.text.data(), static_cast<int>(shaped.text.size()), run.glyphs.data(),
                                static_cast<int>(run.glyphs.size()), run.clusters.data(),
-                               static_cast<int>(run.clusters.size()), run.flags);
+                               static_cast<int>(run.clusters.size()), cairo_text_cluster_flags_t{});
     }
   }
 
