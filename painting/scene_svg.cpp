@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "platform/elements/element.h"
+#include "platform/runtime/utf16.h"
 
 namespace tessil::host {
 
@@ -48,19 +49,16 @@ void appendFill(std::string& out, const PixelRect& r, platform::Rgb color) {
   out += "\" shape-rendering=\"crispEdges\"/>\n";
 }
 
-// Text and attribute values: markup escaped, and the control characters XML cannot hold
-// shown as the replacement character.
+// Text and attribute values: markup escaped, and every character XML cannot hold (control
+// characters, U+FFFE, U+FFFF, a malformed sequence) shown as the replacement character.
 void appendEscaped(std::string& out, std::string_view text) {
-  for (const char c : text) {
+  for (const char c : platform::xmlCharacters(text)) {
     switch (c) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;
       case '>': out += "&gt;"; break;
       case '"': out += "&quot;"; break;
-      case '\t': case '\n': case '\r': out += c; break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) out += "\xEF\xBF\xBD";
-        else out += c;
+      default: out += c;
     }
   }
 }

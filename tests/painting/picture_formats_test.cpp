@@ -262,6 +262,38 @@ TEST_F(PictureFormats, SvgKeepsTextAsTextAndTheCurveAsOnePath) {
   EXPECT_GE(std::count(data.begin(), data.end(), 'L'), 100);
 }
 
+// Characters an XML document or a PDF string cannot hold: the SVG shows each as U+FFFD and
+// still parses, and the PDF is made, its title holding U+FFFD where cairo took none.
+TEST_F(PictureFormats, TitlesWithCharactersNoDocumentHoldsAreWrittenWithTheReplacementCharacter) {
+  // Control characters the title's layout drops before any writer sees them.
+  const struct {
+    const char* what;
+    std::u16string title;
+    const char* written;
+  } cases[] = {
+      {"U+FFFE", u"a\uFFFEb", "a\uFFFDb"},
+      {"U+FFFF", u"a\uFFFFb", "a\uFFFDb"},
+      {"U+0000", std::u16string(u"a\0b", 3), "ab"},
+      {"a control character", u"a\u0001b", "ab"},
+      {"a lone surrogate", std::u16string{u'a', char16_t{0xD800}, u'b'}, "a\uFFFDb"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    control.setTitle(c.title);
+    const std::string svg = write(PictureFormat::Svg, 1, "title.svg");
+    run("xmllint", {"--noout", svg});
+    std::ifstream in(svg);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find(std::string(">") + c.written + "</text>"), std::string::npos);
+    const std::string pdf = write(PictureFormat::Pdf, 1, "title.pdf");
+    const auto info = testing::findProgram("pdfinfo");
+    if (!info) GTEST_SKIP() << "pdfinfo is not installed";
+    const auto result = testing::runProgram(*info, {pdf});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find("Title:"), std::string::npos) << result.out;
+  }
+}
+
 TEST_F(PictureFormats, ScaleTwoIsTwiceTheSizeAndAgreesWithScaleOneDownsampled) {
   const DecodedImage one = png(1), two = png(2);
   ASSERT_EQ(two.width, 2 * one.width);
