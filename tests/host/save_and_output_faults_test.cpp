@@ -178,6 +178,14 @@ TEST(SaveTargets, StandardOutputByAnyNameGetsThePictureAloneAndAFailedSaveNamesI
       EXPECT_TRUE(c.pictureOnOutput ? bench.file("got") == option.picture : bench.file("got").empty())
           << what << ": standard output holds " << bench.file("got").size() << " bytes";
     }
+  // Standard output on a file is written where the shell left it: after what came before,
+  // and appended to with >>, never replaced.
+  const auto after = bench.shell("{ echo before; $C table p.csv -o -; } > got");
+  EXPECT_EQ(after.status, 0) << after.err;
+  EXPECT_TRUE(bench.file("got") == "before\n" + bench.bitmap) << bench.file("got").size() << " bytes";
+  const auto appended = bench.shell("echo log > got; $C table p.csv --snapshot /dev/stdout >> got");
+  EXPECT_EQ(appended.status, 0) << appended.err;
+  EXPECT_TRUE(bench.file("got") == "log\n" + bench.png) << bench.file("got").size() << " bytes";
   // Two pictures cannot share standard output, whatever its names.
   const auto both = bench.shell("$C table p.csv -o /dev/stdout --snapshot - > got");
   EXPECT_EQ(both.status, 2);
