@@ -13,6 +13,7 @@
 #include "platform/component/apartment.h"
 #include "platform/component/call_errors.h"
 #include "platform/component/module_usage.h"
+#include "platform/component/null_reference.h"
 #include "platform/component/type_library.h"
 #include "platform/component/variant_conversion.h"
 #include "platform/runtime/runtime_error.h"
@@ -166,6 +167,7 @@ class CurvettaObject final : public CurvettaInterface,
   // Unknown. Interface queries and reference counting answer on any thread.
   Status queryInterface(const Guid& id, void** out) noexcept override {
     if (out == nullptr) return status::kPointer;
+    if (platform::isNullArgument(id)) return *out = nullptr, status::kPointer;
     if (id == Unknown::kId || id == Dispatch::kId || id == CurvettaInterface::kId)
       *out = static_cast<CurvettaInterface*>(this);
     else if (id == ControlHosting::kId)
@@ -205,6 +207,7 @@ class CurvettaObject final : public CurvettaInterface,
   Status getIdsOfNames(const Guid& reserved, const char16_t* const* names, uint32_t count, uint32_t,
                        DispatchId* ids) noexcept override {
     if (!apartment_.isCurrent()) return status::kWrongThread;
+    if (platform::isNullArgument(reserved)) return status::kPointer;
     if (reserved != platform::kNullGuid) return status::kUnknownInterface;
     InterfacePtr<TypeInfo> type;
     const Status loaded = guardedCall(errors_, [&] { type = dispatchType(); });
@@ -215,6 +218,7 @@ class CurvettaObject final : public CurvettaInterface,
   Status invoke(DispatchId id, const Guid& reserved, uint32_t, uint16_t flags, DispatchParameters* parameters,
                 VariantValue* result, ExceptionInfo* exception, uint32_t* argumentError) noexcept override {
     if (!apartment_.isCurrent()) return status::kWrongThread;
+    if (platform::isNullArgument(reserved)) return status::kPointer;
     if (reserved != platform::kNullGuid) return status::kUnknownInterface;
     const DispatchParameters none{};
     const DispatchParameters& p = parameters != nullptr ? *parameters : none;
