@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
-#include "host/hosting/color_argument.h"
-#include "host/hosting/picture_format.h"
+#include "host/console/color_argument.h"
+#include "platform/export/picture_format.h"
 #include "host/python/python_arguments.h"
 #include "host/python/python_control.h"
 #include "host/python/python_cursor.h"
@@ -14,7 +14,7 @@
 #include "host/python/python_errors.h"
 #include "platform/runtime/checked_arithmetic.h"
 #include "platform/runtime/file_replacement.h"
-#include "plot/pixel_run_reduction.h"
+#include "reduce/pixel_run_reduction.h"
 #include "platform/recordsets/postgres_recordset.h"
 #include "platform/recordsets/sqlite_recordset.h"
 #include "platform/runtime/utf16.h"
