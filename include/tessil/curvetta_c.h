@@ -73,7 +73,6 @@ TESSIL_C_CONSTANT tessil_guid TESSIL_IID_CONTROL_HOSTING = {0xD0F89466u, 0x02ABu
 #define TESSIL_C_INTERFACE_ID(TAG, name, Class, Base, c_struct, data1, data2, data3, data4) \
   TESSIL_C_CONSTANT tessil_guid TESSIL_IID_##TAG = {data1, data2, data3, {TESSIL_SCHEMA_OPEN data4}};
 TESSIL_CURVETTA_INTERFACES(TESSIL_C_INTERFACE_ID)
-#undef TESSIL_C_INTERFACE_ID
 
 /** The programmatic identifier of the class in the registry. */
 #define TESSIL_CURVETTA_PROGID "tessil.Curvetta"
@@ -392,19 +391,9 @@ struct tessil_dispatch {
   struct c_struct {                                                                                                \
     const c_struct##_vtbl* vtbl;                                                                                   \
   };
+/* TESSIL_C_INTERFACE(...) expands one row of TESSIL_CURVETTA_INTERFACES into its structure
+ * and table; it stays defined, as do the slot and parameter expansions it uses. */
 TESSIL_CURVETTA_INTERFACES(TESSIL_C_INTERFACE)
-#undef TESSIL_C_INTERFACE
-#undef TESSIL_C_SLOT
-#undef TESSIL_C_RESULT_DOUBLE
-#undef TESSIL_C_RESULT_VARIANT
-#undef TESSIL_C_RESULT_NONE
-#undef TESSIL_C_PARAMETER
-#undef TESSIL_C_PARAMETER_DOUBLE_ARRAY
-#undef TESSIL_C_PARAMETER_RECORDSET
-#undef TESSIL_C_PARAMETER_TEXT
-#undef TESSIL_C_PARAMETER_DOUBLE
-#undef TESSIL_C_PARAMETER_SHORT
-#undef TESSIL_C_PARAMETER_COLOR
 
 /** Creates instances of Curvetta. */
 typedef struct tessil_class_factory tessil_class_factory;
