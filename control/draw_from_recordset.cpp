@@ -14,6 +14,7 @@ platform::Variant Curvetta::drawFromRecordset(const platform::ObjectRef& records
   platform::Variant result;
   // The call's own reference to the host's recordset; every step below sees its moves.
   const platform::RecordsetRef held = platform::asRecordset(records);
+  const platform::Recordset::Use drawing(*held);
 
   held->moveFirst();
   minX = plot::recordX(*held);

@@ -109,16 +109,20 @@ std::string sceneSvg(const ControlScene& scene, int scale) {
     out += "<text";
     appendAttribute(out, "x", text.originX);
     appendAttribute(out, "y", text.baseline);
+    // The families the text was shaped in, so a renderer of the SVG takes the same faces.
     out += " font-family=\"";
-    appendEscaped(out, text.font.family);
-    out += ", sans-serif\"";
+    for (const std::string& family : text.shaped.families()) {
+      appendEscaped(out, family);
+      out += ", ";
+    }
+    out += "sans-serif\"";
     appendAttribute(out, "font-size", text.size);
     if (text.bold) out += " font-weight=\"bold\"";
     if (text.italic) out += " font-style=\"italic\"";
     out += " fill=\"";
     appendColor(out, text.color);
     out += "\" xml:space=\"preserve\">";
-    appendEscaped(out, text.text);
+    appendEscaped(out, text.shaped.text);
     out += "</text>\n";
   }
   const ScenePlot& plot = scene.plot;

@@ -88,32 +88,35 @@ cairo_scaled_font_t* CairoFonts::scaledFont(const FontFile& file, double size) {
   return font;
 }
 
-GlyphRun CairoFonts::glyphs(std::string_view text, const FontFile& file, double size, double x, double y) {
-  cairo_scaled_font_t* font = scaledFont(file, size);
-  cairo_glyph_t* glyphs = nullptr;
-  cairo_text_cluster_t* clusters = nullptr;
-  int glyphCount = 0, clusterCount = 0;
-  GlyphRun run;
-  const cairo_status_t status =
-      cairo_scaled_font_text_to_glyphs(font, x, y, text.data(), static_cast<int>(text.size()), &glyphs, &glyphCount,
-                                       &clusters, &clusterCount, &run.flags);
-  const auto release = [&] {
-    cairo_glyph_free(glyphs);
-    cairo_text_cluster_free(clusters);
-  };
-  if (status != CAIRO_STATUS_SUCCESS) {
-    release();
-    platform::raiseError(platform::ErrorNumber::OutOfMemory);
+GlyphRun CairoFonts::glyphs(const ShapedRun& run, double size, double x, double y) {
+  GlyphRun cairoRun;
+  const double scale = run.scale(size);
+  cairoRun.glyphs.reserve(run.glyphs.size());
+  for (const ShapedGlyph& glyph : run.glyphs)
+    cairoRun.glyphs.push_back(
+        {glyph.index, x + static_cast<double>(glyph.x) * scale, y - static_cast<double>(glyph.y) * scale});
+  // Glyphs of one cluster follow one another; a right-to-left run's clusters go from the
+  // end of its text to its start.
+  cairoRun.flags = run.rightToLeft ? CAIRO_TEXT_CLUSTER_FLAG_BACKWARD : cairo_text_cluster_flags_t{};
+  const auto textSize = static_cast<int64_t>(run.text.size());
+  int64_t covered = 0;
+  for (std::size_t g = 0; g < run.glyphs.size();) {
+    std::size_t end = g;
+    while (end < run.glyphs.size() && run.glyphs[end].cluster == run.glyphs[g].cluster) ++end;
+    const int64_t start = run.glyphs[g].cluster;
+    const int64_t bound = run.rightToLeft ? (g == 0 ? textSize : run.glyphs[g - 1].cluster)
+                                          : (end < run.glyphs.size() ? run.glyphs[end].cluster : textSize);
+    if (bound <= start) {
+      cairoRun.clusters.clear();
+      return cairoRun;
+    }
+    cairoRun.clusters.push_back({static_cast<int>(bound - start), static_cast<int>(end - g)});
+    covered += bound - start;
+    g = end;
   }
-  try {
-    run.glyphs.assign(glyphs, glyphs + glyphCount);
-    run.clusters.assign(clusters, clusters + clusterCount);
-  } catch (...) {
-    release();
-    throw;
-  }
-  release();
-  return run;
+  const int64_t first = run.glyphs.empty() ? 0 : (run.rightToLeft ? run.glyphs.back().cluster : run.glyphs.front().cluster);
+  if (covered != textSize || first != 0) cairoRun.clusters.clear();
+  return cairoRun;
 }
 
 }  // namespace tessil::host

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "painting/text/font_resolver.h"
+#include "painting/text/shaped_text.h"
 
 namespace tessil::host {
 
@@ -37,8 +38,10 @@ class CairoFonts {
   /// The options every text is drawn with: grey anti-aliasing, slight hinting, unhinted metrics.
   const cairo_font_options_t* options() const noexcept { return options_; }
 
-  /// The glyphs of `text` at `size` pixels with their origin at (x, y).
-  GlyphRun glyphs(std::string_view text, const FontFile& file, double size, double x, double y);
+  /// The glyphs of a shaped run at `size` pixels with its start at (x, y), with clusters that
+  /// tie them to the run's text; none where they do not map onto it one cluster after another
+  /// (the glyphs are then drawn without their text).
+  static GlyphRun glyphs(const ShapedRun& run, double size, double x, double y);
 
  private:
   cairo_scaled_font_t* scaledFont(const FontFile& file, double size);

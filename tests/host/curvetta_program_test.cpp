@@ -116,6 +116,40 @@ TEST(CurvettaProgram, DispatchesEveryCommandWithItsHelpAndStatus) {
   EXPECT_EQ(misused.err, "curvetta polynomial: --coef needs a value (see curvetta polynomial --help)\n");
 }
 
+// A script that cannot be read is named with the reason, as a CSV file is; "--" lets a
+// script's name start with a dash, and --close-after-ms takes its value after '='.
+TEST(CurvettaProgram, RunNamesTheScriptItCannotOpenAndTakesTheCommonHabits) {
+  TemporaryFolder work;
+  ProgramSettings settings;
+  settings.folder = work.path().string();
+  settings.environment["TESSIL_REGISTRY"] = work.file("registry.json");
+  std::filesystem::create_directory(work.path() / "folder");
+  std::ofstream(work.file("-x.script")) << "getMaxX\n";
+  const struct {
+    std::vector<std::string> arguments;
+    int status;
+    std::string out, err;
+  } cases[] = {
+      {{"run", "nosuch.script"}, 1, "", "curvetta run: cannot open nosuch.script: No such file or directory\n"},
+      {{"run", "folder"}, 1, "", "curvetta run: cannot open folder: Is a directory\n"},
+      {{"run", "--", "-x.script"}, 0, "0\n", ""},
+      {{"run", "-x.script"}, 2, "", ""},
+      {{"run", "--verbose=1", "--", "-x.script"}, 2, "", ""},
+      {{"run", "--show", "--close-after-ms=-1", "--", "-x.script"}, 2, "", ""},
+      {{"table", "-o", "a.bmp", "--", "-x.script"}, 1, "",
+       "curvetta table: -x.script: no rows of numbers\n"},
+  };
+  for (const auto& c : cases) {
+    const auto r = runProgram(curvettaProgram(), c.arguments, settings);
+    const std::string what = ::testing::PrintToString(c.arguments);
+    EXPECT_EQ(r.status, c.status) << what << ": " << r.err;
+    EXPECT_EQ(r.out, c.out) << what;
+    // A usage error prints the usage.
+    if (c.status == 2) EXPECT_EQ(r.err.rfind("usage: curvetta run", 0), 0u) << what << ": " << r.err;
+    else EXPECT_EQ(r.err, c.err) << what;
+  }
+}
+
 TEST(CurvettaProgram, ShowKeepsTheChartInAWindowUntilItCloses) {
   std::string whyNot;
   auto xvfb = XvfbServer::start(whyNot);
@@ -170,6 +204,11 @@ TEST(CurvettaProgram, EveryCommandPrintsItsVersionAndHelpAndTheManualAndCompleti
     const auto help = runProgram(curvettaProgram(), {command, "--help"});
     EXPECT_EQ(help.status, 0) << command;
     EXPECT_EQ(help.err, "") << command;
+    // The short forms say the same.
+    EXPECT_EQ(runProgram(curvettaProgram(), {command, "-V"}).out, version.out) << command;
+    const auto shortHelp = runProgram(curvettaProgram(), {command, "-h"});
+    EXPECT_EQ(shortHelp.status, 0) << command;
+    EXPECT_EQ(shortHelp.out, help.out) << command;
     EXPECT_EQ(help.out.rfind(std::string("usage: curvetta ") + command, 0), 0u) << help.out;
     EXPECT_NE(page.find(std::string(".B ") + command), std::string::npos) << command << " is not in the manual";
     EXPECT_NE(completions({""}).find(std::string("\n") + command + "\n"), std::string::npos) << command;
