@@ -62,7 +62,7 @@ void rasterizeScene(const ArgbPixels& pixels, const ControlScene& scene, ChartFo
   for (const SceneText& text : scene.texts) {
     const double size = text.size * scale;
     for (const PositionedGlyph& glyph : fonts.glyphs(text.shaped, text.size))
-      layGlyph(pixels, fonts.glyphImage(*glyph.font, size, glyph.index), wholePixel(text.originX + glyph.x, scale),
+      layGlyph(pixels, fonts.glyphImage(text.shaped.runs[glyph.run].font, size, glyph.index), wholePixel(text.originX + glyph.x, scale),
                wholePixel(text.baseline + glyph.y, scale), text.color);
   }
 

@@ -1,10 +1,12 @@
 // Writing the scene's fills, texts and curve as SVG elements.
 #include "painting/scene_svg.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
 #include "platform/elements/element.h"
+#include "platform/runtime/utf16.h"
 
 namespace tessil::host {
 
@@ -47,19 +49,16 @@ void appendFill(std::string& out, const PixelRect& r, platform::Rgb color) {
   out += "\" shape-rendering=\"crispEdges\"/>\n";
 }
 
-// Text and attribute values: markup escaped, and the control characters XML cannot hold
-// shown as the replacement character.
+// Text and attribute values: markup escaped, and every character XML cannot hold (control
+// characters, U+FFFE, U+FFFF, a malformed sequence) shown as the replacement character.
 void appendEscaped(std::string& out, std::string_view text) {
-  for (const char c : text) {
+  for (const char c : platform::xmlCharacters(text)) {
     switch (c) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;
       case '>': out += "&gt;"; break;
       case '"': out += "&quot;"; break;
-      case '\t': case '\n': case '\r': out += c; break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) out += "\xEF\xBF\xBD";
-        else out += c;
+      default: out += c;
     }
   }
 }
@@ -92,6 +91,33 @@ void appendCurve(std::string& out, const ScenePlot& plot) {
       [&] { out += "\"/>\n"; });
 }
 
+// The line's text in reading order; a run in a fallback face of another weight or slant than
+// the element's is a span that names that face and its style, so a renderer takes the face
+// the picture was shaped in rather than making one of its own.
+void appendLine(std::string& out, const ShapedText& line) {
+  const bool ownStyle = std::all_of(line.runs.begin(), line.runs.end(), [](const ShapedRun& run) { return run.ownStyle; });
+  if (ownStyle) {
+    appendEscaped(out, line.text);
+    return;
+  }
+  std::vector<const ShapedRun*> reading;
+  for (const ShapedRun& run : line.runs) reading.push_back(&run);
+  std::sort(reading.begin(), reading.end(), [](const ShapedRun* a, const ShapedRun* b) { return a->start < b->start; });
+  for (const ShapedRun* run : reading) {
+    if (run->ownStyle) {
+      appendEscaped(out, run->text);
+      continue;
+    }
+    out += "<tspan font-family=\"";
+    appendEscaped(out, run->font.family);
+    out += ", sans-serif\"";
+    appendAttribute(out, "font-weight", run->weight);
+    out += run->italic ? " font-style=\"italic\">" : " font-style=\"normal\">";
+    appendEscaped(out, run->text);
+    out += "</tspan>";
+  }
+}
+
 }  // namespace
 
 std::string sceneSvg(const ControlScene& scene, int scale) {
@@ -122,7 +148,7 @@ std::string sceneSvg(const ControlScene& scene, int scale) {
     out += " fill=\"";
     appendColor(out, text.color);
     out += "\" xml:space=\"preserve\">";
-    appendEscaped(out, text.shaped.text);
+    appendLine(out, text.shaped);
     out += "</text>\n";
   }
   const ScenePlot& plot = scene.plot;

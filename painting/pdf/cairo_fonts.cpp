@@ -1,11 +1,15 @@
 // FreeType faces handed to cairo, scaled fonts and glyph runs.
 #include "painting/pdf/cairo_fonts.h"
 
+#include <algorithm>
+#include <string>
+
 #include <cairo-ft.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include "platform/runtime/runtime_error.h"
+#include "platform/runtime/utf16.h"
 
 namespace tessil::host {
 
@@ -35,8 +39,37 @@ void releaseFace(void* data) {
 
 }  // namespace
 
+std::string cairoText(std::string_view utf8) {
+  const auto refused = [](char32_t cp) { return cp == 0 || (cp >= 0xFDD0 && cp <= 0xFDEF) || (cp & 0xFFFE) == 0xFFFE; };
+  std::u32string points = platform::utf8CodePoints(utf8);
+  if (std::none_of(points.begin(), points.end(), refused)) return std::string(utf8);
+  std::replace_if(points.begin(), points.end(), refused, U'\uFFFD');
+  std::u16string units;
+  for (const char32_t cp : points) {
+    if (cp >= 0x10000) {
+      units.push_back(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
+      units.push_back(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+    } else {
+      units.push_back(static_cast<char16_t>(cp));
+    }
+  }
+  return platform::toUtf8(units);
+}
+
 void checkCairo(cairo_status_t status) {
-  if (status != CAIRO_STATUS_SUCCESS) platform::raiseError(platform::ErrorNumber::OutOfMemory);
+  if (status == CAIRO_STATUS_SUCCESS) return;
+  if (status == CAIRO_STATUS_NO_MEMORY) platform::raiseError(platform::ErrorNumber::OutOfMemory);
+  // Every other status is cairo's own complaint, named as cairo names it: about the file it
+  // writes, or about a value the picture handed it.
+  const std::string what = std::string("the PDF could not be made: cairo: ") + cairo_status_to_string(status);
+  switch (status) {
+    case CAIRO_STATUS_WRITE_ERROR:
+    case CAIRO_STATUS_READ_ERROR:
+    case CAIRO_STATUS_FILE_NOT_FOUND:
+    case CAIRO_STATUS_TEMP_FILE_ERROR:
+      platform::raiseError(platform::ErrorNumber::PathFileAccessError, "Path/File access error: " + what);
+    default: platform::raiseError(platform::ErrorNumber::InvalidPropertyValue, "Invalid property value: " + what);
+  }
 }
 
 CairoFonts::CairoFonts() : library_(std::make_shared<Library>()) {
@@ -91,31 +124,32 @@ cairo_scaled_font_t* CairoFonts::scaledFont(const FontFile& file, double size) {
 GlyphRun CairoFonts::glyphs(const ShapedRun& run, double size, double x, double y) {
   GlyphRun cairoRun;
   const double scale = run.scale(size);
-  cairoRun.glyphs.reserve(run.glyphs.size());
-  for (const ShapedGlyph& glyph : run.glyphs)
+  // In reading order: a right-to-left run's glyphs from the last seen to the first. Each glyph
+  // keeps its place, so the order changes only how the clusters read (cairo checks the
+  // clusters' bytes from the text's start, backward clusters too).
+  std::vector<ShapedGlyph> glyphs(run.glyphs);
+  if (run.rightToLeft) std::reverse(glyphs.begin(), glyphs.end());
+  cairoRun.glyphs.reserve(glyphs.size());
+  for (const ShapedGlyph& glyph : glyphs)
     cairoRun.glyphs.push_back(
         {glyph.index, x + static_cast<double>(glyph.x) * scale, y - static_cast<double>(glyph.y) * scale});
-  // Glyphs of one cluster follow one another; a right-to-left run's clusters go from the
-  // end of its text to its start.
-  cairoRun.flags = run.rightToLeft ? CAIRO_TEXT_CLUSTER_FLAG_BACKWARD : cairo_text_cluster_flags_t{};
+  // Glyphs of one cluster follow one another, the clusters from the text's start to its end.
   const auto textSize = static_cast<int64_t>(run.text.size());
   int64_t covered = 0;
-  for (std::size_t g = 0; g < run.glyphs.size();) {
+  for (std::size_t g = 0; g < glyphs.size();) {
     std::size_t end = g;
-    while (end < run.glyphs.size() && run.glyphs[end].cluster == run.glyphs[g].cluster) ++end;
-    const int64_t start = run.glyphs[g].cluster;
-    const int64_t bound = run.rightToLeft ? (g == 0 ? textSize : run.glyphs[g - 1].cluster)
-                                          : (end < run.glyphs.size() ? run.glyphs[end].cluster : textSize);
-    if (bound <= start) {
+    while (end < glyphs.size() && glyphs[end].cluster == glyphs[g].cluster) ++end;
+    const int64_t start = glyphs[g].cluster;
+    const int64_t bound = end < glyphs.size() ? glyphs[end].cluster : textSize;
+    if (bound <= start || start != covered) {
       cairoRun.clusters.clear();
       return cairoRun;
     }
     cairoRun.clusters.push_back({static_cast<int>(bound - start), static_cast<int>(end - g)});
-    covered += bound - start;
+    covered = bound;
     g = end;
   }
-  const int64_t first = run.glyphs.empty() ? 0 : (run.rightToLeft ? run.glyphs.back().cluster : run.glyphs.front().cluster);
-  if (covered != textSize || first != 0) cairoRun.clusters.clear();
+  if (covered != textSize) cairoRun.clusters.clear();
   return cairoRun;
 }
 

@@ -1,6 +1,7 @@
 // Fills, glyph runs and the curve's path on a cairo context.
 #include "painting/pdf/scene_painting.h"
 
+
 #include "platform/elements/element.h"
 
 namespace tessil::host {
@@ -48,12 +49,14 @@ void paintScene(cairo_t* cr, const ControlScene& scene, CairoFonts& fonts) {
       if (run.glyphs.empty()) continue;
       cairo_set_font_face(cr, fonts.face(shaped.font));
       cairo_set_font_size(cr, text.size);
-      if (run.clusters.empty())
+      // cairo takes no text with a character it refuses (U+0000, U+FFFF): such a run is
+      // drawn as its glyphs alone, without the text a reader would copy from it.
+      if (run.clusters.empty() || cairoText(shaped.text) != shaped.text)
         cairo_show_glyphs(cr, run.glyphs.data(), static_cast<int>(run.glyphs.size()));
       else
         cairo_show_text_glyphs(cr, shaped.text.data(), static_cast<int>(shaped.text.size()), run.glyphs.data(),
                                static_cast<int>(run.glyphs.size()), run.clusters.data(),
-                               static_cast<int>(run.clusters.size()), run.flags);
+                               static_cast<int>(run.clusters.size()), cairo_text_cluster_flags_t{});
     }
   }
 

@@ -243,7 +243,7 @@ ShapedText ChartFonts::shape(std::u32string_view text, const platform::Font& fon
         shown = shown && index != 0;
         run.glyphs.push_back({index, run.advance, 0, byte});
         run.advance += f->design(index).advance;
-        byte += point < 0x80 ? 1 : 2;
+        byte += point < 0x80 ? 1 : point < 0x800 ? 2 : 3;
       }
       if (shown) {
         ShapedText simple;
@@ -310,10 +310,11 @@ TextExtent ChartFonts::measure(const ShapedText& text, double size) {
 std::vector<PositionedGlyph> ChartFonts::glyphs(const ShapedText& text, double size) {
   std::vector<PositionedGlyph> placed;
   double start = 0;
-  for (const ShapedRun& run : text.runs) {
+  for (std::size_t r = 0; r < text.runs.size(); ++r) {
+    const ShapedRun& run = text.runs[r];
     const double scale = run.scale(size);
     for (const ShapedGlyph& glyph : run.glyphs)
-      placed.push_back({&run.font, glyph.index, start + static_cast<double>(glyph.x) * scale,
+      placed.push_back({r, glyph.index, start + static_cast<double>(glyph.x) * scale,
                         -static_cast<double>(glyph.y) * scale});
     start += static_cast<double>(run.advance) * scale;
   }

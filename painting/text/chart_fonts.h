@@ -29,10 +29,10 @@ struct PlacedGlyph {
   double x = 0;
 };
 
-/// A glyph of a shaped line placed at a size: its face, its index there and its pen position
-/// from the line's origin, in pixels (y down).
+/// A glyph of a shaped line placed at a size: its run (whose face it is in), its index in
+/// that face and its pen position from the line's origin, in pixels (y down).
 struct PositionedGlyph {
-  const FontFile* font = nullptr;
+  std::size_t run = 0;
   uint32_t index = 0;
   double x = 0;
   double y = 0;

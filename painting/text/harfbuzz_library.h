@@ -15,7 +15,8 @@ namespace tessil::host {
   X(hb_buffer_set_direction) X(hb_buffer_set_script) X(hb_buffer_guess_segment_properties) X(hb_shape)    \
   X(hb_buffer_get_glyph_infos) X(hb_buffer_get_glyph_positions) X(hb_buffer_get_length)                    \
   X(hb_buffer_allocation_successful) X(hb_feature_from_string) X(hb_unicode_funcs_get_default)            \
-  X(hb_unicode_general_category) X(hb_unicode_script) X(hb_script_get_horizontal_direction)
+  X(hb_unicode_general_category) X(hb_unicode_script) X(hb_script_get_horizontal_direction)     \
+  X(hb_style_get_value)
 
 /// HarfBuzz's functions by their own names. Loading it brings GLib and FreeType with it,
 /// about a millisecond, while most pictures show only Latin text whose glyphs follow one

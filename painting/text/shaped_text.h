@@ -24,6 +24,14 @@ struct ShapedGlyph {
 /// to its start), `advance` is the run's width, all in the face's design units.
 struct ShapedRun {
   FontFile font;
+  /// Where the run's text starts in the line's text, in bytes.
+  uint32_t start = 0;
+  /// False for a fallback face, which may have another weight and slant than the element's
+  /// font asks for (a bold title's CJK in a face that has no bold): `weight` (100 to 900)
+  /// and `italic` then say what the face has, so every form shows the same face.
+  bool ownStyle = true;
+  int weight = 400;
+  bool italic = false;
   int64_t unitsPerEm = 1;
   int64_t advance = 0;
   bool rightToLeft = false;

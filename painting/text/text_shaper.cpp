@@ -2,6 +2,7 @@
 #include "painting/text/text_shaper.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "painting/text/harfbuzz_library.h"
 #include "platform/runtime/runtime_error.h"
@@ -65,7 +66,10 @@ std::u32string shownCodePoints(std::string_view text) {
 }
 
 bool placedByAdvance(char32_t point) noexcept {
-  return (point >= 0x20 && point < 0x7F) || (point >= 0xA0 && point <= 0x24F && point != 0xAD);
+  return (point >= 0x20 && point < 0x7F) || (point >= 0xA0 && point <= 0x24F && point != 0xAD) ||
+         (point >= 0x370 && point <= 0x3FF) || (point >= 0x400 && point <= 0x482) ||
+         (point >= 0x48A && point <= 0x4FF) || (point >= 0x2010 && point <= 0x2027) ||
+         (point >= 0x2030 && point <= 0x205E) || (point >= 0x20A0 && point <= 0x20C0);
 }
 
 std::string utf8Of(std::u32string_view points) {
@@ -151,9 +155,11 @@ ShapedText TextShaper::shape(std::u32string_view text, const std::vector<FontFil
     return f.usable ? &f : nullptr;
   };
   // The first face that shows `point`; the chain's first (its missing glyph) when none does.
+  // A face is asked whether it is usable only once it would be chosen, so a text opens no
+  // more faces than it is drawn in.
   const auto firstShowing = [&](char32_t point) {
     for (std::size_t i = 0; i < chain.size(); ++i)
-      if (Face* f = accepted(i); f && f->shows(point)) return i;
+      if (face(chain[i]).shows(point) && accepted(i)) return i;
     for (std::size_t i = 0; i < chain.size(); ++i)
       if (accepted(i)) return i;
     return std::size_t{0};
@@ -247,12 +253,20 @@ ShapedText TextShaper::shape(std::u32string_view text, const std::vector<FontFil
   hb.hb_feature_from_string("-clig", -1, &plain[2]);
   std::vector<ShapedRun> runs;
   std::vector<Flow> flows;
+  uint32_t nextByte = 0;
   for (const Span& span : spans) {
     Face* f = accepted(span.item.face);
     ShapedRun run;
     run.font = chain[span.item.face];
     run.rightToLeft = span.item.flow == Flow::RightToLeft;
     run.text = utf8Of(text.substr(span.start, span.length));
+    run.start = nextByte;
+    nextByte += static_cast<uint32_t>(run.text.size());
+    if (span.item.face != 0 && f != nullptr) {
+      run.ownStyle = false;
+      run.weight = static_cast<int>(std::lround(hb.hb_style_get_value(f->font, HB_STYLE_TAG_WEIGHT)));
+      run.italic = hb.hb_style_get_value(f->font, HB_STYLE_TAG_ITALIC) > 0.5f;
+    }
     // The byte of the run's text each of its characters starts at.
     std::vector<uint32_t> byteOf(span.length + 1, 0);
     for (std::size_t k = 0; k < span.length; ++k) {

@@ -20,7 +20,8 @@ namespace tessil::host {
 std::u32string shownCodePoints(std::string_view text);
 
 /// True for a code point whose glyph is placed by its advance alone, with no shaping: the
-/// Latin letters, digits and signs of U+0020 to U+024F, combining marks aside.
+/// Latin, Greek and Cyrillic letters, digits and signs (U+0020 to U+04FF, combining marks
+/// aside), the general punctuation and the currency signs.
 bool placedByAdvance(char32_t point) noexcept;
 
 /// The UTF-8 of `points`.

@@ -2,7 +2,10 @@
 // the demo, the README's commands and a seeded set of tables, run through this build's
 // curvetta and a baseline build's, give the same output and the same picture files, byte
 // for byte. The baseline is the build TESSIL_BASELINE_BUILD names (in the environment, else
-// as the build was configured); where there is none the test is skipped.
+// as the build was configured); where there is none the test is skipped. The pictures of
+// the whole control (PNG, SVG, PDF) come from the painter, which changes on its own (text
+// shaping, say): they are compared only where TESSIL_BASELINE_SAME_PAINTER is 1, for a
+// baseline whose painter is this build's; the plot surface's bitmap and the output always.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -114,6 +117,16 @@ std::vector<Command> commands() {
   return list;
 }
 
+bool samePainter() {
+  const char* same = std::getenv("TESSIL_BASELINE_SAME_PAINTER");
+  return std::string(same ? same : TESSIL_BASELINE_SAME_PAINTER) == "1";
+}
+
+bool paintedByThePainter(const std::string& picture) {
+  const std::string extension = fs::path(picture).extension().string();
+  return extension == ".png" || extension == ".svg" || extension == ".pdf";
+}
+
 class BaselineCompatibility : public ::testing::TestWithParam<Command> {};
 
 TEST_P(BaselineCompatibility, GivesTheBaselinesOutputAndPictures) {
@@ -142,6 +155,7 @@ TEST_P(BaselineCompatibility, GivesTheBaselinesOutputAndPictures) {
   EXPECT_EQ(runs[1].result.out, runs[0].result.out);
   EXPECT_EQ(runs[1].result.err, runs[0].result.err);
   for (const std::string& picture : command.pictures) {
+    if (paintedByThePainter(picture) && !samePainter()) continue;
     // A chart the control refuses (a single point divides by a zero range) writes no
     // picture in either build.
     const bool written = fs::exists(runs[0].folder.path() / picture);
