@@ -59,6 +59,7 @@ std::vector<uint8_t> pdfDocument(const ControlScene& scene, PictureSize size, in
       cairo_scale(cr.get(), scale * kPointsPerPixel, scale * kPointsPerPixel);
       paintScene(cr.get(), scene, fonts);
       paintCurve(cr.get(), scene.plot, kPdfColumn / scale);
+      paintOverlay(cr.get(), scene, fonts);
     }
     cairo_surface_finish(surface.get());
     checkCairo(cairo_surface_status(surface.get()));
