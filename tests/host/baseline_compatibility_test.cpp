@@ -1,10 +1,15 @@
 // A chart drawn with none of the newer members is the chart a build from before them drew:
 // the demo, the README's commands and a seeded set of tables, run through this build's
-// curvetta and a baseline build's, give the same output and the same picture files, byte
-// for byte. The baseline is the build TESSIL_BASELINE_BUILD names (in the environment, else
-// as the build was configured); where there is none the test is skipped.
+// curvetta and a baseline build's, give the same output and the same plot-surface bitmaps,
+// byte for byte. The whole control's pictures keep everything but how their texts are set
+// (the painter's typography: one size for an axis's labels, their gaps, the title centred
+// on the plot surface and broken into lines): their SVG forms are the same byte for byte
+// once the text elements are left out, and hold the same texts in the same order. The
+// baseline is the build TESSIL_BASELINE_BUILD names (in the environment, else as the build
+// was configured); where there is none the test is skipped.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -114,6 +119,33 @@ std::vector<Command> commands() {
   return list;
 }
 
+bool isSnapshot(const std::string& picture) {
+  const auto extension = fs::path(picture).extension();
+  return extension == ".png" || extension == ".svg" || extension == ".pdf";
+}
+
+// The command with its snapshot written as SVG instead (the demo writes one only when asked).
+std::vector<std::string> asSvgSnapshot(std::vector<std::string> arguments) {
+  const std::string svg = "out/compared-snapshot.svg";
+  for (std::size_t i = 0; i + 1 < arguments.size(); ++i)
+    if (arguments[i] == "--snapshot") {
+      arguments[i + 1] = svg;
+      return arguments;
+    }
+  arguments.insert(arguments.end(), {"--snapshot", svg});
+  return arguments;
+}
+
+// An SVG without its text elements, and the texts they held (spans' markup left out).
+std::pair<std::string, std::vector<std::string>> splitText(const std::string& svg) {
+  static const std::regex element("<text[^>]*>(.*?)</text>\n");
+  static const std::regex markup("<[^>]*>");
+  std::vector<std::string> texts;
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), element); it != std::sregex_iterator(); ++it)
+    texts.push_back(std::regex_replace((*it)[1].str(), markup, ""));
+  return {std::regex_replace(svg, element, ""), texts};
+}
+
 class BaselineCompatibility : public ::testing::TestWithParam<Command> {};
 
 TEST_P(BaselineCompatibility, GivesTheBaselinesOutputAndPictures) {
@@ -126,6 +158,8 @@ TEST_P(BaselineCompatibility, GivesTheBaselinesOutputAndPictures) {
   };
   Run runs[2];
   const std::string programs[2] = {baseline, curvettaProgram()};
+  const bool snapshots = std::any_of(command.pictures.begin(), command.pictures.end(), isSnapshot);
+  std::string svgs[2];
   for (int i = 0; i < 2; ++i) {
     const fs::path root = runs[i].folder.path();
     fs::copy(fs::path(TESSIL_SOURCE_DIR) / "examples", root / "examples", fs::copy_options::recursive);
@@ -136,7 +170,18 @@ TEST_P(BaselineCompatibility, GivesTheBaselinesOutputAndPictures) {
     // Each build in its own registry and cache, so neither meets the other's library or glyphs.
     settings.environment = {{"TESSIL_REGISTRY", (root / "registry.json").string()},
                             {"XDG_CACHE_HOME", (root / "cache").string()}};
+    if (snapshots) {
+      const ProgramRun svg = runProgram(programs[i], asSvgSnapshot(command.arguments), settings);
+      if (svg.status == 0) svgs[i] = contents(root / "out/compared-snapshot.svg");
+      fs::remove(root / "out/compared-snapshot.svg");
+    }
     runs[i].result = runProgram(programs[i], command.arguments, settings);
+  }
+  if (snapshots) {
+    const auto [baselineDrawing, baselineTexts] = splitText(svgs[0]);
+    const auto [drawing, texts] = splitText(svgs[1]);
+    EXPECT_TRUE(drawing == baselineDrawing) << "the whole control's picture differs from the baseline's but in its text";
+    EXPECT_EQ(texts, baselineTexts);
   }
   EXPECT_EQ(runs[1].result.status, runs[0].result.status);
   EXPECT_EQ(runs[1].result.out, runs[0].result.out);
@@ -146,7 +191,7 @@ TEST_P(BaselineCompatibility, GivesTheBaselinesOutputAndPictures) {
     // picture in either build.
     const bool written = fs::exists(runs[0].folder.path() / picture);
     EXPECT_EQ(fs::exists(runs[1].folder.path() / picture), written) << picture;
-    if (!written) continue;
+    if (!written || isSnapshot(picture)) continue;
     EXPECT_TRUE(contents(runs[1].folder.path() / picture) == contents(runs[0].folder.path() / picture))
         << picture << " differs from the baseline's";
   }
