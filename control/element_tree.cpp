@@ -30,7 +30,7 @@ constexpr Geometry kEjex{0, 3840, 735, 255};
 
 constexpr char16_t kDesignTitle[] = u"T\u00EDtulo";
 constexpr char16_t kDesignTickText[] = u"Label2";
-constexpr int16_t kCentred = 2;
+constexpr auto kCentred = static_cast<int16_t>(platform::Alignment::Centre);
 
 }  // namespace
 
@@ -56,6 +56,11 @@ Curvetta::Curvetta(HostServices services)
     x.setCaption(kDesignTickText);
     x.setAlignment(kCentred);
   }
+  // The axis titles take the tick labels' height and font; they show only once set.
+  place(tituloX_, {0, 0, kEjex.width, kEjex.height + 30});
+  tituloX_.setAlignment(kCentred);
+  place(tituloY_, {0, 0, kEjex.height + 30, kEjex.height});
+  tituloY_.setAlignment(kCentred);
   grafico_.setObserver(services.surfaceObserver);
   UserControl_Initialize();
 }

@@ -195,14 +195,14 @@ std::string shown(double value) {
   return text;
 }
 
+}  // namespace
+
 void checkInstant(double value) {
   platform::fp::checked(value);
   if (value < kEarliestInstant || value > kLatestInstant)
     platform::raiseErrorAbout(ErrorNumber::Overflow,
                               "a time axis holds the years 1 to 9999, not the instant " + shown(value));
 }
-
-}  // namespace
 
 AxisTicks timeTicks(double low, double high, int capacity, const platform::TimeZone& zone, char16_t decimalSeparator) {
   checkInstant(low);

@@ -12,6 +12,9 @@ namespace tessil::plot {
 inline constexpr double kEarliestInstant = -62135596800.0;
 inline constexpr double kLatestInstant = 253402300799.0;
 
+/// Raises error 6, naming `value`, unless it is an instant of the years 1..9999.
+void checkInstant(double value);
+
 /// Ticks for the instants `low`..`high` (either order; seconds since 1970-01-01 UTC) read on
 /// the clocks of `zone`: the finest round step (1, 2, 5... ms; 1, 2, 5, 10, 15, 30 s or min;
 /// 1, 2, 3, 6, 12 h; 1, 2, 4, 7, 14 days of the month; 1, 2, 3, 6 months; 1, 2, 5 x 10^k years)

@@ -19,6 +19,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <tessil/qt/chart_widget.h>
 #include <vector>
 
@@ -34,7 +35,8 @@ constexpr const char* kHelp =
     "  --title TEXT       the chart's title and the window's\n"
     "  --screenshot FILE  saves the window as FILE.png once it shows, then quits\n"
     "  --sqlite FILE      an SQLite database file, with --sql QUERY\n"
-    "  --help             prints this help\n";
+    "  --help             prints this help (or -h)\n"
+    "An option's value may follow it after '=' (--col=2); -- ends the options.\n";
 
 struct Options {
   std::string csv, sqlite, sql, title, screenshot;
@@ -64,13 +66,29 @@ void parseColumn(const std::string& text, Options& options) {
 
 Options parseOptions(const std::vector<std::string>& args) {
   Options options;
+  bool operandsOnly = false;  // after "--"
   for (std::size_t i = 1; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    const auto value = [&]() -> const std::string& {
+    std::string arg = args[i];
+    if (!operandsOnly && arg == "--") {
+      operandsOnly = true;
+      continue;
+    }
+    // --name=value is --name followed by value.
+    std::optional<std::string> attached;
+    if (const auto equals = arg.find('='); !operandsOnly && arg.starts_with("--") && equals != std::string::npos) {
+      attached = arg.substr(equals + 1);
+      arg.resize(equals);
+    }
+    const auto value = [&]() -> std::string {
+      if (attached) return *std::exchange(attached, std::nullopt);
       if (i + 1 >= args.size()) throw UsageError(arg + " needs a value");
       return args[++i];
     };
-    if (arg == "--help" || arg == "-h") options.help = true;
+    if (operandsOnly) {
+      if (!options.csv.empty()) throw UsageError("one CSV file at a time");
+      options.csv = arg;
+    }
+    else if (arg == "--help" || arg == "-h") options.help = true;
     else if (arg == "--col") parseColumn(value(), options);
     else if (arg == "--title") options.title = value();
     else if (arg == "--sqlite") options.sqlite = value();
@@ -78,6 +96,7 @@ Options parseOptions(const std::vector<std::string>& args) {
     else if (arg == "--screenshot") options.screenshot = value();
     else if (!arg.starts_with("-") && options.csv.empty()) options.csv = arg;
     else throw UsageError(arg.starts_with("-") ? "unknown option " + arg : "one CSV file at a time");
+    if (attached) throw UsageError(arg + " takes no value");
   }
   if (options.help) return options;
   if (options.csv.empty() == options.sqlite.empty() || options.sqlite.empty() != options.sql.empty())

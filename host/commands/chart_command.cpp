@@ -177,21 +177,21 @@ int runChartCommand(const ChartCommand& command, const std::vector<std::string>&
     return kChartMisused;
   } catch (const platform::RuntimeError& error) {
     io.out.flush();
-    io.err << who << ": error " << error.number() << ": " << error.description() << '\n';
+    io.err << who << ": error " << error.number() << ": " << printableMessage(error.description()) << '\n';
     if (call.explain) {
       const std::string explanation = call.explain(error);
       if (!explanation.empty()) io.err << who << ": " << explanation << '\n';
     }
     return kChartFailed;
   } catch (const PointLimitError& error) {
-    io.err << who << ": error 6: " << platform::describeError(6) << '\n' << who << ": " << error.what() << '\n';
+    io.err << who << ": " << platform::errorLine(platform::ErrorNumber::Overflow) << '\n' << who << ": " << error.what() << '\n';
     return kChartFailed;
   } catch (const DataError& error) {
     io.err << who << ": " << error.what() << '\n';
     return kChartFailed;
   } catch (const std::bad_alloc&) {
     io.out.flush();
-    io.err << who << ": error 7: " << platform::describeError(7) << '\n';
+    io.err << who << ": " << platform::errorLine(platform::ErrorNumber::OutOfMemory) << '\n';
     return kChartFailed;
   }
 }

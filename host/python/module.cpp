@@ -15,8 +15,7 @@
 #include "platform/runtime/checked_arithmetic.h"
 #include "platform/runtime/file_replacement.h"
 #include "reduce/pixel_run_reduction.h"
-#include "platform/recordsets/postgres_recordset.h"
-#include "platform/recordsets/sqlite_recordset.h"
+#include "platform/recordsets/recordset_sources.h"
 #include "platform/runtime/utf16.h"
 
 namespace tessil::python {
@@ -81,31 +80,19 @@ tessil::platform::RowReducerRef reductionFor(const py::object& reduceTo, int16_t
 class SqliteQuery : public PythonObject {
  public:
   SqliteQuery(const std::string& path, const std::string& sql, const py::object& reduceTo, int16_t column)
-      : PythonObject(std::make_shared<tessil::platform::SqliteRecordset>(
-            path, sql, options(reductionFor(reduceTo, column)))) {}
-
- private:
-  static tessil::platform::SqliteOptions options(tessil::platform::RowReducerRef reducer) {
-    tessil::platform::SqliteOptions options;
-    options.reducer = std::move(reducer);
-    return options;
-  }
+      : PythonObject(tessil::platform::openRecordset(
+            {.kind = "sqlite", .location = path, .statement = sql, .reducer = reductionFor(reduceTo, column)})) {}
 };
 
 class PostgresQuery : public PythonObject {
  public:
   PostgresQuery(const std::string& connectionString, const std::string& sql, const py::object& reduceTo,
                 int16_t column, bool allowPrivilegedRole)
-      : PythonObject(std::make_shared<tessil::platform::PostgresRecordset>(
-            connectionString, sql, options(reductionFor(reduceTo, column), allowPrivilegedRole))) {}
-
- private:
-  static tessil::platform::PostgresOptions options(tessil::platform::RowReducerRef reducer, bool allowPrivilegedRole) {
-    tessil::platform::PostgresOptions options;
-    options.reducer = std::move(reducer);
-    options.allowPrivilegedRole = allowPrivilegedRole;
-    return options;
-  }
+      : PythonObject(tessil::platform::openRecordset({.kind = "postgresql",
+                                                      .location = connectionString,
+                                                      .statement = sql,
+                                                      .reducer = reductionFor(reduceTo, column),
+                                                      .allowPrivilegedRole = allowPrivilegedRole})) {}
 };
 
 }  // namespace

@@ -29,6 +29,13 @@ function(check_png path)
   endif()
 endfunction()
 
+function(check_pdf path)
+  file(READ ${path} head LIMIT 5 HEX)
+  if(NOT head STREQUAL "255044462d")  # %PDF-
+    message(FATAL_ERROR "${path} is not a PDF file")
+  endif()
+endfunction()
+
 set(prefix ${WORK_DIR}/prefix)
 set(libdir ${prefix}/${LIBDIR})
 file(REMOVE_RECURSE ${WORK_DIR})
@@ -69,6 +76,10 @@ string(FIND "${svg}" "<?xml" at)
 if(NOT at EQUAL 0)
   message(FATAL_ERROR "the installed curvetta wrote no SVG snapshot: ${output}")
 endif()
+# A PDF: the painting module loads the PDF module beside itself.
+run(${CMAKE_COMMAND} -E env TESSIL_REGISTRY=${WORK_DIR}/registry.json XDG_CACHE_HOME=${WORK_DIR}/cache
+  ${prefix}/bin/curvetta table points.csv --snapshot installed.pdf)
+check_pdf(${WORK_DIR}/installed.pdf)
 
 file(GLOB static_libraries ${libdir}/*.a)
 if(static_libraries)
@@ -213,6 +224,14 @@ endforeach()
 if(EXISTS ${WORK_DIR}/nowhere)
   message(FATAL_ERROR "the chart made folders in a HOME that did not exist")
 endif()
+
+file(MAKE_DIRECTORY ${WORK_DIR}/pdf)
+execute_process(COMMAND ${WORK_DIR}/cmake-chart-without-qt/pdf WORKING_DIRECTORY ${WORK_DIR}/pdf
+  RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE err)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "the typed API saved no PDF (${status}): ${output}${err}")
+endif()
+check_pdf(${WORK_DIR}/pdf/chart.pdf)
 
 run(${WORK_DIR}/cmake-chart-without-qt/errors)
 if(NOT output STREQUAL "380 9 380 0\nerror 380: drawLinear needs as many x values as y values, not 2 and 3\n")

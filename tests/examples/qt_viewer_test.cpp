@@ -34,7 +34,8 @@ TEST(QtViewer, TakesColumnsByNameAsCurvettaDoesAndListsTheColumnsOfAMissingOne) 
   ASSERT_EQ(byName.status, 0) << byName.err;
   const auto byPosition = viewer.run({"--col", "2", "readings.csv", "--screenshot", "position.png"});
   ASSERT_EQ(byPosition.status, 0) << byPosition.err;
-  const auto other = viewer.run({"--col", "Temperatura", "readings.csv", "--screenshot", "other.png"});
+  // The value after '=', and a name that differs only in case, as curvetta takes them.
+  const auto other = viewer.run({"--col=Temperatura", "--screenshot=other.png", "--", "readings.csv"});
   ASSERT_EQ(other.status, 0) << other.err;
   const auto name = readImageFile(viewer.folder.file("name.png"));
   const auto position = readImageFile(viewer.folder.file("position.png"));

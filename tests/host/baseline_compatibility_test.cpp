@@ -1,12 +1,14 @@
 // A chart drawn with none of the newer members is the chart a build from before them drew:
 // the demo, the README's commands and a seeded set of tables, run through this build's
-// curvetta and a baseline build's, give the same output and the same plot-surface bitmaps,
-// byte for byte. The whole control's pictures keep everything but how their texts are set
-// (the painter's typography: one size for an axis's labels, their gaps, the title centred
-// on the plot surface and broken into lines): their SVG forms are the same byte for byte
-// once the text elements are left out, and hold the same texts in the same order. The
-// baseline is the build TESSIL_BASELINE_BUILD names (in the environment, else as the build
-// was configured); where there is none the test is skipped.
+// curvetta and a baseline build's, give the same output and the same picture files, byte
+// for byte. The baseline is the build TESSIL_BASELINE_BUILD names (in the environment, else
+// as the build was configured); where there is none the test is skipped. The pictures of
+// the whole control (PNG, SVG, PDF) come from the painter, which changes on its own (text
+// shaping, say): they are compared byte for byte only where TESSIL_BASELINE_SAME_PAINTER is
+// 1, for a baseline whose painter is this build's; the plot surface's bitmap and the output
+// always. With another painter, the whole control's picture still keeps everything but how
+// its texts are set: its SVG form is the same byte for byte once the text elements are left
+// out, and holds the same texts in the same order.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -119,8 +121,13 @@ std::vector<Command> commands() {
   return list;
 }
 
-bool isSnapshot(const std::string& picture) {
-  const auto extension = fs::path(picture).extension();
+bool samePainter() {
+  const char* same = std::getenv("TESSIL_BASELINE_SAME_PAINTER");
+  return std::string(same ? same : TESSIL_BASELINE_SAME_PAINTER) == "1";
+}
+
+bool paintedByThePainter(const std::string& picture) {
+  const std::string extension = fs::path(picture).extension().string();
   return extension == ".png" || extension == ".svg" || extension == ".pdf";
 }
 
@@ -158,7 +165,8 @@ TEST_P(BaselineCompatibility, GivesTheBaselinesOutputAndPictures) {
   };
   Run runs[2];
   const std::string programs[2] = {baseline, curvettaProgram()};
-  const bool snapshots = std::any_of(command.pictures.begin(), command.pictures.end(), isSnapshot);
+  const bool textFree = !samePainter() && std::any_of(command.pictures.begin(), command.pictures.end(),
+                                                      paintedByThePainter);
   std::string svgs[2];
   for (int i = 0; i < 2; ++i) {
     const fs::path root = runs[i].folder.path();
@@ -170,14 +178,14 @@ TEST_P(BaselineCompatibility, GivesTheBaselinesOutputAndPictures) {
     // Each build in its own registry and cache, so neither meets the other's library or glyphs.
     settings.environment = {{"TESSIL_REGISTRY", (root / "registry.json").string()},
                             {"XDG_CACHE_HOME", (root / "cache").string()}};
-    if (snapshots) {
+    if (textFree) {
       const ProgramRun svg = runProgram(programs[i], asSvgSnapshot(command.arguments), settings);
       if (svg.status == 0) svgs[i] = contents(root / "out/compared-snapshot.svg");
       fs::remove(root / "out/compared-snapshot.svg");
     }
     runs[i].result = runProgram(programs[i], command.arguments, settings);
   }
-  if (snapshots) {
+  if (textFree) {
     const auto [baselineDrawing, baselineTexts] = splitText(svgs[0]);
     const auto [drawing, texts] = splitText(svgs[1]);
     EXPECT_TRUE(drawing == baselineDrawing) << "the whole control's picture differs from the baseline's but in its text";
@@ -187,11 +195,12 @@ TEST_P(BaselineCompatibility, GivesTheBaselinesOutputAndPictures) {
   EXPECT_EQ(runs[1].result.out, runs[0].result.out);
   EXPECT_EQ(runs[1].result.err, runs[0].result.err);
   for (const std::string& picture : command.pictures) {
+    if (paintedByThePainter(picture) && !samePainter()) continue;
     // A chart the control refuses (a single point divides by a zero range) writes no
     // picture in either build.
     const bool written = fs::exists(runs[0].folder.path() / picture);
     EXPECT_EQ(fs::exists(runs[1].folder.path() / picture), written) << picture;
-    if (!written || isSnapshot(picture)) continue;
+    if (!written) continue;
     EXPECT_TRUE(contents(runs[1].folder.path() / picture) == contents(runs[0].folder.path() / picture))
         << picture << " differs from the baseline's";
   }
