@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <memory>
 
 #include "painting/control_painter.h"
@@ -284,15 +285,9 @@ TEST_F(PictureFormats, TitlesWithCharactersNoDocumentHoldsAreWrittenWithTheRepla
     run("xmllint", {"--noout", svg});
     std::ifstream in(svg);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    // The title is the first text; a character of another font comes in a span of its own.
-    const std::size_t open = text.find('>', text.find("<text"));
-    const std::string element = text.substr(open + 1, text.find("</text>", open) - open - 1);
-    std::string characters;
-    for (std::size_t i = 0; i < element.size(); ++i) {
-      if (element[i] == '<') i = element.find('>', i);
-      else characters += element[i];
-    }
-    EXPECT_EQ(characters, c.written);
+    // The title's text, without the spans of the fonts that fall back for some of it.
+    const std::string title = std::regex_replace(text.substr(text.find("<text")), std::regex("<tspan[^>]*>|</tspan>"), "");
+    EXPECT_NE(title.find(std::string(">") + c.written + "</text>"), std::string::npos) << title.substr(0, 400);
     const std::string pdf = write(PictureFormat::Pdf, 1, "title.pdf");
     const auto info = testing::findProgram("pdfinfo");
     if (!info) GTEST_SKIP() << "pdfinfo is not installed";
