@@ -17,6 +17,7 @@
 #include "platform/recordsets/postgres_recordset.h"
 #include "platform/recordsets/sqlite_recordset.h"
 #include "platform/runtime/bounded_array.h"
+#include "platform/runtime/color.h"
 #include "platform/runtime/message_box.h"
 #include "platform/runtime/runtime_error.h"
 #include "platform/runtime/utf16.h"
@@ -75,11 +76,11 @@ ChartView::~ChartView() = default;
 // The chart is the view of its own control from the start, so refresh handlers and a view
 // set later both hear every notice.
 struct __attribute__((visibility("hidden"))) Chart::Impl final : host::ControlView {
-  explicit Impl(platform::CreatedObject created)
+  explicit Impl(platform::CreatedObject created, Twips size = {6495, 4710})
       : control(std::make_unique<host::ChartControl>(std::move(created))) {
     control->showIn(*this);
-    // A chart is ready to draw at the control's design size.
-    control->resize(6495, 4710);
+    // A chart is ready to draw at its first size, by default the control's design size.
+    control->resize(size.width, size.height);
     control->show();
   }
 
@@ -185,6 +186,11 @@ Chart::Chart() {
 Chart::Chart(const Library& library) {
   embedding::translateErrors(
       [&] { impl_ = std::make_unique<Impl>(platform::createObject(library.path, kCurvettaClassId)); });
+}
+
+Chart::Chart(Twips size) {
+  embedding::translateErrors(
+      [&] { impl_ = std::make_unique<Impl>(host::createCurvetta(installedLibraryPath()), size); });
 }
 
 Chart::~Chart() = default;
@@ -306,6 +312,51 @@ Extents Chart::extents() const {
     return Extents{platform::toDouble(control.call("getMaxX")), platform::toDouble(control.call("getMinX")),
                    platform::toDouble(control.call("getMaxY")), platform::toDouble(control.call("getMinY"))};
   });
+}
+
+namespace {
+
+Color rgbOf(platform::OleColor color) {
+  const platform::Rgb rgb = platform::resolveColor(color);
+  return Color{rgb.red, rgb.green, rgb.blue};
+}
+
+}  // namespace
+
+// The getters read the element tree itself: the control has no members for them, and a
+// host built with the library may read what the call-script host dumps.
+std::string Chart::title() const {
+  return embedding::translateErrors(
+      [&] { return platform::toUtf8(impl().control->elementTree().titulo().caption()); });
+}
+
+Color Chart::graphBackColor() const {
+  return embedding::translateErrors([&] { return rgbOf(impl().control->elementTree().grafico().backColor()); });
+}
+
+Color Chart::graphForeColor() const {
+  return embedding::translateErrors([&] { return rgbOf(impl().control->elementTree().grafico().foreColor()); });
+}
+
+// The colour and font properties set every label of an array alike: the first stands for all.
+Color Chart::xAxeColor() const {
+  return embedding::translateErrors([&] { return rgbOf(impl().control->elementTree().ejex().item(0).foreColor()); });
+}
+
+Color Chart::yAxeColor() const {
+  return embedding::translateErrors([&] { return rgbOf(impl().control->elementTree().ejey().item(0).foreColor()); });
+}
+
+Color Chart::titleForecolor() const {
+  return embedding::translateErrors([&] { return rgbOf(impl().control->elementTree().titulo().foreColor()); });
+}
+
+float Chart::axesFontSize() const {
+  return embedding::translateErrors([&] { return impl().control->elementTree().ejex().item(0).font().size; });
+}
+
+float Chart::titleFontSize() const {
+  return embedding::translateErrors([&] { return impl().control->elementTree().titulo().font().size; });
 }
 
 void Chart::saveGraph(const std::string& path) {

@@ -8,6 +8,7 @@
 #include "host/hosting/color_argument.h"
 #include "host/hosting/picture_format.h"
 #include "host/python/python_arguments.h"
+#include "host/python/python_chart.h"
 #include "host/python/python_control.h"
 #include "host/python/python_cursor.h"
 #include "host/python/python_double.h"
@@ -102,6 +103,7 @@ PYBIND11_MODULE(_tessil, module) {
   module.doc() = "The Curvetta control's host for Python: the control, arrays and recordsets.";
   registerErrorTranslator();
   addDoubleType(module);
+  addTypedChart(module);
 
   py::class_<PythonControl>(module, "Control",
                             "A control created by programmatic identifier, its members called by name.")

@@ -49,6 +49,13 @@ class Dispatch:
     def __init__(self, prog_id: str) -> None:
         object.__setattr__(self, "_control", _tessil.Control(prog_id, LIBRARY))
 
+    @classmethod
+    def _of(cls, control: _tessil.Control) -> Dispatch:
+        """The late-bound door to a control made otherwise (a Chart's own)."""
+        dispatch = object.__new__(cls)
+        object.__setattr__(dispatch, "_control", control)
+        return dispatch
+
     # Host operations: what a host does to the control it embeds, not members of it.
 
     def resize(self, width: float, height: float) -> None:
