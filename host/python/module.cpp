@@ -2,7 +2,10 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <chrono>
 #include <cmath>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "host/hosting/color_argument.h"
@@ -77,11 +80,54 @@ tessil::platform::RowReducerRef reductionFor(const py::object& reduceTo, int16_t
                                        [column](const std::vector<std::string>&) { return column; });
 }
 
+// Python's signals (Ctrl-C) while a query works without the interpreter's lock: the query
+// asks now and then, the signal's handler runs, and what it raised stops the query and
+// reaches the caller in place of the query's own error.
+class SignalCheck {
+ public:
+  bool stopRequested() {
+    const auto now = std::chrono::steady_clock::now();
+    if (now < next_) return false;
+    next_ = now + kInterval;
+    const py::gil_scoped_acquire held;
+    if (PyErr_CheckSignals() == 0) return false;
+    raised_ = py::error_already_set();
+    return true;
+  }
+
+  // Raises what a signal's handler raised, if one did.
+  void raiseIfStopped() {
+    if (!raised_) return;
+    py::error_already_set raised = std::move(*raised_);
+    raised_.reset();
+    throw raised;
+  }
+
+ private:
+  // Often enough for a prompt answer, seldom enough to cost nothing beside the query.
+  static constexpr std::chrono::milliseconds kInterval{20};
+  std::chrono::steady_clock::time_point next_{};
+  std::optional<py::error_already_set> raised_;
+};
+
+tessil::platform::ObjectRef sqliteRecordset(const std::string& path, const std::string& sql,
+                                            tessil::platform::RowReducerRef reducer) {
+  const auto signals = std::make_shared<SignalCheck>();
+  tessil::platform::SqliteOptions options{.reducer = std::move(reducer)};
+  options.stopRequested = [signals] { return signals->stopRequested(); };
+  try {
+    py::gil_scoped_release released;
+    return std::make_shared<tessil::platform::SqliteRecordset>(path, sql, std::move(options));
+  } catch (const tessil::platform::RuntimeError&) {
+    signals->raiseIfStopped();
+    throw;
+  }
+}
+
 class SqliteQuery : public PythonObject {
  public:
   SqliteQuery(const std::string& path, const std::string& sql, const py::object& reduceTo, int16_t column)
-      : PythonObject(std::make_shared<tessil::platform::SqliteRecordset>(
-            path, sql, tessil::platform::SqliteOptions{.reducer = reductionFor(reduceTo, column)})) {}
+      : PythonObject(sqliteRecordset(path, sql, reductionFor(reduceTo, column))) {}
 };
 
 class PostgresQuery : public PythonObject {
@@ -177,6 +223,12 @@ PYBIND11_MODULE(_tessil, module) {
         return static_cast<int32_t>(*color);
       },
       py::arg("text"), "The colour value of a name ('navy'), '#RRGGBB' or a decimal colour value.");
-  module.def("recordset_of_cursor", [](const py::object& cursor) { return PythonObject(recordsetOfCursor(cursor)); },
-             py::arg("cursor"), "The recordset a DB-API cursor's rows make, as drawFromRecordset receives it.");
+  module.def(
+      "recordset_of_cursor",
+      [](const py::object& cursor, const std::vector<int32_t>& drawn) {
+        return PythonObject(recordsetOfCursor(cursor, drawn));
+      },
+      py::arg("cursor"), py::arg("drawn") = std::vector<int32_t>{},
+      "The recordset a DB-API cursor's rows make, as drawFromRecordset receives it; a time in a\n"
+      "field of `drawn` is error 13.");
 }

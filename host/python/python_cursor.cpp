@@ -1,7 +1,9 @@
 // Fetching a cursor's rows into a recordset.
 #include "host/python/python_cursor.h"
 
+#include <algorithm>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "host/python/python_arguments.h"
@@ -28,6 +30,24 @@ bool isDecimal(py::handle value) {
   return py::isinstance(value, decimal);
 }
 
+bool isTime(py::handle value) {
+  static const py::handle kinds = py::object(py::make_tuple(py::module_::import("datetime").attr("date"),
+                                                            py::module_::import("datetime").attr("time"),
+                                                            py::module_::import("datetime").attr("timedelta")))
+                                      .release();
+  return PyObject_IsInstance(value.ptr(), kinds.ptr()) == 1;
+}
+
+[[noreturn]] void refuseTime(py::handle value, int32_t field, std::size_t row) {
+  const py::handle type = reinterpret_cast<PyObject*>(Py_TYPE(value.ptr()));
+  const std::string name = py::str(type.attr("__module__")).cast<std::string>() + "." +
+                           py::str(type.attr("__qualname__")).cast<std::string>();
+  platform::raiseError(platform::ErrorNumber::TypeMismatch,
+                       platform::describeError(static_cast<int32_t>(platform::ErrorNumber::TypeMismatch)) +
+                           ": field " + std::to_string(field) + " of row " + std::to_string(row) + " is a " + name +
+                           ", and the chart has no time axis (give it as a number, such as milliseconds)");
+}
+
 }  // namespace
 
 bool isCursor(py::handle value) { return py::hasattr(value, "description") && py::hasattr(value, "fetchmany"); }
@@ -50,7 +70,7 @@ Variant fieldValueOf(py::handle value) {
   return textOfObject(value);
 }
 
-platform::ObjectRef recordsetOfCursor(py::handle cursor) {
+platform::ObjectRef recordsetOfCursor(py::handle cursor, std::span<const int32_t> drawn) {
   // Rows are fetched before the description is read: a server-side cursor describes its
   // result only once the first rows have come.
   std::vector<platform::MemoryRecordset::Row> rows;
@@ -60,7 +80,12 @@ platform::ObjectRef recordsetOfCursor(py::handle cursor) {
     for (const py::handle row : batch) {
       any = true;
       platform::MemoryRecordset::Row values;
-      for (const py::handle field : row) values.push_back(fieldValueOf(field));
+      for (const py::handle field : row) {
+        const auto ordinal = static_cast<int32_t>(values.size());
+        if (std::find(drawn.begin(), drawn.end(), ordinal) != drawn.end() && isTime(field))
+          refuseTime(field, ordinal, rows.size() + 1);
+        values.push_back(fieldValueOf(field));
+      }
       rows.push_back(std::move(values));
     }
     if (!any) break;

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -22,6 +23,10 @@ struct SqliteOptions {
   std::chrono::milliseconds statementTimeout{30000};
   /// When set, the query's rows pass through it and only those it keeps are records.
   RowReducerRef reducer;
+  /// Asked now and then while the query works (every so many of SQLite's steps): true
+  /// stops it with error 3146, "the query was interrupted". A host that lets its user stop a
+  /// long query (Python's Ctrl-C) answers here.
+  std::function<bool()> stopRequested;
 };
 
 /// The records of one query, read from a database file opened read-only. The query must be
@@ -90,6 +95,7 @@ class SqliteRecordset : public KeptRecordset {
   std::chrono::nanoseconds stepStarted_{};
   int untimedSteps_ = 0;
   bool timedOut_ = false;
+  bool interrupted_ = false;
   // A failure met while reading ahead of the moves, raised when they reach it.
   std::optional<RuntimeError> pendingFailure_;
   Authority authority_;

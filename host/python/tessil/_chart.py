@@ -147,6 +147,9 @@ class Chart:
         ``records`` is a DB-API cursor that has executed a query (sqlite3, psycopg2), a
         ``tessil.SqliteQuery`` or a ``tessil.PostgresQuery``.
         """
+        if not isinstance(records, _tessil.Object) and hasattr(records, "fetchmany"):
+            # Fetched here, so that a time in a field drawn is named as such.
+            records = _tessil.recordset_of_cursor(records, [0, column] if isinstance(column, int) and -(2**31) <= column < 2**31 else [0])
         self.control.drawFromRecordset(records, column)
         return self
 

@@ -38,7 +38,7 @@ class Dispatch:
     ``tessil.MemberNotFound`` (error 438), which is also an AttributeError.
 
     A control answers only on the thread that created it; a call from another thread raises
-    tessil.Error and changes nothing.
+    tessil.WrongThread and changes nothing.
 
     ``tessil.Curvetta`` is registered from the library beside this package when the registry
     (``$TESSIL_REGISTRY``, else ``~/.local/share/tessil/registry.json``) lacks it.
