@@ -1,9 +1,9 @@
 """Builds the wheel's compiled part with CMake: the extension, libtessil.so.0, the typed API
 it links and the PDF module, all in the package folder, where each finds the others.
 
-The CMake build lives in build-wheel/cmake (TESSIL_WHEEL_CMAKE_DIR names another), so a
-second wheel rebuilds only what changed; setuptools' own files go to build-wheel/ too,
-leaving build/ to scripts/build.
+Everything it builds goes to build-wheel/ (or the folder TESSIL_WHEEL_BUILD_DIR names),
+leaving build/ to scripts/build: the CMake build in its cmake/ folder, so that a second
+wheel rebuilds only what changed, and setuptools' own files beside it.
 """
 
 import os
@@ -17,6 +17,7 @@ from setuptools import Extension, setup
 from setuptools.command.build_ext import build_ext
 
 SOURCE = Path(__file__).resolve().parent
+BUILD = Path(os.environ.get("TESSIL_WHEEL_BUILD_DIR") or SOURCE / "build-wheel").resolve()
 # The libraries the extension loads, found by it beside itself ($ORIGIN).
 LIBRARIES = ["libtessil.so.0", "libtessil-chart.so.0", "libtessil_pdf.so"]
 LIBRARY_FILE = '''# Written by setup.py: the component library this package registers and loads.
@@ -33,7 +34,7 @@ def version():
 
 class CMakeBuild(build_ext):
     def build_extension(self, ext):
-        cmake_dir = Path(os.environ.get("TESSIL_WHEEL_CMAKE_DIR") or SOURCE / "build-wheel" / "cmake").resolve()
+        cmake_dir = BUILD / "cmake"
         if shutil.which("cmake") is None:
             sys.exit("tessil: building the wheel needs cmake (apt-get install cmake ninja-build pybind11-dev)")
         if not (cmake_dir / "build.ninja").exists():
@@ -55,10 +56,10 @@ class CMakeBuild(build_ext):
         (package / "_library.py").write_text(LIBRARY_FILE, encoding="utf-8")
 
 
-(SOURCE / "build-wheel").mkdir(exist_ok=True)
+BUILD.mkdir(parents=True, exist_ok=True)
 setup(
     version=version(),
     ext_modules=[Extension("tessil._tessil", sources=[])],
     cmdclass={"build_ext": CMakeBuild},
-    options={"build": {"build_base": "build-wheel"}, "egg_info": {"egg_base": "build-wheel"}},
+    options={"build": {"build_base": str(BUILD)}, "egg_info": {"egg_base": str(BUILD)}},
 )
