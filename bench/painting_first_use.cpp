@@ -12,8 +12,8 @@
 
 #include "bench/ripple_chart.h"
 #include "control/curvetta_control.h"
-#include "host/painting/control_painter.h"
-#include "host/painting/png_writer.h"
+#include "painting/control_painter.h"
+#include "painting/png_writer.h"
 
 namespace {
 

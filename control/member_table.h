@@ -13,7 +13,7 @@ namespace tessil::control {
 
 class Curvetta;
 
-enum class MemberKind { PropertyPut, Method };
+enum class MemberKind { PropertyPut, Method, PropertyGet };
 
 /// The declared type of a parameter; every argument is converted to it before the call.
 enum class ParameterType {
@@ -32,17 +32,21 @@ struct Parameter {
   ParameterType type;
 };
 
+/// One row of tessil/curvetta_members.h.
 struct Member {
   std::string_view name;
   int32_t dispatchId;
   MemberKind kind;
   std::vector<Parameter> parameters;
   ResultType result;
+  /// The interface that brings the member ("_Curvetta").
+  std::string_view interfaceName;
+  std::string_view doc;
   /// Calls the member with arguments already converted to the declared types.
   platform::Variant (*call)(Curvetta& control, std::span<const platform::Variant> arguments);
 };
 
-/// The members in interface order.
+/// The members of every interface, in slot order.
 const std::vector<Member>& memberTable();
 
 /// The member with this dispatch identifier, or nullptr.

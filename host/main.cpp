@@ -15,14 +15,15 @@
 #include "host/commands/version.h"
 #include "host/library_info.h"
 #include "host/hosting/library_registration.h"
-#include "host/hosting/printable_text.h"
-#include "host/hosting/standard_output.h"
+#include "host/console/printable_text.h"
+#include "host/console/standard_output.h"
 #include "host/script/recordset_arguments.h"
 #include "host/hosting/window_module.h"
 #include "platform/component/host/component_library.h"
 #include "platform/component/registry.h"
 #include "platform/runtime/runtime_error.h"
 #include "tessil/curvetta.h"
+#include "tessil/curvetta_members.h"
 
 namespace {
 
@@ -62,9 +63,23 @@ constexpr std::string_view kRegisterHelp =
     "Registers tessil.Curvetta from LIBRARY in the registry, so that hosts create the control\n"
     "by that name without knowing where the library lies.\n";
 constexpr std::string_view kUnregisterHelp = "Removes the registration that register wrote for LIBRARY.\n";
-constexpr std::string_view kInfoHelp =
-    "Prints LIBRARY's version data and its type library: the class, the _Curvetta interface\n"
-    "and its 16 members with their dispatch identifiers. The registry is not touched.\n";
+// The interfaces and the number of members come from the member rows.
+#define TESSIL_COUNT_MEMBER(...) +1
+constexpr int kMemberCount = 0 TESSIL_MEMBERS(TESSIL_COUNT_MEMBER, TESSIL_SCHEMA_NOTHING, ~);
+#undef TESSIL_COUNT_MEMBER
+#define TESSIL_INTERFACE_NAME(TAG, name, ...) name,
+constexpr std::string_view kInterfaceNames[] = {TESSIL_CURVETTA_INTERFACES(TESSIL_INTERFACE_NAME)};
+#undef TESSIL_INTERFACE_NAME
+
+std::string infoHelp() {
+  std::string interfaces;
+  for (std::size_t i = 0; i < std::size(kInterfaceNames); ++i)
+    interfaces += std::string(i == 0 ? "" : i + 1 == std::size(kInterfaceNames) ? " and " : ", ") + std::string(kInterfaceNames[i]);
+  const bool several = std::size(kInterfaceNames) > 1;
+  return "Prints LIBRARY's version data and its type library: the class, the " + interfaces +
+         (several ? " interfaces\nand their " : " interface\nand its ") + std::to_string(kMemberCount) +
+         " members with their dispatch identifiers. The registry is not touched.\n";
+}
 constexpr std::string_view kLibraryOptions =
     "  LIBRARY              the component library (default: lib/libtessil.so beside bin/)\n"
     "  --help               print this help\n"
@@ -151,7 +166,9 @@ int libraryCommand(std::string_view command, int argc, char** argv, std::ostream
   if (help || argc > 3 || (argc == 3 && std::string_view(argv[2]).starts_with("-"))) {
     std::ostream& usage = help ? out : std::cerr;
     usage << "usage: curvetta " << command << " [LIBRARY]\n"
-          << (command == "register" ? kRegisterHelp : command == "unregister" ? kUnregisterHelp : kInfoHelp)
+          << (command == "register"     ? std::string(kRegisterHelp)
+              : command == "unregister" ? std::string(kUnregisterHelp)
+                                        : infoHelp())
           << kLibraryOptions;
     return help ? 0 : 2;
   }

@@ -19,6 +19,7 @@
 #include "tessil/component/control_hosting.h"
 #include "tessil/component/error_source.h"
 #include "tessil/curvetta.h"
+#include "tessil/curvetta_members.h"
 
 namespace tessil::control {
 
@@ -118,6 +119,7 @@ struct Delivery {
 
 bool acceptsInvocation(const Member& member, uint16_t flags) {
   if (member.kind == MemberKind::PropertyPut) return (flags & platform::invoke_flag::kPropertyPut) != 0;
+  if (member.kind == MemberKind::PropertyGet) return (flags & platform::invoke_flag::kPropertyGet) != 0;
   return (flags & (platform::invoke_flag::kMethod | platform::invoke_flag::kPropertyGet)) != 0;
 }
 
@@ -128,6 +130,30 @@ Status conversionStatus(const RuntimeError& error) {
   if (error.number() == static_cast<int32_t>(platform::ErrorNumber::Overflow)) return status::kOverflow;
   return 0;
 }
+
+// A dual slot forwards its by-reference parameters to callDual. The parameters come as a
+// sequence (TYPE, name)(TYPE, name)...() read twice, for the signature and for the call:
+// each _A and _B step takes one element and hands on to the other, and the empty () ends.
+#define TESSIL_OBJECT_PARAMETER(TYPE, name) (TYPE, name)
+#define TESSIL_OBJECT_SIGNATURE(TYPE, name) , tessil::detail::CppParameter##TYPE* name
+#define TESSIL_OBJECT_SIGNATURE_A(...) __VA_OPT__(TESSIL_OBJECT_SIGNATURE(__VA_ARGS__) TESSIL_OBJECT_SIGNATURE_B)
+#define TESSIL_OBJECT_SIGNATURE_B(...) __VA_OPT__(TESSIL_OBJECT_SIGNATURE(__VA_ARGS__) TESSIL_OBJECT_SIGNATURE_A)
+#define TESSIL_OBJECT_REFERENCE(TYPE, name) reference(name),
+#define TESSIL_OBJECT_REFERENCES_A(...) __VA_OPT__(TESSIL_OBJECT_REFERENCE(__VA_ARGS__) TESSIL_OBJECT_REFERENCES_B)
+#define TESSIL_OBJECT_REFERENCES_B(...) __VA_OPT__(TESSIL_OBJECT_REFERENCE(__VA_ARGS__) TESSIL_OBJECT_REFERENCES_A)
+#define TESSIL_OBJECT_RESULT_NONE
+#define TESSIL_OBJECT_RESULT_VARIANT , VariantValue* result
+#define TESSIL_OBJECT_RESULT_DOUBLE , double* result
+#define TESSIL_OBJECT_DELIVERY_NONE Delivery{}
+#define TESSIL_OBJECT_DELIVERY_VARIANT Delivery{result, nullptr, true}
+#define TESSIL_OBJECT_DELIVERY_DOUBLE Delivery{nullptr, result, true}
+#define TESSIL_OBJECT_DROP_FIRST(...) TESSIL_OBJECT_DROP_FIRST_(__VA_ARGS__)
+#define TESSIL_OBJECT_DROP_FIRST_(nothing, ...) __VA_ARGS__
+#define TESSIL_OBJECT_SLOT(context, TAG, name, Name, NAME, c_name, id, KIND, RESULT, doc, parameters)                   \
+  Status name(TESSIL_OBJECT_DROP_FIRST(TESSIL_OBJECT_SIGNATURE_A parameters() TESSIL_OBJECT_RESULT_##RESULT)) noexcept \
+      override {                                                                                                     \
+    return callDual(dispid::k##Name, {TESSIL_OBJECT_REFERENCES_A parameters()}, TESSIL_OBJECT_DELIVERY_##RESULT);     \
+  }
 
 class CurvettaObject final : public CurvettaInterface,
                              public ControlHosting,
@@ -224,35 +250,8 @@ class CurvettaObject final : public CurvettaInterface,
     }
   }
 
-  // The dual interface: the same members, parameters typed.
-  Status setGraphBackColor(int32_t* color) noexcept override { return callDual(dispid::kSetGraphBackColor, {reference(color)}); }
-  Status setGraphForeColor(int32_t* color) noexcept override { return callDual(dispid::kSetGraphForeColor, {reference(color)}); }
-  Status setXAxeColor(int32_t* color) noexcept override { return callDual(dispid::kSetXAxeColor, {reference(color)}); }
-  Status setYAxeColor(int32_t* color) noexcept override { return callDual(dispid::kSetYAxeColor, {reference(color)}); }
-  Status setAxesFontSize(int16_t* size) noexcept override { return callDual(dispid::kSetAxesFontSize, {reference(size)}); }
-  Status setTitle(Text* title) noexcept override { return callDual(dispid::kSetTitle, {reference(title)}); }
-  Status setTitleForecolor(int32_t* color) noexcept override { return callDual(dispid::kSetTitleForecolor, {reference(color)}); }
-  Status setTitleFontSize(int16_t* size) noexcept override { return callDual(dispid::kSetTitleFontSize, {reference(size)}); }
-
-  Status drawFromRecordset(Dispatch** records, int16_t* col, VariantValue* result) noexcept override {
-    return callDual(dispid::kDrawFromRecordset, {reference(records), reference(col)}, result);
-  }
-  Status drawPolynomial(ArrayValue** coef, double* a, double* b, double* h, int16_t* mx,
-                        VariantValue* result) noexcept override {
-    return callDual(dispid::kDrawPolynomial, {reference(coef), reference(a), reference(b), reference(h), reference(mx)}, result);
-  }
-  Status drawLinear(ArrayValue** tabla, int16_t* col, VariantValue* result) noexcept override {
-    return callDual(dispid::kDrawLinear, {reference(tabla), reference(col)}, result);
-  }
-
-  Status getMaxX(double* result) noexcept override { return query(dispid::kGetMaxX, result); }
-  Status getMaxY(double* result) noexcept override { return query(dispid::kGetMaxY, result); }
-  Status getMinX(double* result) noexcept override { return query(dispid::kGetMinX, result); }
-  Status getMinY(double* result) noexcept override { return query(dispid::kGetMinY, result); }
-
-  Status saveGraph(Text* path, VariantValue* result) noexcept override {
-    return callDual(dispid::kSaveGraph, {reference(path)}, result);
-  }
+  // The dual interfaces: the same members, parameters typed, one slot for each member row.
+  TESSIL_MEMBERS(TESSIL_OBJECT_SLOT, TESSIL_OBJECT_PARAMETER, ~)
 
   // Hosting.
   Status setSite(ControlSite* site) noexcept override {
@@ -314,12 +313,6 @@ class CurvettaObject final : public CurvettaInterface,
       if (delivery.variant != nullptr) *delivery.variant = platform::toVariantValue(value);
     });
   }
-
-  Status callDual(DispatchId id, std::initializer_list<VariantValue> parameters, VariantValue* result) noexcept {
-    return callDual(id, parameters, Delivery{result, nullptr, true});
-  }
-
-  Status query(DispatchId id, double* result) noexcept { return callDual(id, {}, Delivery{nullptr, result, true}); }
 
   platform::Apartment apartment_;
   platform::ErrorRecord errors_;

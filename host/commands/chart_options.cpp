@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <limits>
 
-#include "host/hosting/color_argument.h"
-#include "host/hosting/printable_text.h"
+#include "host/console/color_argument.h"
+#include "host/console/printable_text.h"
 #include "platform/elements/picture_box.h"
 
 namespace tessil::host {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/hosting/picture_format.h"
+#include "platform/export/picture_format.h"
 #include "platform/runtime/color.h"
 
 namespace tessil::host {

@@ -10,7 +10,7 @@
 
 #include "host/commands/column_names.h"
 #include "host/commands/point_limit.h"
-#include "host/hosting/printable_text.h"
+#include "host/console/printable_text.h"
 
 namespace tessil::host {
 

@@ -6,7 +6,7 @@
 #include "host/commands/point_limit.h"
 #include "platform/recordsets/postgres_recordset.h"
 #include "platform/recordsets/sqlite_recordset.h"
-#include "plot/pixel_run_reduction.h"
+#include "reduce/pixel_run_reduction.h"
 
 namespace tessil::host {
 

@@ -9,8 +9,8 @@
 #include "host/commands/chart_command.h"
 #include "host/commands/csv_table.h"
 #include "host/commands/point_limit.h"
-#include "host/hosting/printable_text.h"
-#include "plot/table_reduction.h"
+#include "host/console/printable_text.h"
+#include "reduce/table_reduction.h"
 
 namespace tessil::host {
 

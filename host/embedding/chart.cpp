@@ -10,10 +10,10 @@
 #include "host/embedding/error_translation.h"
 #include "host/hosting/chart_control.h"
 #include "host/hosting/library_registration.h"
-#include "host/hosting/picture_format.h"
+#include "platform/export/picture_format.h"
 #include "host/hosting/picture_output.h"
-#include "host/painting/control_painter.h"
-#include "host/painting/element_places.h"
+#include "painting/control_painter.h"
+#include "painting/element_places.h"
 #include "platform/recordsets/postgres_recordset.h"
 #include "platform/recordsets/sqlite_recordset.h"
 #include "platform/runtime/bounded_array.h"
@@ -22,7 +22,7 @@
 #include "platform/runtime/runtime_error.h"
 #include "platform/runtime/utf16.h"
 #include "platform/runtime/variant.h"
-#include "plot/pixel_run_reduction.h"
+#include "reduce/pixel_run_reduction.h"
 #include "tessil/curvetta.h"
 
 namespace tessil {

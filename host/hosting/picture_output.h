@@ -4,7 +4,7 @@
 #include <string>
 
 #include "control/curvetta_control.h"
-#include "host/hosting/control_pictures.h"
+#include "painting/control_pictures.h"
 #include "platform/runtime/file_replacement.h"
 
 namespace tessil::host {

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "host/hosting/control_view.h"
-#include "host/hosting/run_time_module.h"
+#include "platform/runtime/run_time_module.h"
 #include "host/hosting/window_options.h"
 
 namespace tessil::host {

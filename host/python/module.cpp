@@ -8,8 +8,8 @@
 #include <optional>
 #include <vector>
 
-#include "host/hosting/color_argument.h"
-#include "host/hosting/picture_format.h"
+#include "host/console/color_argument.h"
+#include "platform/export/picture_format.h"
 #include "host/python/python_arguments.h"
 #include "host/python/python_chart.h"
 #include "host/python/python_control.h"
@@ -18,7 +18,7 @@
 #include "host/python/python_errors.h"
 #include "platform/runtime/checked_arithmetic.h"
 #include "platform/runtime/file_replacement.h"
-#include "plot/pixel_run_reduction.h"
+#include "reduce/pixel_run_reduction.h"
 #include "platform/recordsets/postgres_recordset.h"
 #include "platform/recordsets/sqlite_recordset.h"
 #include "platform/runtime/utf16.h"
@@ -113,7 +113,8 @@ class SignalCheck {
 tessil::platform::ObjectRef sqliteRecordset(const std::string& path, const std::string& sql,
                                             tessil::platform::RowReducerRef reducer) {
   const auto signals = std::make_shared<SignalCheck>();
-  tessil::platform::SqliteOptions options{.reducer = std::move(reducer)};
+  tessil::platform::SqliteOptions options;
+  options.reducer = std::move(reducer);
   options.stopRequested = [signals] { return signals->stopRequested(); };
   try {
     py::gil_scoped_release released;

@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "host/hosting/element_tree.h"
-#include "host/hosting/number_text.h"
+#include "host/console/number_text.h"
 #include "host/python/python_arguments.h"
 #include "host/python/python_control.h"
 #include "host/python/python_double.h"
 #include "host/python/python_errors.h"
 #include "platform/runtime/checked_arithmetic.h"
 #include "platform/runtime/runtime_error.h"
-#include "plot/table_reduction.h"
+#include "reduce/table_reduction.h"
 #include "tessil/chart.h"
 #include "tessil/curvetta.h"
 

@@ -5,7 +5,7 @@
 #include "host/hosting/element_tree.h"
 #include "host/hosting/library_registration.h"
 #include "host/hosting/view_site.h"
-#include "host/painting/control_painter.h"
+#include "painting/control_painter.h"
 #include "platform/component/call_errors.h"
 #include "platform/component/host/component_library.h"
 #include "platform/component/interface_ptr.h"

@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "control/curvetta_control.h"
-#include "host/hosting/picture_format.h"
+#include "platform/export/picture_format.h"
 #include "platform/component/host/hosted_control.h"
 #include "platform/component/interface_ptr.h"
 #include "platform/elements/picture_box.h"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "host/hosting/number_text.h"
+#include "host/console/number_text.h"
 
 namespace tessil::python {
 

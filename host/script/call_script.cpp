@@ -11,10 +11,10 @@
 
 #include "host/script/control_dump.h"
 #include "host/hosting/element_tree.h"
-#include "host/hosting/number_text.h"
+#include "host/console/number_text.h"
 #include "host/hosting/painting_module.h"
 #include "host/hosting/picture_output.h"
-#include "host/hosting/printable_text.h"
+#include "host/console/printable_text.h"
 #include "host/hosting/view_site.h"
 #include "platform/runtime/checked_arithmetic.h"
 #include "tessil/component/control_hosting.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "host/hosting/number_text.h"
+#include "host/console/number_text.h"
 #include "platform/runtime/utf16.h"
 
 namespace tessil::host {

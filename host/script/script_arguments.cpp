@@ -6,7 +6,7 @@
 #include <memory>
 #include <new>
 
-#include "host/hosting/printable_text.h"
+#include "host/console/printable_text.h"
 #include "platform/runtime/bounded_array.h"
 #include "platform/runtime/runtime_error.h"
 #include "platform/runtime/utf16.h"

@@ -9,9 +9,9 @@
 #include <vector>
 #include <iostream>
 
-#include "host/painting/control_painter.h"
-#include "host/painting/element_places.h"
-#include "host/painting/text/text_painter.h"
+#include "painting/control_painter.h"
+#include "painting/element_places.h"
+#include "painting/text/text_painter.h"
 #include "host/window/x11_display.h"
 #include "host/window/x11_image.h"
 #include "host/window/x11_message_box.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "host/painting/text/pixel_rect.h"
+#include "painting/text/pixel_rect.h"
 #include "host/window/x11_display.h"
 #include "platform/elements/bitmap.h"
 

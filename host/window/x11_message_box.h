@@ -5,7 +5,7 @@
 #include <functional>
 #include <optional>
 
-#include "host/painting/text/text_painter.h"
+#include "painting/text/text_painter.h"
 #include "host/window/x11_display.h"
 #include "platform/runtime/message_box.h"
 

@@ -1,5 +1,6 @@
 // The Curvetta control as a C++ host sees it through the component model, the late-bound door
-// beside tessil/chart.h: identifiers and the dual interface `_Curvetta`.
+// beside tessil/chart.h: identifiers and the dual interface `_Curvetta`, expanded
+// from the member rows of tessil/curvetta_members.h.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include "tessil/component/status.h"
 #include "tessil/component/text.h"
 #include "tessil/component/variant_value.h"
+#include "tessil/curvetta_members.h"
 #include "tessil/dispatch_ids.h"
 
 namespace tessil {
@@ -27,69 +29,65 @@ inline constexpr uint16_t kTessilTypeLibraryMinorVersion = 0;
 /// events.
 inline constexpr platform::Guid kCurvettaEventsId = platform::guid("{93F379AF-9013-4C51-9880-0CEE0CE2A11C}");
 
-/// The dispatch identifiers of `_Curvetta`'s members, each named after its member: what a
+/// The dispatch identifiers of the control's members, each named after its member: what a
 /// client passes to Dispatch::invoke, and what the type library declares (their values are
 /// those of tessil/dispatch_ids.h, which C hosts use).
 namespace dispid {
-inline constexpr platform::DispatchId kSetGraphBackColor = TESSIL_DISPID_SET_GRAPH_BACK_COLOR;
-inline constexpr platform::DispatchId kSetGraphForeColor = TESSIL_DISPID_SET_GRAPH_FORE_COLOR;
-inline constexpr platform::DispatchId kSetXAxeColor = TESSIL_DISPID_SET_X_AXE_COLOR;
-inline constexpr platform::DispatchId kSetYAxeColor = TESSIL_DISPID_SET_Y_AXE_COLOR;
-inline constexpr platform::DispatchId kSetAxesFontSize = TESSIL_DISPID_SET_AXES_FONT_SIZE;
-inline constexpr platform::DispatchId kSetTitle = TESSIL_DISPID_SET_TITLE;
-inline constexpr platform::DispatchId kSetTitleForecolor = TESSIL_DISPID_SET_TITLE_FORECOLOR;
-inline constexpr platform::DispatchId kSetTitleFontSize = TESSIL_DISPID_SET_TITLE_FONT_SIZE;
-inline constexpr platform::DispatchId kDrawFromRecordset = TESSIL_DISPID_DRAW_FROM_RECORDSET;
-inline constexpr platform::DispatchId kDrawPolynomial = TESSIL_DISPID_DRAW_POLYNOMIAL;
-inline constexpr platform::DispatchId kDrawLinear = TESSIL_DISPID_DRAW_LINEAR;
-inline constexpr platform::DispatchId kGetMaxX = TESSIL_DISPID_GET_MAX_X;
-inline constexpr platform::DispatchId kGetMaxY = TESSIL_DISPID_GET_MAX_Y;
-inline constexpr platform::DispatchId kGetMinX = TESSIL_DISPID_GET_MIN_X;
-inline constexpr platform::DispatchId kGetMinY = TESSIL_DISPID_GET_MIN_Y;
-inline constexpr platform::DispatchId kSaveGraph = TESSIL_DISPID_SAVE_GRAPH;
+#define TESSIL_CPP_DISPATCH_ID(context, tag, name, Name, NAME, ...) \
+  inline constexpr platform::DispatchId k##Name = TESSIL_DISPID_##NAME;
+TESSIL_MEMBERS(TESSIL_CPP_DISPATCH_ID, TESSIL_SCHEMA_NOTHING, ~)
+#undef TESSIL_CPP_DISPATCH_ID
 }  // namespace dispid
 
-/// `_Curvetta`, the control's default interface. It is dual: a client calls its members
-/// through Dispatch::invoke by dispatch identifier, or directly through this function
-/// table, which holds the dispatch functions and then the 16 members in type-library
-/// order. Both ways give the same results and errors. Every parameter is passed by
-/// reference and only read; a member's result comes back in its last parameter (the
-/// caller frees a VariantValue result with clearVariant). A member that fails returns
-/// errorStatus(number) and the control's ErrorSource describes the error; a call from a
-/// thread other than the creating one returns kWrongThread and does nothing.
-class CurvettaInterface : public platform::Dispatch {
- public:
-  static constexpr platform::Guid kId = platform::guid("{F174BC4F-C118-4F07-AB8A-67B2A70DD32B}");
+namespace detail {
+// A dual member's parameter and result types, by the schema's names.
+using CppParameterCOLOR = int32_t;
+using CppParameterSHORT = int16_t;
+using CppParameterDOUBLE = double;
+using CppParameterTEXT = platform::Text;
+using CppParameterRECORDSET = platform::Dispatch*;
+using CppParameterDOUBLE_ARRAY = platform::ArrayValue*;
+}  // namespace detail
 
-  // Property puts: colours are 32-bit colour values, sizes 16-bit integers.
-  virtual platform::Status setGraphBackColor(int32_t* color) noexcept = 0;
-  virtual platform::Status setGraphForeColor(int32_t* color) noexcept = 0;
-  virtual platform::Status setXAxeColor(int32_t* color) noexcept = 0;
-  virtual platform::Status setYAxeColor(int32_t* color) noexcept = 0;
-  virtual platform::Status setAxesFontSize(int16_t* size) noexcept = 0;
-  virtual platform::Status setTitle(platform::Text* title) noexcept = 0;
-  virtual platform::Status setTitleForecolor(int32_t* color) noexcept = 0;
-  virtual platform::Status setTitleFontSize(int16_t* size) noexcept = 0;
+#define TESSIL_CPP_PARAMETER(TYPE, name) , detail::CppParameter##TYPE* name
+#define TESSIL_CPP_RESULT_NONE
+#define TESSIL_CPP_RESULT_VARIANT , platform::VariantValue* result
+#define TESSIL_CPP_RESULT_DOUBLE , double* result
+#define TESSIL_CPP_SLOT_PARAMETERS(...) TESSIL_CPP_SLOT_PARAMETERS_(__VA_ARGS__)
+#define TESSIL_CPP_SLOT_PARAMETERS_(nothing, ...) __VA_ARGS__
+#define TESSIL_CPP_SLOT(context, tag, name, Name, NAME, c_name, id, KIND, RESULT, doc, parameters) \
+  virtual platform::Status name(TESSIL_CPP_SLOT_PARAMETERS(parameters TESSIL_CPP_RESULT_##RESULT)) noexcept = 0;
 
-  // Drawing methods; each result is an empty variant.
-  virtual platform::Status drawFromRecordset(platform::Dispatch** records, int16_t* col,
-                                             platform::VariantValue* result) noexcept = 0;
-  virtual platform::Status drawPolynomial(platform::ArrayValue** coef, double* a, double* b, double* h, int16_t* mx,
-                                          platform::VariantValue* result) noexcept = 0;
-  virtual platform::Status drawLinear(platform::ArrayValue** tabla, int16_t* col,
-                                      platform::VariantValue* result) noexcept = 0;
+/// `_Curvetta`, the control's default interface (and the interfaces that extend it, each
+/// deriving from the one before). It is dual: a client calls its members through
+/// Dispatch::invoke by dispatch identifier, or directly through this function table, which
+/// holds the dispatch functions and then the members in the order of
+/// tessil/curvetta_members.h (its rows give each one's parameters and doc line). Both ways
+/// give the same results and errors. Every parameter is passed by reference and only read:
+/// colours are 32-bit colour values, sizes 16-bit integers. A member's result comes back in
+/// its last parameter (the caller frees a VariantValue result with clearVariant): an empty
+/// variant from the drawing members and saveGraph, a double from the extent queries. A
+/// member that fails returns errorStatus(number) and the control's ErrorSource describes
+/// the error; a null parameter returns kPointer; a call from a thread other than the
+/// creating one returns kWrongThread and does nothing.
+#define TESSIL_CPP_INTERFACE(TAG, name, Class, Base, c_struct, data1, data2, data3, data4) \
+  class Class : public Base {                                                              \
+   public:                                                                                 \
+    static constexpr platform::Guid kId{data1, data2, data3, {TESSIL_SCHEMA_OPEN data4}};  \
+    TESSIL_##TAG##_MEMBERS(TESSIL_CPP_SLOT, TESSIL_CPP_PARAMETER, ~)                       \
+                                                                                           \
+   protected:                                                                              \
+    ~Class() = default;                                                                    \
+  };
+TESSIL_CURVETTA_INTERFACES(TESSIL_CPP_INTERFACE)
 
-  // Extent queries.
-  virtual platform::Status getMaxX(double* result) noexcept = 0;
-  virtual platform::Status getMaxY(double* result) noexcept = 0;
-  virtual platform::Status getMinX(double* result) noexcept = 0;
-  virtual platform::Status getMinY(double* result) noexcept = 0;
-
-  /// Saves the plot surface as a bitmap file; the result is an empty variant.
-  virtual platform::Status saveGraph(platform::Text* path, platform::VariantValue* result) noexcept = 0;
-
- protected:
-  ~CurvettaInterface() = default;
-};
+#undef TESSIL_CPP_INTERFACE
+#undef TESSIL_CPP_SLOT
+#undef TESSIL_CPP_SLOT_PARAMETERS_
+#undef TESSIL_CPP_SLOT_PARAMETERS
+#undef TESSIL_CPP_RESULT_DOUBLE
+#undef TESSIL_CPP_RESULT_VARIANT
+#undef TESSIL_CPP_RESULT_NONE
+#undef TESSIL_CPP_PARAMETER
 
 }  // namespace tessil

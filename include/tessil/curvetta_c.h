@@ -6,6 +6,7 @@
 
 #include <stdint.h>
 
+#include "tessil/curvetta_members.h"
 #include "tessil/dispatch_ids.h"
 
 #ifdef __cplusplus
@@ -56,7 +57,6 @@ typedef struct tessil_guid {
 /** The class Curvetta, the type library tessil and the interfaces of the component model. */
 TESSIL_C_CONSTANT tessil_guid TESSIL_CLSID_CURVETTA = {0xA182CE30u, 0x9F18u, 0x4D4Eu, {0x80, 0x13, 0x70, 0xDB, 0xAE, 0x7F, 0x7F, 0x03}};
 TESSIL_C_CONSTANT tessil_guid TESSIL_LIBID_TESSIL = {0x4C851A1Du, 0x2A5Fu, 0x41B6u, {0x97, 0xE6, 0xC5, 0xB5, 0xD5, 0xCE, 0xAD, 0xAF}};
-TESSIL_C_CONSTANT tessil_guid TESSIL_IID_CURVETTA = {0xF174BC4Fu, 0xC118u, 0x4F07u, {0xAB, 0x8A, 0x67, 0xB2, 0xA7, 0x0D, 0xD3, 0x2B}};
 TESSIL_C_CONSTANT tessil_guid TESSIL_IID_CURVETTA_EVENTS = {0x93F379AFu, 0x9013u, 0x4C51u, {0x98, 0x80, 0x0C, 0xEE, 0x0C, 0xE2, 0xA1, 0x1C}};
 TESSIL_C_CONSTANT tessil_guid TESSIL_IID_UNKNOWN = {0x3261D4A3u, 0x52AAu, 0x4587u, {0x97, 0xEC, 0x72, 0x72, 0x74, 0xC6, 0xED, 0xCA}};
 TESSIL_C_CONSTANT tessil_guid TESSIL_IID_DISPATCH = {0x575D71ACu, 0x498Du, 0x40E1u, {0x88, 0x9A, 0x1D, 0x96, 0x91, 0x84, 0xE0, 0x3A}};
@@ -64,6 +64,12 @@ TESSIL_C_CONSTANT tessil_guid TESSIL_IID_CLASS_FACTORY = {0x21240739u, 0xDED0u, 
 TESSIL_C_CONSTANT tessil_guid TESSIL_IID_ERROR_SOURCE = {0xFE2B8F4Fu, 0xB8A2u, 0x48EFu, {0xA7, 0x4B, 0x12, 0x1B, 0x82, 0x9D, 0x76, 0x85}};
 TESSIL_C_CONSTANT tessil_guid TESSIL_IID_CONTROL_SITE = {0x377BCA09u, 0x1ECDu, 0x4435u, {0xA5, 0x95, 0x47, 0xF0, 0x3A, 0xE3, 0x2C, 0x73}};
 TESSIL_C_CONSTANT tessil_guid TESSIL_IID_CONTROL_HOSTING = {0xD0F89466u, 0x02ABu, 0x4E20u, {0xBA, 0x16, 0x2B, 0x68, 0x8C, 0xD3, 0xF5, 0x56}};
+
+/** The dual interfaces of tessil/curvetta_members.h: TESSIL_IID_CURVETTA for _Curvetta. */
+#define TESSIL_C_INTERFACE_ID(TAG, name, Class, Base, c_struct, data1, data2, data3, data4) \
+  TESSIL_C_CONSTANT tessil_guid TESSIL_IID_##TAG = {data1, data2, data3, {TESSIL_SCHEMA_OPEN data4}};
+TESSIL_CURVETTA_INTERFACES(TESSIL_C_INTERFACE_ID)
+#undef TESSIL_C_INTERFACE_ID
 
 /** The programmatic identifier of the class in the registry. */
 #define TESSIL_CURVETTA_PROGID "tessil.Curvetta"
@@ -248,7 +254,7 @@ typedef int32_t tessil_dispatch_id;
 /** The named argument that marks the value of a property put. */
 #define TESSIL_DISPID_PROPERTYPUT (-3)
 
-/* The dispatch identifiers of the 16 members of _Curvetta, TESSIL_DISPID_<MEMBER>, are in
+/* The dispatch identifiers of the members, TESSIL_DISPID_<MEMBER>, are in
  * tessil/dispatch_ids.h. */
 
 /** How invoke calls a member: a method (or a method by name, TESSIL_INVOKE_METHOD |
@@ -324,53 +330,70 @@ struct tessil_dispatch {
   const tessil_dispatch_vtbl* vtbl;
 };
 
-/** _Curvetta, the dual interface (TESSIL_IID_CURVETTA): the dispatch functions, then the
- *  16 members in this order. Every parameter is a pointer to a value the caller keeps and
- *  the member only reads. A result comes back in the last parameter as invoke's does (an
- *  Empty variant for the drawing members and save_graph, a double for the extents). A
- *  member that fails returns TESSIL_ERROR_STATUS(number); the control's error source
- *  (TESSIL_IID_ERROR_SOURCE) then holds the description. */
-typedef struct tessil_curvetta tessil_curvetta;
-typedef struct tessil_curvetta_vtbl {
-  /* tessil_unknown_vtbl's three functions first, then this interface's own. */
-  tessil_status (*query_interface)(tessil_curvetta* self, const tessil_guid* id, void** object);
-  uint32_t (*add_ref)(tessil_curvetta* self);
-  uint32_t (*release)(tessil_curvetta* self);
-  /* tessil_dispatch_vtbl's four functions, as there. */
-  tessil_status (*get_type_info_count)(tessil_curvetta* self, uint32_t* count);
-  tessil_status (*get_type_info)(tessil_curvetta* self, uint32_t index, uint32_t locale, tessil_type_info** info);
-  tessil_status (*get_ids_of_names)(tessil_curvetta* self, const tessil_guid* reserved, const tessil_char16* const* names,
-                                    uint32_t count, uint32_t locale, tessil_dispatch_id* ids);
-  tessil_status (*invoke)(tessil_curvetta* self, tessil_dispatch_id member, const tessil_guid* reserved, uint32_t locale,
-                          uint16_t flags, tessil_dispatch_parameters* parameters, tessil_variant* result,
-                          tessil_exception_info* exception, uint32_t* argument_error);
-  /* Property puts: colours are 0x00BBGGRR values (or system colours 0x800000NN), sizes in
-   * points. */
-  tessil_status (*set_graph_back_color)(tessil_curvetta* self, int32_t* color);
-  tessil_status (*set_graph_fore_color)(tessil_curvetta* self, int32_t* color);
-  tessil_status (*set_x_axe_color)(tessil_curvetta* self, int32_t* color);
-  tessil_status (*set_y_axe_color)(tessil_curvetta* self, int32_t* color);
-  tessil_status (*set_axes_font_size)(tessil_curvetta* self, int16_t* size);
-  tessil_status (*set_title)(tessil_curvetta* self, tessil_text* title);
-  tessil_status (*set_title_forecolor)(tessil_curvetta* self, int32_t* color);
-  tessil_status (*set_title_font_size)(tessil_curvetta* self, int16_t* size);
-  /* Drawing: `records` is a recordset object, `coef` and `tabla` arrays as described above. */
-  tessil_status (*draw_from_recordset)(tessil_curvetta* self, tessil_dispatch** records, int16_t* col,
-                                       tessil_variant* result);
-  tessil_status (*draw_polynomial)(tessil_curvetta* self, tessil_array** coef, double* a, double* b, double* h,
-                                   int16_t* mx, tessil_variant* result);
-  tessil_status (*draw_linear)(tessil_curvetta* self, tessil_array** tabla, int16_t* col, tessil_variant* result);
-  /* The stored extents; these cannot fail. */
-  tessil_status (*get_max_x)(tessil_curvetta* self, double* result);
-  tessil_status (*get_max_y)(tessil_curvetta* self, double* result);
-  tessil_status (*get_min_x)(tessil_curvetta* self, double* result);
-  tessil_status (*get_min_y)(tessil_curvetta* self, double* result);
-  /** Saves the plot surface as a 24-bit BMP file; `path` is UTF-16. */
-  tessil_status (*save_graph)(tessil_curvetta* self, tessil_text* path, tessil_variant* result);
-} tessil_curvetta_vtbl;
-struct tessil_curvetta {
-  const tessil_curvetta_vtbl* vtbl;
-};
+/** _Curvetta, the dual interface (TESSIL_IID_CURVETTA), and each interface that extends it:
+ *  struct tessil_curvetta and its table tessil_curvetta_vtbl hold the functions of
+ *  tessil_unknown_vtbl and of tessil_dispatch_vtbl, as there, then one slot for each member
+ *  row of tessil/curvetta_members.h, in that order, named by the row's c_name:
+ *    tessil_status (*c_name)(tessil_curvetta* self, TYPE* parameter..., RESULT* result);
+ *  Every parameter is a pointer to a value the caller keeps and the member only reads:
+ *  COLOR is an int32_t 0x00BBGGRR value (or a system colour 0x800000NN), SHORT an int16_t
+ *  (font sizes in points), DOUBLE a double, TEXT a tessil_text (UTF-16), RECORDSET a
+ *  tessil_dispatch* recordset object, DOUBLE_ARRAY a tessil_array* as described above. A
+ *  result comes back in the last parameter as invoke's does: a tessil_variant (Empty for
+ *  the drawing members and save_graph) or a double (the stored extents, which cannot
+ *  fail). None of the pointers may be NULL: a NULL one gives TESSIL_E_POINTER and the
+ *  member does nothing. A member that fails returns TESSIL_ERROR_STATUS(number); the
+ *  control's error source (TESSIL_IID_ERROR_SOURCE) then holds the description. For
+ *  _Curvetta the slots are:
+ *    set_graph_back_color, set_graph_fore_color, set_x_axe_color, set_y_axe_color (COLOR),
+ *    set_axes_font_size (SHORT), set_title (TEXT), set_title_forecolor (COLOR),
+ *    set_title_font_size (SHORT), draw_from_recordset (RECORDSET records, SHORT col,
+ *    VARIANT), draw_polynomial (DOUBLE_ARRAY coef, DOUBLE a, b, h, SHORT mx, VARIANT),
+ *    draw_linear (DOUBLE_ARRAY tabla, SHORT col, VARIANT), get_max_x, get_max_y,
+ *    get_min_x, get_min_y (DOUBLE), save_graph (TEXT path, VARIANT: a 24-bit BMP file). */
+#define TESSIL_C_PARAMETER_COLOR int32_t
+#define TESSIL_C_PARAMETER_SHORT int16_t
+#define TESSIL_C_PARAMETER_DOUBLE double
+#define TESSIL_C_PARAMETER_TEXT tessil_text
+#define TESSIL_C_PARAMETER_RECORDSET tessil_dispatch*
+#define TESSIL_C_PARAMETER_DOUBLE_ARRAY tessil_array*
+#define TESSIL_C_PARAMETER(TYPE, name) , TESSIL_C_PARAMETER_##TYPE* name
+#define TESSIL_C_RESULT_NONE
+#define TESSIL_C_RESULT_VARIANT , tessil_variant* result
+#define TESSIL_C_RESULT_DOUBLE , double* result
+#define TESSIL_C_SLOT(Self, tag, name, Name, NAME, c_name, id, KIND, RESULT, doc, parameters) \
+  tessil_status (*c_name)(Self* self parameters TESSIL_C_RESULT_##RESULT);
+#define TESSIL_C_INTERFACE(TAG, name, Class, Base, c_struct, data1, data2, data3, data4)                             \
+  typedef struct c_struct c_struct;                                                                                \
+  typedef struct c_struct##_vtbl {                                                                                 \
+    tessil_status (*query_interface)(c_struct* self, const tessil_guid* id, void** object);                        \
+    uint32_t (*add_ref)(c_struct* self);                                                                           \
+    uint32_t (*release)(c_struct* self);                                                                           \
+    tessil_status (*get_type_info_count)(c_struct* self, uint32_t* count);                                         \
+    tessil_status (*get_type_info)(c_struct* self, uint32_t index, uint32_t locale, tessil_type_info** info);      \
+    tessil_status (*get_ids_of_names)(c_struct* self, const tessil_guid* reserved, const tessil_char16* const* names, \
+                                      uint32_t count, uint32_t locale, tessil_dispatch_id* ids);                   \
+    tessil_status (*invoke)(c_struct* self, tessil_dispatch_id member, const tessil_guid* reserved, uint32_t locale, \
+                            uint16_t flags, tessil_dispatch_parameters* parameters, tessil_variant* result,         \
+                            tessil_exception_info* exception, uint32_t* argument_error);                           \
+    TESSIL_##TAG##_ALL_MEMBERS(TESSIL_C_SLOT, TESSIL_C_PARAMETER, c_struct)                                        \
+  } c_struct##_vtbl;                                                                                               \
+  struct c_struct {                                                                                                \
+    const c_struct##_vtbl* vtbl;                                                                                   \
+  };
+TESSIL_CURVETTA_INTERFACES(TESSIL_C_INTERFACE)
+#undef TESSIL_C_INTERFACE
+#undef TESSIL_C_SLOT
+#undef TESSIL_C_RESULT_DOUBLE
+#undef TESSIL_C_RESULT_VARIANT
+#undef TESSIL_C_RESULT_NONE
+#undef TESSIL_C_PARAMETER
+#undef TESSIL_C_PARAMETER_DOUBLE_ARRAY
+#undef TESSIL_C_PARAMETER_RECORDSET
+#undef TESSIL_C_PARAMETER_TEXT
+#undef TESSIL_C_PARAMETER_DOUBLE
+#undef TESSIL_C_PARAMETER_SHORT
+#undef TESSIL_C_PARAMETER_COLOR
 
 /** Creates instances of Curvetta. */
 typedef struct tessil_class_factory tessil_class_factory;

@@ -22,7 +22,7 @@
 #include "platform/recordsets/sqlite_recordset.h"
 #include "platform/runtime/checked_arithmetic.h"
 #include "platform/runtime/utf16.h"
-#include "plot/pixel_run_reduction.h"
+#include "reduce/pixel_run_reduction.h"
 #include "plot/renderer_mapping.h"
 #include "tests/plot/recordset_plot_support.h"
 #include "tests/support/bmp_reader.h"

@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "control/curvetta_control.h"
-#include "host/painting/control_painter.h"
+#include "painting/control_painter.h"
 #include "platform/export/bmp_format.h"
 #include "tests/support/bmp_reader.h"
 #include "tests/support/temporary_folder.h"

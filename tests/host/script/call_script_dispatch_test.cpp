@@ -13,7 +13,7 @@
 #include "control/member_table.h"
 #include "host/script/call_script.h"
 #include "host/script/control_dump.h"
-#include "host/hosting/number_text.h"
+#include "host/console/number_text.h"
 #include "host/script/script_arguments.h"
 #include "platform/component/registry.h"
 #include "platform/runtime/runtime_error.h"

@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "host/script/call_script.h"
-#include "host/painting/control_painter.h"
+#include "painting/control_painter.h"
 #include "tests/support/bmp_reader.h"
 #include "tests/support/script_run.h"
 #include "tests/support/temporary_folder.h"

@@ -6,9 +6,9 @@
 
 #include <algorithm>
 
-#include "host/painting/control_painter.h"
-#include "host/painting/element_places.h"
-#include "host/painting/png_writer.h"
+#include "painting/control_painter.h"
+#include "painting/element_places.h"
+#include "painting/png_writer.h"
 #include "tests/support/surface_drawing.h"
 #include "tests/support/xvfb_server.h"
 #include "tests/support/bmp_reader.h"

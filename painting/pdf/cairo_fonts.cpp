@@ -1,0 +1,119 @@
+// FreeType faces handed to cairo, scaled fonts and glyph runs.
+#include "painting/pdf/cairo_fonts.h"
+
+#include <cairo-ft.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include "platform/runtime/runtime_error.h"
+
+namespace tessil::host {
+
+// The FreeType library lives as long as the last face cairo still holds, which may be
+// after the fonts object is gone: each face keeps a reference to it.
+struct CairoFonts::Library {
+  FT_Library library = nullptr;
+  ~Library() {
+    if (library) FT_Done_FreeType(library);
+  }
+};
+
+namespace {
+
+struct FaceOwner {
+  std::shared_ptr<void> library;
+  FT_Face face;
+};
+
+const cairo_user_data_key_t kFaceOwnerKey{};
+
+void releaseFace(void* data) {
+  auto* owner = static_cast<FaceOwner*>(data);
+  FT_Done_Face(owner->face);
+  delete owner;
+}
+
+}  // namespace
+
+void checkCairo(cairo_status_t status) {
+  if (status != CAIRO_STATUS_SUCCESS) platform::raiseError(platform::ErrorNumber::OutOfMemory);
+}
+
+CairoFonts::CairoFonts() : library_(std::make_shared<Library>()) {
+  if (FT_Init_FreeType(&library_->library) != 0) platform::raiseError(platform::ErrorNumber::OutOfMemory);
+  options_ = cairo_font_options_create();
+  checkCairo(cairo_font_options_status(options_));
+  cairo_font_options_set_antialias(options_, CAIRO_ANTIALIAS_GRAY);
+  cairo_font_options_set_hint_style(options_, CAIRO_HINT_STYLE_SLIGHT);
+  cairo_font_options_set_hint_metrics(options_, CAIRO_HINT_METRICS_OFF);
+}
+
+CairoFonts::~CairoFonts() {
+  for (auto& [key, font] : scaled_) cairo_scaled_font_destroy(font);
+  for (auto& [key, face] : faces_) cairo_font_face_destroy(face);
+  cairo_font_options_destroy(options_);
+}
+
+cairo_font_face_t* CairoFonts::face(const FontFile& file) {
+  const auto key = std::make_pair(file.path, file.index);
+  if (const auto found = faces_.find(key); found != faces_.end()) return found->second;
+  FT_Face ftFace = nullptr;
+  if (FT_New_Face(library_->library, file.path.c_str(), file.index, &ftFace) != 0)
+    platform::raiseError(platform::ErrorNumber::PathFileAccessError, "Cannot read the font file " + file.path);
+  cairo_font_face_t* face = cairo_ft_font_face_create_for_ft_face(ftFace, 0);
+  auto* owner = new FaceOwner{library_, ftFace};
+  if (cairo_font_face_status(face) != CAIRO_STATUS_SUCCESS ||
+      cairo_font_face_set_user_data(face, &kFaceOwnerKey, owner, releaseFace) != CAIRO_STATUS_SUCCESS) {
+    cairo_font_face_destroy(face);
+    releaseFace(owner);
+    platform::raiseError(platform::ErrorNumber::OutOfMemory);
+  }
+  faces_.emplace(key, face);
+  return face;
+}
+
+cairo_scaled_font_t* CairoFonts::scaledFont(const FontFile& file, double size) {
+  cairo_font_face_t* fontFace = face(file);
+  const auto key = std::make_pair(fontFace, size);
+  if (const auto found = scaled_.find(key); found != scaled_.end()) return found->second;
+  cairo_matrix_t fontMatrix, identity;
+  cairo_matrix_init_scale(&fontMatrix, size, size);
+  cairo_matrix_init_identity(&identity);
+  cairo_scaled_font_t* font = cairo_scaled_font_create(fontFace, &fontMatrix, &identity, options_);
+  if (cairo_scaled_font_status(font) != CAIRO_STATUS_SUCCESS) {
+    cairo_scaled_font_destroy(font);
+    platform::raiseError(platform::ErrorNumber::OutOfMemory);
+  }
+  scaled_.emplace(key, font);
+  return font;
+}
+
+GlyphRun CairoFonts::glyphs(std::string_view text, const FontFile& file, double size, double x, double y) {
+  cairo_scaled_font_t* font = scaledFont(file, size);
+  cairo_glyph_t* glyphs = nullptr;
+  cairo_text_cluster_t* clusters = nullptr;
+  int glyphCount = 0, clusterCount = 0;
+  GlyphRun run;
+  const cairo_status_t status =
+      cairo_scaled_font_text_to_glyphs(font, x, y, text.data(), static_cast<int>(text.size()), &glyphs, &glyphCount,
+                                       &clusters, &clusterCount, &run.flags);
+  const auto release = [&] {
+    cairo_glyph_free(glyphs);
+    cairo_text_cluster_free(clusters);
+  };
+  if (status != CAIRO_STATUS_SUCCESS) {
+    release();
+    platform::raiseError(platform::ErrorNumber::OutOfMemory);
+  }
+  try {
+    run.glyphs.assign(glyphs, glyphs + glyphCount);
+    run.clusters.assign(clusters, clusters + clusterCount);
+  } catch (...) {
+    release();
+    throw;
+  }
+  release();
+  return run;
+}
+
+}  // namespace tessil::host

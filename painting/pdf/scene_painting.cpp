@@ -1,0 +1,74 @@
+// Fills, glyph runs and the curve's path on a cairo context.
+#include "painting/pdf/scene_painting.h"
+
+#include "platform/elements/element.h"
+
+namespace tessil::host {
+
+namespace {
+
+void setColor(cairo_t* cr, platform::Rgb color) {
+  cairo_set_source_rgb(cr, color.red / 255.0, color.green / 255.0, color.blue / 255.0);
+}
+
+void rectangle(cairo_t* cr, const PixelRect& r) { cairo_rectangle(cr, r.left, r.top, r.width, r.height); }
+
+// Consecutive segments that share an end make one polyline, stroked in the colour its
+// segments were drawn in, reduced to columns `column` twips wide.
+void strokeCurve(cairo_t* cr, const ScenePlot& plot, double column) {
+  cairo_save(cr);
+  cairo_translate(cr, plot.place.left, plot.place.top);
+  cairo_scale(cr, 1 / platform::kTwipsPerPixel, 1 / platform::kTwipsPerPixel);
+  cairo_set_line_width(cr, platform::kTwipsPerPixel);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  traceCurve(
+      plot, column, [&](platform::Rgb color) { setColor(cr, color); },
+      [&](double x, double y) { cairo_move_to(cr, x, y); }, [&](double x, double y) { cairo_line_to(cr, x, y); },
+      [&] { cairo_stroke(cr); });
+  cairo_restore(cr);
+}
+
+}  // namespace
+
+void paintScene(cairo_t* cr, const ControlScene& scene, CairoFonts& fonts) {
+  for (const SceneFill& fill : scene.fills) {
+    setColor(cr, fill.color);
+    rectangle(cr, fill.rect);
+    cairo_fill(cr);
+  }
+
+  cairo_set_font_options(cr, fonts.options());
+  for (const SceneText& text : scene.texts) {
+    cairo_set_font_face(cr, fonts.face(text.font));
+    cairo_set_font_size(cr, text.size);
+    setColor(cr, text.color);
+    const GlyphRun run = fonts.glyphs(text.text, text.font, text.size, text.originX, text.baseline);
+    cairo_show_text_glyphs(cr, text.text.data(), static_cast<int>(text.text.size()), run.glyphs.data(),
+                           static_cast<int>(run.glyphs.size()), run.clusters.data(),
+                           static_cast<int>(run.clusters.size()), run.flags);
+  }
+
+  const ScenePlot& plot = scene.plot;
+  if (plot.clip.empty()) return;
+  cairo_save(cr);
+  rectangle(cr, plot.clip);
+  cairo_clip(cr);
+  setColor(cr, plot.background);
+  rectangle(cr, plot.place);
+  cairo_fill(cr);
+  cairo_restore(cr);
+  checkCairo(cairo_status(cr));
+}
+
+void paintCurve(cairo_t* cr, const ScenePlot& plot, double column) {
+  if (plot.clip.empty()) return;
+  cairo_save(cr);
+  rectangle(cr, plot.clip);
+  cairo_clip(cr);
+  strokeCurve(cr, plot, column * platform::kTwipsPerPixel);
+  cairo_restore(cr);
+  checkCairo(cairo_status(cr));
+}
+
+}  // namespace tessil::host

@@ -1,0 +1,74 @@
+// Filling rectangles and laying glyph coverage over 32-bit pixels.
+#include "painting/scene_raster.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace tessil::host {
+
+namespace {
+
+uint32_t opaque(platform::Rgb color) {
+  return 0xFF000000u | uint32_t{color.red} << 16 | uint32_t{color.green} << 8 | color.blue;
+}
+
+uint32_t* rowOf(const ArgbPixels& pixels, int32_t y) {
+  return reinterpret_cast<uint32_t*>(pixels.data + static_cast<std::ptrdiff_t>(y) * pixels.stride);
+}
+
+// `rect` (scene pixels) at `scale`.
+PixelRect scaled(const PixelRect& rect, int scale) {
+  return {rect.left * scale, rect.top * scale, rect.width * scale, rect.height * scale};
+}
+
+void fill(const ArgbPixels& pixels, const PixelRect& area, platform::Rgb color) {
+  const PixelRect shown = area.intersection({0, 0, pixels.width, pixels.height});
+  if (shown.empty()) return;
+  const uint32_t value = opaque(color);
+  for (int32_t y = shown.top; y < shown.bottom(); ++y) {
+    uint32_t* const row = rowOf(pixels, y);
+    std::fill(row + shown.left, row + shown.right(), value);
+  }
+}
+
+// Lays `glyph` over the pixels in `color` with its pen at (penX, baseline).
+void layGlyph(const ArgbPixels& pixels, const GlyphImage& glyph, int32_t penX, int32_t baseline,
+              platform::Rgb color) {
+  const int32_t left = penX + glyph.left, top = baseline - glyph.top;
+  const PixelRect area = PixelRect{left, top, glyph.width, glyph.rows}.intersection({0, 0, pixels.width, pixels.height});
+  const std::array<uint16_t, 4> channels = wordChannels(color);
+  for (int32_t y = area.top; y < area.bottom(); ++y) {
+    const uint8_t* const coverage = glyph.coverage.data() + static_cast<std::ptrdiff_t>(y - top) * glyph.width;
+    uint32_t* const row = rowOf(pixels, y);
+    for (int32_t x = area.left; x < area.right(); ++x) {
+      const uint32_t m = coverage[x - left];
+      if (m != 0) row[x] = laidOver(row[x], channels, m);
+    }
+  }
+}
+
+// A position in scene pixels as the picture's whole pixel: glyphs stand on whole pixels,
+// so each is rasterized once for all its places.
+int32_t wholePixel(double scenePixels, int scale) {
+  return static_cast<int32_t>(std::floor(scenePixels * scale + 0.5));
+}
+
+}  // namespace
+
+void rasterizeScene(const ArgbPixels& pixels, const ControlScene& scene, ChartFonts& fonts, int scale) {
+  for (const SceneFill& f : scene.fills) fill(pixels, scaled(f.rect, scale), f.color);
+
+  for (const SceneText& text : scene.texts) {
+    const double size = text.size * scale;
+    const int32_t baseline = wholePixel(text.baseline, scale);
+    for (const PlacedGlyph& glyph : fonts.glyphs(text.text, text.font, text.size))
+      layGlyph(pixels, fonts.glyphImage(text.font, size, glyph.index), wholePixel(text.originX + glyph.x, scale),
+               baseline, text.color);
+  }
+
+  const ScenePlot& plot = scene.plot;
+  if (!plot.clip.empty()) fill(pixels, scaled(plot.place.intersection(plot.clip), scale), plot.background);
+}
+
+}  // namespace tessil::host

@@ -1,0 +1,137 @@
+// Writing the scene's fills, texts and curve as SVG elements.
+#include "painting/scene_svg.h"
+
+#include <charconv>
+#include <cstdio>
+
+#include "platform/elements/element.h"
+
+namespace tessil::host {
+
+namespace {
+
+void appendNumber(std::string& out, double value) {
+  char buffer[32];
+  const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  out.append(buffer, error == std::errc() ? end : buffer);
+}
+
+void appendColor(std::string& out, platform::Rgb color) {
+  char buffer[8];
+  std::snprintf(buffer, sizeof buffer, "#%02x%02x%02x", color.red, color.green, color.blue);
+  out += buffer;
+}
+
+// ` name="value"` for a number.
+void appendAttribute(std::string& out, std::string_view name, double value) {
+  out += ' ';
+  out += name;
+  out += "=\"";
+  appendNumber(out, value);
+  out += '"';
+}
+
+void appendRect(std::string& out, const PixelRect& r) {
+  appendAttribute(out, "x", r.left);
+  appendAttribute(out, "y", r.top);
+  appendAttribute(out, "width", r.width);
+  appendAttribute(out, "height", r.height);
+}
+
+// A filled rectangle with sharp edges, as the pixels have them.
+void appendFill(std::string& out, const PixelRect& r, platform::Rgb color) {
+  out += "<rect";
+  appendRect(out, r);
+  out += " fill=\"";
+  appendColor(out, color);
+  out += "\" shape-rendering=\"crispEdges\"/>\n";
+}
+
+// Text and attribute values: markup escaped, and the control characters XML cannot hold
+// shown as the replacement character.
+void appendEscaped(std::string& out, std::string_view text) {
+  for (const char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\t': case '\n': case '\r': out += c; break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20) out += "\xEF\xBF\xBD";
+        else out += c;
+    }
+  }
+}
+
+void appendCurve(std::string& out, const ScenePlot& plot) {
+  bool started = false;
+  const auto point = [&](const char* command, double x, double y) {
+    out += started ? " " : "";
+    out += command;
+    appendNumber(out, static_cast<float>(x));
+    out += ' ';
+    appendNumber(out, static_cast<float>(y));
+    started = true;
+  };
+  traceCurve(
+      plot, 0,
+      [&](platform::Rgb color) {
+        out += "<path fill=\"none\" stroke=\"";
+        appendColor(out, color);
+        out += "\" stroke-width=\"15\" stroke-linecap=\"round\" stroke-linejoin=\"round\" transform=\"translate(";
+        appendNumber(out, plot.place.left);
+        out += ' ';
+        appendNumber(out, plot.place.top);
+        out += ") scale(";
+        appendNumber(out, 1 / platform::kTwipsPerPixel);
+        out += ")\" d=\"";
+        started = false;
+      },
+      [&](double x, double y) { point("M", x, y); }, [&](double x, double y) { point("L", x, y); },
+      [&] { out += "\"/>\n"; });
+}
+
+}  // namespace
+
+std::string sceneSvg(const ControlScene& scene, int scale) {
+  std::string out;
+  out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\"";
+  appendAttribute(out, "width", scene.width * scale);
+  appendAttribute(out, "height", scene.height * scale);
+  out += " viewBox=\"0 0 ";
+  appendNumber(out, scene.width);
+  out += ' ';
+  appendNumber(out, scene.height);
+  out += "\">\n";
+  for (const SceneFill& fill : scene.fills) appendFill(out, fill.rect, fill.color);
+  for (const SceneText& text : scene.texts) {
+    out += "<text";
+    appendAttribute(out, "x", text.originX);
+    appendAttribute(out, "y", text.baseline);
+    out += " font-family=\"";
+    appendEscaped(out, text.font.family);
+    out += ", sans-serif\"";
+    appendAttribute(out, "font-size", text.size);
+    if (text.bold) out += " font-weight=\"bold\"";
+    if (text.italic) out += " font-style=\"italic\"";
+    out += " fill=\"";
+    appendColor(out, text.color);
+    out += "\" xml:space=\"preserve\">";
+    appendEscaped(out, text.text);
+    out += "</text>\n";
+  }
+  const ScenePlot& plot = scene.plot;
+  if (!plot.clip.empty()) {
+    out += "<clipPath id=\"plot\"><rect";
+    appendRect(out, plot.clip);
+    out += "/></clipPath>\n<g clip-path=\"url(#plot)\">\n";
+    appendFill(out, plot.place, plot.background);
+    appendCurve(out, plot);
+    out += "</g>\n";
+  }
+  out += "</svg>\n";
+  return out;
+}
+
+}  // namespace tessil::host

@@ -1,0 +1,203 @@
+// Faces' design-unit metrics and rasterized glyphs, from the glyph cache or FreeType.
+#include "painting/text/chart_fonts.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "painting/text/freetype_library.h"
+#include "platform/runtime/runtime_error.h"
+#include "platform/runtime/utf16.h"
+
+namespace tessil::host {
+
+namespace {
+
+// Rendered glyphs kept at most; past it the cache starts again, so labels shrunk to many
+// sizes, or very large ones, cannot hold on to unbounded memory.
+constexpr std::size_t kGlyphCacheBytes = 8u << 20;
+
+// The pixel size as a character size in 26.6 at 72 dots per inch (where a point is a
+// pixel), as the picture's text has always been rasterized: truncated, not rounded.
+FT_F26Dot6 charSize(double size) { return static_cast<FT_F26Dot6>(size * 64.0); }
+
+}  // namespace
+
+struct ChartFonts::Library {
+  FT_Library library = nullptr;
+  ~Library() {
+    if (library) freetype().FT_Done_FreeType(library);
+  }
+  // FreeType loaded and started the first time a text needs what the glyph cache lacks.
+  FT_Library get() {
+    if (!library && freetype().FT_Init_FreeType(&library) != 0) {
+      library = nullptr;
+      platform::raiseError(platform::ErrorNumber::OutOfMemory);
+    }
+    return library;
+  }
+};
+
+// A face's answers, taken from the glyph cache where it holds them and asked of FreeType
+// (the face opened then) where it does not.
+struct ChartFonts::Face {
+  Face(Library& library, FaceSource source) : library(library), source(std::move(source)) {}
+  ~Face() {
+    if (face) freetype().FT_Done_Face(face);
+  }
+
+  Library& library;
+  FaceSource source;
+  FaceAnswers answers;
+  bool changed = false;  // holds answers the glyph cache lacks
+  FT_Face face = nullptr;
+  FT_F26Dot6 currentSize = 0;
+  std::size_t imageBytes = 0;
+
+  void open() {
+    const FreetypeLibrary& ft = freetype();
+    if (ft.FT_New_Face(library.get(), source.file.path.c_str(), source.index, &face) != 0) {
+      face = nullptr;
+      platform::raiseError(platform::ErrorNumber::PathFileAccessError, "Cannot read the font file " + source.file.path);
+    }
+    // The matcher asks for scalable faces only; a file that still has no outlines cannot be
+    // measured in design units.
+    if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0)
+      platform::raiseError(platform::ErrorNumber::PathFileAccessError,
+                           "The font file " + source.file.path + " has no outlines");
+  }
+  FT_Face opened() {
+    if (!face) open();
+    changed = true;
+    return face;
+  }
+
+  uint32_t glyphIndex(char32_t point) {
+    if (const auto found = answers.glyphIndices.find(point); found != answers.glyphIndices.end()) return found->second;
+    const uint32_t index = freetype().FT_Get_Char_Index(opened(), point);
+    return answers.glyphIndices.emplace(point, index).first->second;
+  }
+  // Pixels at `size` per design unit.
+  double designScale(double size) const { return size / static_cast<double>(answers.unitsPerEm); }
+
+  const DesignMetrics& design(uint32_t index) {
+    if (const auto found = answers.metrics.find(index); found != answers.metrics.end()) return found->second;
+    DesignMetrics m;
+    // A glyph that cannot be loaded takes no room and has no ink, as it draws nothing.
+    if (freetype().FT_Load_Glyph(opened(), index, FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP) == 0) {
+      const FT_Glyph_Metrics& g = face->glyph->metrics;
+      m.advance = g.horiAdvance;
+      m.inked = g.width > 0 && g.height > 0;
+      m.left = g.horiBearingX;
+      m.right = g.horiBearingX + g.width;
+      m.top = g.horiBearingY;
+      m.bottom = g.horiBearingY - g.height;
+    }
+    return answers.metrics.emplace(index, m).first->second;
+  }
+
+  const GlyphImage& image(double size, uint32_t index) {
+    const ImageKey key{charSize(size), index};
+    if (const auto found = answers.images.find(key); found != answers.images.end()) return found->second;
+    const FreetypeLibrary& ft = freetype();
+    opened();
+    GlyphImage rendered;
+    if (currentSize != key.size && ft.FT_Set_Char_Size(face, 0, key.size, 72, 72) == 0) currentSize = key.size;
+    if (currentSize == key.size && ft.FT_Load_Glyph(face, index, FT_LOAD_TARGET_LIGHT | FT_LOAD_NO_BITMAP) == 0 &&
+        ft.FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) == 0)
+      rendered = renderedGlyph(face->glyph);
+    if (imageBytes + rendered.coverage.size() > kGlyphCacheBytes) {
+      answers.images.clear();
+      imageBytes = 0;
+    }
+    imageBytes += rendered.coverage.size();
+    return answers.images.emplace(key, std::move(rendered)).first->second;
+  }
+};
+
+ChartFonts::ChartFonts(std::optional<std::filesystem::path> cacheFile)
+    : glyphCache_(glyphCacheBeside(cacheFile)), resolver_(std::move(cacheFile)), library_(std::make_unique<Library>()) {}
+
+ChartFonts::~ChartFonts() {
+  std::vector<std::pair<FaceSource, const FaceAnswers*>> answered;
+  bool changed = false;
+  for (const auto& [key, face] : faces_) {
+    answered.emplace_back(face->source, &face->answers);
+    changed = changed || face->changed;
+  }
+  // Only a run that asked FreeType has anything new to keep, and the FreeType to name.
+  if (changed && library_->library) glyphCache_.store(answered, freetypeFiles());
+}
+
+FontFile ChartFonts::resolve(const platform::Font& font) { return resolver_.resolve(font); }
+
+bool ChartFonts::usedFreetype() const noexcept { return library_->library != nullptr; }
+
+ChartFonts::Face& ChartFonts::face(const FontFile& file) {
+  const auto key = std::make_pair(file.path, file.index);
+  if (const auto found = faces_.find(key); found != faces_.end()) return *found->second;
+  auto made = std::make_unique<Face>(*library_, FaceSource{stampedNow(file.path), file.index});
+  if (auto kept = made->source.file.stamp ? glyphCache_.find(made->source) : std::nullopt) {
+    made->answers = std::move(*kept);
+    for (const auto& [imageKey, image] : made->answers.images) made->imageBytes += image.coverage.size();
+  } else {
+    made->open();
+    made->answers.unitsPerEm = made->face->units_per_EM;
+    made->answers.ascender = made->face->ascender;
+    made->answers.descender = made->face->descender;
+    made->changed = true;
+  }
+  return *faces_.emplace(key, std::move(made)).first->second;
+}
+
+std::vector<PlacedGlyph> ChartFonts::glyphs(std::string_view text, const FontFile& file, double size) {
+  Face& f = face(file);
+  const double scale = f.designScale(size);
+  std::vector<PlacedGlyph> placed;
+  int64_t pen = 0;
+  for (const char32_t point : platform::utf8CodePoints(text)) {
+    const uint32_t index = f.glyphIndex(point);
+    placed.push_back({index, static_cast<double>(pen) * scale});
+    pen += f.design(index).advance;
+  }
+  return placed;
+}
+
+TextExtent ChartFonts::measure(std::string_view text, const FontFile& file, double size) {
+  Face& f = face(file);
+  const double scale = f.designScale(size);
+  TextExtent extent{0, 0, static_cast<double>(f.answers.ascender) * scale,
+                    -static_cast<double>(f.answers.descender) * scale};
+  int64_t pen = 0;
+  int64_t left = std::numeric_limits<int64_t>::max(), right = std::numeric_limits<int64_t>::min();
+  int64_t top = std::numeric_limits<int64_t>::min(), bottom = std::numeric_limits<int64_t>::max();
+  bool inked = false;
+  for (const char32_t point : platform::utf8CodePoints(text)) {
+    const DesignMetrics& m = f.design(f.glyphIndex(point));
+    if (m.inked) {
+      inked = true;
+      left = std::min(left, pen + m.left), right = std::max(right, pen + m.right);
+      top = std::max(top, m.top), bottom = std::min(bottom, m.bottom);
+    }
+    pen += m.advance;
+  }
+  const double advance = static_cast<double>(pen) * scale;
+  extent.inkLeft = inked ? std::min(0.0, static_cast<double>(left) * scale) : 0.0;
+  extent.inkRight = inked ? std::max(advance, static_cast<double>(right) * scale) : advance;
+  if (inked) {
+    extent.ascent = std::max(extent.ascent, static_cast<double>(top) * scale);
+    extent.descent = std::max(extent.descent, -static_cast<double>(bottom) * scale);
+  }
+  return extent;
+}
+
+double ChartFonts::lineHeight(const FontFile& file, double size) {
+  const Face& f = face(file);
+  return static_cast<double>(f.answers.ascender - f.answers.descender) * f.designScale(size);
+}
+
+const GlyphImage& ChartFonts::glyphImage(const FontFile& file, double size, uint32_t index) {
+  return face(file).image(size, index);
+}
+
+}  // namespace tessil::host
