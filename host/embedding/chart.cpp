@@ -73,12 +73,11 @@ class ViewMessageBox final : public platform::MessageBoxService {
 
 ChartView::~ChartView() = default;
 
-// The chart is the view of its own control from the start, so refresh handlers and a view
-// set later both hear every notice.
+// The chart is the view of its own control while a refresh handler or a view listens, so
+// both hear every notice; with neither, the control's notices (one a segment) go nowhere.
 struct __attribute__((visibility("hidden"))) Chart::Impl final : host::ControlView {
   explicit Impl(platform::CreatedObject created, Twips size = {6495, 4710})
       : control(std::make_unique<host::ChartControl>(std::move(created))) {
-    control->showIn(*this);
     // A chart is ready to draw at its first size, by default the control's design size.
     control->resize(size.width, size.height);
     control->show();
@@ -170,7 +169,21 @@ struct __attribute__((visibility("hidden"))) Chart::Impl final : host::ControlVi
     return image;
   }
 
+  // Shows the control in this chart exactly while someone listens.
+  void listen() {
+    const bool wanted = refreshHandler || viewBox.view != nullptr;
+    if (wanted == listening) return;
+    if (wanted) {
+      control->showIn(*this);
+      surfacePlace = host::placeElements(control->elementTree()).grafico;
+    } else {
+      control->stopShowing();
+    }
+    listening = wanted;
+  }
+
   std::function<void(PixelRect)> refreshHandler;
+  bool listening = false;
   ViewMessageBox viewBox;
   platform::StandardErrorMessageBox standardError;
   host::PixelRect surfacePlace;
@@ -395,9 +408,21 @@ PixelRect Chart::bounds() const {
   });
 }
 
-void Chart::onRefresh(std::function<void(PixelRect)> handler) { impl().refreshHandler = std::move(handler); }
+void Chart::onRefresh(std::function<void(PixelRect)> handler) {
+  embedding::translateErrors([&] {
+    Impl& chart = impl();
+    chart.refreshHandler = std::move(handler);
+    chart.listen();
+  });
+}
 
-void Chart::showIn(ChartView* view) { impl().viewBox.view = view; }
+void Chart::showIn(ChartView* view) {
+  embedding::translateErrors([&] {
+    Impl& chart = impl();
+    chart.viewBox.view = view;
+    chart.listen();
+  });
+}
 
 CurvettaInterface& Chart::curvetta() const {
   return embedding::translateErrors([&]() -> CurvettaInterface& { return impl().control->curvetta(); });

@@ -8,6 +8,7 @@ from typing import Any, NamedTuple, Sequence
 from . import _tessil
 from ._dispatch import Dispatch
 
+
 class Extents(NamedTuple):
     """The extents the last table or recordset plot stored (all 0 before any)."""
 
