@@ -18,8 +18,10 @@ from setuptools.command.build_ext import build_ext
 
 SOURCE = Path(__file__).resolve().parent
 BUILD = Path(os.environ.get("TESSIL_WHEEL_BUILD_DIR") or SOURCE / "build-wheel").resolve()
-# The libraries the extension loads, found by it beside itself ($ORIGIN).
-LIBRARIES = ["libtessil.so.0", "libtessil-chart.so.0", "libtessil_pdf.so"]
+# The libraries the extension loads, found by it beside itself ($ORIGIN), and the PDF
+# module, which the painter looks for beside the library it is linked into.
+LIBRARIES = ["libtessil.so.0", "libtessil-chart.so.0"]
+PDF_MODULE = "libtessil_pdf.so"
 LIBRARY_FILE = '''# Written by setup.py: the component library this package registers and loads.
 import os
 
@@ -48,11 +50,13 @@ class CMakeBuild(build_ext):
         target = Path(self.get_ext_fullpath(ext.name))
         package = target.parent
         package.mkdir(parents=True, exist_ok=True)
-        built = next((cmake_dir / "python" / "tessil").glob("_tessil*.so"))
-        shutil.copyfile(built, target)
+        built_package = cmake_dir / "python" / "tessil"
+        shutil.copyfile(next(built_package.glob("_tessil*.so")), target)
+        # Copied through their links: the wheel holds files, not symbolic links. The build's
+        # package links to the PDF module wherever the build keeps its modules.
         for name in LIBRARIES:
-            # Copied through their links: the wheel holds files, not symbolic links.
             shutil.copyfile((cmake_dir / "lib" / name).resolve(), package / name)
+        shutil.copyfile((built_package / PDF_MODULE).resolve(), package / PDF_MODULE)
         (package / "_library.py").write_text(LIBRARY_FILE, encoding="utf-8")
 
 

@@ -13,8 +13,12 @@ exec /usr/bin/python3 - "$loader" "${ROUNDS:-100}" "$@" <<'PYTHON'
 import os, statistics, subprocess, sys
 
 loader, rounds, folders = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
-files = [os.path.join(folder, "libtessil_%s.so" % name) for folder in folders for name in ("painting", "pdf", "window")]
-files = [f for f in files if os.path.exists(f)]
+# The modules lie in tessil/ below the library folder (beside it in builds before that).
+files = []
+for folder in folders:
+    for name in ("painting", "pdf", "window"):
+        places = [os.path.join(folder, "tessil", "libtessil_%s.so" % name), os.path.join(folder, "libtessil_%s.so" % name)]
+        files += [p for p in places if os.path.exists(p)][:1]
 times = {f: [] for f in files}
 faults = {}
 for _ in range(rounds):

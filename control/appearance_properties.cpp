@@ -18,12 +18,14 @@ void Curvetta::setYAxeColor(platform::OleColor color) {
 }
 
 void Curvetta::setAxesFontSize(int16_t size) {
-  // The count of ejex bounds both arrays.
+  // The count of ejex bounds both arrays while they hold as many labels (always, but for
+  // round ticks); past it the longer array's own count does.
   const int16_t count = ejex_.count();
   for (int16_t i = 0; i < count; ++i) {
     ejex_.item(i).setFontSize(size);
-    ejey_.item(i).setFontSize(size);
+    if (i < ejey_.count()) ejey_.item(i).setFontSize(size);
   }
+  for (int16_t i = count; i < ejey_.count(); ++i) ejey_.item(i).setFontSize(size);
 }
 
 void Curvetta::setTitle(const std::u16string& title) { titulo_.setCaption(title); }

@@ -14,6 +14,14 @@ platform::Variant Curvetta::drawFromRecordset(const platform::ObjectRef& records
   platform::Variant result;
   // The call's own reference to the host's recordset; every step below sees its moves.
   const platform::RecordsetRef held = platform::asRecordset(records);
+  const platform::Recordset::Use drawing(*held);
+  if (!settings_.drawsAsSpecified()) {
+    std::vector<ChartSeries> one;
+    one.push_back(seriesFromRecordset(*held, col, u"", settings_.gaps));
+    drawChart(settings_, std::move(one));
+    return result;
+  }
+  restoreSpecifiedLabels();
 
   held->moveFirst();
   minX = plot::recordX(*held);
@@ -25,7 +33,10 @@ platform::Variant Curvetta::drawFromRecordset(const platform::ObjectRef& records
   maxY = platform::fp::add(plot::busquedas::columnMax(held, col), plot::kYHeadroom);
   writeTickLabels(ejey_, minY, maxY, decimalSeparator_);
 
-  plot::funciones_graficas::plotRecordset(held, col, grafico_, messageBox());
+  // The points drawn are kept as the chart's first series, for a series added over it.
+  ChartSeries kept;
+  plot::funciones_graficas::plotRecordset(held, col, grafico_, messageBox(), &kept.x, &kept.y);
+  if (!kept.x.empty()) series_.push_back(std::move(kept));
   return result;
 }
 

@@ -54,6 +54,13 @@ void scanExtents(const plot::PointRows& rows, int32_t last, double& maxY, double
 }  // namespace
 
 platform::Variant Curvetta::drawLinear(const platform::DoubleArray& tabla, int16_t col) {
+  if (!settings_.drawsAsSpecified()) {
+    std::vector<ChartSeries> one;
+    one.push_back(seriesFromTable(tabla, u"", settings_.gaps));
+    drawChart(settings_, std::move(one));
+    return {};
+  }
+  restoreSpecifiedLabels();
   // Seeded one by one: a table with a y row but no x row fails here with maxY and minY set.
   maxY = tabla.at({kY, 1});
   minY = tabla.at({kY, 1});
@@ -68,6 +75,18 @@ platform::Variant Curvetta::drawLinear(const platform::DoubleArray& tabla, int16
   writeTickLabels(ejex_, minX, maxX, decimalSeparator_);
   writeTickLabels(ejey_, minY, maxY, decimalSeparator_);
   plot::funciones_graficas::plotTable(tabla, col, grafico_, maxX, minX, maxY, minY);
+
+  // Kept as the chart's first series, for a series added over it.
+  const plot::PointRows rows(tabla);
+  const int32_t last = tabla.upperBound(kPointDimension);
+  ChartSeries kept;
+  kept.x.reserve(static_cast<std::size_t>(last));
+  kept.y.reserve(static_cast<std::size_t>(last));
+  for (int32_t p = 1; p <= last; ++p) {
+    kept.x.push_back(rows.x(p));
+    kept.y.push_back(rows.y(p));
+  }
+  series_.push_back(std::move(kept));
   return {};
 }
 

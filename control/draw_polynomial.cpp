@@ -21,6 +21,14 @@ constexpr int32_t kY = 2;
 platform::Variant Curvetta::drawPolynomial(const platform::DoubleArray& coef, double a, double b, double h,
                                            int16_t mx) {
   platform::Variant result;
+  if (!settings_.drawsAsSpecified()) {
+    const plot::PolynomialSamples samples = plot::samplePolynomial(coef, a, b, h, mx);
+    std::vector<ChartSeries> one;
+    one.push_back(seriesFromTable(samples.table, u"", settings_.gaps));
+    drawChart(settings_, std::move(one), false);
+    return result;
+  }
+  restoreSpecifiedLabels();
   // The table belongs to this call and goes with it, whether it ends normally or not.
   const plot::PolynomialSamples samples = plot::samplePolynomial(coef, a, b, h, mx);
   const platform::DoubleArray& table = samples.table;
@@ -42,6 +50,14 @@ platform::Variant Curvetta::drawPolynomial(const platform::DoubleArray& coef, do
 
   writeTickLabels(ejey_, yLow, yHigh, decimalSeparator_);
   plot::funciones_graficas::plotPolynomial(table, grafico_, samples.count, yLow, yHigh, b, a);
+
+  // Kept as the chart's first series, for a series added over it.
+  ChartSeries kept;
+  for (int32_t k = 1; k <= samples.count; ++k) {
+    kept.x.push_back(rows.x(k));
+    kept.y.push_back(rows.y(k));
+  }
+  series_.push_back(std::move(kept));
   return result;
 }
 

@@ -56,6 +56,11 @@ Curvetta::Curvetta(HostServices services)
     x.setCaption(kDesignTickText);
     x.setAlignment(kCentred);
   }
+  // The axis titles take the tick labels' height and font; they show only once set.
+  place(tituloX_, {0, 0, kEjex.width, kEjex.height + 30});
+  tituloX_.setAlignment(kCentred);
+  place(tituloY_, {0, 0, kEjex.height + 30, kEjex.height});
+  tituloY_.setAlignment(kCentred);
   grafico_.setObserver(services.surfaceObserver);
   UserControl_Initialize();
 }

@@ -45,6 +45,9 @@ void Curvetta::UserControl_Resize() {
   grafico_.setLeft(toSingle(divide(add(subtract(frame.width(), grafico_.width()), ejey_.item(0).width()), kThree)));
   grafico_.setTop(toSingle(divide(add(subtract(frame.height(), grafico_.height()), ejex_.item(0).height()), kTwo)));
 
+  // Room for an axis title only when one is set, so a chart without them is laid out as before.
+  if (!settings_.xAxisTitle.empty() || !settings_.yAxisTitle.empty()) placeAxisTitles();
+
   titulo_.setWidth(grafico_.width());
   titulo_.setTop(toSingle(subtract(grafico_.top(), titulo_.height())));
   titulo_.setAlignment(2);
@@ -54,7 +57,51 @@ void Curvetta::UserControl_Resize() {
 
 void Curvetta::UserControl_Show() { arrangeTickLabels(); }
 
+void Curvetta::placeAxisTitles() {
+  // Each title takes a label's height: below the x labels, and left of the y labels (where
+  // it is drawn turned a quarter, reading upwards).
+  const double room = tituloX_.height();
+  if (!settings_.yAxisTitle.empty()) {
+    grafico_.setLeft(toSingle(add(grafico_.left(), room)));
+    grafico_.setWidth(toSingle(subtract(grafico_.width(), room)));
+  }
+  if (!settings_.xAxisTitle.empty()) grafico_.setHeight(toSingle(subtract(grafico_.height(), room)));
+  const double labelHeight = ejex_.item(0).height();
+  tituloX_.setLeft(grafico_.left());
+  tituloX_.setWidth(grafico_.width());
+  tituloX_.setTop(toSingle(add(add(grafico_.top(), grafico_.height()), multiply(labelHeight, 1.25))));
+  tituloY_.setWidth(toSingle(room));
+  tituloY_.setHeight(grafico_.height());
+  tituloY_.setTop(grafico_.top());
+  tituloY_.setLeft(toSingle(subtract(subtract(grafico_.left(), multiply(grafico_.width(), kTickLabelWidthShare)), room)));
+}
+
 void Curvetta::arrangeTickLabels() {
+  if (!xTicks_.places.empty() || !yTicks_.places.empty()) {
+    // Round ticks: each label centred on its tick.
+    const double width = multiply(grafico_.width(), kTickLabelWidthShare) * 1.6;
+    const double xTop = add(add(grafico_.height(), grafico_.top()), divide(ejex_.item(0).height(), kFour));
+    for (int16_t i = 0; i < ejex_.count(); ++i) {
+      auto& label = ejex_.item(i);
+      const double place = static_cast<std::size_t>(i) < xTicks_.places.size() ? xTicks_.places[static_cast<std::size_t>(i)]
+                                                                                 : i / 4.0;
+      label.setWidth(toSingle(width));
+      label.setLeft(toSingle(add(grafico_.left(), subtract(multiply(place, grafico_.width()), width / 2))));
+      label.setTop(toSingle(xTop));
+    }
+    const double yWidth = multiply(grafico_.width(), kTickLabelWidthShare) * 1.6;
+    for (int16_t i = 0; i < ejey_.count(); ++i) {
+      auto& label = ejey_.item(i);
+      const double place = static_cast<std::size_t>(i) < yTicks_.places.size() ? yTicks_.places[static_cast<std::size_t>(i)]
+                                                                                 : i / 4.0;
+      label.setWidth(toSingle(yWidth));
+      label.setLeft(toSingle(subtract(grafico_.left(), yWidth)));
+      label.setTop(toSingle(subtract(add(grafico_.top(), multiply(1 - place, grafico_.height())),
+                                     divide(label.height(), kTwo))));
+    }
+    return;
+  }
+
   auto& x0 = ejex_.item(0);
   x0.setWidth(toSingle(multiply(grafico_.width(), kTickLabelWidthShare)));
   x0.setLeft(toSingle(subtract(grafico_.left(), divide(x0.width(), kTwo))));

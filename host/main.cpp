@@ -15,6 +15,7 @@
 #include "host/commands/version.h"
 #include "host/library_info.h"
 #include "host/hosting/library_registration.h"
+#include "host/console/input_file.h"
 #include "host/console/printable_text.h"
 #include "host/console/standard_output.h"
 #include "host/script/recordset_arguments.h"
@@ -40,8 +41,8 @@ constexpr std::string_view kUsage =
     "  register [LIBRARY]   register the library (default: lib/libtessil.so beside bin/)\n"
     "  unregister [LIBRARY] remove what register wrote\n"
     "  info [LIBRARY]       print the library's version data and type library\n"
-    "  --help               print this help; COMMAND --help describes each command\n"
-    "  --version            print the version (COMMAND --version too)\n"
+    "  --help               print this help (or -h); COMMAND --help describes each command\n"
+    "  --version            print the version (or -V; COMMAND --version too)\n"
     "The registry is $TESSIL_REGISTRY, else $XDG_DATA_HOME/tessil/registry.json\n"
     "(by default ~/.local/share/tessil/registry.json).\n";
 
@@ -55,8 +56,8 @@ constexpr std::string_view kRunUsage =
     "                       the window open until it is closed (Escape or q close it too)\n"
     "  --close-after-ms N   with --show: closes the window N milliseconds after the script\n"
     "                       ends, and answers message boxes after N milliseconds\n"
-    "  --help               print this help\n"
-    "  --version            print the version\n";
+    "  --help               print this help (or -h)\n"
+    "  --version            print the version (or -V)\n";
 
 // What register, unregister and info do, after their usage line.
 constexpr std::string_view kRegisterHelp =
@@ -82,10 +83,13 @@ std::string infoHelp() {
 }
 constexpr std::string_view kLibraryOptions =
     "  LIBRARY              the component library (default: lib/libtessil.so beside bin/)\n"
-    "  --help               print this help\n"
-    "  --version            print the version\n"
+    "  --help               print this help (or -h)\n"
+    "  --version            print the version (or -V)\n"
     "The registry is $TESSIL_REGISTRY, else $XDG_DATA_HOME/tessil/registry.json\n"
     "(by default ~/.local/share/tessil/registry.json).\n";
+
+bool isHelp(std::string_view argument) { return argument == "--help" || argument == "-h"; }
+bool isVersion(std::string_view argument) { return argument == "--version" || argument == "-V"; }
 
 struct RunOptions {
   bool show = false;
@@ -97,21 +101,33 @@ struct RunOptions {
 std::optional<RunOptions> parseRunOptions(int argc, char** argv) {
   RunOptions options;
   bool havePath = false;
+  bool operandsOnly = false;
   for (int i = 2; i < argc; ++i) {
-    const std::string_view argument = argv[i];
-    if (argument == "--show") {
+    std::string_view argument = argv[i];
+    if (!operandsOnly && argument == "--") {
+      operandsOnly = true;
+      continue;
+    }
+    // --close-after-ms=N is --close-after-ms N.
+    std::optional<std::string_view> attached;
+    if (const auto equals = argument.find('='); !operandsOnly && argument.starts_with("--") && equals != argument.npos) {
+      attached = argument.substr(equals + 1);
+      argument = argument.substr(0, equals);
+    }
+    if (operandsOnly || argument == "-" || !argument.starts_with("-")) {
+      if (havePath) return std::nullopt;
+      options.path = argument;
+      havePath = true;
+    } else if (argument == "--show" && !attached) {
       options.show = true;
-    } else if (argument == "--verbose") {
+    } else if (argument == "--verbose" && !attached) {
       options.verbose = true;
-    } else if (argument == "--close-after-ms" && i + 1 < argc) {
-      const std::string_view text = argv[++i];
+    } else if (argument == "--close-after-ms" && (attached || i + 1 < argc)) {
+      const std::string_view text = attached ? *attached : std::string_view(argv[++i]);
       long long value = -1;
       const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
       if (error != std::errc() || end != text.data() + text.size() || value < 0) return std::nullopt;
       options.closeAfter = std::chrono::milliseconds(value);
-    } else if (!havePath && (argument == "-" || !argument.starts_with("-"))) {
-      options.path = argument;
-      havePath = true;
     } else {
       return std::nullopt;
     }
@@ -134,7 +150,7 @@ int runScript(std::istream& script, const std::string& name, const RunOptions& o
 }
 
 int runCommand(int argc, char** argv, std::ostream& out) {
-  if (argc == 3 && std::string_view(argv[2]) == "--help") {
+  if (argc == 3 && isHelp(argv[2])) {
     out << kRunUsage;
     return 0;
   }
@@ -146,24 +162,30 @@ int runCommand(int argc, char** argv, std::ostream& out) {
   try {
     if (options->path == "-") return runScript(std::cin, "-", *options, out);
     // The name as messages print it: a file name may hold control characters.
-    const std::string shown = tessil::host::printableText(options->path);
-    std::ifstream script(options->path);
-    if (!script) {
-      std::cerr << "curvetta: cannot open " << shown << '\n';
+    const std::string shown = tessil::host::printableText(options->path, tessil::host::kQuotedFieldLimit);
+    std::ifstream script;
+    if (const std::string reason = tessil::host::openInputFile(options->path, script); !reason.empty()) {
+      std::cerr << "curvetta run: cannot open " << shown << ": " << reason << '\n';
       return tessil::host::kScriptFailed;
     }
     return runScript(script, shown, *options, out);
   } catch (const tessil::platform::RuntimeError& error) {
     out.flush();
-    std::cerr << "curvetta: " << error.description() << '\n';
+    std::cerr << "curvetta: " << tessil::host::printableMessage(error.description()) << '\n';
     return tessil::host::kScriptFailed;
   }
 }
 
 // register, unregister and info: one optional argument, the library.
 int libraryCommand(std::string_view command, int argc, char** argv, std::ostream& out) {
-  const bool help = argc == 3 && std::string_view(argv[2]) == "--help";
-  if (help || argc > 3 || (argc == 3 && std::string_view(argv[2]).starts_with("-"))) {
+  const bool help = argc == 3 && isHelp(argv[2]);
+  // "--" ends the options, so a library whose name starts with '-' can be given.
+  const bool ended = argc >= 3 && std::string_view(argv[2]) == "--";
+  if (ended) {
+    --argc;
+    ++argv;
+  }
+  if (help || argc > 3 || (!ended && argc == 3 && std::string_view(argv[2]).starts_with("-"))) {
     std::ostream& usage = help ? out : std::cerr;
     usage << "usage: curvetta " << command << " [LIBRARY]\n"
           << (command == "register"     ? std::string(kRegisterHelp)
@@ -192,7 +214,8 @@ int libraryCommand(std::string_view command, int argc, char** argv, std::ostream
       tessil::host::printLibraryInfo(*tessil::platform::ComponentLibrary::load(library), out);
     }
   } catch (const tessil::platform::RuntimeError& error) {
-    std::cerr << "curvetta " << command << ": error " << error.number() << ": " << error.description() << '\n';
+    std::cerr << "curvetta " << command << ": error " << error.number() << ": "
+              << tessil::host::printableMessage(error.description()) << '\n';
     return 1;
   }
   return 0;
@@ -204,12 +227,12 @@ bool isCommand(std::string_view name) {
 }
 
 int dispatchCommand(int argc, char** argv, std::ostream& out) {
-  if (argc < 2 || std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h") {
+  if (argc < 2 || isHelp(argv[1])) {
     (argc < 2 ? std::cerr : out) << kUsage;
     return argc < 2 ? 2 : 0;
   }
   const std::string_view command = argv[1];
-  if (command == "--version" || (argc == 3 && std::string_view(argv[2]) == "--version" && isCommand(command))) {
+  if (isVersion(command) || (argc == 3 && isVersion(argv[2]) && isCommand(command))) {
     out << tessil::host::versionLine() << '\n';
     return 0;
   }
@@ -218,7 +241,8 @@ int dispatchCommand(int argc, char** argv, std::ostream& out) {
     return chart({argv + 2, argv + argc}, {std::cin, out, std::cerr}, tessil::host::defaultLibraryPath());
   if (command == "register" || command == "unregister" || command == "info")
     return libraryCommand(command, argc, argv, out);
-  std::cerr << "curvetta: unknown command '" << command << "'\n" << kUsage;
+  std::cerr << "curvetta: unknown command '" << tessil::host::printableText(command, tessil::host::kQuotedFieldLimit)
+            << "'\n" << kUsage;
   return 2;
 }
 

@@ -1,7 +1,8 @@
-// The scene of a control painted into pixels, written as SVG, or handed to the PDF module.
+// The scene of a control painted into pixels (PNG, BMP), written as SVG, or handed to the PDF module.
 #include "painting/control_painter.h"
 
 #include <new>
+#include <utility>
 
 #include "painting/control_scene.h"
 #include "painting/curve_rasterization.h"
@@ -10,6 +11,7 @@
 #include "painting/pdf_module.h"
 #include "painting/scene_raster.h"
 #include "painting/scene_svg.h"
+#include "platform/export/bmp_format.h"
 #include "platform/runtime/runtime_error.h"
 #include "platform/runtime/utf16.h"
 
@@ -60,27 +62,51 @@ PictureSize ControlPainter::pictureSize(const control::Curvetta& control, int sc
 }
 
 std::vector<uint8_t> ControlPainter::encode(const control::Curvetta& control, PictureFormat format, int scale) {
-  return guarded([&] {
-    const PictureSize size = pictureSize(control, scale);
-    if (size.width == 0 || size.height == 0) platform::raiseError(ErrorNumber::InvalidPropertyValue);
-    const ControlScene scene = layOutControl(control, fonts_);
-    if (format == PictureFormat::Svg) {
-      const std::string text = sceneSvg(scene, scale);
-      return std::vector<uint8_t>(text.begin(), text.end());
-    }
-    if (format == PictureFormat::Pdf)
-      return pdfModule().document(scene, size, scale, platform::toUtf8(control.titulo().caption()));
-    // Not cleared: every pixel is painted, the control's own background covers the picture.
-    // One past the room kept between pictures has room of its own, given back once encoded.
-    const std::size_t pixels = static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height);
-    std::unique_ptr<uint32_t[]> ownRoom;
-    uint32_t* const picture = pixels <= kKeptPictureRoom / sizeof(uint32_t)
-                                  ? keptRoom(pixels)
-                                  : (ownRoom = std::make_unique_for_overwrite<uint32_t[]>(pixels)).get();
-    paintPixels({reinterpret_cast<uint8_t*>(picture), size.width, size.height, size.width * 4}, scene, fonts_, scale);
-    // The picture is painted anew for every encoding: its memory is the encoder's to use.
-    return encodePngInPlace(picture, size.width, size.height, size.width * 4);
-  });
+  // One encoder a format of the table of formats (platform/export/picture_format.h).
+  using Encoder = std::vector<uint8_t> (ControlPainter::*)(const control::Curvetta&, int);
+  static constexpr std::pair<PictureFormat, Encoder> kEncoders[] = {
+      {PictureFormat::Png, &ControlPainter::encodePng},
+      {PictureFormat::Svg, &ControlPainter::encodeSvg},
+      {PictureFormat::Pdf, &ControlPainter::encodePdf},
+      {PictureFormat::Bmp, &ControlPainter::encodeBmp},
+  };
+  for (const auto& [encoded, encoder] : kEncoders)
+    if (encoded == format) return guarded([&] { return (this->*encoder)(control, scale); });
+  platform::raiseError(ErrorNumber::InvalidPropertyValue);
+}
+
+ControlScene ControlPainter::sceneOf(const control::Curvetta& control, PictureSize size) {
+  if (size.width == 0 || size.height == 0) platform::raiseError(ErrorNumber::InvalidPropertyValue);
+  return layOutControl(control, fonts_);
+}
+
+std::vector<uint8_t> ControlPainter::encodePng(const control::Curvetta& control, int scale) {
+  const PictureSize size = pictureSize(control, scale);
+  const ControlScene scene = sceneOf(control, size);
+  // Not cleared: every pixel is painted, the control's own background covers the picture.
+  // One past the room kept between pictures has room of its own, given back once encoded.
+  const std::size_t pixels = static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height);
+  std::unique_ptr<uint32_t[]> ownRoom;
+  uint32_t* const picture = pixels <= kKeptPictureRoom / sizeof(uint32_t)
+                                ? keptRoom(pixels)
+                                : (ownRoom = std::make_unique_for_overwrite<uint32_t[]>(pixels)).get();
+  paintPixels({reinterpret_cast<uint8_t*>(picture), size.width, size.height, size.width * 4}, scene, fonts_, scale);
+  // The picture is painted anew for every encoding: its memory is the encoder's to use.
+  return encodePngInPlace(picture, size.width, size.height, size.width * 4);
+}
+
+std::vector<uint8_t> ControlPainter::encodeSvg(const control::Curvetta& control, int scale) {
+  const std::string text = sceneSvg(sceneOf(control, pictureSize(control, scale)), scale);
+  return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+std::vector<uint8_t> ControlPainter::encodePdf(const control::Curvetta& control, int scale) {
+  const PictureSize size = pictureSize(control, scale);
+  return pdfModule().document(sceneOf(control, size), size, scale, platform::toUtf8(control.titulo().caption()));
+}
+
+std::vector<uint8_t> ControlPainter::encodeBmp(const control::Curvetta& control, int scale) {
+  return platform::encodeBmp(paint(control, scale));
 }
 
 void ControlPainter::paintArgb(const control::Curvetta& control, int scale, uint32_t* pixels, int32_t width,

@@ -1,4 +1,4 @@
-// The whole control painted as a user sees it, in PNG, SVG and PDF, at scales 1 to 4.
+// The whole control painted as a user sees it, in PNG, SVG, PDF and BMP, at scales 1 to 4.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include "control/curvetta_control.h"
 #include "painting/text/chart_fonts.h"
 #include "painting/control_pictures.h"
+#include "painting/control_scene.h"
 #include "platform/export/picture_format.h"
 #include "platform/elements/bitmap.h"
 
@@ -48,6 +49,13 @@ class ControlPainter final : public ControlPictures {
   // host that paints chart after chart would otherwise have fresh memory mapped and faulted
   // in for each one (a 600 x 400 picture is 240 pages).
   uint32_t* keptRoom(std::size_t pixels);
+  // The scene of a picture of `size`; error 380 for a picture without pixels.
+  ControlScene sceneOf(const control::Curvetta& control, PictureSize size);
+  // The encoders, one a format.
+  std::vector<uint8_t> encodePng(const control::Curvetta& control, int scale);
+  std::vector<uint8_t> encodeSvg(const control::Curvetta& control, int scale);
+  std::vector<uint8_t> encodePdf(const control::Curvetta& control, int scale);
+  std::vector<uint8_t> encodeBmp(const control::Curvetta& control, int scale);
 
   static constexpr std::size_t kKeptPictureRoom = 8u << 20;
 

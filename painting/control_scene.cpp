@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "painting/element_places.h"
+#include "painting/text/text_shaper.h"
+#include "painting/text/title_lines.h"
 #include "platform/runtime/utf16.h"
 
 namespace tessil::host {
@@ -30,24 +32,6 @@ void addOutline(ControlScene& scene, const PixelRect& rect, const PixelRect& cli
   }
 }
 
-double centreX(const PixelRect& r) { return r.left + r.width / 2.0; }
-double centreY(const PixelRect& r) { return r.top + r.height / 2.0; }
-
-// The room of label i of an axis along that axis: up to halfway to each neighbour's centre,
-// the axis's own bounds at its ends.
-std::pair<double, double> shareOfAxis(const std::vector<PixelRect>& labels, std::size_t i, double low, double high,
-                                      double (*centre)(const PixelRect&)) {
-  double from = low, to = high;
-  const double own = centre(labels[i]);
-  for (std::size_t j = 0; j < labels.size(); ++j) {
-    if (j == i) continue;
-    const double middle = (own + centre(labels[j])) / 2;
-    if (centre(labels[j]) < own) from = std::max(from, middle);
-    else if (centre(labels[j]) > own) to = std::min(to, middle);
-  }
-  return {from, to};
-}
-
 class SceneBuilder {
  public:
   SceneBuilder(const control::Curvetta& control, ChartFonts& fonts) : control_(control), fonts_(fonts) {}
@@ -65,8 +49,7 @@ class SceneBuilder {
       scene_.fills.push_back({frameArea, platform::resolveColor(frame.backColor())});
       // The frame's caption is empty for the whole life of the control; only its line
       // height shows, in where the border's top runs.
-      const auto captionHeight = static_cast<int32_t>(
-          std::lround(fonts_.lineHeight(fonts_.resolve(frame.font()), pixelSize(frame.font()))));
+      const auto captionHeight = static_cast<int32_t>(std::lround(captionLineHeight(frame.font())));
       const int32_t top = places.frame.top + captionHeight / 2;
       const PixelRect border{places.frame.left, top, places.frame.width, places.frame.bottom() - top};
       if (border.width >= 2 && border.height >= 2) {
@@ -89,22 +72,17 @@ class SceneBuilder {
     for (int16_t i = 0; i < ejey.count(); ++i) addBackground(ejey.item(i), places.ejey[index(i)], frameArea);
     for (int16_t i = 0; i < ejex.count(); ++i) addBackground(ejex.item(i), places.ejex[index(i)], frameArea);
 
-    if (!frameArea.empty()) {
-      addText(control_.titulo(), places.titulo, {inside_.left, inside_.top, inside_.right, std::min<double>(inside_.bottom, plot.top)});
+    if (!frameArea.empty() && fonts_.available()) {
+      const double plotCentre = plot.left + plot.width / 2.0;
+      addTitle(control_.titulo(), places.titulo,
+               {inside_.left, inside_.top, inside_.right, std::min<double>(inside_.bottom, plot.top)}, plotCentre);
       double xLabelsTop = inside_.bottom;
       for (const auto& place : places.ejex) xLabelsTop = std::min<double>(xLabelsTop, place.top);
-      for (int16_t i = 0; i < ejey.count(); ++i) {
-        const auto [top, bottom] = shareOfAxis(places.ejey, index(i), inside_.top, inside_.bottom, centreY);
-        // The lowest y label also keeps above the x labels, which meet it at the corner.
-        const bool lowest = std::none_of(places.ejey.begin(), places.ejey.end(),
-                                         [&](const PixelRect& other) { return centreY(other) > centreY(places.ejey[index(i)]); });
-        addText(ejey.item(i), places.ejey[index(i)],
-                {inside_.left, top, std::min<double>(inside_.right, plot.left), lowest ? std::min(bottom, xLabelsTop) : bottom});
-      }
-      for (int16_t i = 0; i < ejex.count(); ++i) {
-        const auto [left, right] = shareOfAxis(places.ejex, index(i), inside_.left, inside_.right, centreX);
-        addText(ejex.item(i), places.ejex[index(i)], {left, std::max<double>(inside_.top, plot.bottom()), right, inside_.bottom});
-      }
+      // The lowest y label also keeps above the x labels, which meet it at the corner.
+      addAxis(ejey, places.ejey, AxisRun::Down,
+              {inside_.top, std::min(inside_.bottom, xLabelsTop), inside_.left, std::min<double>(inside_.right, plot.left)});
+      addAxis(ejex, places.ejex, AxisRun::Across,
+              {inside_.left, inside_.right, std::max<double>(inside_.top, plot.bottom()), inside_.bottom});
     }
 
     const auto& grafico = control_.grafico();
@@ -120,14 +98,16 @@ class SceneBuilder {
     if (!shown.empty()) scene_.fills.push_back({shown, platform::resolveColor(label.backColor())});
   }
 
-  void addText(const platform::Label& label, const PixelRect& place, const Room& room) {
-    if (label.caption().empty()) return;
-    SceneText text;
-    text.text = platform::toUtf8(label.caption());
-    text.font = fonts_.resolve(label.font());
-    const double size = pixelSize(label.font());
-    const FittedText fitted = fitLabelText(place, label.alignment(), fonts_.measure(text.text, text.font, size), room);
+  // The frame's caption line: its font's, or, with no font installed, its size alone.
+  double captionLineHeight(const platform::Font& font) {
+    const auto file = fonts_.resolveIfAny(font);
+    return file ? fonts_.lineHeight(*file, pixelSize(font)) : pixelSize(font);
+  }
+
+  void addLine(ShapedText shaped, const platform::Label& label, double size, const FittedText& fitted) {
     if (!fitted.shown) return;
+    SceneText text;
+    text.shaped = std::move(shaped);
     text.size = size * fitted.scale;
     text.color = platform::resolveColor(label.foreColor());
     text.originX = fitted.originX;
@@ -135,6 +115,54 @@ class SceneBuilder {
     text.bold = label.font().bold();
     text.italic = label.font().italic;
     scene_.texts.push_back(std::move(text));
+  }
+
+  void addTitle(const platform::Label& label, const PixelRect& place, const Room& room, double centre) {
+    const std::u32string points = shownCodePoints(platform::toUtf8(label.caption()));
+    const double size = pixelSize(label.font());
+    TitleLines title = breakTitle(fonts_, points, label.font(), size, room.width(), room.height());
+    if (title.lines.empty()) return;
+    std::vector<TextExtent> extents;
+    double lineHeight = 0;
+    for (const ShapedText& line : title.lines) {
+      extents.push_back(fonts_.measure(line, size));
+      lineHeight = std::max(lineHeight, extents.back().height());
+    }
+    lineHeight *= title.scale;
+    // The lines stand one under the other from the label's top, moved as a block into the
+    // room; where it is too low for them, they keep their last line above the plot surface.
+    const double block = lineHeight * static_cast<double>(title.lines.size());
+    double top = place.top;
+    if (block > room.height()) top = room.bottom - block;
+    else top = std::max(room.top, std::min(top, room.bottom - block));
+    const bool centred = label.alignment() == platform::Alignment::Centre;
+    for (std::size_t i = 0; i < title.lines.size(); ++i) {
+      const double lineTop = top + lineHeight * static_cast<double>(i);
+      const PixelRect lineLabel{place.left, static_cast<int32_t>(std::floor(lineTop)), place.width, place.height};
+      Room lineRoom{room.left, lineTop, room.right, std::max(room.bottom, lineTop + lineHeight)};
+      FittedText fitted = placeText(lineLabel, label.alignment(), extents[i], lineRoom, title.scale, PlotSide::PlotBelow,
+                                    centred ? &centre : nullptr);
+      // The line's top is the block's, to the fraction of a pixel.
+      fitted.baseline = lineTop + extents[i].ascent * title.scale;
+      addLine(std::move(title.lines[i]), label, size, fitted);
+    }
+  }
+
+  void addAxis(const platform::LabelArray& labels, const std::vector<PixelRect>& places, AxisRun run,
+               const AxisRoom& room) {
+    if (labels.count() == 0) return;
+    std::vector<ShapedText> shaped;
+    std::vector<AxisLabel> fitting;
+    const double size = pixelSize(labels.item(0).font());
+    for (int16_t i = 0; i < labels.count(); ++i) {
+      const platform::Label& label = labels.item(i);
+      shaped.push_back(fonts_.shape(shownCodePoints(platform::toUtf8(label.caption())), label.font()));
+      const TextExtent extent = shaped.back().empty() ? TextExtent{} : fonts_.measure(shaped.back(), size);
+      fitting.push_back({places[index(i)], label.alignment(), extent});
+    }
+    const std::vector<FittedText> fitted = fitAxisLabels(fitting, run, room, size);
+    for (int16_t i = 0; i < labels.count(); ++i)
+      addLine(std::move(shaped[index(i)]), labels.item(i), size, fitted[index(i)]);
   }
 
   const control::Curvetta& control_;

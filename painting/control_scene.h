@@ -11,6 +11,7 @@
 #include "painting/polyline_simplification.h"
 #include "painting/text/chart_fonts.h"
 #include "painting/text/pixel_rect.h"
+#include "painting/text/shaped_text.h"
 #include "platform/elements/display_list.h"
 #include "platform/elements/element.h"
 #include "platform/elements/segment_clipping.h"
@@ -23,10 +24,9 @@ struct SceneFill {
   platform::Rgb color;
 };
 
-/// A line of text: UTF-8, its font and size in pixels, its colour and its origin.
+/// A line of text: its glyphs as shaped, its size in pixels, its colour and its origin.
 struct SceneText {
-  std::string text;
-  FontFile font;
+  ShapedText shaped;
   double size = 0;
   platform::Rgb color{};
   double originX = 0;
@@ -141,10 +141,11 @@ void traceCurve(const ScenePlot& plot, double column, Start&& startPath, MoveTo&
   }
 }
 
-/// Lays out `control` as it stands now. Each tick label's text and the title are placed by
-/// fitLabelText in the room their label has: inside the frame's border, clear of the plot
-/// surface, and up to halfway to each neighbour on the same axis (the x labels below the
-/// surface, the y labels beside it above the x labels, the title above it).
+/// Lays out `control` as it stands now. The tick labels of each axis are placed by
+/// fitAxisLabels at one size, in the room the axis has: inside the frame's border, clear of
+/// the plot surface (the x labels below the surface, the y labels beside it above the x
+/// labels); the title by breakTitle, above the surface, centred on it. Where no font is
+/// installed at all, the picture has no text and the fonts say so once (ChartFonts).
 ControlScene layOutControl(const control::Curvetta& control, ChartFonts& fonts);
 
 }  // namespace tessil::host

@@ -8,7 +8,7 @@ std::unique_ptr<tessil::host::ControlPictures> createPainter() {
   return std::make_unique<tessil::host::ControlPainter>();
 }
 
-constexpr tessil::host::PaintingEntry kEntry{tessil::host::kPaintingEntryVersion, createPainter};
+constexpr tessil::host::PaintingEntry kEntry{tessil::platform::kBuildVersion, createPainter};
 
 }  // namespace
 

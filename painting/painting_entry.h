@@ -10,17 +10,11 @@ namespace tessil::host {
 
 /// What the module offers, as it hands itself to the host that loads it.
 struct PaintingEntry {
-  /// kPaintingEntryVersion of the module's build; a host refuses another.
+  /// kBuildVersion of the module's build; a host refuses another.
   int version;
   std::unique_ptr<ControlPictures> (*createPainter)();
 };
 
-/// Raised whenever PaintingEntry changes, or the layout of what the module reads of the
-/// control it paints (its elements, the plot surface's display list), so a module of
-/// another build is refused rather than called through a struct it does not have or left
-/// to read objects laid out otherwise.
-inline constexpr int kPaintingEntryVersion = 3;
-inline constexpr RunTimeModule kPaintingModule{"painting module", "libtessil_painting.so", "tessil_painting_entry",
-                                               kPaintingEntryVersion};
+inline constexpr RunTimeModule kPaintingModule{"painting module", "libtessil_painting.so", "tessil_painting_entry"};
 
 }  // namespace tessil::host

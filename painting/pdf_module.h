@@ -13,17 +13,14 @@ namespace tessil::host {
 
 /// What the module offers, as it hands itself to the painter that loads it.
 struct PdfEntry {
-  /// kPdfEntryVersion of the module's build; a painter refuses another.
+  /// kBuildVersion of the module's build; a painter refuses another.
   int version;
   /// The scene as a one-page PDF of `size` (the picture's pixels at `scale`, 1/96 inch
   /// each), titled `title` (UTF-8). Errors as ControlPictures::encode.
   std::vector<uint8_t> (*document)(const ControlScene& scene, PictureSize size, int scale, const std::string& title);
 };
 
-/// Raised whenever PdfEntry or what it is handed changes, so a module of another build is
-/// refused rather than called through a struct it does not have.
-inline constexpr int kPdfEntryVersion = 2;
-inline constexpr RunTimeModule kPdfModule{"PDF module", "libtessil_pdf.so", "tessil_pdf_entry", kPdfEntryVersion};
+inline constexpr RunTimeModule kPdfModule{"PDF module", "libtessil_pdf.so", "tessil_pdf_entry"};
 
 /// The PDF module's entry, loaded on the first call and kept for the process's life: only a
 /// PDF needs cairo. Error 429 when the module cannot be had (loadRunTimeModule).

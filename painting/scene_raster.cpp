@@ -61,10 +61,9 @@ void rasterizeScene(const ArgbPixels& pixels, const ControlScene& scene, ChartFo
 
   for (const SceneText& text : scene.texts) {
     const double size = text.size * scale;
-    const int32_t baseline = wholePixel(text.baseline, scale);
-    for (const PlacedGlyph& glyph : fonts.glyphs(text.text, text.font, text.size))
-      layGlyph(pixels, fonts.glyphImage(text.font, size, glyph.index), wholePixel(text.originX + glyph.x, scale),
-               baseline, text.color);
+    for (const PositionedGlyph& glyph : fonts.glyphs(text.shaped, text.size))
+      layGlyph(pixels, fonts.glyphImage(text.shaped.runs[glyph.run].font, size, glyph.index), wholePixel(text.originX + glyph.x, scale),
+               wholePixel(text.baseline + glyph.y, scale), text.color);
   }
 
   const ScenePlot& plot = scene.plot;

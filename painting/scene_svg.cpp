@@ -1,6 +1,7 @@
 // Writing the scene's fills, texts and curve as SVG elements.
 #include "painting/scene_svg.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
@@ -92,6 +93,33 @@ void appendCurve(std::string& out, const ScenePlot& plot) {
       [&] { out += "\"/>\n"; });
 }
 
+// The line's text in reading order; a run in a fallback face of another weight or slant than
+// the element's is a span that names that face and its style, so a renderer takes the face
+// the picture was shaped in rather than making one of its own.
+void appendLine(std::string& out, const ShapedText& line) {
+  const bool ownStyle = std::all_of(line.runs.begin(), line.runs.end(), [](const ShapedRun& run) { return run.ownStyle; });
+  if (ownStyle) {
+    appendEscaped(out, line.text);
+    return;
+  }
+  std::vector<const ShapedRun*> reading;
+  for (const ShapedRun& run : line.runs) reading.push_back(&run);
+  std::sort(reading.begin(), reading.end(), [](const ShapedRun* a, const ShapedRun* b) { return a->start < b->start; });
+  for (const ShapedRun* run : reading) {
+    if (run->ownStyle) {
+      appendEscaped(out, run->text);
+      continue;
+    }
+    out += "<tspan font-family=\"";
+    appendEscaped(out, run->font.family);
+    out += ", sans-serif\"";
+    appendAttribute(out, "font-weight", run->weight);
+    out += run->italic ? " font-style=\"italic\">" : " font-style=\"normal\">";
+    appendEscaped(out, run->text);
+    out += "</tspan>";
+  }
+}
+
 }  // namespace
 
 std::string sceneSvg(const ControlScene& scene, int scale) {
@@ -109,16 +137,20 @@ std::string sceneSvg(const ControlScene& scene, int scale) {
     out += "<text";
     appendAttribute(out, "x", text.originX);
     appendAttribute(out, "y", text.baseline);
+    // The families the text was shaped in, so a renderer of the SVG takes the same faces.
     out += " font-family=\"";
-    appendEscaped(out, text.font.family);
-    out += ", sans-serif\"";
+    for (const std::string& family : text.shaped.families()) {
+      appendEscaped(out, family);
+      out += ", ";
+    }
+    out += "sans-serif\"";
     appendAttribute(out, "font-size", text.size);
     if (text.bold) out += " font-weight=\"bold\"";
     if (text.italic) out += " font-style=\"italic\"";
     out += " fill=\"";
     appendColor(out, text.color);
     out += "\" xml:space=\"preserve\">";
-    appendEscaped(out, text.text);
+    appendLine(out, text.shaped);
     out += "</text>\n";
   }
   const ScenePlot& plot = scene.plot;

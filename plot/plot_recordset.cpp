@@ -25,7 +25,8 @@ Point recordPoint(platform::RecordPass& pass, int16_t col) { return {recordX(pas
 }  // namespace
 
 platform::Variant plotRecordset(const platform::RecordsetRef& records, int16_t col, platform::PictureBox& pic,
-                                platform::MessageBoxService& messageBox) {
+                                platform::MessageBoxService& messageBox, std::vector<double>* drawnX,
+                                std::vector<double>* drawnY) {
   const platform::RecordsetRef held = records;
   if (!held) platform::raiseError(platform::ErrorNumber::ObjectVariableNotSet);
   platform::Recordset& rs = *held;
@@ -69,11 +70,19 @@ platform::Variant plotRecordset(const platform::RecordsetRef& records, int16_t c
       x1 = platform::toSingle(mapping.mapX(first.x));
       y1 = platform::toSingle(mapping.mapY(first.y));
       firstMapped = true;
+      if (drawnX) {
+        drawnX->push_back(first.x);
+        drawnY->push_back(first.y);
+      }
     }
     const float x2 = platform::toSingle(mapping.mapX(current.x));
     const float y2 = platform::toSingle(mapping.mapY(current.y));
     pic.line(x1, y1, x2, y2);
     pic.refresh();
+    if (drawnX) {
+      drawnX->push_back(current.x);
+      drawnY->push_back(current.y);
+    }
     x1 = x2;
     y1 = y2;
   };

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/runtime/message_box.h"
 #include "platform/elements/picture_box.h"
@@ -16,8 +17,10 @@ namespace tessil::plot::funciones_graficas {
 /// y, clears the surface, then scales the curve by the shared renderer mapping with 10
 /// added to the y range, repainting after each segment. When the count is below 1 it shows
 /// the warning through `messageBox` and draws nothing. Returns an empty variant; a failure
-/// leaves what was drawn before it, and the recordset where it happened.
+/// leaves what was drawn before it, and the recordset where it happened. Where `drawn` is
+/// given, the x and y of each point drawn are appended to it in turn.
 platform::Variant plotRecordset(const platform::RecordsetRef& records, int16_t col, platform::PictureBox& pic,
-                                platform::MessageBoxService& messageBox);
+                                platform::MessageBoxService& messageBox, std::vector<double>* drawnX = nullptr,
+                                std::vector<double>* drawnY = nullptr);
 
 }  // namespace tessil::plot::funciones_graficas

@@ -85,9 +85,9 @@ std::optional<double> PixelColumns::column(const platform::Variant& xField, cons
   return columnOfX(x);
 }
 
-std::optional<platform::ColumnFormula> PixelColumns::formula() const {
+std::optional<ColumnFormula> PixelColumns::formula() const {
   if (!mapped_) return std::nullopt;
-  return platform::ColumnFormula{kThousandths, lowX_, scaleX_, platform::kTwipsPerPixel, pixelWidth_};
+  return ColumnFormula{kThousandths, lowX_, scaleX_, platform::kTwipsPerPixel, pixelWidth_};
 }
 
 }  // namespace tessil::plot

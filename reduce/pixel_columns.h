@@ -4,10 +4,22 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/recordsets/row_reducer.h"
 #include "platform/runtime/variant.h"
 
 namespace tessil::plot {
+
+/// The pixel column of a row as arithmetic a database can do itself: with x = field 0 /
+/// xDivisor and t = (x - lowX) * scaleX, the column is floor(single(t) / unitsPerPixel),
+/// held to -1 on the left of the surface and to pixelWidth on its right. A reduction in a
+/// source's own SQL must reproduce every step in double precision, and leave to the
+/// reduction's own rule (the row kept as it is) any row where it cannot.
+struct ColumnFormula {
+  double xDivisor = 1;
+  double lowX = 0;
+  double scaleX = 0;
+  double unitsPerPixel = 1;
+  int32_t pixelWidth = 0;
+};
 
 /// Places records as plotRecordset does, for a surface of `surfaceWidth` scale units
 /// (its ScaleWidth) whose image is `pixelWidth` pixels wide: the horizontal scale from the
@@ -44,7 +56,7 @@ class PixelColumns {
   std::optional<double> columnOfX(double x, Span& recent) const;
 
   /// The columns as arithmetic; none without a mapping.
-  std::optional<platform::ColumnFormula> formula() const;
+  std::optional<ColumnFormula> formula() const;
 
  private:
   void map(double surfaceWidth, const auto& lowX, const auto& highX);

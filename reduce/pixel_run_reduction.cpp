@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "plot/record_values.h"
+#include "reduce/postgres_reduction.h"
 
 
 namespace tessil::plot {
@@ -36,9 +37,20 @@ void PixelRunReduction::begin(const std::vector<std::string>& fieldNames, const 
   runs_ = RunReduction<platform::KeptRow>(false);
 }
 
-std::optional<platform::ColumnFormula> PixelRunReduction::formula() const {
+std::optional<ColumnFormula> PixelRunReduction::formula() const {
   if (!columns_) return std::nullopt;
   return columns_->formula();
+}
+
+std::optional<platform::SqlReduction> PixelRunReduction::inSql(platform::SqlDialect dialect, const std::string& sql,
+                                                               const std::vector<platform::SqlField>& fields) const {
+  const std::optional<ColumnFormula> columns = formula();
+  if (!columns) return std::nullopt;
+  switch (dialect) {
+    case platform::SqlDialect::PostgreSQL:
+      return postgresReduction(*columns, col_, sql, fields);
+  }
+  return std::nullopt;
 }
 
 void PixelRunReduction::add(const platform::KeptRow& row, platform::KeptRecords& out) {
@@ -73,7 +85,8 @@ void PixelRunReduction::end(platform::KeptRecords& out) {
   runs_.end([&out](const platform::KeptRow& kept) { out.append(kept); });
 }
 
-platform::RowReducerRef reduceToSurface(const platform::PictureBox& grafico, PixelRunReduction::FieldChoice choice) {
+std::shared_ptr<PixelRunReduction> reduceToSurface(const platform::PictureBox& grafico,
+                                                   PixelRunReduction::FieldChoice choice) {
   return std::make_shared<PixelRunReduction>(std::move(choice), grafico.scaleWidth(), grafico.image().width());
 }
 

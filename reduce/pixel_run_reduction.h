@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 #include <optional>
@@ -33,10 +34,15 @@ class PixelRunReduction : public platform::RowReducer {
   /// For the y field that `choice` picks once the query's fields are known.
   PixelRunReduction(FieldChoice choice, double surfaceWidth, int32_t pixelWidth);
 
-  int16_t yField() const override { return col_; }
+  /// The field that holds y, once begun.
+  int16_t yField() const { return col_; }
   void begin(const std::vector<std::string>& fieldNames, const platform::KeptRow& first,
              const platform::KeptRow& last) override;
-  std::optional<platform::ColumnFormula> formula() const override;
+  /// The columns as arithmetic, once begun; none when every row falls in one column (the
+  /// draw fails on its x range whatever is kept) or no x can be placed.
+  std::optional<ColumnFormula> formula() const;
+  std::optional<platform::SqlReduction> inSql(platform::SqlDialect dialect, const std::string& sql,
+                                              const std::vector<platform::SqlField>& fields) const override;
   void add(const platform::KeptRow& row, platform::KeptRecords& out) override;
   void end(platform::KeptRecords& out) override;
 
@@ -56,6 +62,7 @@ class PixelRunReduction : public platform::RowReducer {
 
 /// The reduction for drawing the y field `choice` picks on the plot surface `grafico` as
 /// it is sized now.
-platform::RowReducerRef reduceToSurface(const platform::PictureBox& grafico, PixelRunReduction::FieldChoice choice);
+std::shared_ptr<PixelRunReduction> reduceToSurface(const platform::PictureBox& grafico,
+                                                   PixelRunReduction::FieldChoice choice);
 
 }  // namespace tessil::plot

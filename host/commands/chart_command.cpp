@@ -54,19 +54,43 @@ void setAppearance(ChartControl& control, const ChartOptions& options) {
   putSize(control, "setAxesFontSize", options.axesFontSize);
 }
 
-void printExtents(ChartControl& control, std::ostream& out) {
+std::string extentsText(ChartControl& control) {
   constexpr std::array<std::pair<const char*, const char*>, 4> kExtents{
       {{"maxX", "getMaxX"}, {"minX", "getMinX"}, {"maxY", "getMaxY"}, {"minY", "getMinY"}}};
+  std::string text;
   for (const auto& [extent, getter] : kExtents)
-    out << extent << '=' << doubleText(platform::toDouble(control.call(getter))) << '\n';
+    text += std::string(extent) + '=' + doubleText(platform::toDouble(control.call(getter))) + '\n';
+  return text;
 }
 
-// "-" names standard output, which must then be open for writing; the pictures reach it
-// through the kernel's own name for it.
-std::string picturePath(const std::string& path) {
-  if (path != "-") return path;
+// Standard output, by whatever name it was given, must be open for writing; the pictures
+// reach it through the kernel's own name for it.
+std::string picturePath(const std::string& path, bool toOutput) {
+  if (!toOutput) return path;
   if (!isWritable(1)) throw DataError("cannot write to standard output: it is closed");
   return "/dev/stdout";
+}
+
+bool isFileError(int32_t number) {
+  using platform::ErrorNumber;
+  for (const ErrorNumber file : {ErrorNumber::BadFileNameOrNumber, ErrorNumber::DiskFull, ErrorNumber::PermissionDenied,
+                                 ErrorNumber::PathFileAccessError, ErrorNumber::PathNotFound})
+    if (number == static_cast<int32_t>(file)) return true;
+  return false;
+}
+
+// Runs one save; a file error keeps the runtime's number and description and names the
+// target after them.
+template <typename Save>
+void saveNamed(const std::string& path, Save&& save) {
+  try {
+    save();
+  } catch (const platform::RuntimeError& error) {
+    if (!isFileError(error.number())) throw;
+    const std::string target = path == "-" ? "standard output" : printableText(path, kQuotedFieldLimit);
+    platform::raiseError(static_cast<platform::ErrorNumber>(error.number()), error.description() + ": " + target,
+                         error.source());
+  }
 }
 
 // A size so small that the layout leaves the plot surface no pixel is refused before any
@@ -80,7 +104,7 @@ void expectSurface(ChartControl& control, const ChartOptions& options) {
 int draw(const ChartCommand& command, const ChartOptions& options, DrawingCall& call, CommandStreams& io,
          const std::string& library) {
   // With a picture going to standard output, nothing else may: the report goes with the errors.
-  const bool picturesToOutput = options.bitmapPath == "-" || options.snapshotPath == "-";
+  const bool picturesToOutput = options.bitmapToOutput || options.snapshotToOutput;
   std::ostream& report = picturesToOutput ? io.err : io.out;
   std::string used;
   ChartControl control(library, &used);
@@ -105,18 +129,23 @@ int draw(const ChartCommand& command, const ChartOptions& options, DrawingCall& 
   else control.call(call.member, call.arguments);
   // The data is drawn: its memory serves the pictures.
   std::vector<Variant>().swap(call.arguments);
-  printExtents(control, report);
+  // The report is printed once every picture is written, so a failed save prints only
+  // its error.
+  std::string printed = extentsText(control);
   if (options.bitmapPath) {
-    report.flush();
-    control.call("saveGraph", std::array{Variant::string(platform::fromUtf8(picturePath(*options.bitmapPath)))});
-    report << "wrote " << printableText(*options.bitmapPath) << '\n';
+    const std::string target = picturePath(*options.bitmapPath, options.bitmapToOutput);
+    saveNamed(*options.bitmapPath,
+              [&] { control.call("saveGraph", std::array{Variant::string(platform::fromUtf8(target))}); });
+    printed += "wrote " + printableText(*options.bitmapPath) + '\n';
   }
   if (options.snapshotPath) {
-    report.flush();
-    savePicture(*createPainter(), control.elementTree(), picturePath(*options.snapshotPath), options.snapshotFormat,
-                options.snapshotScale);
-    report << "wrote " << printableText(*options.snapshotPath) << '\n';
+    const std::string target = picturePath(*options.snapshotPath, options.snapshotToOutput);
+    saveNamed(*options.snapshotPath, [&] {
+      savePicture(*createPainter(), control.elementTree(), target, options.snapshotFormat, options.snapshotScale);
+    });
+    printed += "wrote " + printableText(*options.snapshotPath) + '\n';
   }
+  report << printed;
   if (window) {
     window->update();
     io.out.flush();
@@ -132,7 +161,7 @@ int runChartCommand(const ChartCommand& command, const std::vector<std::string>&
   const std::string who = "curvetta " + std::string(command.name);
   DrawingCall call;
   try {
-    ChartOptions options = parseChartOptions(arguments);
+    ChartOptions options = parseChartOptions(arguments, command.own);
     if (options.help) {
       printHelp(command, io.out);
       return kChartDrawn;
@@ -148,7 +177,7 @@ int runChartCommand(const ChartCommand& command, const std::vector<std::string>&
     return kChartMisused;
   } catch (const platform::RuntimeError& error) {
     io.out.flush();
-    io.err << who << ": error " << error.number() << ": " << error.description() << '\n';
+    io.err << who << ": error " << error.number() << ": " << printableMessage(error.description()) << '\n';
     if (call.explain) {
       const std::string explanation = call.explain(error);
       if (!explanation.empty()) io.err << who << ": " << explanation << '\n';
@@ -165,6 +194,15 @@ int runChartCommand(const ChartCommand& command, const std::vector<std::string>&
     io.err << who << ": error 7: " << platform::describeError(7) << '\n';
     return kChartFailed;
   }
+}
+
+UsageError unexpectedArgument(const std::string& argument) {
+  if (!argument.starts_with("-")) return unexpectedOperand(argument);
+  return UsageError("unknown option " + printableText(argument, kQuotedFieldLimit));
+}
+
+UsageError unexpectedOperand(const std::string& argument) {
+  return UsageError("unexpected argument '" + printableText(argument, kQuotedFieldLimit) + "'");
 }
 
 int16_t chosenField(const ChartOptions& options, const platform::Recordset& records) {

@@ -61,7 +61,15 @@ struct ChartCommand {
   /// path, a title). Raises UsageError for a bad command line and DataError (or the
   /// control's RuntimeError) for data that cannot be read.
   std::function<DrawingCall(ChartOptions& options, CommandStreams& io)> prepare;
+  /// Its own options, which parseChartOptions passes on in `rest`.
+  OwnOptions own = {};
 };
+
+/// "unknown option --x" for an argument that starts with '-', else "unexpected argument
+/// 'x'", the argument cut short for the message.
+UsageError unexpectedArgument(const std::string& argument);
+/// "unexpected argument 'x'" for an operand (one after "--") a subcommand has no use for.
+UsageError unexpectedOperand(const std::string& argument);
 
 /// Runs a chart subcommand: reads the common options (--help prints the help to `out`),
 /// prepares the drawing call, creates the control (library: the tessil library to register

@@ -6,9 +6,11 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <utility>
 
 #include "host/console/color_argument.h"
 #include "host/console/printable_text.h"
+#include "host/console/standard_output.h"
 #include "platform/elements/picture_box.h"
 
 namespace tessil::host {
@@ -80,9 +82,22 @@ platform::OleColor parseColor(const std::string& option, const std::string& text
   return *color;
 }
 
+// A font size in points, within what the control draws; the option parser refuses the
+// rest by the option's name, before any control is made.
+int16_t parseFontSize(const std::string& option, const std::string& text) {
+  int value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size() || value < kSmallestFontSize || value > kLargestFontSize)
+    throw UsageError(option + " takes a size in points from " + std::to_string(kSmallestFontSize) + " to " +
+                     std::to_string(kLargestFontSize) + ", not " + quotedArgument(text));
+  return static_cast<int16_t>(value);
+}
+
 PictureFormat parseFormat(const std::string& option, const std::string& text) {
   const auto format = pictureFormatNamed(text);
-  if (!format) throw UsageError(option + " takes png, svg or pdf, not '" + text + "'");
+  if (!format)
+    throw UsageError(option + " takes " + pictureFormatList(PictureFormats::Snapshots, "", "or") + ", not " +
+                     quotedArgument(text));
   return *format;
 }
 
@@ -90,7 +105,7 @@ int parseScale(const std::string& option, const std::string& text) {
   int value = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || end != text.data() + text.size() || value < kMinPictureScale || value > kMaxPictureScale)
-    throw UsageError(option + " takes a whole number from 1 to 4, not '" + text + "'");
+    throw UsageError(option + " takes a whole number from 1 to 4, not " + quotedArgument(text));
   return value;
 }
 
@@ -117,18 +132,32 @@ void parseSizeArgument(const std::string& text, float& widthTwips, float& height
   heightTwips = static_cast<float>(h * scale);
 }
 
-ChartOptions parseChartOptions(const std::vector<std::string>& arguments) {
+ChartOptions parseChartOptions(const std::vector<std::string>& arguments, const OwnOptions& own) {
   ChartOptions options;
   std::optional<PictureFormat> format;
   std::optional<int> scale;
+  const auto isOwn = [](const std::vector<std::string_view>& names, std::string_view name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+  };
   for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& a = arguments[i];
-    auto value = [&]() -> const std::string& {
+    if (arguments[i] == "--") {
+      options.operands.assign(arguments.begin() + static_cast<std::ptrdiff_t>(i) + 1, arguments.end());
+      break;
+    }
+    // --name=value is --name followed by value; '=' is looked for only in a long option.
+    std::string a = arguments[i];
+    std::optional<std::string> attached;
+    if (const auto equals = a.find('='); a.starts_with("--") && equals != std::string::npos) {
+      attached = a.substr(equals + 1);
+      a.resize(equals);
+    }
+    auto value = [&]() -> std::string {
+      if (attached) return *std::exchange(attached, std::nullopt);
       if (i + 1 >= arguments.size()) throw UsageError(a + " needs a value");
       return arguments[++i];
     };
     if (a == "--help" || a == "-h") options.help = true;
-    else if (a == "--version") options.version = true;
+    else if (a == "--version" || a == "-V") options.version = true;
     else if (a == "--col") parseColumn(a, value(), options);
     else if (a == "--title") options.title = value();
     else if (a == "--graph-back") options.graphBack = parseColor(a, value());
@@ -136,8 +165,8 @@ ChartOptions parseChartOptions(const std::vector<std::string>& arguments) {
     else if (a == "--x-color") options.xColor = parseColor(a, value());
     else if (a == "--y-color") options.yColor = parseColor(a, value());
     else if (a == "--title-color") options.titleColor = parseColor(a, value());
-    else if (a == "--axes-font-size") options.axesFontSize = parseInt16(a, value());
-    else if (a == "--title-font-size") options.titleFontSize = parseInt16(a, value());
+    else if (a == "--axes-font-size") options.axesFontSize = parseFontSize(a, value());
+    else if (a == "--title-font-size") options.titleFontSize = parseFontSize(a, value());
     else if (a == "--size") {
       options.sizeText = value();
       parseSizeArgument(options.sizeText, options.widthTwips, options.heightTwips);
@@ -152,21 +181,35 @@ ChartOptions parseChartOptions(const std::vector<std::string>& arguments) {
     else if (a == "--show") options.show = true;
     else if (a == "--verbose") options.verbose = true;
     else if (a == "--close-after-ms") options.closeAfter = parseMilliseconds(a, value());
-    else options.rest.push_back(a);
+    else if (isOwn(own.withValue, a)) {
+      options.rest.push_back(a);
+      options.rest.push_back(value());
+    }
+    else if (isOwn(own.flags, a)) options.rest.push_back(a);
+    else {
+      // Not an option of this command: the subcommand says what is wrong with it.
+      options.rest.push_back(arguments[i]);
+      attached.reset();
+    }
+    if (attached) throw UsageError(a + " takes no value, not " + quotedArgument(*attached));
   }
   if (options.closeAfter && !options.show) throw UsageError("--close-after-ms goes with --show");
   if ((format || scale) && !options.snapshotPath)
     throw UsageError(std::string(format ? "--snapshot-format" : "--scale") + " goes with --snapshot");
+  options.bitmapToOutput = options.bitmapPath && namesStandardOutput(*options.bitmapPath);
+  options.snapshotToOutput = options.snapshotPath && namesStandardOutput(*options.snapshotPath);
   if (options.snapshotPath) {
     if (!format && *options.snapshotPath != "-") format = pictureFormatOfPath(*options.snapshotPath);
-    if (!format && *options.snapshotPath != "-")
-      throw UsageError("cannot tell the format of '" + *options.snapshotPath +
-                       "': name a .png, .svg or .pdf file, or give --snapshot-format");
+    // Standard output has no extension to tell the format by: PNG, unless its name has one.
+    if (!format && !options.snapshotToOutput)
+      throw UsageError("cannot tell the format of " + quotedArgument(*options.snapshotPath) + ": name a " +
+                       pictureFormatList(PictureFormats::Snapshots, ".", "or") + " file, or give --snapshot-format");
     options.snapshotFormat = format.value_or(PictureFormat::Png);
     options.snapshotScale = scale.value_or(1);
   }
-  if (options.bitmapPath && options.snapshotPath && sameFile(*options.bitmapPath, *options.snapshotPath))
-    throw UsageError("-o and --snapshot name the same file, " + printableText(*options.snapshotPath) +
+  if (options.bitmapPath && options.snapshotPath &&
+      ((options.bitmapToOutput && options.snapshotToOutput) || sameFile(*options.bitmapPath, *options.snapshotPath)))
+    throw UsageError("-o and --snapshot name the same file, " + printableText(*options.snapshotPath, kQuotedFieldLimit) +
                      ": give each picture its own");
   return options;
 }
@@ -189,8 +232,8 @@ const char* chartOptionsHelp() {
          "  --x-color COLOUR        x tick label colour\n"
          "  --y-color COLOUR        y tick label colour\n"
          "  --title-color COLOUR    title colour\n"
-         "  --axes-font-size N      tick label font size in points\n"
-         "  --title-font-size N     title font size in points\n"
+         "  --axes-font-size N      tick label font size in points, 1 to 2048\n"
+         "  --title-font-size N     title font size in points, 1 to 2048\n"
          "  --size WxH              control size in pixels, or WxHtw in twips (default 6495x4710tw)\n"
          "  -o FILE.bmp             save the plot surface as a bitmap\n"
          "  --snapshot FILE         save the whole control as FILE.png, .svg or .pdf\n"
@@ -202,8 +245,9 @@ const char* chartOptionsHelp() {
          "                          (Escape or q close it too)\n"
          "  --close-after-ms N      with --show: close the window N milliseconds after the\n"
          "                          drawing, answering message boxes after N milliseconds\n"
-         "  --help                  print this help\n"
-         "  --version               print the version\n";
+         "  --help                  print this help (or -h)\n"
+         "  --version               print the version (or -V)\n"
+         "An option's value may follow it after '=' (--col=2); -- ends the options.\n";
 }
 
 }  // namespace tessil::host

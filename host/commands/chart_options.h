@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/export/picture_format.h"
@@ -44,17 +45,37 @@ struct ChartOptions {
   bool version = false;
   /// --verbose: says which library the control came from.
   bool verbose = false;
-  /// Arguments that are not common options, in order, for the subcommand to read.
+  /// -o or --snapshot writes to standard output: "-", or a name of the file standard
+  /// output is open on (/dev/stdout, /dev/fd/1, or the same device and inode).
+  bool bitmapToOutput = false;
+  bool snapshotToOutput = false;
+  /// Arguments that are not common options, in order, for the subcommand to read; an own
+  /// option given as --name=value comes as two arguments, "--name" and "value".
   std::vector<std::string> rest;
+  /// The arguments after "--", which are never options.
+  std::vector<std::string> operands;
 };
+
+/// The options a subcommand reads itself, by name ("--sqlite"), so that parseChartOptions
+/// can split "--sqlite=FILE" and refuse "--reduce=yes".
+struct OwnOptions {
+  std::vector<std::string_view> withValue;
+  std::vector<std::string_view> flags;
+};
+
+/// The smallest and largest font size the options take, in points.
+inline constexpr int kSmallestFontSize = 1;
+inline constexpr int kLargestFontSize = 2048;
 
 /// "WxH" in pixels (15 twips each) or "WxHtw" in twips, both positive.
 void parseSizeArgument(const std::string& text, float& widthTwips, float& heightTwips);
 
 /// Reads the common options out of `arguments`; everything else is kept in `rest`, in order,
-/// for the subcommand's own options and operands. A bad value raises UsageError, and so
-/// do -o and --snapshot naming the same file (or both "-"), which would keep only one.
-ChartOptions parseChartOptions(const std::vector<std::string>& arguments);
+/// for the subcommand's own options and operands, and what follows "--" in `operands`. An
+/// option that takes a value takes it as the next argument or after '=' (--col=2). A bad
+/// value raises UsageError, and so do a value given to a flag and -o and --snapshot naming
+/// the same file (or both standard output), which would keep only one.
+ChartOptions parseChartOptions(const std::vector<std::string>& arguments, const OwnOptions& own = {});
 
 /// The bytes of the pixels a PNG snapshot paints at the options' size and scale, four a
 /// pixel; 0 when no PNG snapshot is asked for. A subcommand reserving memory for its data

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "host/console/printable_text.h"
+
 namespace tessil::host {
 
 namespace {
@@ -27,8 +29,10 @@ std::optional<std::size_t> findColumn(const std::vector<std::string>& names, std
 }
 
 std::string noSuchColumnMessage(std::string_view what, std::string_view name, const std::vector<std::string>& names) {
-  std::string message = "no " + std::string(what) + " named '" + std::string(name) + "'; the " + std::string(what) + "s are: ";
-  for (std::size_t i = 0; i < names.size(); ++i) message += (i ? ", '" : "'") + names[i] + "'";
+  // Names come from outside: each is cut short and its control characters escaped.
+  const auto shown = [](std::string_view text) { return "'" + printableText(text, kQuotedFieldLimit) + "'"; };
+  std::string message = "no " + std::string(what) + " named " + shown(name) + "; the " + std::string(what) + "s are: ";
+  for (std::size_t i = 0; i < names.size(); ++i) message += (i ? ", " : "") + shown(names[i]);
   return message;
 }
 

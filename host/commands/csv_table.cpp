@@ -66,6 +66,35 @@ std::vector<Field> splitQuotedRow(std::string_view line, char delimiter, const s
   return fields;
 }
 
+// Whether `row` ends inside a quoted field, by the rules splitQuotedRow reads quotes with:
+// a quote opens a field that holds nothing but blanks so far, and "" inside one is a quote.
+// Such a row goes on after its line break (RFC 4180).
+bool endsInQuotedField(std::string_view row, char delimiter) {
+  if (std::memchr(row.data(), '"', row.size()) == nullptr) return false;
+  bool inQuotes = false;
+  bool blank = true;  // the field so far holds only blanks
+  for (std::size_t i = 0; i < row.size(); ++i) {
+    const char c = row[i];
+    if (inQuotes) {
+      if (c == '"' && i + 1 < row.size() && row[i + 1] == '"') {
+        ++i;
+        blank = false;
+      } else if (c == '"') {
+        inQuotes = false;
+      } else {
+        blank = blank && (c == ' ' || c == '\t' || c == '\r');
+      }
+    } else if (c == '"' && blank) {
+      inQuotes = true;
+    } else if (c == delimiter) {
+      blank = true;
+    } else if (c != ' ' && c != '\t' && c != '\r') {
+      blank = false;
+    }
+  }
+  return inQuotes;
+}
+
 bool parseNumber(std::string_view text, double& value) {
   text = trim(text);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
@@ -138,12 +167,15 @@ char detectDelimiter(std::string_view line) {
   return ',';
 }
 
+// 'TEXT', short and with its control characters escaped, for a message.
+std::string quotedField(std::string_view text) { return "'" + printableText(text, kQuotedFieldLimit) + "'"; }
+
 // The position of the y column called `wanted` in the header; column 0 holds x.
 std::size_t headerColumn(const std::vector<std::string>& header, std::string_view wanted, const std::string& name) {
   const auto found = findColumn(header, wanted);
   if (!found) throw CsvError(name + ": " + noSuchColumnMessage("column", wanted, header));
   if (*found == 0)
-    throw CsvError(name + ": '" + header[0] + "' is the x column (column 0); name a column after it for y");
+    throw CsvError(name + ": " + quotedField(header[0]) + " is the x column (column 0); name a column after it for y");
   return *found;
 }
 
@@ -164,6 +196,8 @@ class LineReader {
       if (newline != nullptr) {
         const auto end = static_cast<std::size_t>(newline - buffer_.get());
         line = std::string_view(buffer_.get() + start_, end - start_);
+        lineStart_ = start_;
+        lineBroken_ = true;
         start_ = end + 1;
         searched_ = 0;
         return line.size() > kMaxCsvLineBytes ? Next::TooLong : Next::Line;
@@ -173,11 +207,23 @@ class LineReader {
       if (!fill()) {
         if (start_ >= size_) return Next::End;
         line = std::string_view(buffer_.get() + start_, size_ - start_);
+        lineStart_ = start_;
+        lineBroken_ = false;
         start_ = size_;
         searched_ = 0;
         return line.size() > kMaxCsvLineBytes ? Next::TooLong : Next::Line;
       }
     }
+  }
+
+  /// The line `next` or `extend` returned last, `line`, with its line break and the next
+  /// line after it: a row that goes on past a line break. End when no line follows.
+  Next extend(std::string_view& line) {
+    if (!lineBroken_) return Next::End;
+    // Nothing was read since that line was returned, so its bytes are still in place.
+    start_ = lineStart_;
+    searched_ = line.size() + 1;
+    return next(line);
   }
 
  private:
@@ -216,11 +262,11 @@ class LineReader {
   std::size_t start_ = 0;
   // How much of the unfinished line has been searched for its end already.
   std::size_t searched_ = 0;
+  // Where the line returned last starts, and whether a line break ended it.
+  std::size_t lineStart_ = 0;
+  bool lineBroken_ = false;
   bool first_ = true;
 };
-
-// 'TEXT', short and with its control characters escaped, for a message.
-std::string quotedField(std::string_view text) { return "'" + printableText(text, kQuotedFieldLimit) + "'"; }
 
 // The y column by position, or by header name when `yColumnName` is not empty; each point
 // goes to `point(x, y, line)`, and `table` keeps the header and the y column.
@@ -237,13 +283,19 @@ void readTable(std::istream& in, const std::string& name, int yColumn, std::stri
   LineReader lines(in);
   std::string_view line;
   std::vector<std::string_view> fields;
-  for (int lineNumber = 1;; ++lineNumber) {
+  // How many lines of the input the row spans: a row is named by the line it starts on,
+  // and the count goes on from the line it ends on.
+  int spanned = 1;
+  for (int lineNumber = 1;; lineNumber += spanned) {
+    spanned = 1;
     const auto where = [&] { return name + ":" + std::to_string(lineNumber); };
+    const auto tooLong = [&] {
+      return CsvError(where() + ": a line longer than " + std::to_string(kMaxCsvLineBytes) + " bytes");
+    };
     const LineReader::Next next = lines.next(line);
     if (next == LineReader::Next::End) break;
-    if (next == LineReader::Next::TooLong)
-      throw CsvError(where() + ": a line longer than " + std::to_string(kMaxCsvLineBytes) + " bytes");
-    const std::string_view content = trim(line);
+    if (next == LineReader::Next::TooLong) throw tooLong();
+    std::string_view content = trim(line);
     if (content.empty() || content.front() == '#') continue;
     if (delimiter == 0) delimiter = detectDelimiter(content);
 
@@ -269,6 +321,14 @@ void readTable(std::istream& in, const std::string& name, int yColumn, std::stri
         start = end + 1;
       }
     } else {
+      // A quoted field may hold line breaks: the row goes on until its quotes close.
+      while (endsInQuotedField(content, delimiter)) {
+        const LineReader::Next more = lines.extend(line);
+        if (more == LineReader::Next::End) break;
+        if (more == LineReader::Next::TooLong) throw tooLong();
+        ++spanned;
+        content = trim(line);
+      }
       quotedFields = splitQuotedRow(content, delimiter, where());
       for (const auto& f : quotedFields) fields.push_back(f.text);
     }
@@ -288,7 +348,7 @@ void readTable(std::istream& in, const std::string& name, int yColumn, std::stri
       continue;
     }
     if (firstRow && !yColumnName.empty())
-      throw CsvError(name + ": no header row to find the column '" + std::string(yColumnName) + "' in");
+      throw CsvError(name + ": no header row to find the column " + quotedField(yColumnName) + " in");
     firstRow = false;
     // Columns are named as --col counts them, from 0; the position after the line counts
     // from 1, as an editor does.

@@ -35,9 +35,10 @@ struct CsvTable {
 
 /// Reads x from column 0 and y from column `yColumn` (counted from 0) of every data row.
 /// Fields are separated by commas (or by semicolons or tabs, when the first row has no comma
-/// but has those), may be quoted with '"', and numbers use '.' for decimals. Blank lines and
-/// lines starting with '#' are skipped; a first row that is not all numbers is the header.
-/// A UTF-8 byte-order mark at the start is skipped. A field that is not a number raises
+/// but has those), may be quoted with '"' (a quoted field may hold line breaks, as RFC 4180
+/// has it; the row is then named by the line it starts on), and numbers use '.' for
+/// decimals. Blank lines and lines starting with '#' are skipped; a first row that is not
+/// all numbers is the header. A UTF-8 byte-order mark at the start is skipped. A field that is not a number raises
 /// CsvError "NAME:LINE:COLUMN: ..." (both from 1), quoting at most kQuotedFieldLimit bytes
 /// of it with control characters escaped; so do a line longer than kMaxCsvLineBytes and a
 /// field longer than kMaxCsvFieldBytes. A data row past the kMostPoints points the control

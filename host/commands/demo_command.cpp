@@ -39,9 +39,8 @@ void createParentFolder(const std::string& path) {
 }
 
 DrawingCall prepareDemo(ChartOptions& options, CommandStreams&) {
-  if (!options.rest.empty())
-    throw UsageError(options.rest[0].starts_with("-") ? "unknown option " + options.rest[0]
-                                                      : "unexpected argument '" + options.rest[0] + "'");
+  if (!options.rest.empty()) throw unexpectedArgument(options.rest[0]);
+  if (!options.operands.empty()) throw unexpectedOperand(options.operands[0]);
   const auto badColumn = [] { return UsageError("--col takes 1 (temperatura), 2 (presion) or 3 (humedad)"); };
   if (!options.colName && (options.col < 1 || options.col > static_cast<int16_t>(kTitles.size()))) throw badColumn();
 

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "host/commands/chart_command.h"
+#include "host/console/printable_text.h"
 
 namespace tessil::host {
 
@@ -27,7 +28,7 @@ double parseNumber(const std::string& option, std::string_view text) {
   double value = 0;
   const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
   if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size() || !std::isfinite(value))
-    throw UsageError(option + " takes numbers such as 2, -0.5 or 1e3, not '" + std::string(text) + "'");
+    throw UsageError(option + " takes numbers such as 2, -0.5 or 1e3, not '" + printableText(text, kQuotedFieldLimit) + "'");
   return value;
 }
 
@@ -52,7 +53,7 @@ DrawingCall preparePolynomial(ChartOptions& options, CommandStreams&) {
   for (std::size_t i = 0; i < rest.size(); ++i) {
     const std::string& option = rest[i];
     if (option != "--coef" && option != "--from" && option != "--to" && option != "--step")
-      throw UsageError(option.starts_with("-") ? "unknown option " + option : "unexpected argument '" + option + "'");
+      throw unexpectedArgument(option);
     if (i + 1 >= rest.size()) throw UsageError(option + " needs a value");
     const std::string& value = rest[++i];
     if (option == "--coef") coefficients = parseCoefficients(value);
@@ -60,6 +61,7 @@ DrawingCall preparePolynomial(ChartOptions& options, CommandStreams&) {
     else if (option == "--to") to = parseNumber(option, value);
     else step = parseNumber(option, value);
   }
+  if (!options.operands.empty()) throw unexpectedOperand(options.operands[0]);
   if (!coefficients || !from || !to || !step) throw UsageError("--coef, --from, --to and --step are all needed");
 
   // Coefficient j is element (j + 1, 1) of a column of coefficients.
@@ -80,7 +82,8 @@ DrawingCall preparePolynomial(ChartOptions& options, CommandStreams&) {
 
 int polynomialCommand(const std::vector<std::string>& arguments, CommandStreams io, const std::string& library) {
   static const ChartCommand kPolynomial{
-      "polynomial", "[OPTIONS] --coef C0,C1,... --from A --to B --step H", kHelp, preparePolynomial};
+      "polynomial", "[OPTIONS] --coef C0,C1,... --from A --to B --step H", kHelp, preparePolynomial,
+      {{"--coef", "--from", "--to", "--step"}, {}}};
   return runChartCommand(kPolynomial, arguments, io, library);
 }
 

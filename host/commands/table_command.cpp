@@ -1,15 +1,20 @@
 // curvetta table: a CSV table of points drawn with drawLinear.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 
 #include "host/commands/chart_command.h"
 #include "host/commands/csv_table.h"
 #include "host/commands/point_limit.h"
+#include "host/console/input_file.h"
 #include "host/console/printable_text.h"
+#include "platform/runtime/file_replacement.h"
+#include "platform/runtime/runtime_error.h"
 #include "reduce/table_reduction.h"
 
 namespace tessil::host {
@@ -19,14 +24,15 @@ namespace {
 constexpr std::string_view kHelp =
     "Draws a table of points with drawLinear: x from the CSV's first column, y from column\n"
     "--col, counted from 0 (so 1 is the second column) or named as in the header. Fields\n"
-    "are separated by commas (or semicolons or tabs), may be quoted, and use '.' for\n"
-    "decimals; blank lines and lines starting with # are skipped, and a first row that is\n"
-    "not numbers is the header. A field that is not a number is reported as\n"
-    "FILE:LINE:COLUMN. The control draws up to 32767 points. - reads the table from\n"
-    "standard input.\n"
+    "are separated by commas (or semicolons or tabs), may be quoted (a quoted field may\n"
+    "hold a line break), and use '.' for decimals; blank lines and lines starting with #\n"
+    "are skipped, and a first row that is not numbers is the header. A field that is not\n"
+    "a number is reported as FILE:LINE:COLUMN, LINE being where its row starts. The\n"
+    "control draws up to 32767 points. - reads the table from standard input.\n"
     "  --reduce                reads the table twice in bounded memory (standard input is\n"
-    "                          kept in a temporary file meanwhile) and draws only the points\n"
-    "                          the plot needs: the same picture, for tables of any size\n";
+    "                          kept in a temporary file of $TMPDIR, else /tmp, meanwhile)\n"
+    "                          and draws only the points the plot needs: the same picture,\n"
+    "                          for tables of any size\n";
 
 // The point table drawLinear reads: subscript 1 is x and 2 is y, points numbered from 1.
 // The reading already stores its points in this order, so they are taken over as they are.
@@ -36,29 +42,65 @@ platform::Variant pointTable(CsvTable&& table) {
       std::vector<platform::ArrayBound>{{1, 2}, {1, count}}, std::move(table.points)));
 }
 
+// The folder standard input is spooled into: $TMPDIR, else /tmp.
+std::string spoolFolder() {
+  const char* folder = std::getenv("TMPDIR");
+  return folder != nullptr && *folder != '\0' ? folder : "/tmp";
+}
+
+// The runtime's file error for `code`, naming the spool's folder.
+[[noreturn]] void raiseSpoolError(int code, const std::string& folder) {
+  const platform::ErrorNumber number = platform::fileErrorNumber(code);
+  platform::raiseError(number,
+                       platform::describeError(static_cast<int32_t>(number)) + ": " +
+                           printableText(folder, kQuotedFieldLimit) + " (keeping standard input for --reduce)");
+}
+
+// A file with no name in `folder`, open for reading and writing: nothing is left behind
+// however the process ends. Where the file system has no unnamed files, a named one is
+// made and its name removed at once.
+int openSpool(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC | O_EXCL, 0600);
+  if (fd >= 0) return fd;
+  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) raiseSpoolError(errno, folder);
+  std::string name = folder + "/tessil-spool-XXXXXX";
+  const int named = ::mkostemp(name.data(), O_CLOEXEC);
+  if (named < 0) raiseSpoolError(errno, folder);
+  ::unlink(name.c_str());
+  return named;
+}
+
 // A file of the table, read as often as a reduction needs: the file itself, or standard
-// input kept in an unnamed temporary file.
+// input kept in an unnamed file of the spool folder.
 class TableSource {
  public:
   TableSource(const std::string& path, std::istream& in) : path_(path) {
     if (path != "-") return;
-    FILE* spool = std::tmpfile();
-    if (spool == nullptr) throw DataError(std::string("cannot make a temporary file: ") + std::strerror(errno));
-    spool_.reset(spool);
+    const std::string folder = spoolFolder();
+    spool_.fd = openSpool(folder);
     char block[1 << 16];
-    while (in.read(block, sizeof block) || in.gcount() > 0)
-      if (std::fwrite(block, 1, static_cast<std::size_t>(in.gcount()), spool) != static_cast<std::size_t>(in.gcount()))
-        throw DataError(std::string("cannot keep standard input in a temporary file: ") + std::strerror(errno));
-    if (std::fflush(spool) != 0) throw DataError(std::string("cannot keep standard input: ") + std::strerror(errno));
-    path_ = "/proc/self/fd/" + std::to_string(::fileno(spool));
+    while (in.read(block, sizeof block) || in.gcount() > 0) {
+      std::size_t done = 0;
+      const auto size = static_cast<std::size_t>(in.gcount());
+      while (done < size) {
+        const ssize_t written = ::write(spool_.fd, block + done, size - done);
+        if (written < 0 && errno == EINTR) continue;
+        // A write that makes no progress means the file system is full.
+        if (written <= 0) raiseSpoolError(written < 0 ? errno : ENOSPC, folder);
+        done += static_cast<std::size_t>(written);
+      }
+    }
+    if (in.bad()) throw DataError("standard input cannot be read");
+    path_ = "/proc/self/fd/" + std::to_string(spool_.fd);
   }
 
   /// Reads the whole table once more, point by point.
   CsvTable read(const ChartOptions& options, const std::function<void(double, double)>& point) const {
-    std::ifstream file(path_, std::ios::binary);
+    std::ifstream file;
     // The name as messages print it: a file name may hold control characters.
-    const std::string name = spool_ ? "-" : printableText(path_);
-    if (!file) throw DataError("cannot open " + name + ": " + std::strerror(errno));
+    const std::string name = spool_.fd >= 0 ? "-" : printableText(path_, kQuotedFieldLimit);
+    if (const std::string reason = openInputFile(path_, file); !reason.empty())
+      throw DataError("cannot open " + name + ": " + reason);
     try {
       return readCsvPoints(file, name, options.col, options.colName ? *options.colName : std::string(), point);
     } catch (const CsvError& error) {
@@ -67,11 +109,18 @@ class TableSource {
   }
 
  private:
-  struct Close {
-    void operator()(FILE* file) const { std::fclose(file); }
+  // Closed by its own destructor, so a constructor that fails half way lets go of it too.
+  struct Spool {
+    int fd = -1;
+    Spool() = default;
+    Spool(const Spool&) = delete;
+    Spool& operator=(const Spool&) = delete;
+    ~Spool() {
+      if (fd >= 0) ::close(fd);
+    }
   };
   std::string path_;
-  std::unique_ptr<FILE, Close> spool_;
+  Spool spool_;
 };
 
 // The table reduced to the points a surface shows: a first reading finds the x extents, a
@@ -101,9 +150,10 @@ DrawingCall prepareTable(ChartOptions& options, CommandStreams& io) {
   std::vector<std::string> operands;
   for (const std::string& argument : options.rest) {
     if (argument == "--reduce") reduce = true;
-    else if (argument != "-" && argument.starts_with("-")) throw UsageError("unknown option " + argument);
+    else if (argument != "-" && argument.starts_with("-")) throw unexpectedArgument(argument);
     else operands.push_back(argument);
   }
+  operands.insert(operands.end(), options.operands.begin(), options.operands.end());
   if (operands.empty()) throw UsageError("a CSV file (or - for standard input) is needed");
   if (operands.size() > 1) throw UsageError("one CSV file at a time");
   if (!options.colName && options.col < 1)
@@ -137,9 +187,10 @@ DrawingCall prepareTable(ChartOptions& options, CommandStreams& io) {
       table = read(io.in, "-");
     } else {
       // The name as messages print it: a file name may hold control characters.
-      const std::string shown = printableText(path);
-      std::ifstream file(path, std::ios::binary);
-      if (!file) throw DataError("cannot open " + shown + ": " + std::strerror(errno));
+      const std::string shown = printableText(path, kQuotedFieldLimit);
+      std::ifstream file;
+      if (const std::string reason = openInputFile(path, file); !reason.empty())
+        throw DataError("cannot open " + shown + ": " + reason);
       table = read(file, shown);
     }
   } catch (const CsvError& error) {
@@ -154,7 +205,7 @@ DrawingCall prepareTable(ChartOptions& options, CommandStreams& io) {
 }  // namespace
 
 int tableCommand(const std::vector<std::string>& arguments, CommandStreams io, const std::string& library) {
-  static const ChartCommand kTable{"table", "[OPTIONS] FILE.csv|- [--reduce]", kHelp, prepareTable};
+  static const ChartCommand kTable{"table", "[OPTIONS] FILE.csv|- [--reduce]", kHelp, prepareTable, {{}, {"--reduce"}}};
   return runChartCommand(kTable, arguments, io, library);
 }
 

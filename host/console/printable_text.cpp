@@ -38,4 +38,15 @@ std::string printableText(std::string_view text, std::size_t limit) {
   return printable;
 }
 
+std::string printableMessage(std::string_view text, std::size_t wordLimit) {
+  std::string printable;
+  for (;;) {
+    const auto space = text.find(' ');
+    printable += printableText(text.substr(0, space), wordLimit);
+    if (space == std::string_view::npos) return printable;
+    printable.push_back(' ');
+    text.remove_prefix(space + 1);
+  }
+}
+
 }  // namespace tessil::host

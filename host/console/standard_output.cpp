@@ -2,6 +2,7 @@
 #include "host/console/standard_output.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -68,6 +69,18 @@ std::streamsize DescriptorBuffer::xsputn(const char_type* s, std::streamsize n) 
 bool isWritable(int fd) noexcept {
   const int flags = ::fcntl(fd, F_GETFL);
   return flags >= 0 && (flags & O_ACCMODE) != O_RDONLY;
+}
+
+bool namesStandardOutput(const std::string& path) noexcept {
+  if (path == "-") return true;
+  // The kernel's names say so even when descriptor 1 is closed, and writing then fails.
+  for (const char* name : {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"})
+    if (path == name) return true;
+  // A closed descriptor 1 is held by /dev/null (holdStandardDescriptors), which /dev/null
+  // itself must not be taken for.
+  struct stat target{}, output{};
+  return isWritable(1) && ::stat(path.c_str(), &target) == 0 && ::fstat(1, &output) == 0 && target.st_dev == output.st_dev &&
+         target.st_ino == output.st_ino;
 }
 
 bool finishStandardOutput(std::ostream& out, const DescriptorBuffer& buffer, std::string_view who,

@@ -4,6 +4,7 @@
 #include <array>
 #include <ostream>
 #include <streambuf>
+#include <string>
 #include <string_view>
 
 namespace tessil::host {
@@ -43,6 +44,11 @@ class DescriptorBuffer final : public std::streambuf {
 /// True when `fd` is open for writing (a closed standard output held by
 /// holdStandardDescriptors is not).
 bool isWritable(int fd) noexcept;
+
+/// True when `path` names standard output: "-", a name the kernel gives descriptor 1
+/// (/dev/stdout, /dev/fd/1, /proc/self/fd/1), or a name of the very file descriptor 1 is
+/// open on (the same device and inode). A picture written there goes out alone.
+bool namesStandardOutput(const std::string& path) noexcept;
 
 /// Flushes `out` over `buffer`. When that or an earlier write failed, prints "WHO: error
 /// writing standard output: REASON" on `err` and returns false.

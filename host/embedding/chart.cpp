@@ -304,6 +304,9 @@ void Chart::drawFromRecordset(const SqliteQuery& query, int32_t column) {
     Impl& chart = impl();
     platform::SqliteOptions options;
     if (query.reduce) options.reducer = chart.reducerFor(column);
+    options.limits.drawnFields = [column](const std::vector<std::string>&) {
+      return std::vector<int16_t>{0, static_cast<int16_t>(column)};
+    };
     chart.drawRecords(std::make_shared<platform::SqliteRecordset>(query.path, query.sql, std::move(options)), column);
   });
 }
@@ -313,6 +316,10 @@ void Chart::drawFromRecordset(const PostgresQuery& query, int32_t column) {
     Impl& chart = impl();
     platform::PostgresOptions options;
     if (query.reduce) options.reducer = chart.reducerFor(column);
+    options.allowPrivilegedRole = query.allowPrivilegedRole;
+    options.limits.drawnFields = [column](const std::vector<std::string>&) {
+      return std::vector<int16_t>{0, static_cast<int16_t>(column)};
+    };
     chart.drawRecords(std::make_shared<platform::PostgresRecordset>(query.conninfo, query.sql, std::move(options)),
                       column);
   });
@@ -386,6 +393,14 @@ void Chart::saveSvg(const std::string& path, int32_t scale) const {
 
 void Chart::savePdf(const std::string& path, int32_t scale) const {
   embedding::translateErrors([&] { impl().save(path, host::PictureFormat::Pdf, scale); });
+}
+
+void Chart::save(const std::string& path, int32_t scale) const {
+  embedding::translateErrors([&] { impl().save(path, host::pictureFormatFor(path, std::nullopt), scale); });
+}
+
+void Chart::save(const std::string& path, const std::string& format, int32_t scale) const {
+  embedding::translateErrors([&] { impl().save(path, host::pictureFormatFor(path, format), scale); });
 }
 
 Image Chart::paint(int32_t scale) const {

@@ -47,17 +47,18 @@ void explainLockFailure(const std::string& registryPath) {
   ::close(fd);
   if (held)
     platform::raiseError(ErrorNumber::PathFileAccessError,
-                         name + " is held by another process, which has not finished in 10 seconds; "
-                                "try again once it is done");
+                         name + " is held by another process, which has not finished in " +
+                             platform::patienceText(platform::registryLockPatience()) + "; try again once it is done");
 }
 
-// The registry is read before the library changes it, so a damaged one is reported by name
-// rather than as the library's bare status; so are a lock that cannot be had and a file
+// The registry (and the lock's patience) is read before the library changes it, so a damaged
+// one is reported by name rather than as the library's bare status; so are a lock that cannot be had and a file
 // that cannot be written.
 template <typename Change>
 void changeRegistration(const std::string& libraryPath, Change change) {
   const platform::Registry registry;
   registry.contents();
+  platform::registryLockPatience();
   const auto library = selfRegisteringLibrary(libraryPath);
   const platform::Status status = change(*library);
   if (!platform::failed(status)) return;
@@ -121,7 +122,8 @@ void awaitRegistryLock(const std::function<void(const std::string& lockPath)>& o
   // Only looked at: a lock file that is missing or wrong is for the update to report.
   const int fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return;
-  const auto patience = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  // A tenth of an update's patience: a second of the 10.
+  const auto patience = std::chrono::steady_clock::now() + platform::registryLockPatience() / 10;
   bool free = false;
   while (!free && std::chrono::steady_clock::now() < patience) {
     free = ::flock(fd, LOCK_EX | LOCK_NB) == 0 || (errno != EWOULDBLOCK && errno != EINTR);
@@ -132,10 +134,23 @@ void awaitRegistryLock(const std::function<void(const std::string& lockPath)>& o
 }
 
 platform::CreatedObject createCurvetta(const std::string& libraryPath, std::string* used) {
-  const platform::Registry registry;
   const auto note = [&](std::string text) {
     if (used) *used = std::move(text);
   };
+  // With no registry to read or write (no HOME, or one that does not exist), the control
+  // comes from the library itself, as when another library is registered: nothing is made.
+  const platform::RegistryLocation location = platform::locateRegistry();
+  if (location.path.empty() && !libraryPath.empty()) {
+    std::error_code error;
+    const auto library = std::filesystem::canonical(libraryPath, error);
+    if (error)
+      platform::raiseError(ErrorNumber::CannotCreateObject, "No registry (" + location.missing +
+                                                                ") and there is no library " + libraryPath);
+    note(library.string() + "; no registry is reachable (" + location.missing +
+         "), so none is read or written");
+    return platform::createObject(library.string(), kCurvettaClassId);
+  }
+  const platform::Registry registry;
   if (libraryPath.empty()) {
     note("the library registered in " + registry.path());
     return platform::createObject(registry, kCurvettaProgId);

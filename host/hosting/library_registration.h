@@ -27,7 +27,8 @@ void registerLibrary(const std::string& libraryPath);
 /// registered from it, which leaves the registry as it is.
 void unregisterLibrary(const std::string& libraryPath);
 
-/// Waits up to a second for another process's update of the registry to finish; when its
+/// Waits a tenth of an update's patience (platform::registryLockPatience: a second of the
+/// 10) for another process's update of the registry to finish; when its
 /// lock is still held then, calls `onWait` with the lock file's path and returns, leaving
 /// the rest of the wait (and the error once it is too long) to the update itself.
 void awaitRegistryLock(const std::function<void(const std::string& lockPath)>& onWait);
@@ -37,7 +38,9 @@ void awaitRegistryLock(const std::function<void(const std::string& lockPath)>& o
 /// `libraryPath`, through the registry as it is. A registration of another library (a
 /// second checkout, an installed copy) is the user's and is left alone: the control comes
 /// from `libraryPath` itself, and only when that does not exist from the registered one.
-/// An empty `libraryPath` uses the registry as it is. `used` receives the library the
+/// With no registry reachable (platform::locateRegistry), the control comes from
+/// `libraryPath` too, and nothing is read or written. An empty `libraryPath` uses the
+/// registry as it is. `used` receives the library the
 /// control came from and why, for --verbose.
 platform::CreatedObject createCurvetta(const std::string& libraryPath, std::string* used = nullptr);
 

@@ -12,18 +12,12 @@ namespace tessil::host {
 
 /// What the module offers, as it hands itself to the host that loads it.
 struct WindowEntry {
-  /// kWindowEntryVersion of the module's build; a host refuses another.
+  /// kBuildVersion of the module's build; a host refuses another.
   int version;
   std::unique_ptr<ControlView> (*openWindow)(const WindowOptions& options);
 };
 
-/// Raised whenever WindowEntry changes, or the layout of what the window reads of the
-/// control it shows (its elements, the plot surface's display list), so a module of another
-/// build is refused rather than called through a struct it does not have or left to read
-/// objects laid out otherwise.
-inline constexpr int kWindowEntryVersion = 2;
-inline constexpr RunTimeModule kWindowModule{"window module", "libtessil_window.so", "tessil_window_entry",
-                                             kWindowEntryVersion};
+inline constexpr RunTimeModule kWindowModule{"window module", "libtessil_window.so", "tessil_window_entry"};
 
 /// A window from the window module, loaded on the first call and kept for the process's
 /// life: only a window needs X11. Error 429 when the module cannot be had

@@ -50,11 +50,13 @@ py::object callMember(PythonControl& control, const std::string& name, const py:
   return resultOf(result);
 }
 
-// The picture formats by name: the painter's, and the BMP of the whole control.
+// The picture formats by name, every one of the table's.
 std::vector<uint8_t> picture(PythonControl& control, const std::string& format, int scale) {
-  if (format == "bmp") return control.bitmapPicture(scale);
-  const auto named = tessil::host::pictureFormatNamed(format);
-  if (!named) throw py::value_error("picture formats are png, svg, pdf and bmp, not '" + format + "'");
+  using tessil::host::PictureFormats;
+  const auto named = tessil::host::pictureFormatNamed(format, PictureFormats::All);
+  if (!named)
+    throw py::value_error("picture formats are " + tessil::host::pictureFormatList(PictureFormats::All, "", "and") +
+                          ", not '" + format + "'");
   return control.picture(*named, scale);
 }
 
@@ -134,9 +136,17 @@ class SqliteQuery : public PythonObject {
 class PostgresQuery : public PythonObject {
  public:
   PostgresQuery(const std::string& connectionString, const std::string& sql, const py::object& reduceTo,
-                int16_t column)
+                int16_t column, bool allowPrivilegedRole)
       : PythonObject(std::make_shared<tessil::platform::PostgresRecordset>(
-            connectionString, sql, tessil::platform::PostgresOptions{.reducer = reductionFor(reduceTo, column)})) {}
+            connectionString, sql, options(reductionFor(reduceTo, column), allowPrivilegedRole))) {}
+
+ private:
+  static tessil::platform::PostgresOptions options(tessil::platform::RowReducerRef reducer, bool allowPrivilegedRole) {
+    tessil::platform::PostgresOptions options;
+    options.reducer = std::move(reducer);
+    options.allowPrivilegedRole = allowPrivilegedRole;
+    return options;
+  }
 };
 
 }  // namespace
@@ -214,8 +224,9 @@ PYBIND11_MODULE(_tessil, module) {
            py::arg("sql"), py::kw_only(), py::arg("reduce_to") = py::none(), py::arg("column") = 1);
   py::class_<PostgresQuery, PythonObject>(module, "PostgresQuery",
                                           "The records of one query on a PostgreSQL server, read-only.")
-      .def(py::init<const std::string&, const std::string&, const py::object&, int16_t>(), py::arg("conninfo"),
-           py::arg("sql"), py::kw_only(), py::arg("reduce_to") = py::none(), py::arg("column") = 1);
+      .def(py::init<const std::string&, const std::string&, const py::object&, int16_t, bool>(), py::arg("conninfo"),
+           py::arg("sql"), py::kw_only(), py::arg("reduce_to") = py::none(), py::arg("column") = 1,
+           py::arg("allow_privileged_role") = false);
   module.def(
       "parse_color",
       [](const std::string& text) {
@@ -224,6 +235,14 @@ PYBIND11_MODULE(_tessil, module) {
         return static_cast<int32_t>(*color);
       },
       py::arg("text"), "The colour value of a name ('navy'), '#RRGGBB' or a decimal colour value.");
+  module.def(
+      "picture_formats",
+      [] {
+        std::vector<std::string> names;
+        for (const auto& entry : tessil::host::pictureFormats()) names.emplace_back(entry.name);
+        return names;
+      },
+      "The names of the picture formats, which are also their files' extensions, in the order messages list them.");
   module.def(
       "recordset_of_cursor",
       [](const py::object& cursor, const std::vector<int32_t>& drawn) {

@@ -14,7 +14,6 @@
 #include "platform/component/registry.h"
 #include "tessil/component/type_info.h"
 #include "platform/component/type_library.h"
-#include "platform/export/bmp_format.h"
 #include "platform/runtime/runtime_error.h"
 #include "platform/runtime/utf16.h"
 #include "tessil/curvetta.h"
@@ -113,10 +112,6 @@ nlohmann::ordered_json PythonControl::dump() const { return host::dumpControl(el
 
 std::vector<uint8_t> PythonControl::picture(host::PictureFormat format, int scale) {
   return sharedPainter().encode(elementTree(), format, scale);
-}
-
-std::vector<uint8_t> PythonControl::bitmapPicture(int scale) {
-  return platform::encodeBmp(sharedPainter().paint(elementTree(), scale));
 }
 
 control::Curvetta& PythonControl::elementTree() const { return host::elementTreeOf(*dispatch_, "to dump or paint"); }

@@ -58,8 +58,6 @@ class PythonControl {
   /// The whole control as a user sees it, as the bytes of a file of `format` at `scale`
   /// (1 to 4: every length that many times its size at 15 twips a pixel).
   std::vector<uint8_t> picture(host::PictureFormat format, int scale);
-  /// The same as a BMP file's bytes.
-  std::vector<uint8_t> bitmapPicture(int scale);
 
  private:
   control::Curvetta& elementTree() const;

@@ -3,10 +3,13 @@
 
 #include <algorithm>
 #include <limits>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "host/python/python_arguments.h"
+#include "platform/recordsets/count_text.h"
+#include "platform/recordsets/kept_recordset.h"
 #include "platform/recordsets/memory_recordset.h"
 #include "platform/recordsets/recordset.h"
 #include "platform/runtime/runtime_error.h"
@@ -25,6 +28,14 @@ constexpr int kBatchRows = 4096;
 
 Variant textOfObject(py::handle value) { return Variant::string(platform::fromUtf8(py::str(value).cast<std::string>())); }
 
+// The bytes a field's value holds besides its variant: a text's characters, a blob's bytes.
+std::size_t fieldBytes(const Variant& value) {
+  if (value.type() == platform::VariantType::String) return value.asString().size() * sizeof(char16_t);
+  if (value.type() == platform::VariantType::Object)
+    if (const auto* binary = dynamic_cast<const platform::BinaryValue*>(value.asObject().get())) return binary->bytes().size();
+  return 0;
+}
+
 bool isDecimal(py::handle value) {
   static const py::handle decimal = py::object(py::module_::import("decimal").attr("Decimal")).release();
   return py::isinstance(value, decimal);
@@ -40,12 +51,12 @@ bool isTime(py::handle value) {
 
 [[noreturn]] void refuseTime(py::handle value, int32_t field, std::size_t row) {
   const py::handle type = reinterpret_cast<PyObject*>(Py_TYPE(value.ptr()));
-  const std::string name = py::str(type.attr("__module__")).cast<std::string>() + "." +
-                           py::str(type.attr("__qualname__")).cast<std::string>();
-  platform::raiseError(platform::ErrorNumber::TypeMismatch,
-                       platform::describeError(static_cast<int32_t>(platform::ErrorNumber::TypeMismatch)) +
-                           ": field " + std::to_string(field) + " of row " + std::to_string(row) + " is a " + name +
-                           ", and the chart has no time axis (give it as a number, such as milliseconds)");
+  std::string message = platform::describeError(static_cast<int32_t>(platform::ErrorNumber::TypeMismatch));
+  message.append(": field ").append(std::to_string(field)).append(" of row ").append(std::to_string(row));
+  message.append(" is a ").append(py::str(type.attr("__module__")).cast<std::string>());
+  message.append(".").append(py::str(type.attr("__qualname__")).cast<std::string>());
+  message.append(", and the chart has no time axis (give it as a number, such as milliseconds)");
+  platform::raiseError(platform::ErrorNumber::TypeMismatch, std::move(message));
 }
 
 }  // namespace
@@ -71,21 +82,51 @@ Variant fieldValueOf(py::handle value) {
 }
 
 platform::ObjectRef recordsetOfCursor(py::handle cursor, std::span<const int32_t> drawn) {
+  // A cursor gives its rows once: two draws fetching from it at the same time would each
+  // get some of them. Only code holding the interpreter's lock reads or changes this.
+  static std::set<PyObject*> beingRead;
+  if (!beingRead.insert(cursor.ptr()).second)
+    platform::raiseError(platform::ErrorNumber::RecordsetSourceError,
+                         "the cursor is being read by another draw; a cursor gives its rows once, to one draw at a time");
+  struct Reading {
+    PyObject* cursor;
+    ~Reading() { beingRead.erase(cursor); }
+  } reading{cursor.ptr()};
+
   // Rows are fetched before the description is read: a server-side cursor describes its
-  // result only once the first rows have come.
+  // result only once the first rows have come. Rows past the most a draw reads are not
+  // fetched, and no field or row set grows past what a draw could use.
+  const platform::RecordLimits limits;
   std::vector<platform::MemoryRecordset::Row> rows;
+  std::size_t heldBytes = 0;
   for (;;) {
     const py::object batch = cursor.attr("fetchmany")(kBatchRows);
     bool any = false;
     for (const py::handle row : batch) {
       any = true;
+      if (rows.size() >= limits.mostRecords)
+        platform::raiseError(platform::ErrorNumber::Overflow, "Overflow: the cursor gives more than " +
+                                                                  platform::countText(limits.mostRecords) +
+                                                                  " records, the most a draw reads");
       platform::MemoryRecordset::Row values;
       for (const py::handle field : row) {
         const auto ordinal = static_cast<int32_t>(values.size());
         if (std::find(drawn.begin(), drawn.end(), ordinal) != drawn.end() && isTime(field))
           refuseTime(field, ordinal, rows.size() + 1);
         values.push_back(fieldValueOf(field));
+        const std::size_t bytes = fieldBytes(values.back());
+        if (bytes > limits.mostFieldBytes)
+          platform::raiseError(platform::ErrorNumber::Overflow,
+                               "Overflow: field " + std::to_string(values.size() - 1) + " of record " +
+                                   platform::countText(rows.size() + 1) + " holds " + platform::countText(bytes) +
+                                   " bytes, more than the " + platform::countText(limits.mostFieldBytes) +
+                                   " a field drawn may hold");
+        heldBytes += sizeof(Variant) + bytes;
       }
+      if (heldBytes > limits.mostKeptBytes)
+        platform::raiseError(platform::ErrorNumber::OutOfMemory,
+                             "Out of memory: the cursor's records take more than the " +
+                                 platform::countText(limits.mostKeptBytes >> 20) + " MiB a recordset may keep");
       rows.push_back(std::move(values));
     }
     if (!any) break;

@@ -75,9 +75,14 @@ bool readRecordsetArgument(const json& object, Variant& out) {
     return true;
   }
   if (object.contains("postgresql")) {
-    expectKeys(object, {"postgresql", "sql"}, "a recordset argument");
+    expectKeys(object, {"postgresql", "sql", "allow_privileged_role"}, "a recordset argument");
+    platform::PostgresOptions options;
+    if (const auto allow = object.find("allow_privileged_role"); allow != object.end()) {
+      if (!allow->is_boolean()) throw MalformedLine("allow_privileged_role must be true or false");
+      options.allowPrivilegedRole = allow->get<bool>();
+    }
     out = Variant::object(
-        std::make_shared<platform::PostgresRecordset>(text(object, "postgresql"), text(object, "sql")));
+        std::make_shared<platform::PostgresRecordset>(text(object, "postgresql"), text(object, "sql"), options));
     return true;
   }
   return false;

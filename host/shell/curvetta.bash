@@ -29,7 +29,7 @@ _curvetta() {
   case ${COMP_WORDS[1]} in
     table) options="--reduce $chart" ;;
     polynomial) options="--coef --from --to --step $chart" ;;
-    query) options="--sqlite --postgresql --sql --reduce $chart" ;;
+    query) options="--sqlite --postgresql --sql --reduce --allow-privileged-role $chart" ;;
     demo) options="$chart" ;;
     run) options="--verbose --show --close-after-ms --help --version" ;;
     register | unregister | info) options="--help --version" ;;

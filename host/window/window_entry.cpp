@@ -8,7 +8,7 @@ std::unique_ptr<tessil::host::ControlView> openWindow(const tessil::host::Window
   return std::make_unique<tessil::host::WindowHost>(options);
 }
 
-constexpr tessil::host::WindowEntry kEntry{tessil::host::kWindowEntryVersion, openWindow};
+constexpr tessil::host::WindowEntry kEntry{tessil::platform::kBuildVersion, openWindow};
 
 }  // namespace
 

@@ -1,6 +1,11 @@
 // The typed C++ API of the Curvetta control: sizes in pixels, data in spans, text in UTF-8.
 #pragma once
 
+// pkg-config and CMake leave the language mode to the user; the API needs C++20's spans.
+#if !defined(__cplusplus) || __cplusplus < 202002L
+#error "tessil/chart.h needs C++20 or later: compile with -std=c++20 or a later standard"
+#endif
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -93,6 +98,10 @@ struct PostgresQuery {
   std::string sql;
   /// As SqliteQuery::reduce; the server does the reducing where its SQL can.
   bool reduce = false;
+  /// A role that can write server files, run server programs or signal other sessions (a
+  /// superuser among them) is refused unless this is true: a read-only transaction does not
+  /// stop what its queries can do.
+  bool allowPrivilegedRole = false;
 };
 
 /// The whole control as a user sees it, 0xAARRGGBB pixels (alpha always 255), rows from the
@@ -229,6 +238,12 @@ class TESSIL_API Chart {
   void saveSvg(const std::string& path, int32_t scale = 1) const;
   /// The same as a one-page PDF document.
   void savePdf(const std::string& path, int32_t scale = 1) const;
+  /// The same in the format `path`'s extension names: .png, .svg, .pdf or .bmp (the whole
+  /// control's pixels), in any case; error 380 for another, its description naming the path.
+  void save(const std::string& path, int32_t scale = 1) const;
+  /// The same in the format named `format` (png, svg, pdf or bmp, in any case), whatever
+  /// `path`'s extension; error 380 for another, its description naming it.
+  void save(const std::string& path, const std::string& format, int32_t scale = 1) const;
   /// The whole control painted at `scale` (1 to 4), for a host that shows it itself.
   Image paint(int32_t scale = 1) const;
   /// Paints the control at `scale` into a buffer of the host's: `width` x `height` 32-bit

@@ -1,6 +1,8 @@
 // FreeType faces handed to cairo, scaled fonts and glyph runs.
 #include "painting/pdf/cairo_fonts.h"
 
+#include <algorithm>
+
 #include <cairo-ft.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -88,32 +90,36 @@ cairo_scaled_font_t* CairoFonts::scaledFont(const FontFile& file, double size) {
   return font;
 }
 
-GlyphRun CairoFonts::glyphs(std::string_view text, const FontFile& file, double size, double x, double y) {
-  cairo_scaled_font_t* font = scaledFont(file, size);
-  cairo_glyph_t* glyphs = nullptr;
-  cairo_text_cluster_t* clusters = nullptr;
-  int glyphCount = 0, clusterCount = 0;
-  GlyphRun run;
-  const cairo_status_t status =
-      cairo_scaled_font_text_to_glyphs(font, x, y, text.data(), static_cast<int>(text.size()), &glyphs, &glyphCount,
-                                       &clusters, &clusterCount, &run.flags);
-  const auto release = [&] {
-    cairo_glyph_free(glyphs);
-    cairo_text_cluster_free(clusters);
-  };
-  if (status != CAIRO_STATUS_SUCCESS) {
-    release();
-    platform::raiseError(platform::ErrorNumber::OutOfMemory);
+GlyphRun CairoFonts::glyphs(const ShapedRun& run, double size, double x, double y) {
+  GlyphRun cairoRun;
+  const double scale = run.scale(size);
+  // In reading order: a right-to-left run's glyphs from the last seen to the first. Each glyph
+  // keeps its place, so the order changes only how the clusters read (cairo checks the
+  // clusters' bytes from the text's start, backward clusters too).
+  std::vector<ShapedGlyph> glyphs(run.glyphs);
+  if (run.rightToLeft) std::reverse(glyphs.begin(), glyphs.end());
+  cairoRun.glyphs.reserve(glyphs.size());
+  for (const ShapedGlyph& glyph : glyphs)
+    cairoRun.glyphs.push_back(
+        {glyph.index, x + static_cast<double>(glyph.x) * scale, y - static_cast<double>(glyph.y) * scale});
+  // Glyphs of one cluster follow one another, the clusters from the text's start to its end.
+  const auto textSize = static_cast<int64_t>(run.text.size());
+  int64_t covered = 0;
+  for (std::size_t g = 0; g < glyphs.size();) {
+    std::size_t end = g;
+    while (end < glyphs.size() && glyphs[end].cluster == glyphs[g].cluster) ++end;
+    const int64_t start = glyphs[g].cluster;
+    const int64_t bound = end < glyphs.size() ? glyphs[end].cluster : textSize;
+    if (bound <= start || start != covered) {
+      cairoRun.clusters.clear();
+      return cairoRun;
+    }
+    cairoRun.clusters.push_back({static_cast<int>(bound - start), static_cast<int>(end - g)});
+    covered = bound;
+    g = end;
   }
-  try {
-    run.glyphs.assign(glyphs, glyphs + glyphCount);
-    run.clusters.assign(clusters, clusters + clusterCount);
-  } catch (...) {
-    release();
-    throw;
-  }
-  release();
-  return run;
+  if (covered != textSize) cairoRun.clusters.clear();
+  return cairoRun;
 }
 
 }  // namespace tessil::host

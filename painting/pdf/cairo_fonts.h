@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "painting/text/font_resolver.h"
+#include "painting/text/shaped_text.h"
 
 namespace tessil::host {
 
@@ -18,7 +19,6 @@ namespace tessil::host {
 struct GlyphRun {
   std::vector<cairo_glyph_t> glyphs;
   std::vector<cairo_text_cluster_t> clusters;
-  cairo_text_cluster_flags_t flags{};
 };
 
 /// The faces of the files the layout chose (ChartFonts), as cairo draws them, for one PDF
@@ -37,8 +37,10 @@ class CairoFonts {
   /// The options every text is drawn with: grey anti-aliasing, slight hinting, unhinted metrics.
   const cairo_font_options_t* options() const noexcept { return options_; }
 
-  /// The glyphs of `text` at `size` pixels with their origin at (x, y).
-  GlyphRun glyphs(std::string_view text, const FontFile& file, double size, double x, double y);
+  /// The glyphs of a shaped run at `size` pixels with its start at (x, y), with clusters that
+  /// tie them to the run's text; none where they do not map onto it one cluster after another
+  /// (the glyphs are then drawn without their text).
+  static GlyphRun glyphs(const ShapedRun& run, double size, double x, double y);
 
  private:
   cairo_scaled_font_t* scaledFont(const FontFile& file, double size);

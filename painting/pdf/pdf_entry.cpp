@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr tessil::host::PdfEntry kEntry{tessil::host::kPdfEntryVersion, tessil::host::pdfDocument};
+constexpr tessil::host::PdfEntry kEntry{tessil::platform::kBuildVersion, tessil::host::pdfDocument};
 
 }  // namespace
 

@@ -40,13 +40,21 @@ void paintScene(cairo_t* cr, const ControlScene& scene, CairoFonts& fonts) {
 
   cairo_set_font_options(cr, fonts.options());
   for (const SceneText& text : scene.texts) {
-    cairo_set_font_face(cr, fonts.face(text.font));
-    cairo_set_font_size(cr, text.size);
     setColor(cr, text.color);
-    const GlyphRun run = fonts.glyphs(text.text, text.font, text.size, text.originX, text.baseline);
-    cairo_show_text_glyphs(cr, text.text.data(), static_cast<int>(text.text.size()), run.glyphs.data(),
-                           static_cast<int>(run.glyphs.size()), run.clusters.data(),
-                           static_cast<int>(run.clusters.size()), run.flags);
+    double x = text.originX;
+    for (const ShapedRun& shaped : text.shaped.runs) {
+      const GlyphRun run = CairoFonts::glyphs(shaped, text.size, x, text.baseline);
+      x += static_cast<double>(shaped.advance) * shaped.scale(text.size);
+      if (run.glyphs.empty()) continue;
+      cairo_set_font_face(cr, fonts.face(shaped.font));
+      cairo_set_font_size(cr, text.size);
+      if (run.clusters.empty())
+        cairo_show_glyphs(cr, run.glyphs.data(), static_cast<int>(run.glyphs.size()));
+      else
+        cairo_show_text_glyphs(cr, shaped.text.data(), static_cast<int>(shaped.text.size()), run.glyphs.data(),
+                               static_cast<int>(run.glyphs.size()), run.clusters.data(),
+                               static_cast<int>(run.clusters.size()), cairo_text_cluster_flags_t{});
+    }
   }
 
   const ScenePlot& plot = scene.plot;

@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "painting/text/freetype_library.h"
+#include "painting/text/text_shaper.h"
 #include "platform/runtime/runtime_error.h"
 #include "platform/runtime/utf16.h"
 
@@ -131,6 +133,18 @@ ChartFonts::~ChartFonts() {
 
 FontFile ChartFonts::resolve(const platform::Font& font) { return resolver_.resolve(font); }
 
+std::optional<FontFile> ChartFonts::resolveIfAny(const platform::Font& font) {
+  try {
+    return resolver_.resolve(font);
+  } catch (const platform::RuntimeError& error) {
+    if (error.number() != static_cast<int32_t>(platform::ErrorNumber::PathNotFound)) throw;
+    if (available_)
+      std::fputs("tessil: no font is installed, so the picture is drawn without its text\n", stderr);
+    available_ = false;
+    return std::nullopt;
+  }
+}
+
 bool ChartFonts::usedFreetype() const noexcept { return library_->library != nullptr; }
 
 ChartFonts::Face& ChartFonts::face(const FontFile& file) {
@@ -198,6 +212,113 @@ double ChartFonts::lineHeight(const FontFile& file, double size) {
 
 const GlyphImage& ChartFonts::glyphImage(const FontFile& file, double size, uint32_t index) {
   return face(file).image(size, index);
+}
+
+}  // namespace tessil::host
+
+namespace tessil::host {
+
+ChartFonts::Face* ChartFonts::readableFace(const FontFile& file) {
+  const auto key = std::make_pair(file.path, file.index);
+  if (unreadable_.contains(key)) return nullptr;
+  try {
+    return &face(file);
+  } catch (const platform::RuntimeError&) {
+    unreadable_.emplace(key, true);
+    return nullptr;
+  }
+}
+
+ShapedText ChartFonts::shape(std::u32string_view text, const platform::Font& font) {
+  const FontFile primary = resolve(font);
+  if (std::all_of(text.begin(), text.end(), placedByAdvance)) {
+    if (Face* f = readableFace(primary)) {
+      ShapedRun run;
+      run.font = primary;
+      run.unitsPerEm = f->answers.unitsPerEm;
+      bool shown = true;
+      uint32_t byte = 0;
+      for (const char32_t point : text) {
+        const uint32_t index = f->glyphIndex(point);
+        shown = shown && index != 0;
+        run.glyphs.push_back({index, run.advance, 0, byte});
+        run.advance += f->design(index).advance;
+        byte += point < 0x80 ? 1 : point < 0x800 ? 2 : 3;
+      }
+      if (shown) {
+        ShapedText simple;
+        simple.lineFace = primary;
+        simple.text = utf8Of(text);
+        run.text = simple.text;
+        if (!text.empty()) simple.runs.push_back(std::move(run));
+        return simple;
+      }
+    }
+  }
+  std::vector<FontFile> chain{primary};
+  for (const FontFile& fallback : resolver_.fallbacks(font))
+    if (!(fallback == primary)) chain.push_back(fallback);
+  if (!shaper_) shaper_ = std::make_unique<TextShaper>();
+  return shaper_->shape(text, chain, [this](const FontFile& file) { return readableFace(file) != nullptr; });
+}
+
+TextExtent ChartFonts::measure(const ShapedText& text, double size) {
+  TextExtent extent;
+  if (Face* line = readableFace(text.lineFace)) {
+    const double scale = line->designScale(size);
+    extent.ascent = static_cast<double>(line->answers.ascender) * scale;
+    extent.descent = -static_cast<double>(line->answers.descender) * scale;
+  }
+  double start = 0;
+  bool inked = false;
+  double left = 0, right = 0, top = 0, bottom = 0;
+  for (const ShapedRun& run : text.runs) {
+    Face* f = run.glyphs.empty() ? nullptr : readableFace(run.font);
+    if (f != nullptr) {
+      // In design units first, as one face's extent has always been measured, then scaled.
+      const double scale = f->designScale(size);
+      int64_t runLeft = std::numeric_limits<int64_t>::max(), runRight = std::numeric_limits<int64_t>::min();
+      int64_t runTop = std::numeric_limits<int64_t>::min(), runBottom = std::numeric_limits<int64_t>::max();
+      bool runInked = false;
+      for (const ShapedGlyph& glyph : run.glyphs) {
+        const DesignMetrics& m = f->design(glyph.index);
+        if (!m.inked) continue;
+        runInked = true;
+        runLeft = std::min(runLeft, glyph.x + m.left), runRight = std::max(runRight, glyph.x + m.right);
+        runTop = std::max(runTop, glyph.y + m.top), runBottom = std::min(runBottom, glyph.y + m.bottom);
+      }
+      if (runInked) {
+        const double l = start + static_cast<double>(runLeft) * scale, r = start + static_cast<double>(runRight) * scale;
+        const double t = static_cast<double>(runTop) * scale, b = static_cast<double>(runBottom) * scale;
+        left = inked ? std::min(left, l) : l, right = inked ? std::max(right, r) : r;
+        top = inked ? std::max(top, t) : t, bottom = inked ? std::min(bottom, b) : b;
+        inked = true;
+      }
+    }
+    start += static_cast<double>(run.advance) * run.scale(size);
+  }
+  const double advance = start;
+  extent.inkLeft = inked ? std::min(0.0, left) : 0.0;
+  extent.inkRight = inked ? std::max(advance, right) : advance;
+  if (inked) {
+    extent.ascent = std::max(extent.ascent, top);
+    extent.descent = std::max(extent.descent, -bottom);
+  }
+  return extent;
+}
+
+std::vector<PositionedGlyph> ChartFonts::glyphs(const ShapedText& text, double size) {
+  std::vector<PositionedGlyph> placed;
+  double start = 0;
+  for (std::size_t r = 0; r < text.runs.size(); ++r) {
+    const ShapedRun& run = text.runs[r];
+    const double scale = run.scale(size);
+    for (const ShapedGlyph& glyph : run.glyphs)
+      placed.push_back({r, glyph.index, start + static_cast<double>(glyph.x) * scale,
+                        -static_cast<double>(glyph.y) * scale});
+    start += static_cast<double>(run.advance) * scale;
+  }
+  return placed;
 }
 
 }  // namespace tessil::host

@@ -16,6 +16,8 @@
 #include "painting/text/glyph_cache.h"
 #include "painting/text/glyph_image.h"
 #include "painting/text/label_fitting.h"
+#include "painting/text/shaped_text.h"
+#include "painting/text/text_extent.h"
 #include "platform/elements/font.h"
 
 namespace tessil::host {
@@ -26,6 +28,17 @@ struct PlacedGlyph {
   uint32_t index = 0;
   double x = 0;
 };
+
+/// A glyph of a shaped line placed at a size: its run (whose face it is in), its index in
+/// that face and its pen position from the line's origin, in pixels (y down).
+struct PositionedGlyph {
+  std::size_t run = 0;
+  uint32_t index = 0;
+  double x = 0;
+  double y = 0;
+};
+
+class TextShaper;
 
 /// The painter's fonts. Sizes are in pixels. Metrics come from the faces' own design units,
 /// unhinted, so a text's extent is exactly proportional to its size and one layout serves
@@ -47,6 +60,24 @@ class ChartFonts {
 
   /// The file that shows `font`. Errors as FontMatcher::match.
   FontFile resolve(const platform::Font& font);
+  /// The same, but none where no font is installed at all (error 76 of the match): then the
+  /// fonts are not `available`, and standard error says once that pictures go without text.
+  std::optional<FontFile> resolveIfAny(const platform::Font& font);
+  /// False once a font was asked for and none is installed.
+  bool available() const noexcept { return available_; }
+
+  /// `text` (code points, as shownCodePoints gives them) as `font` shows it: on the simple
+  /// path, where every character is placed by its advance and the element's own face has it,
+  /// one run placed by the glyph cache's advances (no HarfBuzz); otherwise shaped by
+  /// TextShaper over the face and its fallbacks. Errors as resolve; 429 when HarfBuzz cannot
+  /// be loaded.
+  ShapedText shape(std::u32string_view text, const platform::Font& font);
+  /// The extent of a shaped line at `size` pixels: its ink and advance across, and above and
+  /// below the baseline its line face's ascent and descent or its ink, whichever reaches
+  /// further.
+  TextExtent measure(const ShapedText& text, double size);
+  /// The glyphs of a shaped line at `size` pixels, from left to right.
+  std::vector<PositionedGlyph> glyphs(const ShapedText& text, double size);
 
   /// The extent of `text` (UTF-8) at `size` pixels. Error 75 when the file cannot be read.
   TextExtent measure(std::string_view text, const FontFile& file, double size);
@@ -67,11 +98,17 @@ class ChartFonts {
   struct Face;
   Face& face(const FontFile& file);
 
+  // The face of `file`, or none when its file cannot be read as a face.
+  Face* readableFace(const FontFile& file);
+
   struct Library;
   GlyphCache glyphCache_;
   FontResolver resolver_;
   std::unique_ptr<Library> library_;
   std::map<std::pair<std::string, int>, std::unique_ptr<Face>> faces_;
+  std::map<std::pair<std::string, int>, bool> unreadable_;
+  std::unique_ptr<TextShaper> shaper_;
+  bool available_ = true;
 };
 
 /// The size in pixels of a font given in points, at 96 dots per inch.

@@ -1,6 +1,10 @@
 // The fontconfig queries behind FontMatcher.
 #include "painting/text/font_matcher.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+
 #include "painting/text/fontconfig_library.h"
 #include "platform/runtime/runtime_error.h"
 #include "platform/runtime/utf16.h"
@@ -36,10 +40,11 @@ FontMatcher::FontMatcher() : configuration_(std::make_unique<Configuration>()) {
 
 FontMatcher::~FontMatcher() = default;
 
-FontFile FontMatcher::match(const platform::Font& font) {
+namespace {
+
+// The pattern fontconfig matches for `font`, with the configuration's substitutions made.
+Pattern wantedPattern(FcConfig* config, const platform::Font& font, const std::string& family) {
   const FontconfigLibrary& fc = fontconfig();
-  FcConfig* config = configuration_->config;
-  const std::string family = platform::toUtf8(font.name);
   Pattern wanted(fc.FcPatternCreate());
   if (!wanted) platform::raiseError(platform::ErrorNumber::OutOfMemory);
   fc.FcPatternAddString(wanted.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
@@ -48,18 +53,61 @@ FontFile FontMatcher::match(const platform::Font& font) {
   fc.FcPatternAddBool(wanted.get(), FC_SCALABLE, FcTrue);
   fc.FcConfigSubstitute(config, wanted.get(), FcMatchPattern);
   fc.FcDefaultSubstitute(wanted.get());
+  return wanted;
+}
 
+// The face a matched or sorted pattern names; none without a file.
+std::optional<FontFile> faceOf(const FcPattern* pattern, const std::string& family) {
+  const FontconfigLibrary& fc = fontconfig();
+  FcChar8* file = nullptr;
+  if (fc.FcPatternGetString(pattern, FC_FILE, 0, &file) != FcResultMatch || file == nullptr) return std::nullopt;
+  int index = 0;
+  if (fc.FcPatternGetInteger(pattern, FC_INDEX, 0, &index) != FcResultMatch) index = 0;
+  FcChar8* foundFamily = nullptr;
+  if (fc.FcPatternGetString(pattern, FC_FAMILY, 0, &foundFamily) != FcResultMatch || foundFamily == nullptr)
+    return FontFile{reinterpret_cast<const char*>(file), index, family};
+  return FontFile{reinterpret_cast<const char*>(file), index, reinterpret_cast<const char*>(foundFamily)};
+}
+
+bool boolOf(const FcPattern* pattern, const char* name, bool otherwise) {
+  FcBool value = FcFalse;
+  if (fontconfig().FcPatternGetBool(pattern, name, 0, &value) != FcResultMatch) return otherwise;
+  return value != FcFalse;
+}
+
+}  // namespace
+
+FontFile FontMatcher::match(const platform::Font& font) {
+  const FontconfigLibrary& fc = fontconfig();
+  FcConfig* config = configuration_->config;
+  const std::string family = platform::toUtf8(font.name);
+  Pattern wanted = wantedPattern(config, font, family);
   FcResult result = FcResultNoMatch;
   Pattern found(fc.FcFontMatch(config, wanted.get(), &result));
-  FcChar8* file = nullptr;
-  if (!found || fc.FcPatternGetString(found.get(), FC_FILE, 0, &file) != FcResultMatch || file == nullptr)
-    platform::raiseError(platform::ErrorNumber::PathNotFound, "No installed font shows " + family);
-  int index = 0;
-  if (fc.FcPatternGetInteger(found.get(), FC_INDEX, 0, &index) != FcResultMatch) index = 0;
-  FcChar8* foundFamily = nullptr;
-  if (fc.FcPatternGetString(found.get(), FC_FAMILY, 0, &foundFamily) != FcResultMatch || foundFamily == nullptr)
-    foundFamily = const_cast<FcChar8*>(reinterpret_cast<const FcChar8*>(family.c_str()));
-  return {reinterpret_cast<const char*>(file), index, reinterpret_cast<const char*>(foundFamily)};
+  const auto face = found ? faceOf(found.get(), family) : std::nullopt;
+  if (!face) platform::raiseError(platform::ErrorNumber::PathNotFound, "No installed font shows " + family);
+  return *face;
+}
+
+std::vector<FontFile> FontMatcher::fallbacks(const platform::Font& font) {
+  const FontconfigLibrary& fc = fontconfig();
+  FcConfig* config = configuration_->config;
+  const std::string family = platform::toUtf8(font.name);
+  Pattern wanted = wantedPattern(config, font, family);
+  FcResult result = FcResultNoMatch;
+  // Trimmed: a face is listed only when it covers characters the faces before it lack.
+  FcFontSet* sorted = fc.FcFontSort(config, wanted.get(), FcTrue, nullptr, &result);
+  std::vector<FontFile> faces;
+  if (sorted == nullptr) return faces;
+  for (int i = 0; i < sorted->nfont && faces.size() < kMostFallbacks; ++i) {
+    const FcPattern* pattern = sorted->fonts[i];
+    if (!boolOf(pattern, FC_OUTLINE, false) || boolOf(pattern, FC_COLOR, false)) continue;
+    auto face = faceOf(pattern, family);
+    if (!face) continue;
+    if (std::find(faces.begin(), faces.end(), *face) == faces.end()) faces.push_back(std::move(*face));
+  }
+  fc.FcFontSetDestroy(sorted);
+  return faces;
 }
 
 std::vector<std::string> FontMatcher::configurationFiles() const {
@@ -71,14 +119,21 @@ std::vector<std::string> FontMatcher::configurationFiles() const {
     fc.FcStrListDone(list);
   };
   addAll(fc.FcConfigGetConfigFiles(configuration_->config));
-  addAll(fc.FcConfigGetConfigDirs(configuration_->config));
-  addAll(fc.FcConfigGetFontDirs(configuration_->config));
-  // A file added to a folder of configuration files changes the folder's time stamp.
+  // A file added to a folder of configuration files changes the folder's time stamp. Only
+  // the configuration files' own folders count: the folder that holds a font folder (the
+  // home folder for ~/.fonts) changes whenever anything is written there, a run's own
+  // pictures included, and says nothing about the fonts.
+  const char* home = std::getenv("HOME");
   const std::size_t configured = files.size();
   for (std::size_t i = 0; i < configured; ++i) {
     const auto slash = files[i].rfind('/');
-    if (slash != std::string::npos && slash > 0) files.push_back(files[i].substr(0, slash));
+    if (slash == std::string::npos || slash == 0) continue;
+    std::string folder = files[i].substr(0, slash);
+    // ~/.fonts.conf lies in the home folder itself; the file's own stamp tells its changes.
+    if (home == nullptr || folder != home) files.push_back(std::move(folder));
   }
+  addAll(fc.FcConfigGetConfigDirs(configuration_->config));
+  addAll(fc.FcConfigGetFontDirs(configuration_->config));
   return files;
 }
 

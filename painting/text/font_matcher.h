@@ -22,6 +22,8 @@ struct FontFile {
 /// loaded once and released with the matcher.
 class FontMatcher {
  public:
+  static constexpr std::size_t kMostFallbacks = 48;
+
   /// Loads fontconfig itself the first time (error 429 when it cannot be loaded) and then
   /// its configuration (error 7 when it cannot be).
   FontMatcher();
@@ -31,9 +33,15 @@ class FontMatcher {
 
   /// The face that shows `font`. Error 76 when no font is installed at all.
   FontFile match(const platform::Font& font);
+  /// The faces fontconfig would fall back to for `font`, best first, as it sorts them for
+  /// the characters the matched face lacks: outline faces only, none in colour (the picture's
+  /// glyphs are coverage), each file once, at most kMostFallbacks. Empty when no font is
+  /// installed.
+  std::vector<FontFile> fallbacks(const platform::Font& font);
 
   /// The files and folders whose time stamps tell whether this configuration still holds:
-  /// its configuration files and their folders, and the font folders it scanned.
+  /// its configuration files and their folders (the home folder aside), the folders of
+  /// configuration files and the font folders it scanned.
   std::vector<std::string> configurationFiles() const;
 
  private:

@@ -55,18 +55,43 @@ FontResolver::FontResolver(std::optional<std::filesystem::path> cacheFile) : cac
 
 FontResolver::~FontResolver() = default;
 
-FontFile FontResolver::resolve(const platform::Font& font) {
+FontResolver::Entry* FontResolver::find(const platform::Font& font) {
   if (!loaded_) load();
-  for (const Entry& entry : entries_)
-    if (entry.name == font.name && entry.weight == font.weight && entry.italic == font.italic) return entry.file;
-  if (!matcher_) {
-    // The configuration is loaded now, so earlier answers may be stale: they are asked again.
-    matcher_ = std::make_unique<FontMatcher>();
-    entries_.clear();
-  }
-  entries_.push_back({font.name, font.weight, font.italic, matcher_->match(font)});
+  for (Entry& entry : entries_)
+    if (entry.name == font.name && entry.weight == font.weight && entry.italic == font.italic) return &entry;
+  return nullptr;
+}
+
+void FontResolver::startMatcher() {
+  if (matcher_) return;
+  // The configuration is loaded now, so earlier answers may be stale: they are asked again.
+  matcher_ = std::make_unique<FontMatcher>();
+  entries_.clear();
+}
+
+FontFile FontResolver::resolve(const platform::Font& font) {
+  if (const Entry* entry = find(font)) return entry->file;
+  startMatcher();
+  entries_.push_back({font.name, font.weight, font.italic, matcher_->match(font), false, {}});
   store();
   return entries_.back().file;
+}
+
+const std::vector<FontFile>& FontResolver::fallbacks(const platform::Font& font) {
+  Entry* entry = find(font);
+  if (entry && entry->fallbacksKnown) return entry->fallbacks;
+  if (!matcher_) {
+    startMatcher();
+    entry = nullptr;
+  }
+  if (!entry) {
+    resolve(font);
+    entry = &entries_.back();
+  }
+  entry->fallbacks = matcher_->fallbacks(font);
+  entry->fallbacksKnown = true;
+  store();
+  return entry->fallbacks;
 }
 
 void FontResolver::load() {
@@ -82,11 +107,21 @@ void FontResolver::load() {
     for (const auto& stamp : cache.at("stamps"))
       if (stampOf(stamp.at(0).get<std::string>()) != stamp.at(1).get<int64_t>()) return;
     std::vector<Entry> entries;
-    for (const auto& match : cache.at("matches"))
-      entries.push_back({platform::fromUtf8(match.at("name").get<std::string>()), match.at("weight").get<int>(),
-                         match.at("italic").get<bool>(),
-                         {match.at("file").get<std::string>(), match.at("index").get<int>(),
-                          match.at("family").get<std::string>()}});
+    for (const auto& match : cache.at("matches")) {
+      Entry entry{platform::fromUtf8(match.at("name").get<std::string>()), match.at("weight").get<int>(),
+                  match.at("italic").get<bool>(),
+                  {match.at("file").get<std::string>(), match.at("index").get<int>(),
+                   match.at("family").get<std::string>()},
+                  false,
+                  {}};
+      // The fallbacks are asked for only when a text needs them, so a match may lack them.
+      if (const auto found = match.find("fallbacks"); found != match.end()) {
+        entry.fallbacksKnown = true;
+        for (const auto& face : *found)
+          entry.fallbacks.push_back({face.at(0).get<std::string>(), face.at(1).get<int>(), face.at(2).get<std::string>()});
+      }
+      entries.push_back(std::move(entry));
+    }
     entries_ = std::move(entries);
   } catch (const std::exception&) {
     // A damaged cache is as good as none.
@@ -100,16 +135,26 @@ void FontResolver::store() {
     auto files = matcher_->configurationFiles();
     const auto places = userConfigurationPlaces();
     files.insert(files.end(), places.begin(), places.end());
-    for (const Entry& entry : entries_) files.push_back(entry.file.path);
+    for (const Entry& entry : entries_) {
+      files.push_back(entry.file.path);
+      for (const FontFile& face : entry.fallbacks) files.push_back(face.path);
+    }
     for (const auto& file : files) stamps.push_back({file, stampOf(file)});
     nlohmann::json matches = nlohmann::json::array();
-    for (const Entry& entry : entries_)
-      matches.push_back({{"name", platform::toUtf8(entry.name)},
-                         {"weight", entry.weight},
-                         {"italic", entry.italic},
-                         {"file", entry.file.path},
-                         {"index", entry.file.index},
-                         {"family", entry.file.family}});
+    for (const Entry& entry : entries_) {
+      nlohmann::json match{{"name", platform::toUtf8(entry.name)},
+                           {"weight", entry.weight},
+                           {"italic", entry.italic},
+                           {"file", entry.file.path},
+                           {"index", entry.file.index},
+                           {"family", entry.file.family}};
+      if (entry.fallbacksKnown) {
+        nlohmann::json faces = nlohmann::json::array();
+        for (const FontFile& face : entry.fallbacks) faces.push_back({face.path, face.index, face.family});
+        match["fallbacks"] = std::move(faces);
+      }
+      matches.push_back(std::move(match));
+    }
     const nlohmann::json cache{
         {"version", kCacheVersion}, {"environment", fontconfigEnvironment()}, {"stamps", stamps}, {"matches", matches}};
     const std::string text = cache.dump(1);

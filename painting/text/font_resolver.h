@@ -30,6 +30,9 @@ class FontResolver {
 
   /// The face that shows `font`; errors as FontMatcher::match.
   FontFile resolve(const platform::Font& font);
+  /// The faces that show what `font`'s own face lacks, as FontMatcher::fallbacks, kept in the
+  /// cache beside the match. Errors as resolve.
+  const std::vector<FontFile>& fallbacks(const platform::Font& font);
 
   /// True once fontconfig itself was asked, for tests of the cache.
   bool askedFontconfig() const noexcept { return matcher_ != nullptr; }
@@ -40,7 +43,11 @@ class FontResolver {
     int weight = 0;
     bool italic = false;
     FontFile file;
+    bool fallbacksKnown = false;
+    std::vector<FontFile> fallbacks;
   };
+  Entry* find(const platform::Font& font);
+  void startMatcher();
   void load();
   void store();
 

@@ -10,7 +10,8 @@ namespace tessil::host {
 // Every fontconfig function the painter calls.
 #define TESSIL_FONTCONFIG_FUNCTIONS(X)                                                                       \
   X(FcConfigDestroy) X(FcConfigGetConfigDirs) X(FcConfigGetConfigFiles) X(FcConfigGetFontDirs)            \
-  X(FcConfigSubstitute) X(FcDefaultSubstitute) X(FcFontMatch) X(FcInitLoadConfigAndFonts)                 \
+  X(FcConfigSubstitute) X(FcDefaultSubstitute) X(FcFontMatch) X(FcFontSetDestroy) X(FcFontSort)            \
+  X(FcInitLoadConfigAndFonts) X(FcPatternGetBool)                                                         \
   X(FcPatternAddBool) X(FcPatternAddInteger) X(FcPatternAddString) X(FcPatternCreate) X(FcPatternDestroy) \
   X(FcPatternGetInteger) X(FcPatternGetString) X(FcStrListDone) X(FcStrListNext) X(FcWeightFromOpenTypeDouble)
 

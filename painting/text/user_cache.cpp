@@ -13,10 +13,18 @@
 namespace tessil::host {
 
 std::optional<std::filesystem::path> userCacheFile(std::string_view name) {
+  std::error_code error;
   const char* xdg = std::getenv("XDG_CACHE_HOME");
-  if (xdg != nullptr && std::filesystem::path(xdg).is_absolute()) return std::filesystem::path(xdg) / "tessil" / name;
+  if (xdg != nullptr && std::filesystem::path(xdg).is_absolute()) {
+    const auto cache = std::filesystem::path(xdg).lexically_normal();
+    const auto anchor = cache.has_filename() ? cache.parent_path() : cache.parent_path().parent_path();
+    if (std::filesystem::is_directory(cache, error) || std::filesystem::is_directory(anchor, error))
+      return cache / "tessil" / name;
+    return std::nullopt;
+  }
   const char* home = std::getenv("HOME");
-  if (home != nullptr && *home != '\0') return std::filesystem::path(home) / ".cache" / "tessil" / name;
+  if (home != nullptr && *home != '\0' && std::filesystem::is_directory(home, error))
+    return std::filesystem::path(home) / ".cache" / "tessil" / name;
   return std::nullopt;
 }
 

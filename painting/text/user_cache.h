@@ -12,7 +12,9 @@
 namespace tessil::host {
 
 /// The file `name` in tessil/ of $XDG_CACHE_HOME (when absolute) or of ~/.cache; none when
-/// neither is set.
+/// neither is set, and none when the cache folder could only be made in a path that does not
+/// exist (a HOME that is not there, an XDG_CACHE_HOME whose parent is not there): the cache
+/// is then skipped, and nothing is made.
 std::optional<std::filesystem::path> userCacheFile(std::string_view name);
 
 /// The values of the environment variables `names` as one text ("NAME=value" lines), for a

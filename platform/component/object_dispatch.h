@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/component/interface_ptr.h"
+#include "platform/runtime/build_identity.h"
 #include "platform/runtime/object.h"
 #include "tessil/component/dispatch.h"
 
@@ -12,7 +13,9 @@ namespace tessil::platform {
 /// holds, so every library built with this runtime gets the very same object back.
 class ObjectHolder : public Unknown {
  public:
-  static constexpr Guid kId = guid("{26A3AF27-267B-4E8B-B7A3-DB5D38745A08}");
+  /// This build's own, so that a library or host of another build, whose objects are laid
+  /// out otherwise, never takes a holder of this one for its own (nor this one its).
+  static constexpr Guid kId = guid(kObjectHolderIdentity);
 
   /// The object held, alive as long as the holder is.
   virtual const ObjectRef* heldObject() noexcept = 0;

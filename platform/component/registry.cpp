@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -38,19 +40,21 @@ json libraryFlags(uint16_t flags) {
   return names;
 }
 
-// How long an update waits for another process's lock before it gives up.
-constexpr auto kLockPatience = std::chrono::seconds(10);
-
 // A file error that names the file and says what is wrong with it.
 [[noreturn]] void raiseNamedFileError(int code, const std::string& file, const std::string& what) {
   raiseError(fileErrorNumber(code), file + " " + what + ": " + std::strerror(code));
 }
 
+// A registry holds a few entries of a few hundred bytes each; a file far past that is no
+// registry, and is not read into memory.
+constexpr std::size_t kMostRegistryBytes = std::size_t{16} << 20;
+
 // The file's bytes; none for a file that does not exist yet. A link to nothing is not a
-// missing registry: it says where the user meant it to be.
+// missing registry: it says where the user meant it to be. What is not a regular file (a
+// FIFO, a device) is refused without waiting on it or reading it.
 std::string readWhole(const std::string& path) {
   const std::string name = "The registry " + path;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     const int code = errno;
     struct stat link{};
@@ -63,9 +67,21 @@ std::string readWhole(const std::string& path) {
     if (code == ENOENT) return {};
     raiseNamedFileError(code, name, "cannot be read");
   }
+  struct stat status{};
+  if (::fstat(fd, &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) {
+    ::close(fd);
+    raiseError(ErrorNumber::PathFileAccessError,
+               name + " is " + (S_ISFIFO(status.st_mode) ? "a FIFO" : S_ISSOCK(status.st_mode) ? "a socket" : "a device") +
+                   ", not a file");
+  }
   std::string text;
   char buffer[65536];
   for (;;) {
+    if (text.size() > kMostRegistryBytes) {
+      ::close(fd);
+      raiseError(ErrorNumber::PathFileAccessError,
+                 name + " is larger than the " + std::to_string(kMostRegistryBytes >> 20) + " MiB a registry may be");
+    }
     const ssize_t got = ::read(fd, buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
@@ -87,6 +103,7 @@ std::string readWhole(const std::string& path) {
 class UpdateLock {
  public:
   explicit UpdateLock(const std::string& registry) {
+    const auto patience = registryLockPatience();  // a value it cannot use makes nothing
     const std::filesystem::path folder = std::filesystem::path(registry).parent_path();
     std::error_code error;
     if (!folder.empty()) std::filesystem::create_directories(folder, error);
@@ -96,7 +113,7 @@ class UpdateLock {
     fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd_ < 0 && errno == EISDIR) raiseError(ErrorNumber::PathFileAccessError, name + " is a folder, not a file");
     if (fd_ < 0) raiseNamedFileError(errno, name, "cannot be opened");
-    const auto deadline = std::chrono::steady_clock::now() + kLockPatience;
+    const auto deadline = std::chrono::steady_clock::now() + patience;
     while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
       const int code = errno;
       if (code == EINTR) continue;
@@ -104,8 +121,8 @@ class UpdateLock {
         ::close(fd_);
         if (code == EWOULDBLOCK)
           raiseError(ErrorNumber::PathFileAccessError,
-                     name + " has been held by another process for " + std::to_string(kLockPatience.count()) +
-                         " seconds; try again once it is done");
+                     name + " has been held by another process for " + patienceText(patience) +
+                         "; try again once it is done");
         raiseNamedFileError(code, name, "cannot be locked");
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -225,19 +242,53 @@ class Document {
 
 std::string registryLockPath(const std::string& registry) { return registry + ".lock"; }
 
-std::string registryPath() {
+std::chrono::milliseconds registryLockPatience() {
+  constexpr const char* kVariable = "TESSIL_REGISTRY_LOCK_WAIT";
+  const char* text = std::getenv(kVariable);
+  if (text == nullptr || *text == '\0') return std::chrono::seconds(10);
+  const std::string_view value(text);
+  double seconds = -1;
+  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), seconds);
+  if (error != std::errc() || end != value.data() + value.size() || !(seconds >= 0 && seconds <= 3600))
+    raiseError(ErrorNumber::InvalidPropertyValue, std::string(kVariable) + " is '" + std::string(value.substr(0, 60)) +
+                                                      "', not a number of seconds from 0 to 3600");
+  return std::chrono::milliseconds(std::llround(seconds * 1000));
+}
+
+std::string patienceText(std::chrono::milliseconds patience) {
+  std::string text = std::to_string(patience.count() / 1000);
+  if (const auto thousandths = patience.count() % 1000; thousandths != 0) {
+    std::string decimals = std::to_string(1000 + thousandths).substr(1);
+    decimals.erase(decimals.find_last_not_of('0') + 1);
+    text += "." + decimals;
+  }
+  return text + (patience == std::chrono::seconds(1) ? " second" : " seconds");
+}
+
+RegistryLocation locateRegistry() {
   if (const char* explicitPath = std::getenv("TESSIL_REGISTRY"); explicitPath != nullptr && *explicitPath != '\0')
-    return explicitPath;
+    return {explicitPath, {}};
+  std::error_code error;
   std::filesystem::path data;
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/') {
-    data = xdg;
+    data = std::filesystem::path(xdg).lexically_normal();
+    const auto anchor = data.has_filename() ? data.parent_path() : data.parent_path().parent_path();
+    if (!std::filesystem::is_directory(data, error) && !std::filesystem::is_directory(anchor, error))
+      return {{}, "XDG_DATA_HOME " + std::string(xdg) + " is not in a folder that exists"};
   } else {
     const char* home = std::getenv("HOME");
-    if (home == nullptr || *home == '\0')
-      raiseError(ErrorNumber::PathNotFound, "No registry: neither TESSIL_REGISTRY nor HOME is set");
+    if (home == nullptr || *home == '\0') return {{}, "neither TESSIL_REGISTRY nor HOME is set"};
+    if (!std::filesystem::is_directory(home, error))
+      return {{}, "HOME " + std::string(home) + " is not a folder that exists"};
     data = std::filesystem::path(home) / ".local" / "share";
   }
-  return (data / "tessil" / "registry.json").string();
+  return {(data / "tessil" / "registry.json").string(), {}};
+}
+
+std::string registryPath() {
+  RegistryLocation location = locateRegistry();
+  if (location.path.empty()) raiseError(ErrorNumber::PathNotFound, "No registry: " + location.missing);
+  return std::move(location.path);
 }
 
 Registry::Registry(std::string path, const FileCalls& calls) : path_(std::move(path)), calls_(calls) {

@@ -1,6 +1,7 @@
 // The registry of component classes and type libraries: one JSON file per user.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -12,13 +13,34 @@
 
 namespace tessil::platform {
 
+/// Where the registry file is, or why there is none.
+struct RegistryLocation {
+  /// The file; empty when no registry is reachable.
+  std::string path;
+  /// Why none is reachable ("HOME is not set"), when `path` is empty.
+  std::string missing;
+};
+
 /// The registry file: $TESSIL_REGISTRY when set, else registry.json in the tessil folder of
 /// the user's data folder ($XDG_DATA_HOME when it is an absolute path, else
-/// ~/.local/share).
+/// ~/.local/share). None is reachable when neither TESSIL_REGISTRY nor HOME is set, nor when
+/// the folder the data folder would be made in does not exist (HOME, or the parent of
+/// $XDG_DATA_HOME): an update makes the folders it needs, never in a path that is not there.
+RegistryLocation locateRegistry();
+
+/// locateRegistry()'s file; error 76 saying why when there is none.
 std::string registryPath();
 
 /// The lock file beside `registry` that updates hold.
 std::string registryLockPath(const std::string& registry);
+
+/// How long an update waits for a lock another process holds before it gives up: 10
+/// seconds, or $TESSIL_REGISTRY_LOCK_WAIT seconds when set (a decimal number from 0 to 3600;
+/// tests wait a fraction of a second). Error 380 naming the variable for any other value.
+std::chrono::milliseconds registryLockPatience();
+
+/// A patience as messages say it: "10 seconds", "0.25 seconds".
+std::string patienceText(std::chrono::milliseconds patience);
 
 struct InterfaceRegistration {
   Guid id;

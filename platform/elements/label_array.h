@@ -18,6 +18,10 @@ class LabelArray {
   const std::string& name() const noexcept { return name_; }
   /// The number of members.
   int16_t count() const noexcept { return static_cast<int16_t>(labels_.size()); }
+  /// Loads or unloads members from the end so the array holds `count` (at least 1): a
+  /// member loaded takes member 0's place, size, colours, font, alignment and caption, as a
+  /// label array's Load does.
+  void setCount(int16_t count);
   /// The member at `index`; error 340 where the array has none.
   Label& item(int16_t index);
   const Label& item(int16_t index) const;

@@ -72,6 +72,7 @@ uint64_t KeptRecords::keepBytes(std::string_view bytes) {
   if (text_.empty() || text_.back().capacity() - text_.back().size() < needed) {
     text_.emplace_back();
     text_.back().reserve(std::max(kBlockBytes, needed));
+    heldBytes_ += text_.back().capacity();
   }
   std::string& block = text_.back();
   const uint64_t place = block.size();
@@ -85,9 +86,11 @@ uint64_t KeptRecords::keepBytes(std::string_view bytes) {
 void KeptRecords::addBlocksFor(std::size_t row) {
   const std::size_t rowsPerBlock = std::size_t{1} << rowShift_;
   const auto fields = static_cast<std::size_t>(std::max<int16_t>(fieldCount_, 0));
-  while (blocks_.size() <= row >> rowShift_)
+  while (blocks_.size() <= row >> rowShift_) {
+    heldBytes_ += fields * rowsPerBlock * (sizeof(KeptValue::Kind) + sizeof(uint64_t));
     blocks_.push_back({std::make_unique_for_overwrite<KeptValue::Kind[]>(fields * rowsPerBlock),
                        std::make_unique_for_overwrite<uint64_t[]>(fields * rowsPerBlock)});
+  }
 }
 
 void KeptRecords::append(const KeptRow& row) {
@@ -141,6 +144,7 @@ void KeptRecords::clear() {
   rows_ = 0;
   blocks_.clear();
   text_.clear();
+  heldBytes_ = 0;
 }
 
 }  // namespace tessil::platform

@@ -80,6 +80,8 @@ class KeptRecords {
   int16_t fieldCount() const noexcept { return fieldCount_; }
   std::size_t size() const noexcept { return rows_; }
   bool empty() const noexcept { return rows_ == 0; }
+  /// The memory the rows take: their blocks of values and of text.
+  std::size_t heldBytes() const noexcept { return heldBytes_; }
 
   /// Appends `row`, which must hold fieldCount values.
   void append(const KeptRow& row);
@@ -198,6 +200,7 @@ class KeptRecords {
   // a value never spans two blocks (a long one has a block of its own). A text's content
   // is its block in the high 32 bits and its place in the block in the low 32.
   std::vector<std::string> text_;
+  std::size_t heldBytes_ = 0;
 };
 
 /// A field value as a variant: what every recordset hands out for a kept value.

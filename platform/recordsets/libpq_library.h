@@ -9,11 +9,13 @@ namespace tessil::platform {
 
 // Every libpq function the PostgreSQL recordset calls.
 #define TESSIL_LIBPQ_FUNCTIONS(X)                                                                                 \
-  X(PQclear) X(PQcmdTuples) X(PQconnectdbParams) X(PQconninfoFree) X(PQconninfoParse) X(PQconsumeInput)          \
-  X(PQenterPipelineMode) X(PQerrorMessage) X(PQexitPipelineMode) X(PQfinish) X(PQfname) X(PQfreemem) X(PQftype)   \
+  X(PQcancel) X(PQclear) X(PQcmdTuples) X(PQconnectdbParams) X(PQconninfoFree) X(PQconninfoParse) X(PQconsumeInput)          \
+  X(PQenterPipelineMode) X(PQerrorMessage) X(PQexitPipelineMode) X(PQfinish) X(PQfname) X(PQfreeCancel) X(PQfreemem) X(PQftype)   \
+  X(PQgetCancel)   \
   X(PQgetResult) X(PQgetisnull) X(PQgetlength) X(PQgetvalue) X(PQisBusy) X(PQnfields) X(PQntuples)                \
   X(PQpipelineSync) X(PQresultErrorField) X(PQresultErrorMessage) X(PQresultStatus) X(PQsendQuery)                \
-  X(PQsendQueryParams) X(PQsetNoticeProcessor) X(PQsetNoticeReceiver) X(PQsocket) X(PQstatus) X(PQunescapeBytea)
+  X(PQsendQueryParams) X(PQsetNoticeProcessor) X(PQsetNoticeReceiver) X(PQsocket) X(PQstatus) X(PQtransactionStatus)    \
+  X(PQunescapeBytea) X(PQuser)
 
 /// libpq's functions by their own names. libpq brings Kerberos, LDAP and TLS libraries
 /// with it, several milliseconds and megabytes at start-up, so programs load it only once

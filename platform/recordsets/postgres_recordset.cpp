@@ -1,4 +1,5 @@
-// A PostgreSQL query's result, read through a cursor in batches or reduced in the server to what a plot needs.
+// A PostgreSQL query's result, read through a cursor in batches or reduced in the server by a
+// reducer's own statements.
 #include "platform/recordsets/postgres_recordset.h"
 
 #include <poll.h>
@@ -33,6 +34,10 @@ constexpr Oid kOidOid = 26;
 constexpr Oid kFloat4Oid = 700;
 constexpr Oid kFloat8Oid = 701;
 constexpr Oid kNumericOid = 1700;
+
+// What the check of the session's role puts before its finding, so that its failure is
+// told apart from any other.
+constexpr std::string_view kPrivilegedMark = "tessil-privileged-role:";
 
 // The cursor's name is ours; the host's query is the only outside text sent, and it goes
 // through the extended protocol, which runs exactly one statement.
@@ -83,44 +88,30 @@ void keepBytea(const char* text, KeptRow& into) {
   into.addBlob(std::span<const uint8_t>(bytes, length));
 }
 
-// The types whose text the recordset reads as a number that SQL's own cast to double
-// precision gives too: integers (exact, or rounded to nearest as a cast rounds them), double
-// precision (whose text is the shortest that reads back exactly) and numeric (read as
-// correctly rounded decimal text on both sides).
-bool castsExactly(Oid type) {
-  return type == kInt2Oid || type == kInt4Oid || type == kInt8Oid || type == kFloat8Oid || type == kNumericOid;
-}
-
-// A double as an SQL constant of type double precision that reads back exactly.
-std::string doubleConstant(double value) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%.17g", value);
-  std::string constant = "'";
-  constant += text;
-  constant += "'::float8";
-  return constant;
-}
-
-std::string quotedName(const std::string& name) {
-  std::string quoted = "\"";
-  for (char c : name) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  return quoted + "\"";
-}
-
-// A field as a double, or NULL where the reduction leaves the row as it is: a NULL, and a
-// value beyond 1e300 (a double there may not survive the arithmetic below unchecked, and
-// a numeric there may not convert at all; NaN fails the comparison too).
-std::string fieldAsDouble(const std::string& field, Oid type) {
-  if (type == kInt2Oid || type == kInt4Oid || type == kInt8Oid) return field + "::float8";
-  return "CASE WHEN abs(" + field + ") < '1e300'::float8 THEN " + field + "::float8 END";
+// How a field's values convert to double precision in SQL beside how they are read here:
+// integers exactly, or rounded to nearest as a cast rounds them; double precision, whose text
+// is the shortest that reads back exactly, and numeric, read as correctly rounded decimal
+// text on both sides, to the very double; anything else otherwise.
+SqlField::Number sqlNumber(Oid type) {
+  if (type == kInt2Oid || type == kInt4Oid || type == kInt8Oid) return SqlField::Number::Integer;
+  if (type == kFloat8Oid || type == kNumericOid) return SqlField::Number::Exact;
+  return SqlField::Number::Other;
 }
 
 }  // namespace
 
-void PostgresRecordset::ConnectionFinish::operator()(pg_conn* connection) const { libpq().PQfinish(connection); }
+void PostgresRecordset::ConnectionFinish::operator()(pg_conn* connection) const {
+  // A backend busy with a command learns that its client left only when it next writes,
+  // which a long query may never do: it is told to stop first.
+  if (libpq().PQtransactionStatus(connection) == PQTRANS_ACTIVE) {
+    if (PGcancel* cancel = libpq().PQgetCancel(connection)) {
+      char reason[256];
+      libpq().PQcancel(cancel, reason, sizeof reason);
+      libpq().PQfreeCancel(cancel);
+    }
+  }
+  libpq().PQfinish(connection);
+}
 
 void PostgresRecordset::ResultClear::operator()(pg_result* result) const { libpq().PQclear(result); }
 
@@ -149,17 +140,66 @@ PostgresRecordset::PostgresRecordset(const std::string& connectionString, const 
     raiseError(ErrorNumber::RecordsetSourceError, firstLine(libpq().PQerrorMessage(connection_.get())));
   libpq().PQsetNoticeReceiver(connection_.get(), keepFarewell, &farewell_);
 
+  queryStarted_ = std::chrono::steady_clock::now();
   const std::string cursor(kCursor);
   fetchNext_ = "FETCH FORWARD " + std::to_string(options_.batchRows) + " FROM " + cursor;
-  if (options_.reducer) {
-    reduce(sql, *options_.reducer);
-  } else {
-    exchange(Protocol::Simple, "BEGIN TRANSACTION READ ONLY; SET LOCAL statement_timeout = " +
-                                   std::to_string(options_.statementTimeout.count()));
-    exchange(Protocol::Extended, "DECLARE " + cursor + " NO SCROLL CURSOR FOR " + sql);
-    cursorOpen_ = true;
+  try {
+    if (options_.reducer) {
+      reduce(sql, *options_.reducer);
+    } else {
+      std::string opening = "BEGIN TRANSACTION READ ONLY; " + timeLeftCommand();
+      if (!options_.allowPrivilegedRole) opening += "; " + roleCheck();
+      exchange(Protocol::Simple, opening);
+      exchange(Protocol::Extended, "DECLARE " + cursor + " NO SCROLL CURSOR FOR " + sql);
+      cursorOpen_ = true;
+    }
+  } catch (const RuntimeError& error) {
+    explainRoleCheck(error);
+    throw;
   }
   start();
+}
+
+std::string PostgresRecordset::roleCheck() const {
+  // pg_roles is readable by every role; pg_has_role counts memberships with or without
+  // inheritance, as SET ROLE could take up either.
+  return "SELECT CAST('" + std::string(kPrivilegedMark) +
+         "' || r AS integer) FROM (SELECT CASE WHEN rolsuper THEN 'a superuser' ELSE 'a member of ' || (SELECT "
+         "string_agg(p.rolname, ', ' ORDER BY p.rolname) FROM pg_roles p WHERE p.rolname IN ('pg_write_server_files', "
+         "'pg_execute_server_program', 'pg_signal_backend') AND pg_has_role(session_user, p.oid, 'MEMBER')) END AS r "
+         "FROM pg_roles WHERE rolname = session_user) AS s WHERE r IS NOT NULL";
+}
+
+void PostgresRecordset::explainRoleCheck(const RuntimeError& error) const {
+  const std::string& message = error.description();
+  const std::size_t mark = message.find(kPrivilegedMark);
+  if (mark == std::string::npos) return;
+  std::string finding = message.substr(mark + kPrivilegedMark.size());
+  if (const std::size_t quote = finding.find('"'); quote != std::string::npos) finding.resize(quote);
+  const char* user = connection_ ? libpq().PQuser(connection_.get()) : nullptr;
+  raiseError(ErrorNumber::RecordsetSourceError,
+             "the role " + std::string(user != nullptr ? user : "of the session") + " is " + finding +
+                 ": its queries can write files on the server, run programs there or signal other sessions, "
+                 "which a read-only transaction does not stop; connect as a role without these rights, or accept "
+                 "it knowingly with --allow-privileged-role");
+}
+
+std::chrono::steady_clock::time_point PostgresRecordset::replyDeadline() const {
+  const auto now = std::chrono::steady_clock::now();
+  const auto margin = std::max(options_.replyTimeout - options_.statementTimeout, std::chrono::milliseconds{0});
+  return std::min(now + options_.replyTimeout, queryStarted_ + options_.statementTimeout + margin);
+}
+
+std::string PostgresRecordset::timeLeftCommand() {
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(queryStarted_ + options_.statementTimeout -
+                                                                 std::chrono::steady_clock::now());
+  if (left.count() <= 0) {
+    connection_.reset();
+    cursorOpen_ = false;
+    raiseError(ErrorNumber::RecordsetSourceError,
+               "the query was stopped at its time limit of " + durationText(options_.statementTimeout));
+  }
+  return "SET LOCAL statement_timeout = " + std::to_string(left.count());
 }
 
 PostgresRecordset::~PostgresRecordset() = default;
@@ -179,8 +219,13 @@ void PostgresRecordset::waitForReply(std::chrono::steady_clock::time_point deadl
   pg_conn* connection = connection_.get();
   while (libpq().PQisBusy(connection)) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0)
+    if (left.count() <= 0) {
+      // Past the query's own limit the limit is what stopped it; the connection, given up,
+      // cancels what the server was doing.
+      if (std::chrono::steady_clock::now() >= queryStarted_ + options_.statementTimeout)
+        raiseConnectionError("the query was stopped at its time limit of " + durationText(options_.statementTimeout));
       raiseConnectionError("the server did not reply within " + durationText(options_.replyTimeout));
+    }
     pollfd socket{libpq().PQsocket(connection), POLLIN, 0};
     const int ready = ::poll(&socket, 1, static_cast<int>(std::min<int64_t>(left.count(), 60000)));
     if (ready < 0 && errno != EINTR) raiseConnectionError("waiting for the server failed");
@@ -198,7 +243,7 @@ PostgresRecordset::Result PostgresRecordset::exchange(Protocol protocol, const s
                        : libpq().PQsendQuery(connection, command.c_str());
   if (sent == 0) raiseConnectionError(lostConnectionMessage());
 
-  const auto deadline = std::chrono::steady_clock::now() + options_.replyTimeout;
+  const auto deadline = replyDeadline();
   Result last;
   std::string failure;
   for (;;) {
@@ -229,18 +274,26 @@ void PostgresRecordset::learnFields(pg_result* result, int first) {
   const int fields = std::min(libpq().PQnfields(result) - first, static_cast<int>(std::numeric_limits<int16_t>::max()));
   records_ = KeptRecords(static_cast<int16_t>(std::max(fields, 0)));
   for (int i = 0; i < fields; ++i) fieldNames_.emplace_back(libpq().PQfname(result, first + i));
+  RecordLimits limits = options_.limits;
+  if (options_.reducer) {
+    // The reducer reads every field it is given and keeps a bounded number of rows.
+    limits.mostRecords = std::numeric_limits<std::size_t>::max();
+    limits.drawnFields = nullptr;
+  }
+  limitTo(limits, fieldNames_);
 }
 
 void PostgresRecordset::readRow(pg_result* result, int row, int first, KeptRow& into) const {
   into.clear();
   for (int i = 0; i < records_.fieldCount(); ++i) {
     const int field = first + i;
-    if (libpq().PQgetisnull(result, row, field)) {
+    if (!readsField(static_cast<int16_t>(i)) || libpq().PQgetisnull(result, row, field)) {
       into.addNull();
       continue;
     }
     const char* text = libpq().PQgetvalue(result, row, field);
     const std::string_view view(text, static_cast<std::size_t>(libpq().PQgetlength(result, row, field)));
+    checkFieldBytes(view.size(), static_cast<int16_t>(i));
     switch (libpq().PQftype(result, field)) {
       case kBoolOid: into.addBoolean(view == "t"); break;
       case kByteaOid: keepBytea(text, into); break;
@@ -258,7 +311,7 @@ void PostgresRecordset::readRow(pg_result* result, int row, int first, KeptRow& 
 
 bool PostgresRecordset::readMore() {
   if (!cursorOpen_) return false;
-  const Result batch = exchange(Protocol::Simple, fetchNext_);
+  const Result batch = exchange(Protocol::Simple, timeLeftCommand() + "; " + fetchNext_);
   if (!batch || libpq().PQresultStatus(batch.get()) != PGRES_TUPLES_OK)
     raiseError(ErrorNumber::RecordsetSourceError, "the server sent no rows for a fetch");
   learnFields(batch.get(), 0);
@@ -266,6 +319,7 @@ bool PostgresRecordset::readMore() {
   for (int row = 0; row < rows; ++row) {
     readRow(batch.get(), row, 0, row_);
     records_.append(row_);
+    checkKept();
   }
   if (rows < options_.batchRows) {
     // Every row is kept: the connection has nothing more to give.
@@ -293,7 +347,7 @@ void PostgresRecordset::exchangePipeline(const std::vector<std::string>& command
       raiseConnectionError(lostConnectionMessage());
   if (libpq().PQpipelineSync(connection) == 0) raiseConnectionError(lostConnectionMessage());
 
-  const auto deadline = std::chrono::steady_clock::now() + options_.replyTimeout;
+  const auto deadline = replyDeadline();
   Result last;
   std::string failure;
   // Each command's results end with a null result; the pipeline's with its sync. A
@@ -333,57 +387,13 @@ void PostgresRecordset::exchangePipeline(const std::vector<std::string>& command
   if (!failure.empty()) raiseError(ErrorNumber::RecordsetSourceError, failure);
 }
 
-std::optional<std::string> PostgresRecordset::columnsSql(const std::string& sql, pg_result* first,
-                                                         RowReducer& reducer) const {
-  const std::optional<ColumnFormula> formula = reducer.formula();
-  const int16_t yField = reducer.yField();
-  if (!formula || yField < 0 || yField >= records_.fieldCount()) return std::nullopt;
-  const Oid xType = libpq().PQftype(first, 0);
-  const Oid yType = libpq().PQftype(first, yField);
-  if (!castsExactly(xType) || !castsExactly(yType)) return std::nullopt;
+std::optional<SqlReduction> PostgresRecordset::reductionSql(const std::string& sql, pg_result* first,
+                                                           const RowReducer& reducer) const {
+  std::vector<SqlField> fields;
+  fields.reserve(fieldNames_.size());
   for (std::size_t i = 0; i < fieldNames_.size(); ++i)
-    if (fieldNames_[i].empty() || std::count(fieldNames_.begin(), fieldNames_.end(), fieldNames_[i]) > 1)
-      return std::nullopt;
-
-  // One projection over the query's rows. Its expressions repeat x and t rather than
-  // computing them in layers of their own: a layer costs more per row than the repeats.
-  const std::string x = "((" + fieldAsDouble("q." + quotedName(fieldNames_[0]), xType) + ") / " +
-                        doubleConstant(formula->xDivisor) + ")";
-  const std::string y = fieldAsDouble("q." + quotedName(fieldNames_[static_cast<std::size_t>(yField)]), yType);
-  // |x - lowX| below this keeps t finite, whatever scaleX is.
-  const std::string bound = doubleConstant(1e300 / std::max(std::fabs(formula->scaleX), 1.0));
-  const std::string lowX = doubleConstant(formula->lowX);
-  const std::string width = doubleConstant(formula->pixelWidth);
-  const std::string t = "((" + x + " - " + lowX + ") * " + doubleConstant(formula->scaleX) + ")";
-  const std::string clamped = "least(" + width + ", greatest('-1'::float8, floor(" + t + "::float4::float8 / " +
-                              doubleConstant(formula->unitsPerPixel) + ")))";
-  // An integer x, below 2^63 and divided by at least 1, is within 1e19 of a lowX below 1e16,
-  // and differs from it by 0 or by more than 1e-22 (as doubles, for a divisor up to 1e6).
-  // With scaleX in these bounds, t is then 0 or between 1e-42 and 1e37 in magnitude, where
-  // the server's arithmetic and its cast to real neither raise nor differ from the rules
-  // below, so only NULLs need a test of their own.
-  const bool integerX = xType == kInt2Oid || xType == kInt4Oid || xType == kInt8Oid;
-  const double scale = std::fabs(formula->scaleX);
-  if (integerX && formula->xDivisor >= 1 && formula->xDivisor <= 1e6 && std::fabs(formula->lowX) <= 1e16 &&
-      scale >= 1e-20 && scale <= 1e18) {
-    const std::string column =
-        "CASE WHEN q." + quotedName(fieldNames_[0]) + " IS NULL OR (" + y + ") IS NULL THEN NULL ELSE " + clamped + " END";
-    return y + " AS tessil_y, " + column + " AS tessil_c FROM (" + sql + "\n) AS q";
-  }
-  // The column as PixelColumns works it out. The outer CASE keeps t from being computed
-  // where the server would raise instead of giving infinity. A t that single precision
-  // cannot hold makes the draw fail on that row, which is therefore kept; far outside the
-  // surface the column is an edge's; near zero, where a cast to real would underflow,
-  // single precision gives -0, 0 or a negative below -2^-150.
-  const std::string column =
-      "CASE WHEN " + x + " IS NULL OR (" + y + ") IS NULL OR abs(" + x + " - " + lowX + ") >= " + bound +
-      " THEN NULL ELSE CASE WHEN abs(" + t + ") >= '3.4028235677973366e38'::float8 THEN NULL"
-      " WHEN " + t + " < '-1e30'::float8 THEN '-1'::float8"
-      " WHEN " + t + " > '1e30'::float8 THEN " + width +
-      " WHEN abs(" + t + ") < '1e-30'::float8 THEN CASE WHEN " + t + " < '-7.006492321624085e-46'::float8 THEN '-1'::float8"
-      " ELSE '0'::float8 END"
-      " ELSE " + clamped + " END END";
-  return y + " AS tessil_y, " + column + " AS tessil_c FROM (" + sql + "\n) AS q";
+    fields.push_back({fieldNames_[i], sqlNumber(libpq().PQftype(first, static_cast<int>(i)))});
+  return reducer.inSql(SqlDialect::PostgreSQL, sql, fields);
 }
 
 void PostgresRecordset::keepRows(pg_result* result, int first) {
@@ -439,21 +449,8 @@ bool PostgresRecordset::fetchSpans(std::vector<std::pair<int64_t, int64_t>> span
   return true;
 }
 
-void PostgresRecordset::keepRunsFoundInSql(const std::string& sql, const std::string& columns) {
-  // One window numbers the rows and looks back at the column before; a second carries the
-  // start of each run forward; per run the first, last, first lowest and first highest;
-  // then those rows of another reading of the query, numbered the same way.
-  const Result kept = exchange(
-      Protocol::Extended,
-      "WITH r AS (SELECT row_number() OVER w AS tessil_n, tessil_y, CASE WHEN tessil_c IS NULL OR tessil_c IS "
-      "DISTINCT FROM lag(tessil_c) OVER w OR lag(tessil_n0) OVER w IS NULL THEN true END AS tessil_start FROM "
-      "(SELECT 1 AS tessil_n0, " + columns + " OFFSET 0) AS c WINDOW w AS ()),\n"
-      "g AS (SELECT tessil_n, tessil_y, max(CASE WHEN tessil_start THEN tessil_n END) OVER (ROWS UNBOUNDED PRECEDING) "
-      "AS tessil_run FROM r),\n"
-      "k AS (SELECT min(tessil_n) AS a, max(tessil_n) AS b, (min(ARRAY[tessil_y, tessil_n::float8]))[2]::bigint AS lo, "
-      "(-(max(ARRAY[tessil_y, -tessil_n::float8]))[2])::bigint AS hi FROM g GROUP BY tessil_run)\n"
-      "SELECT * FROM (SELECT row_number() OVER () AS tessil_n, q.* FROM (" + sql + "\n) AS q) AS s "
-      "WHERE tessil_n IN (SELECT unnest(ARRAY[a, b, lo, hi]) FROM k) ORDER BY tessil_n");
+void PostgresRecordset::keepRunsFoundInSql(const std::string& runs) {
+  const Result kept = exchange(Protocol::Extended, runs);
   if (!kept || libpq().PQresultStatus(kept.get()) != PGRES_TUPLES_OK)
     raiseError(ErrorNumber::RecordsetSourceError, "the server sent no rows for the reduction");
   keepRows(kept.get(), 1);
@@ -466,9 +463,9 @@ void PostgresRecordset::reduce(const std::string& sql, RowReducer& reducer) {
   // by number from another, so both must run the same plan the same way. No parallel plan
   // (its rows may come in another order each time), no scan that starts where another
   // left off, and the cursor planned for all its rows, as a statement is.
-  const std::vector<Result> opened = exchangePipeline({
+  std::vector<std::string> opening{
       "BEGIN TRANSACTION ISOLATION LEVEL REPEATABLE READ READ ONLY",
-      "SET LOCAL statement_timeout = " + std::to_string(options_.statementTimeout.count()),
+      timeLeftCommand(),
       "SET LOCAL max_parallel_workers_per_gather = 0",
       "SET LOCAL synchronize_seqscans = off",
       "SET LOCAL cursor_tuple_fraction = 1",
@@ -476,7 +473,9 @@ void PostgresRecordset::reduce(const std::string& sql, RowReducer& reducer) {
       "FETCH FIRST FROM " + cursor,
       "MOVE FORWARD ALL FROM " + cursor,
       "FETCH PRIOR FROM " + cursor,
-  });
+  };
+  if (!options_.allowPrivilegedRole) opening.insert(opening.begin() + 2, roleCheck());
+  const std::vector<Result> opened = exchangePipeline(opening);
   pg_result* first = opened[opened.size() - 3].get();
   pg_result* last = opened.back().get();
   if (first == nullptr || last == nullptr || libpq().PQresultStatus(first) != PGRES_TUPLES_OK ||
@@ -500,13 +499,8 @@ void PostgresRecordset::reduce(const std::string& sql, RowReducer& reducer) {
   readRow(last, 0, 0, lastRow);
   reducer.begin(fieldNames_, firstRow, lastRow);
 
-  if (const auto columns = columnsSql(sql, first, reducer)) {
-    // Per column, the numbers of its first, last, first lowest and first highest rows and
-    // its count of rows; the rows without a column make one group, the last field true.
-    std::vector<std::string> grouping{
-        "SELECT min(tessil_n), max(tessil_n), count(*), (min(ARRAY[tessil_y, tessil_n::float8]))[2]::bigint, "
-        "(-(max(ARRAY[tessil_y, -tessil_n::float8]))[2])::bigint, tessil_c IS NULL FROM (SELECT row_number() OVER () "
-        "AS tessil_n, " + *columns + ") AS r GROUP BY tessil_c"};
+  if (const auto reduction = reductionSql(sql, first, reducer)) {
+    std::vector<std::string> grouping{reduction->groups};
     // Compiled expressions pay for themselves only over millions of rows: below that the
     // server would compile them without optimizing them, which is slower than none.
     constexpr int64_t kCompiledRows = 2000000;
@@ -539,7 +533,7 @@ void PostgresRecordset::reduce(const std::string& sql, RowReducer& reducer) {
         spans.emplace_back(a, b);
       }
     }
-    if (!fetchSpans(std::move(spans), reducer)) keepRunsFoundInSql(sql, *columns);
+    if (!fetchSpans(std::move(spans), reducer)) keepRunsFoundInSql(reduction->runs);
   } else {
     // Back to the cursor's start; the first batch comes with the same round trip.
     std::string fetch = "MOVE ABSOLUTE 0 FROM " + cursor + "; " + fetchNext_;

@@ -22,13 +22,22 @@ namespace tessil::platform {
 struct PostgresOptions {
   /// Records fetched per round trip.
   int32_t batchRows = 1000;
-  /// How long the server may work on one command before it cancels it itself.
+  /// How long the query may work, counted from its start over every command that reads
+  /// it; the server is told what is left of it before each.
   std::chrono::milliseconds statementTimeout{30000};
-  /// How long to wait for any reply before giving the connection up; longer than the
-  /// statement timeout, so that a working server answers with its own message first.
+  /// How long to wait for any reply before giving the connection up, and how far past the
+  /// query's time limit; longer than the statement timeout, so that a working server
+  /// answers with its own message first.
   std::chrono::milliseconds replyTimeout{35000};
   /// When set, the server returns only the rows the reducer would keep.
   RowReducerRef reducer;
+  /// What is kept of the rows; under a reducer the count of records is the reducer's to bound.
+  RecordLimits limits;
+  /// A role that can write server files, run server programs or signal other sessions (a
+  /// superuser, or a member of pg_write_server_files, pg_execute_server_program or
+  /// pg_signal_backend) is refused unless this is set: a read-only transaction does not
+  /// stop what such a role's query can do.
+  bool allowPrivilegedRole = false;
 };
 
 /// The records of one query, run in a read-only transaction through a cursor that is
@@ -37,21 +46,25 @@ struct PostgresOptions {
 /// row is read the connection is closed.
 ///
 /// With a reducer, the server reduces, in one read-only snapshot and three round trips: a
-/// scrollable cursor over the query gives its first and last rows and their count; one
-/// statement numbers the query's rows and groups them by pixel column (ColumnFormula,
-/// computed as the reducer computes it), giving for each column the numbers of its first,
-/// last, first lowest and first highest rows; and those rows are fetched from the cursor by
-/// number and given to the reducer, which keeps them. Those four are a column's only where
-/// its rows are consecutive, as in a query in x order; of any other column (passed more
-/// than once, or split by rows the reducer keeps as they are) every row from its first to
-/// its last is fetched, and the reducer chooses among them. Where those are too many, the
-/// third round trip is instead one statement that finds the runs of rows in one column and
-/// returns the four of each run. A query whose
-/// two readings differ in their count of rows (a volatile function) raises error 3146
-/// rather than being reduced from both. Where the x or y field
-/// is not of a type whose conversion SQL reproduces exactly (smallint, integer, bigint,
-/// double precision, numeric), or the fields have no distinct names, the rows come through
-/// the cursor and the reducer chooses among them here.
+/// scrollable cursor over the query gives its first and last rows and their count; the
+/// reducer's statement (RowReducer::inSql) numbers the query's rows and groups them, giving
+/// for each group the numbers of its first, last, first lowest and first highest rows; and
+/// those rows are fetched from the cursor by number and given to the reducer, which keeps
+/// them. Those four are a group's only where its rows are consecutive, as the columns of a
+/// query in x order are; of any other group (passed more than once, or split by rows the
+/// reducer keeps as they are) every row from its first to its last is fetched, and the
+/// reducer chooses among them. Where those are too many, the third round trip is instead
+/// the reducer's statement that returns the rows it keeps of each run. A query whose two
+/// readings differ in their count of rows (a volatile function) raises error 3146 rather
+/// than being reduced from both. Where the reducer has no statements for the query (its
+/// fields are not of types whose conversion SQL reproduces exactly: smallint, integer,
+/// bigint, double precision, numeric; or they have no distinct names), the rows come
+/// through the cursor and the reducer chooses among them here.
+///
+/// Before the query runs, the session's role is checked (see allowPrivilegedRole) in the
+/// same round trip that opens the transaction. Whatever way the recordset gives up on the
+/// server (an error, its time limit, its destruction), a command still running there is
+/// cancelled before the connection closes, so no backend goes on with the query.
 ///
 /// The connection string is libpq's (keywords or a URI). A password comes from it or from
 /// the user's password file; it is never part of an error. Connecting gives up after 10
@@ -98,6 +111,16 @@ class PostgresRecordset : public KeptRecordset {
   void exchangePipeline(const std::vector<std::string>& commands,
                         const std::function<void(std::size_t, Result)>& received);
   void waitForReply(std::chrono::steady_clock::time_point deadline);
+  /// When the reply to a command sent now must have come: the reply timeout, and no later
+  /// than the reply timeout's margin past the query's time limit.
+  std::chrono::steady_clock::time_point replyDeadline() const;
+  /// `SET LOCAL statement_timeout` to what is left of the query's time; error 3146 when
+  /// nothing is.
+  std::string timeLeftCommand();
+  /// The statement that fails, marked, when the session's role is privileged (unless allowed).
+  std::string roleCheck() const;
+  /// Raises the refusal of a privileged role when `error` is that check's failure.
+  void explainRoleCheck(const RuntimeError& error) const;
   /// Why the connection was lost: the server's own farewell when it sent one, else libpq's.
   std::string lostConnectionMessage() const;
   [[noreturn]] void raiseConnectionError(const std::string& message);
@@ -107,20 +130,20 @@ class PostgresRecordset : public KeptRecordset {
   /// Reads row `row` of `result`, from field `first` on.
   void readRow(pg_result* result, int row, int first, KeptRow& into) const;
   void reduce(const std::string& sql, RowReducer& reducer);
-  /// The query's rows with their y and pixel column (tessil_y, tessil_c; NULL where the
-  /// reducer keeps the row as it is), or nothing when SQL cannot reproduce the columns.
-  std::optional<std::string> columnsSql(const std::string& sql, pg_result* first, RowReducer& reducer) const;
+  /// The reducer's statements over the query, whose first row is `first`, or nothing when
+  /// its reduction cannot be had in SQL.
+  std::optional<SqlReduction> reductionSql(const std::string& sql, pg_result* first, const RowReducer& reducer) const;
   /// Fetches from the cursor the rows of these spans of positions (from 1, both ends
   /// included) in their order, through the reducer; false, and nothing fetched, when they
   /// are too many to fetch.
   bool fetchSpans(std::vector<std::pair<int64_t, int64_t>> spans, RowReducer& reducer);
-  /// Appends the four rows of each run of rows in one column, found by one statement over
-  /// the query's rows with their columns (columnsSql).
-  void keepRunsFoundInSql(const std::string& sql, const std::string& columns);
+  /// Appends the rows the reducer's `runs` statement keeps (SqlReduction::runs).
+  void keepRunsFoundInSql(const std::string& runs);
   /// Appends every row of `result`, from field `first` on.
   void keepRows(pg_result* result, int first);
 
   PostgresOptions options_;
+  std::chrono::steady_clock::time_point queryStarted_;
   // A server's notice that it is ending the connection, heard during the current exchange;
   // the connection's notice receiver writes it, so it must outlive the connection.
   std::string farewell_;

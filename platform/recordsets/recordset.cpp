@@ -18,6 +18,19 @@ Field Fields::item(int16_t index) const {
   return Field(*records_, index);
 }
 
+Recordset::Use::Use(Recordset& records) : records_(records) {
+  if (records_.user_.load() == std::this_thread::get_id()) return;
+  records_.using_.lock();
+  records_.user_.store(std::this_thread::get_id());
+  owner_ = true;
+}
+
+Recordset::Use::~Use() {
+  if (!owner_) return;
+  records_.user_.store(std::thread::id());
+  records_.using_.unlock();
+}
+
 RecordsetRef asRecordset(const ObjectRef& object) {
   if (!object) raiseError(ErrorNumber::ObjectVariableNotSet);
   auto records = std::dynamic_pointer_cast<Recordset>(object);

@@ -1,9 +1,12 @@
 // The recordset: a cursor over the records of a query, with its fields read by ordinal.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/runtime/object.h"
@@ -70,6 +73,22 @@ class Recordset : public Object {
 
   Fields fields() const { return Fields(*this); }
 
+  /// Held by a draw for as long as it moves over the recordset: a draw on another thread
+  /// waits until this one is done, as two draws would otherwise move one current record
+  /// (and step one database statement) at once. A draw the same thread makes while it
+  /// holds one (a host told of a segment drawing again) goes on without waiting.
+  class Use {
+   public:
+    explicit Use(Recordset& records);
+    ~Use();
+    Use(const Use&) = delete;
+    Use& operator=(const Use&) = delete;
+
+   private:
+    Recordset& records_;
+    bool owner_ = false;
+  };
+
  protected:
   friend class Field;
   friend class Fields;
@@ -80,6 +99,10 @@ class Recordset : public Object {
   virtual std::string fieldName(int16_t) const { return {}; }
   /// Field `ordinal` (already checked) of the current record as Field::number gives it.
   virtual bool currentNumber(int16_t, double&) const { return false; }
+
+ private:
+  std::mutex using_;
+  std::atomic<std::thread::id> user_{};
 };
 
 using RecordsetRef = std::shared_ptr<Recordset>;

@@ -11,17 +11,37 @@
 
 namespace tessil::platform {
 
-/// The pixel column of a row as arithmetic a database can do itself: with x = field 0 /
-/// xDivisor and t = (x - lowX) * scaleX, the column is floor(single(t) / unitsPerPixel),
-/// held to -1 on the left of the surface and to pixelWidth on its right. A source that
-/// reduces in its own SQL must reproduce every step in double precision, and leave to the
-/// reduction's own rule (the row kept as it is) any row where it cannot.
-struct ColumnFormula {
-  double xDivisor = 1;
-  double lowX = 0;
-  double scaleX = 0;
-  double unitsPerPixel = 1;
-  int32_t pixelWidth = 0;
+/// The SQL a source speaks, for a reduction written in it.
+enum class SqlDialect { PostgreSQL };
+
+/// A field of a query as the source's SQL has it: its name, and how its values convert to
+/// double precision in SQL compared with how the source reads them.
+struct SqlField {
+  enum class Number {
+    /// An integer type: its cast rounds as the source's conversion rounds.
+    Integer,
+    /// A type whose text the source reads as the very double SQL's cast gives (double
+    /// precision, numeric).
+    Exact,
+    /// Anything else: SQL cannot reproduce what the source reads.
+    Other,
+  };
+  std::string name;
+  Number number = Number::Other;
+};
+
+/// A reduction as statements of the source's SQL over a query, which number the query's
+/// rows from 1 in the order the source's own reading of it gives them.
+struct SqlReduction {
+  /// The query's rows with their y and their group (tessil_y, tessil_c; a NULL group for a
+  /// row the reduction keeps as it is), as a select list and its FROM clause.
+  std::string columns;
+  /// One row per group: the numbers of its first and last rows, its count of rows, the
+  /// numbers of its first lowest and first highest y, and whether it is the NULL group.
+  std::string groups;
+  /// The rows kept of the query, numbered (tessil_n) in front of the query's own fields, in
+  /// their order.
+  std::string runs;
 };
 
 /// Chooses the rows of a query to keep as a source reads them: given the query's first and
@@ -34,11 +54,12 @@ class RowReducer {
   /// Starts a reduction of a query whose fields have these names and whose first and last
   /// rows are these (a source may give them with field 0 alone).
   virtual void begin(const std::vector<std::string>& fieldNames, const KeptRow& first, const KeptRow& last) = 0;
-  /// The field that holds y, once begun.
-  virtual int16_t yField() const = 0;
-  /// The columns as arithmetic, once begun; none when every row falls in one column (the
-  /// draw fails on its x range whatever is kept) or no x can be placed.
-  virtual std::optional<ColumnFormula> formula() const = 0;
+  /// The reduction in `dialect` over `sql`, whose fields are `fields`, once begun: a group
+  /// whose rows are consecutive is reduced to its first, last, first lowest and first highest
+  /// rows, any other to what add() keeps of its rows. None when that SQL cannot reproduce
+  /// the reduction; the source then gives every row to add().
+  virtual std::optional<SqlReduction> inSql(SqlDialect dialect, const std::string& sql,
+                                            const std::vector<SqlField>& fields) const = 0;
   /// The next row.
   virtual void add(const KeptRow& row, KeptRecords& out) = 0;
   /// After the last row.

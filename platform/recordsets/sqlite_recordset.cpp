@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <limits>
 #include <span>
+#include <string_view>
 
+#include <sys/stat.h>
 #include <time.h>
 
 #include "platform/recordsets/duration_text.h"
@@ -32,7 +34,24 @@ constexpr char kNotARead[] = "the query is not a pure read and was not run: only
 // Only reading: a query may select, read tables, call functions and recurse. Attaching a
 // database, pragmas, transactions and every kind of write are refused while the statement
 // is prepared, before any of it runs.
-int allowOnlyReading(void* context, int action, const char*, const char*, const char*, const char*) {
+// True for `table`, a table named after one of the virtual tables `virtualTables` (a
+// table that holds its data), or the schema, which a module declaring its table reads.
+bool moduleTable(const std::vector<std::string>& virtualTables, const char* table) {
+  if (table == nullptr) return false;
+  const std::string_view name(table);
+  if (name == "sqlite_master" || name == "sqlite_schema") return true;
+  return std::any_of(virtualTables.begin(), virtualTables.end(), [name](const std::string& owner) {
+    return name.size() > owner.size() + 1 && name.substr(0, owner.size()) == owner && name[owner.size()] == '_';
+  });
+}
+
+// Only reading: a query may select, read tables, call functions and recurse. Attaching a
+// database, pragmas, transactions and every kind of write are refused while the statement
+// is prepared, before any of it runs. A virtual table's module prepares statements of its
+// own when the query names it, writes among them that a read never steps: those on its own
+// tables pass here, as does its look at the page size; what the query itself would write
+// is refused all the same, as SQLite reports the statement not read-only.
+int allowOnlyReading(void* context, int action, const char* first, const char* second, const char*, const char*) {
   auto& authority = *static_cast<SqliteRecordset::Authority*>(context);
   if (authority.ownStatement) return SQLITE_OK;
   switch (action) {
@@ -40,10 +59,31 @@ int allowOnlyReading(void* context, int action, const char*, const char*, const 
     case SQLITE_READ:
     case SQLITE_FUNCTION:
     case SQLITE_RECURSIVE: return SQLITE_OK;
-    default:
-      authority.refused = true;
-      return SQLITE_DENY;
+    case SQLITE_PRAGMA:
+      if (first != nullptr && std::string_view(first) == "page_size" && second == nullptr) return SQLITE_OK;
+      break;
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+    case SQLITE_DELETE:
+      if (moduleTable(authority.virtualTables, first)) return SQLITE_OK;
+      break;
+    default: break;
   }
+  authority.refused = true;
+  return SQLITE_DENY;
+}
+
+// Refuses a path that names something other than a regular file: SQLite would wait for a
+// FIFO's writer without end, and read a device as long as it gives.
+void requireRegularFile(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode)) return;
+  const char* kind = S_ISDIR(status.st_mode)    ? "a directory"
+                     : S_ISFIFO(status.st_mode) ? "a FIFO"
+                     : S_ISSOCK(status.st_mode) ? "a socket"
+                     : S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode) ? "a device"
+                                                                           : "not a file";
+  raiseError(ErrorNumber::RecordsetSourceError, "not a database file: " + path + " is " + kind);
 }
 
 }  // namespace
@@ -54,6 +94,7 @@ void SqliteRecordset::StatementFinalize::operator()(sqlite3_stmt* statement) con
 
 SqliteRecordset::SqliteRecordset(const std::string& path, const std::string& sql, SqliteOptions options)
     : options_(std::move(options)) {
+  requireRegularFile(path);
   sqlite3* db = nullptr;
   // No URI parsing: the path names a file and nothing else, and read-only means read-only.
   const int opened = sqlite().sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -65,15 +106,46 @@ SqliteRecordset::SqliteRecordset(const std::string& path, const std::string& sql
   sqlite().sqlite3_extended_result_codes(db, 1);
   sqlite().sqlite3_busy_timeout(db, kBusyTimeoutMilliseconds);
   sqlite().sqlite3_progress_handler(db, kProgressInterval, &SqliteRecordset::progress, this);
+  // fts3_tokenizer with two arguments installs a tokenizer from a pointer the query gives;
+  // the defensive mode keeps the tables behind virtual tables from ordinary SQL.
+  sqlite().sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, 0, nullptr);
+  sqlite().sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+  findVirtualTables();
   prepare(sql);
 
   const int columns = sqlite().sqlite3_column_count(statement_.get());
   records_ = KeptRecords(static_cast<int16_t>(std::min(columns, static_cast<int>(std::numeric_limits<int16_t>::max()))));
+  std::vector<std::string> names;
+  for (int16_t i = 0; i < records_.fieldCount(); ++i) names.push_back(fieldName(i));
+  RecordLimits limits = options_.limits;
+  if (options_.reducer) {
+    // The reducer reads every field it is given and keeps a bounded number of rows.
+    limits.mostRecords = std::numeric_limits<std::size_t>::max();
+    limits.drawnFields = nullptr;
+  }
+  limitTo(limits, names);
   if (options_.reducer) reduce(*options_.reducer);
   start();
 }
 
 SqliteRecordset::~SqliteRecordset() = default;
+
+void SqliteRecordset::findVirtualTables() {
+  sqlite3* db = db_.get();
+  sqlite3_stmt* statement = nullptr;
+  const char kQuery[] = "SELECT name FROM sqlite_schema WHERE type = 'table' AND sql LIKE 'CREATE VIRTUAL TABLE%'";
+  // A file that is no database fails here as it would on the query; its message comes then.
+  if (sqlite().sqlite3_prepare_v2(db, kQuery, -1, &statement, nullptr) != SQLITE_OK) {
+    sqlite().sqlite3_finalize(statement);
+    return;
+  }
+  const std::unique_ptr<sqlite3_stmt, StatementFinalize> held(statement);
+  while (sqlite().sqlite3_step(statement) == SQLITE_ROW) {
+    const auto* name = reinterpret_cast<const char*>(sqlite().sqlite3_column_text(statement, 0));
+    if (name != nullptr) authority_.virtualTables.emplace_back(name);
+  }
+  sqlite().sqlite3_reset(statement);
+}
 
 void SqliteRecordset::prepare(const std::string& sql) {
   sqlite3* db = db_.get();
@@ -113,7 +185,8 @@ std::string SqliteRecordset::timeLimitMessage() const {
 
 void SqliteRecordset::raiseSourceError() const { raiseError(ErrorNumber::RecordsetSourceError, sqlite().sqlite3_errmsg(db_.get())); }
 
-std::chrono::nanoseconds SqliteRecordset::coarseNow() {
+std::chrono::nanoseconds SqliteRecordset::coarseNow() const {
+  if (options_.clock) return options_.clock();
   // The coarse clock is read without a system call, cheaply enough for every step.
   timespec now{};
   ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
@@ -126,7 +199,7 @@ int SqliteRecordset::progress(void* self) {
     records.interrupted_ = true;
     return 1;
   }
-  if (records.spent_ + (coarseNow() - records.stepStarted_) <= records.options_.statementTimeout) return 0;
+  if (records.spent_ + (records.coarseNow() - records.stepStarted_) <= records.options_.statementTimeout) return 0;
   records.timedOut_ = true;
   return 1;
 }
@@ -170,6 +243,11 @@ void SqliteRecordset::readFields(Row& row, int fields) const {
   const SqliteLibrary& lib = sqlite();
   sqlite3_stmt* statement = statement_.get();
   for (int i = 0; i < std::min(fields, static_cast<int>(records_.fieldCount())); ++i) {
+    const auto ordinal = static_cast<int16_t>(i);
+    if (!readsField(ordinal)) {
+      row.addNull();
+      continue;
+    }
     // One call for the column's value, then its type and content from the value itself.
     // The value is unprotected, which makes no difference on a connection without a mutex.
     sqlite3_value* value = lib.sqlite3_column_value(statement, i);
@@ -180,12 +258,16 @@ void SqliteRecordset::readFields(Row& row, int fields) const {
         // The bytes first, then their count, as SQLite asks.
         const auto* text = reinterpret_cast<const char*>(lib.sqlite3_value_text(value));
         if (text == nullptr) raiseError(ErrorNumber::OutOfMemory);
-        row.addText(std::string_view(text, static_cast<std::size_t>(lib.sqlite3_value_bytes(value))));
+        const auto length = static_cast<std::size_t>(lib.sqlite3_value_bytes(value));
+        checkFieldBytes(length, ordinal);
+        row.addText(std::string_view(text, length));
         break;
       }
       case SQLITE_BLOB: {
-        const auto* blob = static_cast<const uint8_t*>(lib.sqlite3_value_blob(value));
+        // The count first: a blob of zeros is made only when its bytes are asked for.
         const auto length = static_cast<std::size_t>(lib.sqlite3_value_bytes(value));
+        checkFieldBytes(length, ordinal);
+        const auto* blob = static_cast<const uint8_t*>(lib.sqlite3_value_blob(value));
         // A blob of no bytes comes back as a null pointer.
         row.addBlob(length > 0 ? std::span<const uint8_t>(blob, length) : std::span<const uint8_t>());
         break;
@@ -215,8 +297,9 @@ bool SqliteRecordset::readMore() {
   untimedSteps_ = 0;
   constexpr bool kEachStepTimed = false;
   int read = 0;
+  const int toRead = static_cast<int>(std::min<std::size_t>(kRowsPerRead, rowsBeforeLimit()));
   try {
-    for (; read < kRowsPerRead; ++read) {
+    for (; read < toRead; ++read) {
       if (!advance(kEachStepTimed)) {
         // The statement was reset at its end: stepping it again would run it again.
         finishReading();
@@ -225,12 +308,13 @@ bool SqliteRecordset::readMore() {
       KeptRecords::NewRow row = records_.newRow();
       readFields(row, records_.fieldCount());
       records_.append(row);
+      checkKept();
     }
   } catch (const RuntimeError& error) {
     if (read == 0) throw;
     pendingFailure_ = error;
   }
-  if (read == kRowsPerRead) spent_ += coarseNow() - stepStarted_;
+  if (read == toRead) spent_ += coarseNow() - stepStarted_;
   return read > 0;
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/recordsets/kept_recordset.h"
 #include "platform/recordsets/row_reducer.h"
@@ -21,16 +22,23 @@ namespace tessil::platform {
 struct SqliteOptions {
   /// How long the query may work, counted over its steps, before it is stopped.
   std::chrono::milliseconds statementTimeout{30000};
+  /// The clock the time limit is kept on, a monotonic time; none: the system's coarse
+  /// monotonic clock, read without a system call.
+  std::function<std::chrono::nanoseconds()> clock;
   /// When set, the query's rows pass through it and only those it keeps are records.
   RowReducerRef reducer;
+  /// What is kept of the rows; under a reducer the count of records is the reducer's to bound.
+  RecordLimits limits;
   /// Asked now and then while the query works (every so many of SQLite's steps): true
   /// stops it with error 3146, "the query was interrupted". A host that lets its user stop a
   /// long query (Python's Ctrl-C) answers here.
   std::function<bool()> stopRequested;
 };
 
-/// The records of one query, read from a database file opened read-only. The query must be
-/// a pure read: a statement that SQLite does not report read-only, or that would attach a
+/// The records of one query, read from a database file opened read-only; a path that is not
+/// a regular file (a folder, a FIFO, a device) is refused before anything opens it. The
+/// query must be a pure read (a read of a virtual table, full-text, R*Tree or dbstat,
+/// included; fts3_tokenizer's two-argument form is turned off): a statement that SQLite does not report read-only, or that would attach a
 /// database, run a pragma or control a transaction, is refused before it runs, so neither
 /// the database nor its folder changes. The statement runs once: its rows are kept as they
 /// are read (see KeptRecordset), so later passes neither run it again nor see later changes
@@ -57,6 +65,10 @@ class SqliteRecordset : public KeptRecordset {
   struct Authority {
     bool refused = false;
     bool ownStatement = false;
+    /// The virtual tables of the file (an R*Tree, a full-text index): their modules
+    /// prepare statements of their own on the tables that hold them, named after them,
+    /// which a read only ever steps for reading.
+    std::vector<std::string> virtualTables;
   };
 
  protected:
@@ -71,6 +83,8 @@ class SqliteRecordset : public KeptRecordset {
     void operator()(sqlite3_stmt* statement) const;
   };
 
+  /// Learns the virtual tables of the file before the authorizer is set.
+  void findVirtualTables();
   void prepare(const std::string& sql);
   /// Steps the query once; true on a row, whose first `fields` fields (all by default) are
   /// then read into `row`. The end of the rows resets the statement, which lets go of its
@@ -101,7 +115,7 @@ class SqliteRecordset : public KeptRecordset {
   Authority authority_;
 
   static int progress(void* self);
-  static std::chrono::nanoseconds coarseNow();
+  std::chrono::nanoseconds coarseNow() const;
   std::string timeLimitMessage() const;
 };
 

@@ -28,11 +28,41 @@ int systemOpen(const char* path, int flags, mode_t mode) { return ::open(path, f
 
 int systemLink(const char* from, const char* to) { return ::linkat(AT_FDCWD, from, AT_FDCWD, to, AT_SYMLINK_FOLLOW); }
 
-// Follows a chain of symbolic links to the path of the file they name (which need not exist).
+std::string folderOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// A link in a sticky folder that anyone may write (/tmp) may have been planted by another
+// user to send the save somewhere else. As the kernel's protected_symlinks does, such a
+// link is followed only when it belongs to the caller or to the folder's owner; otherwise
+// error 70.
+void checkLinkOwner(const std::string& link, const struct stat& info) {
+  struct stat folder{};
+  if (::stat(folderOf(link).c_str(), &folder) != 0) return;
+  const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+  if (shared && info.st_uid != ::geteuid() && info.st_uid != folder.st_uid) raiseFileError(EACCES);
+}
+
+// The folders on the way to `path` that are links, checked where they lie.
+void checkFolderLinks(const std::string& path) {
+  for (auto slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+    const std::string folder = path.substr(0, slash);
+    struct stat info{};
+    if (::lstat(folder.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) checkLinkOwner(folder, info);
+  }
+}
+
+// Follows a chain of symbolic links to the path of the file they name (which need not
+// exist), each link and each folder on the way that is one checked by checkLinkOwner.
 std::string followLinks(std::string path) {
   for (int depth = 0; depth < 40; ++depth) {
+    checkFolderLinks(path);
     struct stat info{};
     if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    checkLinkOwner(path, info);
     std::array<char, PATH_MAX> target{};
     const ssize_t length = ::readlink(path.c_str(), target.data(), target.size() - 1);
     if (length < 0) raiseFileError(errno);
@@ -44,13 +74,6 @@ std::string followLinks(std::string path) {
     path = std::move(next);
   }
   raiseFileError(ELOOP);
-}
-
-std::string folderOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
 }
 
 // One open descriptor, closed on every way out. `close` reports the error a deferred write
@@ -244,6 +267,9 @@ void replaceFile(const std::string& path, const std::function<void(const PieceWr
   if (path.empty() || path.back() == '/') raiseError(ErrorNumber::BadFileNameOrNumber);
   if (path.find('\0') != std::string::npos) raiseError(ErrorNumber::BadFileNameOrNumber);
 
+  // Links planted by another user are refused before anything is opened through them.
+  const std::string target = followLinks(path);
+
   // stat follows every link, the kernel's own among them (/dev/stdout names a pipe or a
   // terminal through /proc/self/fd), so what is not a regular file is opened by its own
   // name and written in place.
@@ -254,7 +280,6 @@ void replaceFile(const std::string& path, const std::function<void(const PieceWr
   if (exists && !S_ISREG(existing.st_mode)) return writeInPlace(path, contents, calls);
   if (exists) checkWritable(path);
 
-  const std::string target = followLinks(path);
   const std::string folder = folderOf(target);
 
   removeLeftovers(folder);

@@ -33,7 +33,10 @@ const FileCalls& systemFileCalls();
 /// while it is written, and one left by a process killed just before its rename is removed
 /// by the next save into that folder). A new file gets the mode 0666 less the umask. A
 /// target this process may not write (by its mode or ACL) is refused with error 70 and left
-/// as it is. A symbolic link is followed and the file it points to replaced. A target that
+/// as it is. A symbolic link is followed and the file it points to replaced, except that a
+/// link (the target's, or a folder's on the way) in a sticky folder anyone may write is
+/// followed only when it belongs to the caller or to that folder's owner: error 70
+/// otherwise, as the kernel's protected_symlinks has it. A target that
 /// exists but is not a regular file (a device, a pipe, a terminal, /dev/stdout) is written
 /// in place: a pipe without a reader fails at once, one with a reader receives every byte
 /// however slowly it is read, and one whose reader goes away fails with error 75. Failures

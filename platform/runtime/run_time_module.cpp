@@ -32,14 +32,27 @@ std::vector<std::filesystem::path> ownFolders() {
   return folders;
 }
 
+// The modules lie in tessil/ below the library folder, in the build tree as once installed.
+// Seen from a program in bin/, that is tessil/ in ../lib (the build tree, or an installation
+// whose library folder is lib) or in the installation's library folder (lib/x86_64-linux-gnu);
+// from a library in the library folder (libtessil-chart.so), tessil/ beside it. A module that loads
+// another (the painter loading the PDF module) and a package that carries its modules (the
+// Python package) find them beside themselves.
 std::vector<std::filesystem::path> moduleCandidates(std::string_view file) {
   std::vector<std::filesystem::path> places;
+  const auto add = [&](std::filesystem::path place) {
+    place = place.lexically_normal();
+    for (const auto& seen : places)
+      if (seen == place) return;
+    places.push_back(std::move(place));
+  };
   for (const auto& own : ownFolders()) {
-    places.push_back(own.parent_path() / "lib" / file);
-    places.push_back(own / TESSIL_LIBDIR_FROM_BINDIR / file);
-    places.push_back(own / file);
+    add(own.parent_path() / "lib" / TESSIL_MODULE_DIR / file);
+    add(own / TESSIL_LIBDIR_FROM_BINDIR / TESSIL_MODULE_DIR / file);
+    add(own / TESSIL_MODULE_DIR / file);
+    add(own / file);
   }
-  places.push_back(std::filesystem::path(TESSIL_INSTALL_LIBDIR) / file);
+  add(std::filesystem::path(TESSIL_INSTALL_LIBDIR) / TESSIL_MODULE_DIR / file);
   return places;
 }
 
@@ -67,7 +80,7 @@ const void* loadRunTimeModule(const RunTimeModule& module) {
     // Only the version is read before it is known to match: the rest of another build's
     // entry may be laid out otherwise, and calling through it would crash.
     const void* answer = entry ? entry() : nullptr;
-    if (answer == nullptr || *static_cast<const int*>(answer) != module.version)
+    if (answer == nullptr || *static_cast<const int*>(answer) != platform::kBuildVersion)
       platform::raiseError(platform::ErrorNumber::CannotCreateObject,
                            "The " + name + " " + place.string() + " is not of this build");
     return answer;

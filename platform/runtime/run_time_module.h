@@ -6,11 +6,14 @@
 #include <string_view>
 #include <type_traits>
 
+#include "platform/runtime/build_identity.h"
+
 namespace tessil::host {
 
 /// A module of this build that a host loads on demand, so the libraries it brings are loaded
 /// only by the runs that need them. It exports one C function, `const void* ENTRY()`, which
-/// answers the module's entry: a struct that begins with an int, the entry's version. The
+/// answers the module's entry: a struct that begins with an int, the entry's version, which
+/// is the kBuildVersion of the module's build (platform/runtime/build_identity.h). The
 /// function is declared with that very type in the module, so calling it through a pointer
 /// of that type is a call of the function as it is.
 struct RunTimeModule {
@@ -20,17 +23,15 @@ struct RunTimeModule {
   std::string_view file;
   /// The name of its one exported function.
   const char* entryName;
-  /// The version of the entry as this build has it; a module that answers another is refused.
-  int version;
 };
 
 /// Loads `module`'s file, for the process's life (never closed), and returns what its entry
-/// answered. The file is looked for, in order, in lib/ beside the folder of the program (or
-/// library) this code is linked into, in the installed library folder as seen from that
-/// folder, in that folder itself (for each of the two when the code is in a library), then
-/// in the installed library folder. Error 429 when there is none (naming the files tried),
-/// when it cannot be loaded, and when its entry is missing or answers another version ("is
-/// not of this build").
+/// answered. The file is looked for in the modules' folder tessil/ below the library folder,
+/// as seen from the folder of the program (or library) this code is linked into: in ../lib,
+/// in the installed library folder, in that folder itself; then beside that code, and last
+/// in the installed library folder. Error 429 when there is none (naming the files tried), when it
+/// cannot be loaded, and when its entry is missing or answers another build's version ("is not
+/// of this build").
 const void* loadRunTimeModule(const RunTimeModule& module);
 
 /// loadRunTimeModule's answer as the module's entry struct, whose first member is `version`.

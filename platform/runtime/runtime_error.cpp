@@ -7,6 +7,7 @@ namespace tessil::platform {
 
 std::string describeError(int32_t number) {
   switch (static_cast<ErrorNumber>(number)) {
+    case ErrorNumber::InvalidProcedureCall: return "Invalid procedure call or argument";
     case ErrorNumber::Overflow: return "Overflow";
     case ErrorNumber::OutOfMemory: return "Out of memory";
     case ErrorNumber::SubscriptOutOfRange: return "Subscript out of range";
@@ -45,6 +46,11 @@ void raiseError(ErrorNumber number) {
 
 void raiseError(ErrorNumber number, std::string description) {
   throw RuntimeError(static_cast<int32_t>(number), std::move(description));
+}
+
+void raiseErrorAbout(ErrorNumber number, std::string_view fault) {
+  const auto n = static_cast<int32_t>(number);
+  throw RuntimeError(n, describeError(n) + ": " + std::string(fault));
 }
 
 void raiseError(ErrorNumber number, std::string description, std::string source) {

@@ -4,11 +4,13 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace tessil::platform {
 
 /// The runtime's error numbers, with the conventional descriptions given by describeError.
 enum class ErrorNumber : int32_t {
+  InvalidProcedureCall = 5,
   Overflow = 6,
   OutOfMemory = 7,
   SubscriptOutOfRange = 9,
@@ -57,6 +59,10 @@ class RuntimeError : public std::runtime_error {
 
 /// Raises the error with a description of its own (a database's message, a file's name).
 [[noreturn]] void raiseError(ErrorNumber number, std::string description);
+
+/// Raises the error with its conventional description followed by what is at fault:
+/// "Overflow: a time axis holds the years 1 to 9999, not 1e+20".
+[[noreturn]] void raiseErrorAbout(ErrorNumber number, std::string_view fault);
 
 /// Raises an error another component reported, keeping its source.
 [[noreturn]] void raiseError(ErrorNumber number, std::string description, std::string source);

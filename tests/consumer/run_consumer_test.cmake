@@ -29,6 +29,13 @@ function(check_png path)
   endif()
 endfunction()
 
+function(check_pdf path)
+  file(READ ${path} head LIMIT 5 HEX)
+  if(NOT head STREQUAL "255044462d")  # %PDF-
+    message(FATAL_ERROR "${path} is not a PDF file")
+  endif()
+endfunction()
+
 set(prefix ${WORK_DIR}/prefix)
 set(libdir ${prefix}/${LIBDIR})
 file(REMOVE_RECURSE ${WORK_DIR})
@@ -53,11 +60,12 @@ foreach(header ${headers})
     message(FATAL_ERROR "an internal header was installed: ${header}")
   endif()
 endforeach()
-# The installed program finds the painting, PDF and window modules installed beside its
-# libraries, loaded only when a picture of the whole control, a PDF or a window is asked for.
+# The painting, PDF and window modules are private: in tessil/ below the library folder,
+# none in the folder itself, where linkers and loaders look. The installed program finds
+# them there, loaded only when a picture of the whole control, a PDF or a window is asked for.
 foreach(module painting pdf window)
-  if(NOT EXISTS ${libdir}/libtessil_${module}.so)
-    message(FATAL_ERROR "not installed: ${LIBDIR}/libtessil_${module}.so")
+  if(NOT EXISTS ${libdir}/tessil/libtessil_${module}.so OR EXISTS ${libdir}/libtessil_${module}.so)
+    message(FATAL_ERROR "not installed in ${LIBDIR}/tessil/ alone: libtessil_${module}.so")
   endif()
 endforeach()
 file(WRITE ${WORK_DIR}/points.csv "x,y\n0,1\n1,3\n2,2\n")
@@ -68,6 +76,10 @@ string(FIND "${svg}" "<?xml" at)
 if(NOT at EQUAL 0)
   message(FATAL_ERROR "the installed curvetta wrote no SVG snapshot: ${output}")
 endif()
+# A PDF: the painting module loads the PDF module beside itself.
+run(${CMAKE_COMMAND} -E env TESSIL_REGISTRY=${WORK_DIR}/registry.json XDG_CACHE_HOME=${WORK_DIR}/cache
+  ${prefix}/bin/curvetta table points.csv --snapshot installed.pdf)
+check_pdf(${WORK_DIR}/installed.pdf)
 
 file(GLOB static_libraries ${libdir}/*.a)
 if(static_libraries)
@@ -89,13 +101,13 @@ foreach(symbol ${exported})
   endif()
 endforeach()
 foreach(module painting pdf window)
-  run(nm -D --defined-only ${libdir}/libtessil_${module}.so)
+  run(nm -D --defined-only ${libdir}/tessil/libtessil_${module}.so)
   if(NOT output MATCHES "^[0-9a-f]+ T tessil_${module}_entry\n$")
     message(FATAL_ERROR "the ${module} module exports more than its entry point:\n${output}")
   endif()
 endforeach()
 # X11 comes with the window alone and cairo with the PDF alone: a PNG or an SVG needs neither.
-run(objdump -p ${libdir}/libtessil_painting.so)
+run(objdump -p ${libdir}/tessil/libtessil_painting.so)
 if(output MATCHES "NEEDED +lib(X11|cairo)")
   message(FATAL_ERROR "the painting module links X11 or cairo:\n${output}")
 endif()
@@ -106,73 +118,148 @@ endif()
 
 # The registry of the test, never the user's.
 set(ENV{TESSIL_REGISTRY} ${WORK_DIR}/registry.json)
+set(ENV{PKG_CONFIG_PATH} ${libdir}/pkgconfig)
+separate_arguments(cxx_flags UNIX_COMMAND "${CXX_FLAGS}")
+separate_arguments(link_flags UNIX_COMMAND "${LINK_FLAGS}")
 
-run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK_DIR}/build -G ${GENERATOR} -DCMAKE_CXX_COMPILER=${CXX}
-    -DCMAKE_PREFIX_PATH=${prefix} "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${LINK_FLAGS}")
-run(${CMAKE_COMMAND} --build ${WORK_DIR}/build)
-
-# The typed API: the chart registers the installed library, draws, saves both pictures.
-file(MAKE_DIRECTORY ${WORK_DIR}/cmake ${WORK_DIR}/pkg-config)
-set(sine_extents "maxX=6.28319 minX=0 maxY=10.9999 minY=-0.999874\n")
-execute_process(COMMAND ${WORK_DIR}/build/sine WORKING_DIRECTORY ${WORK_DIR}/cmake RESULT_VARIABLE status
-  OUTPUT_VARIABLE output ERROR_VARIABLE err)
-if(NOT status EQUAL 0 OR NOT output STREQUAL sine_extents)
-  message(FATAL_ERROR "the CMake sine program failed (${status}): ${output}${err}")
+# pkg-config leaves the language mode to the user, and names what each library rests on.
+foreach(pc tessil tessil-chart)
+  run(pkg-config --cflags --libs ${pc})
+  if(output MATCHES "-std=")
+    message(FATAL_ERROR "pkg-config ${pc} sets the language mode: ${output}")
+  endif()
+endforeach()
+run(pkg-config --print-requires-private tessil-chart)
+if(NOT output MATCHES "(^|\n)tessil = ")
+  message(FATAL_ERROR "tessil-chart.pc does not name tessil: ${output}")
 endif()
-check_bitmap(${WORK_DIR}/cmake/sine.bmp 242934)
-check_png(${WORK_DIR}/cmake/sine.png)
+foreach(pc tessil tessil-chart)
+  run(pkg-config --variable=loaded_libraries ${pc})
+  foreach(library libsqlite3.so.0 libpq.so.5 libpng16.so.16 libfontconfig.so.1 libfreetype.so.6)
+    string(FIND "${output}" "${library}" at)
+    if(at LESS 0)
+      message(FATAL_ERROR "${pc}.pc does not name ${library}, which tessil loads at run time: ${output}")
+    endif()
+  endforeach()
+endforeach()
+
+# The consumers: each is built against the installation, then its program is run below.
+#   name | how | what: a CMake project folder and its options, or a pkg-config module, compiler,
+#   language mode and source.
+set(consumers
+  # C++ on the chart component, in a prefix path where Qt cannot be found.
+  "cmake-chart-without-qt|cmake|${SOURCE_DIR}|-DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON"
+  # C alone: no C++ compiler enabled, tessil::tessil only.
+  "cmake-c|cmake|${SOURCE_DIR}/c-only|-DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON"
+  "pkg-config-c++20|pkg-config|tessil-chart|${CXX}|-std=c++20|sine.cpp"
+  "pkg-config-c++23|pkg-config|tessil-chart|${CXX}|-std=c++23|sine.cpp"
+  "pkg-config-c99|pkg-config|tessil|cc|-std=c99|dispatch.c")
+foreach(consumer IN LISTS consumers)
+  string(REPLACE "|" ";" row "${consumer}")
+  list(GET row 0 name)
+  list(GET row 1 how)
+  if(how STREQUAL "cmake")
+    list(GET row 2 project)
+    list(SUBLIST row 3 -1 options)
+    run(${CMAKE_COMMAND} -S ${project} -B ${WORK_DIR}/${name} -G ${GENERATOR} -DCMAKE_CXX_COMPILER=${CXX}
+        -DCMAKE_PREFIX_PATH=${prefix} "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" "-DCMAKE_C_FLAGS=${CXX_FLAGS}"
+        "-DCMAKE_EXE_LINKER_FLAGS=${LINK_FLAGS}" ${options})
+    run(${CMAKE_COMMAND} --build ${WORK_DIR}/${name})
+  else()
+    list(GET row 2 module)
+    list(GET row 3 compiler)
+    list(GET row 4 mode)
+    list(GET row 5 source)
+    run(pkg-config --cflags --libs ${module})
+    separate_arguments(module_flags UNIX_COMMAND "${output}")
+    file(MAKE_DIRECTORY ${WORK_DIR}/${name})
+    get_filename_component(program ${source} NAME_WE)
+    set(warnings)
+    if(source MATCHES "\\.c$")
+      set(warnings -Wall -Wextra -Wpedantic -Werror)
+    endif()
+    run(${compiler} ${mode} ${warnings} ${cxx_flags} ${SOURCE_DIR}/${source} -o ${WORK_DIR}/${name}/${program}
+        ${module_flags} ${link_flags})
+  endif()
+endforeach()
+
+# The typed API: the chart registers the installed library, draws, saves both pictures; the
+# same from every build of sine.cpp.
+set(sine_extents "maxX=6.28319 minX=0 maxY=10.9999 minY=-0.999874\n")
+foreach(name cmake-chart-without-qt pkg-config-c++20 pkg-config-c++23)
+  file(MAKE_DIRECTORY ${WORK_DIR}/${name}/run)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${libdir} ${WORK_DIR}/${name}/sine
+    WORKING_DIRECTORY ${WORK_DIR}/${name}/run RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE err)
+  if(NOT status EQUAL 0 OR NOT output STREQUAL sine_extents)
+    message(FATAL_ERROR "the ${name} sine program failed (${status}): ${output}${err}")
+  endif()
+  check_bitmap(${WORK_DIR}/${name}/run/sine.bmp 242934)
+  check_png(${WORK_DIR}/${name}/run/sine.png)
+  foreach(picture sine.bmp sine.png)
+    file(SHA256 ${WORK_DIR}/cmake-chart-without-qt/run/${picture} first_hash)
+    file(SHA256 ${WORK_DIR}/${name}/run/${picture} hash)
+    if(NOT first_hash STREQUAL hash)
+      message(FATAL_ERROR "the ${name} sine program saved another ${picture}")
+    endif()
+  endforeach()
+endforeach()
 file(READ ${WORK_DIR}/registry.json registry)
 if(NOT registry MATCHES "libtessil\\.so")
   message(FATAL_ERROR "the chart did not register the installed library: ${registry}")
 endif()
 
-run(${WORK_DIR}/build/errors)
+# Without HOME, and with HOME naming a folder that does not exist, the chart comes from the
+# installed library and nothing is made in the missing folder.
+file(MAKE_DIRECTORY ${WORK_DIR}/homeless)
+foreach(home "-u;HOME" "HOME=${WORK_DIR}/nowhere")
+  execute_process(COMMAND env -u TESSIL_REGISTRY -u XDG_DATA_HOME -u XDG_CACHE_HOME ${home}
+      LD_LIBRARY_PATH=${libdir} ${WORK_DIR}/pkg-config-c++20/sine
+    WORKING_DIRECTORY ${WORK_DIR}/homeless RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE err)
+  if(NOT status EQUAL 0 OR NOT output STREQUAL sine_extents)
+    message(FATAL_ERROR "sine with ${home} failed (${status}): ${output}${err}")
+  endif()
+  check_bitmap(${WORK_DIR}/homeless/sine.bmp 242934)
+  file(REMOVE ${WORK_DIR}/homeless/sine.bmp)
+endforeach()
+if(EXISTS ${WORK_DIR}/nowhere)
+  message(FATAL_ERROR "the chart made folders in a HOME that did not exist")
+endif()
+
+file(MAKE_DIRECTORY ${WORK_DIR}/pdf)
+execute_process(COMMAND ${WORK_DIR}/cmake-chart-without-qt/pdf WORKING_DIRECTORY ${WORK_DIR}/pdf
+  RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE err)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "the typed API saved no PDF (${status}): ${output}${err}")
+endif()
+check_pdf(${WORK_DIR}/pdf/chart.pdf)
+
+run(${WORK_DIR}/cmake-chart-without-qt/errors)
 if(NOT output STREQUAL "380 9 380 0\nerror 380: drawLinear needs as many x values as y values, not 2 and 3\n")
   message(FATAL_ERROR "the errors program printed: ${output}")
 endif()
 
-set(ENV{PKG_CONFIG_PATH} ${libdir}/pkgconfig)
-separate_arguments(cxx_flags UNIX_COMMAND "${CXX_FLAGS}")
-separate_arguments(link_flags UNIX_COMMAND "${LINK_FLAGS}")
-run(pkg-config --cflags --libs tessil-chart)
-separate_arguments(chart_flags UNIX_COMMAND "${output}")
-run(${CXX} ${cxx_flags} ${SOURCE_DIR}/sine.cpp -o ${WORK_DIR}/pkg-config-sine ${chart_flags} ${link_flags})
-execute_process(COMMAND ${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${libdir} ${WORK_DIR}/pkg-config-sine
-  WORKING_DIRECTORY ${WORK_DIR}/pkg-config RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE err)
-if(NOT status EQUAL 0 OR NOT output STREQUAL sine_extents)
-  message(FATAL_ERROR "the pkg-config sine program failed (${status}): ${output}${err}")
-endif()
-foreach(picture sine.bmp sine.png)
-  file(SHA256 ${WORK_DIR}/cmake/${picture} cmake_hash)
-  file(SHA256 ${WORK_DIR}/pkg-config/${picture} pkg_hash)
-  if(NOT cmake_hash STREQUAL pkg_hash)
-    message(FATAL_ERROR "the two sine programs saved different ${picture}")
-  endif()
-endforeach()
-
-# The binary interface: the C++ host loads the library, the C99 host links it; both draw
-# the same table through Invoke.
-run(${WORK_DIR}/build/dispatch ${libdir}/libtessil.so ${WORK_DIR}/dispatch.bmp)
+# The binary interface: the C++ host loads the library, the C99 hosts link it; all draw the
+# same table through Invoke.
+run(${WORK_DIR}/cmake-chart-without-qt/dispatch ${libdir}/libtessil.so ${WORK_DIR}/dispatch.bmp)
 if(NOT output STREQUAL "maxY=15\n")
   message(FATAL_ERROR "the C++ dispatch host printed: ${output}")
 endif()
 check_bitmap(${WORK_DIR}/dispatch.bmp 242934)
-run(pkg-config --cflags --libs tessil)
-separate_arguments(c_flags UNIX_COMMAND "${output}")
-run(cc -std=c99 -Wall -Wextra -Wpedantic -Werror ${cxx_flags} ${SOURCE_DIR}/dispatch.c -o ${WORK_DIR}/dispatch-c
-    ${c_flags} ${link_flags})
-execute_process(COMMAND ${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${libdir} ${WORK_DIR}/dispatch-c ${WORK_DIR}/dispatch-c.bmp
-  RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE err)
-if(NOT status EQUAL 0 OR NOT output STREQUAL "maxY=15\n")
-  message(FATAL_ERROR "the C host failed (${status}): ${output}${err}")
-endif()
 file(SHA256 ${WORK_DIR}/dispatch.bmp cpp_hash)
-file(SHA256 ${WORK_DIR}/dispatch-c.bmp c_hash)
-if(NOT cpp_hash STREQUAL c_hash)
-  message(FATAL_ERROR "the C and C++ hosts saved different bitmaps")
-endif()
+foreach(c_host cmake-c/dispatch-c pkg-config-c99/dispatch)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${libdir} ${WORK_DIR}/${c_host} ${WORK_DIR}/c.bmp
+    RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE err)
+  if(NOT status EQUAL 0 OR NOT output STREQUAL "maxY=15\n")
+    message(FATAL_ERROR "the C host ${c_host} failed (${status}): ${output}${err}")
+  endif()
+  file(SHA256 ${WORK_DIR}/c.bmp c_hash)
+  if(NOT cpp_hash STREQUAL c_hash)
+    message(FATAL_ERROR "the C host ${c_host} and the C++ host saved different bitmaps")
+  endif()
+endforeach()
+
 # The Qt widget: its header and library installed, and the example viewer built on its own
-# against the installation, showing a CSV table.
+# against the installation (the qt component), showing a CSV table, also without HOME.
 if(WITH_QT)
   foreach(installed include/tessil/qt/chart_widget.h ${LIBDIR}/libtessil-qt.so.0 ${LIBDIR}/pkgconfig/tessil-qt.pc)
     if(NOT EXISTS ${prefix}/${installed})
@@ -184,8 +271,8 @@ if(WITH_QT)
       -DCMAKE_PREFIX_PATH=${prefix} "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${LINK_FLAGS}")
   run(${CMAKE_COMMAND} --build ${WORK_DIR}/viewer)
   file(WRITE ${WORK_DIR}/points.csv "x,y\n0,1\n1,3\n2,2\n3,5\n")
-  run(${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ${WORK_DIR}/viewer/qt-viewer --screenshot ${WORK_DIR}/viewer.png
-      ${WORK_DIR}/points.csv)
+  run(env -u HOME -u TESSIL_REGISTRY -u XDG_DATA_HOME -u XDG_CACHE_HOME QT_QPA_PLATFORM=offscreen
+      XDG_RUNTIME_DIR=${WORK_DIR} ${WORK_DIR}/viewer/qt-viewer --screenshot ${WORK_DIR}/viewer.png ${WORK_DIR}/points.csv)
   check_png(${WORK_DIR}/viewer.png)
 endif()
 message(STATUS "the installed package built and ran every outside host")

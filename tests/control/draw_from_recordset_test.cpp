@@ -5,6 +5,8 @@
 #include <chrono>
 #include <functional>
 #include <cstdlib>
+#include <thread>
+#include <vector>
 
 #include "control/curvetta_control.h"
 #include "control/member_table.h"
@@ -287,12 +289,21 @@ TEST(DrawFromKeptRecords, LeaveWhatTheSameRecordsInMemoryLeave) {
     check(std::string(c.what) + ", col 0", std::string("INSERT INTO r (x, y) VALUES ") + c.rows + ";", 0);
   }
   check("col names no field", "INSERT INTO r (x, y) VALUES (0, 1), (1000, 2);", 2);
-  EXPECT_EQ(check("one record more than the control draws",
-                  "WITH RECURSIVE c(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM c WHERE i < 32767) "
-                  "INSERT INTO r (x, y) SELECT i, i % 7 FROM c;",
-                  1)
-                .error,
-            number(ErrorNumber::Overflow));
+
+  // One record more than the control draws: the file's recordset stops reading there, so
+  // the draw fails on its first move and leaves the control as a failed move leaves it.
+  const std::string many = folder.file("many.db");
+  testing::runSqliteScript(many, "CREATE TABLE r (n INTEGER PRIMARY KEY, x, y); "
+                                 "WITH RECURSIVE c(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM c WHERE i < 32767) "
+                                 "INSERT INTO r (x, y) SELECT i, i % 7 FROM c;");
+  const auto stopped = std::make_shared<platform::SqliteRecordset>(many, "SELECT x, y FROM r ORDER BY n");
+  const DrawOutcome overflow = drawAndWatch(stopped, 1);
+  EXPECT_EQ(overflow.error, number(ErrorNumber::Overflow));
+  const DrawOutcome failedMove = drawAndWatch(std::make_shared<platform::MemoryRecordset>(2, std::vector<platform::MemoryRecordset::Row>{}), 1);
+  EXPECT_EQ(overflow.extents, failedMove.extents);
+  EXPECT_EQ(overflow.xLabels, failedMove.xLabels);
+  EXPECT_TRUE(overflow.surface.empty());
+  EXPECT_EQ(stopped->keptRecords().size(), 32768u);
 }
 
 // A recordset that passes everything on to another one and runs `fault` once, just before the
@@ -435,6 +446,29 @@ TEST(DrawFromRecordsetOnAServer, AServerFaultEndsTheCallOnlyWhileRecordsRemainTo
       EXPECT_EQ(surface.lines().size(), 599u);
       EXPECT_EQ(curvetta.getMaxY(), 22);
     }
+  }
+}
+
+// One recordset drawn by charts on several threads at once: each draw has the recordset to
+// itself, so every chart gets the whole query's extents, the first draw reading the file as
+// the others wait for it and then replay what it kept.
+TEST(DrawFromOneRecordsetOnManyThreads, EachDrawGetsTheWholeRecordsetInTurn) {
+  testing::TemporaryFolder folder;
+  const std::string database = folder.file("shared.db");
+  testing::writeSqlitePoints(database, 30000);
+  const auto shared = std::make_shared<platform::SqliteRecordset>(database, "SELECT x, y FROM points");
+  const DrawOutcome alone = drawAndWatch(std::make_shared<platform::SqliteRecordset>(database, "SELECT x, y FROM points"), 1);
+  ASSERT_EQ(alone.error, 0);
+  constexpr int kThreads = 8;
+  std::vector<DrawOutcome> outcomes(kThreads);
+  {
+    std::vector<std::jthread> threads;
+    for (int i = 0; i < kThreads; ++i) threads.emplace_back([&, i] { outcomes[static_cast<std::size_t>(i)] = drawAndWatch(shared, 1); });
+  }
+  for (const DrawOutcome& outcome : outcomes) {
+    EXPECT_EQ(outcome.error, 0);
+    EXPECT_EQ(outcome.extents, alone.extents);
+    EXPECT_EQ(outcome.surface.size(), alone.surface.size());
   }
 }
 

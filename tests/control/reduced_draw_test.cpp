@@ -2,6 +2,8 @@
 // labels and pixels as over every record, from SQLite files and from the test server.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <sqlite3.h>
 
 #include <array>
@@ -435,6 +437,8 @@ TEST_F(ReducedDraw, TheServerKeepsTheRowsTheReducerKeepsForAnyX) {
   for (const std::string& sql : queries) {
     SCOPED_TRACE(sql);
     platform::PostgresOptions options;
+    // The whole query is read for comparison, past the most a draw reads.
+    options.limits.mostRecords = std::numeric_limits<std::size_t>::max();
     platform::PostgresRecordset whole(*server, sql, options);
     whole.moveLast(0);
     const platform::KeptRecords& all = whole.keptRecords();

@@ -140,8 +140,8 @@ TEST(MemoryLimits, EndlessInputAndLargePicturesEndInTheirErrorsWithinTheMemoryLe
   ASSERT_TRUE(script.exitedNormally) << script.output;
   EXPECT_EQ(script.output, "2\n-:1: malformed line: longer than 16777216 bytes\n");
 
-  // A title of ten million characters fits in the control, but not in the painter's layout
-  // of it: the snapshot is error 7, writes nothing, and the script goes on.
+  // A title of ten million characters: the painter lays out only what two lines can show,
+  // so the snapshot is drawn within the memory left, and the script goes on.
   testing::TemporaryFolder folder;
   const std::string scriptFile = folder.file("title.script");
   const std::string picture = folder.file("t.png");
@@ -149,8 +149,8 @@ TEST(MemoryLimits, EndlessInputAndLargePicturesEndInTheirErrorsWithinTheMemoryLe
                             << "\"\nsnapshot \"" << picture << "\"\ngetMaxX\n";
   const auto snapshot = testing::runLimitedChild("script", 160 << 20, scriptFile);
   ASSERT_TRUE(snapshot.exitedNormally) << snapshot.output;
-  EXPECT_EQ(snapshot.output, "0\nerror 7: Out of memory\n0\n");
-  EXPECT_EQ(folder.entries(), std::vector<std::string>{"title.script"});
+  EXPECT_EQ(snapshot.output, "0\n0\n");
+  EXPECT_EQ(folder.entries(), (std::vector<std::string>{"t.png", "title.script"}));
 }
 
 // Two million rows reduced to the plot's pixel columns, from a pipe and from a query, in a

@@ -116,6 +116,83 @@ TEST(CurvettaProgram, DispatchesEveryCommandWithItsHelpAndStatus) {
   EXPECT_EQ(misused.err, "curvetta polynomial: --coef needs a value (see curvetta polynomial --help)\n");
 }
 
+// A name of 100,000 bytes, wherever it is echoed in an error (ours or a database's), is cut
+// at 60 bytes.
+TEST(CurvettaProgram, ALongNameIsCutInEveryErrorThatEchoesIt) {
+  TemporaryFolder work;
+  ProgramSettings settings;
+  settings.folder = work.path().string();
+  settings.environment["TESSIL_REGISTRY"] = work.file("registry.json");
+  std::ofstream(work.file("p.csv")) << "x,y\n0,1\n1,3\n";
+  {
+    std::ofstream script(work.file("make.sql"));
+    script << "CREATE TABLE p(x, y); INSERT INTO p VALUES (1, 2), (2, 3);";
+  }
+  ASSERT_EQ(runProgram("/bin/sh", {"-c", "sqlite3 p.db < make.sql || python3 -c \"import sqlite3; "
+                                          "sqlite3.connect('p.db').executescript(open('make.sql').read())\""},
+                       settings)
+                .status,
+            0);
+  const std::string name(100000, 'n');
+  const std::vector<std::vector<std::string>> commands = {
+      {name},
+      {"table", name},
+      {"table", "p.csv", "--col", name},
+      {"table", "p.csv", "--graph-back", name},
+      {"table", "p.csv", "-o", "missing/" + name},
+      {"query", "--sqlite", "p.db", "--sql", "SELECT " + name + " FROM p"},
+      {"query", "--sqlite", "p.db", "--sql", "SELECT x, y FROM p", "--col", name},
+      {"query", "--sqlite", name, "--sql", "SELECT 1, 2"},
+      {"run", name},
+      {"register", name},
+  };
+  for (const auto& arguments : commands) {
+    const auto r = runProgram(curvettaProgram(), arguments, settings);
+    const std::string what = arguments.size() > 1 ? arguments[0] + " " + arguments[1].substr(0, 20) : "a command";
+    EXPECT_NE(r.status, 0) << what;
+    const std::string first = r.err.substr(0, r.err.find('\n'));
+    // The name is there, cut: at most 60 of its bytes, then "...".
+    EXPECT_NE(first.find(std::string(40, 'n')), std::string::npos) << what << ": " << first.substr(0, 200);
+    EXPECT_EQ(first.find(std::string(61, 'n')), std::string::npos) << what << ": " << first.substr(0, 200);
+    EXPECT_NE(first.find("n..."), std::string::npos) << what << ": " << first.substr(0, 200);
+    EXPECT_LT(first.size(), 400u) << what << ": " << first.substr(0, 200);
+  }
+}
+
+// A script that cannot be read is named with the reason, as a CSV file is; "--" lets a
+// script's name start with a dash, and --close-after-ms takes its value after '='.
+TEST(CurvettaProgram, RunNamesTheScriptItCannotOpenAndTakesTheCommonHabits) {
+  TemporaryFolder work;
+  ProgramSettings settings;
+  settings.folder = work.path().string();
+  settings.environment["TESSIL_REGISTRY"] = work.file("registry.json");
+  std::filesystem::create_directory(work.path() / "folder");
+  std::ofstream(work.file("-x.script")) << "getMaxX\n";
+  const struct {
+    std::vector<std::string> arguments;
+    int status;
+    std::string out, err;
+  } cases[] = {
+      {{"run", "nosuch.script"}, 1, "", "curvetta run: cannot open nosuch.script: No such file or directory\n"},
+      {{"run", "folder"}, 1, "", "curvetta run: cannot open folder: Is a directory\n"},
+      {{"run", "--", "-x.script"}, 0, "0\n", ""},
+      {{"run", "-x.script"}, 2, "", ""},
+      {{"run", "--verbose=1", "--", "-x.script"}, 2, "", ""},
+      {{"run", "--show", "--close-after-ms=-1", "--", "-x.script"}, 2, "", ""},
+      {{"table", "-o", "a.bmp", "--", "-x.script"}, 1, "",
+       "curvetta table: -x.script: no rows of numbers\n"},
+  };
+  for (const auto& c : cases) {
+    const auto r = runProgram(curvettaProgram(), c.arguments, settings);
+    const std::string what = ::testing::PrintToString(c.arguments);
+    EXPECT_EQ(r.status, c.status) << what << ": " << r.err;
+    EXPECT_EQ(r.out, c.out) << what;
+    // A usage error prints the usage.
+    if (c.status == 2) EXPECT_EQ(r.err.rfind("usage: curvetta run", 0), 0u) << what << ": " << r.err;
+    else EXPECT_EQ(r.err, c.err) << what;
+  }
+}
+
 TEST(CurvettaProgram, ShowKeepsTheChartInAWindowUntilItCloses) {
   std::string whyNot;
   auto xvfb = XvfbServer::start(whyNot);
@@ -170,6 +247,11 @@ TEST(CurvettaProgram, EveryCommandPrintsItsVersionAndHelpAndTheManualAndCompleti
     const auto help = runProgram(curvettaProgram(), {command, "--help"});
     EXPECT_EQ(help.status, 0) << command;
     EXPECT_EQ(help.err, "") << command;
+    // The short forms say the same.
+    EXPECT_EQ(runProgram(curvettaProgram(), {command, "-V"}).out, version.out) << command;
+    const auto shortHelp = runProgram(curvettaProgram(), {command, "-h"});
+    EXPECT_EQ(shortHelp.status, 0) << command;
+    EXPECT_EQ(shortHelp.out, help.out) << command;
     EXPECT_EQ(help.out.rfind(std::string("usage: curvetta ") + command, 0), 0u) << help.out;
     EXPECT_NE(page.find(std::string(".B ") + command), std::string::npos) << command << " is not in the manual";
     EXPECT_NE(completions({""}).find(std::string("\n") + command + "\n"), std::string::npos) << command;

@@ -86,13 +86,16 @@ CurvettaCopy::CurvettaCopy() {
   fs::create_directories(root / "lib");
   fs::copy_file(build / "bin" / "curvetta", root / "bin" / "curvetta");
   // Links are copied as links, so the library keeps the names it is registered and found by.
-  for (const auto& entry : fs::directory_iterator(build / "lib")) {
-    if (entry.path().filename().string().find(".so") == std::string::npos) continue;
-    fs::copy(entry.path(), root / "lib" / entry.path().filename(), fs::copy_options::copy_symlinks);
+  for (const auto& folder : {fs::path("lib"), fs::path("lib") / "tessil"}) {
+    fs::create_directories(root / folder);
+    for (const auto& entry : fs::directory_iterator(build / folder)) {
+      if (entry.path().filename().string().find(".so") == std::string::npos || entry.is_directory()) continue;
+      fs::copy(entry.path(), root / folder / entry.path().filename(), fs::copy_options::copy_symlinks);
+    }
   }
   const auto open = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
                     fs::perms::others_exec;
-  for (const auto& folder : {root, root / "bin", root / "lib"}) fs::permissions(folder, open);
+  for (const auto& folder : {root, root / "bin", root / "lib", root / "lib" / "tessil"}) fs::permissions(folder, open);
 }
 
 CurvettaCopy::~CurvettaCopy() {
@@ -103,5 +106,7 @@ CurvettaCopy::~CurvettaCopy() {
 std::string CurvettaCopy::program() const { return folder_ + "/bin/curvetta"; }
 
 std::string CurvettaCopy::libraryFolder() const { return folder_ + "/lib"; }
+
+std::string CurvettaCopy::moduleFolder() const { return folder_ + "/lib/tessil"; }
 
 }  // namespace tessil::testing

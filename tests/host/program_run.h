@@ -41,8 +41,10 @@ class CurvettaCopy {
 
   /// The copied program; its libraries are in ../lib beside it, where it looks for them.
   std::string program() const;
-  /// That lib folder, where the copy finds its modules first.
+  /// That lib folder.
   std::string libraryFolder() const;
+  /// The modules' folder below it (lib/tessil), where the copy finds its modules first.
+  std::string moduleFolder() const;
 
  private:
   std::string folder_;

@@ -8,7 +8,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
+#include "platform/component/registry.h"
+#include "platform/runtime/runtime_error.h"
 #include "tests/host/program_run.h"
 #include "tests/support/temporary_folder.h"
 
@@ -120,23 +123,74 @@ TEST(RegistryCommands, ARegistryThatIsNoFileIsNamedWithWhatIsWrong) {
             "curvetta table: error 70: The registry " + bench.registry + " cannot be read: Permission denied\n");
 }
 
+// The lock's patience is the product's 10 seconds unless TESSIL_REGISTRY_LOCK_WAIT says
+// otherwise: here a fraction of it, so the waits below take well under a second.
 TEST(RegistryCommands, RegisterSaysItIsWaitingForAHeldLockAndGivesUpInBoundedTime) {
   RegistryBench bench;
   const std::string lock = bench.registry + ".lock";
   const std::string waiting =
       "curvetta register: waiting for the registry's lock file " + lock + ", which another process holds\n";
-  // Held for two seconds: the wait is announced, then the registration goes through.
-  const auto brief = bench.shell("touch registry.json.lock; flock registry.json.lock sleep 2 & sleep 0.3; $C register");
+  // The holder takes the lock, says so (held), and lets it go once register has announced
+  // its wait (or after 5 seconds, should it never): no sleep decides the order.
+  const std::string holder =
+      "(exec 9>>registry.json.lock && flock 9 && touch held && i=0 && "
+      "until grep -q waiting err 2>/dev/null || [ $i -ge 500 ]; do sleep 0.01; i=$((i+1)); done) & "
+      "until [ -e held ]; do sleep 0.01; done; ";
+  bench.settings.environment["TESSIL_REGISTRY_LOCK_WAIT"] = "3";
+  const auto brief = bench.shell(holder + "$C register 2>err; s=$?; wait; cat err >&2; exit $s");
   EXPECT_EQ(brief.status, 0) << brief.err;
   EXPECT_EQ(brief.err, waiting);
-  // Held beyond the patience of an update: an error naming the lock file.
-  // One process holds it, so that ending that process frees it.
-  const auto stuck = bench.shell("sh -c 'exec 9>>registry.json.lock && flock 9 && exec sleep 15' & pid=$!; "
-                                 "sleep 0.3; $C register; s=$?; kill $pid; exit $s");
+  fs::remove(bench.folder.path() / "held");
+  fs::remove(bench.folder.path() / "err");
+  // Held beyond the patience of an update: an error naming the lock file and the patience.
+  bench.settings.environment["TESSIL_REGISTRY_LOCK_WAIT"] = "0.25";
+  const auto stuck = bench.shell("(exec 9>>registry.json.lock && flock 9 && touch held && exec sleep 15) & pid=$!; "
+                                 "until [ -e held ]; do sleep 0.01; done; $C register; s=$?; kill $pid; exit $s");
   EXPECT_EQ(stuck.status, 1);
   EXPECT_EQ(stuck.err, waiting + "curvetta register: error 75: The registry's lock file " + lock +
-                           " is held by another process, which has not finished in 10 seconds; try again once it is "
-                           "done\n");
+                           " is held by another process, which has not finished in 0.25 seconds; try again once it "
+                           "is done\n");
+}
+
+TEST(RegistryCommands, TheLockWaitIsTenSecondsUnlessTheEnvironmentSetsAnother) {
+  RegistryBench bench;
+  const struct {
+    const char* wait;
+    std::string patience;  // as registryLockPatience says it, or the error
+  } cases[] = {
+      {nullptr, "10 seconds"},
+      {"", "10 seconds"},
+      {"1", "1 second"},
+      {"0.25", "0.25 seconds"},
+      {"0", "0 seconds"},
+      {"3600", "3600 seconds"},
+      {"3601", "error 380: TESSIL_REGISTRY_LOCK_WAIT is '3601', not a number of seconds from 0 to 3600"},
+      {"-1", "error 380: TESSIL_REGISTRY_LOCK_WAIT is '-1', not a number of seconds from 0 to 3600"},
+      {"2s", "error 380: TESSIL_REGISTRY_LOCK_WAIT is '2s', not a number of seconds from 0 to 3600"},
+      {"nan", "error 380: TESSIL_REGISTRY_LOCK_WAIT is 'nan', not a number of seconds from 0 to 3600"},
+  };
+  for (const auto& c : cases) {
+    const char* old = std::getenv("TESSIL_REGISTRY_LOCK_WAIT");
+    const std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
+    if (c.wait) ::setenv("TESSIL_REGISTRY_LOCK_WAIT", c.wait, 1);
+    else ::unsetenv("TESSIL_REGISTRY_LOCK_WAIT");
+    std::string said;
+    try {
+      said = platform::patienceText(platform::registryLockPatience());
+    } catch (const platform::RuntimeError& error) {
+      said = "error " + std::to_string(error.number()) + ": " + error.description();
+    }
+    EXPECT_EQ(said, c.patience) << (c.wait ? c.wait : "(unset)");
+    if (saved) ::setenv("TESSIL_REGISTRY_LOCK_WAIT", saved->c_str(), 1);
+    else ::unsetenv("TESSIL_REGISTRY_LOCK_WAIT");
+  }
+  // A value it cannot use stops register before anything is written.
+  bench.settings.environment["TESSIL_REGISTRY_LOCK_WAIT"] = "soon";
+  const auto run = bench.curvetta({"register"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "curvetta register: error 380: TESSIL_REGISTRY_LOCK_WAIT is 'soon', not a number of seconds from 0 to 3600\n");
+  EXPECT_FALSE(fs::exists(bench.registry));
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ TEST(SaveFaults, EachTargetGetsThePictureWholeOrAnErrorAndKeepsWhatItHad) {
   const Case cases[] = {
       {"a read-only file, by -o", "$AS_USER $C table p.csv -o g.bmp", 1,
        [&](const ProgramRun& r, const Workbench& b) {
-         return failureUnless(r.err == "curvetta table: error 70: Permission denied\n" && b.file("g.bmp") == kProtected,
+         return failureUnless(r.err == "curvetta table: error 70: Permission denied: g.bmp\n" && b.file("g.bmp") == kProtected,
                        "not refused: " + r.err);
        }},
       {"a read-only file, by saveGraph and snapshot",
@@ -97,16 +97,17 @@ TEST(SaveFaults, EachTargetGetsThePictureWholeOrAnErrorAndKeepsWhatItHad) {
        }},
       {"a pipe without a reader", "mkfifo f; $C table p.csv -o f", 1,
        [](const ProgramRun& r, const Workbench&) {
-         return failureUnless(r.err == "curvetta table: error 75: Path/File access error\n", r.err);
+         return failureUnless(r.err == "curvetta table: error 75: Path/File access error: f\n", r.err);
        }},
       {"a pipe whose reader goes away",
        "mkfifo f; head -c 100 f > got & sleep 0.3; $C table p.csv -o f; s=$?; wait; exit $s", 1,
        [](const ProgramRun& r, const Workbench&) {
-         return failureUnless(r.err == "curvetta table: error 75: Path/File access error\n", r.err);
+         return failureUnless(r.err == "curvetta table: error 75: Path/File access error: f\n", r.err);
        }},
       {"/dev/stdout into a pipe", "$C table p.csv -o /dev/stdout | cat > got", 0,
-       [](const ProgramRun&, const Workbench& b) {
-         return failureUnless(b.file("got") == kExtents + b.bitmap + "wrote /dev/stdout\n", "standard output differs");
+       [](const ProgramRun& r, const Workbench& b) {
+         return failureUnless(b.file("got") == b.bitmap && r.err == std::string(kExtents) + "wrote /dev/stdout\n",
+                              "standard output differs: " + r.err);
        }},
       {"- into a pipe", "$C table p.csv -o - | cat > got", 0,
        [](const ProgramRun& r, const Workbench& b) {
@@ -118,8 +119,7 @@ TEST(SaveFaults, EachTargetGetsThePictureWholeOrAnErrorAndKeepsWhatItHad) {
        }},
       {"- with standard output closed", "$C table p.csv -o - >&-", 1,
        [](const ProgramRun& r, const Workbench&) {
-         return failureUnless(r.err == std::string(kExtents) + "curvetta table: cannot write to standard output: it is closed\n",
-                       r.err);
+         return failureUnless(r.err == "curvetta table: cannot write to standard output: it is closed\n", r.err);
        }},
   };
   for (const auto& c : cases) {
@@ -132,6 +132,52 @@ TEST(SaveFaults, EachTargetGetsThePictureWholeOrAnErrorAndKeepsWhatItHad) {
     EXPECT_EQ(r.status, c.status) << c.what << ": " << r.err;
     EXPECT_EQ(c.check(r, bench), "") << c.what;
   }
+}
+
+// Each name of standard output gets the picture alone there, with the report on standard
+// error; a target that cannot be written is named in the error, and no extents are printed.
+TEST(SaveTargets, StandardOutputByAnyNameGetsThePictureAloneAndAFailedSaveNamesItsTarget) {
+  Workbench bench;
+  struct Case {
+    const char* what;
+    // OPT is -o or --snapshot; FMT is the snapshot's format where the name cannot tell it.
+    const char* script;
+    int status;
+    bool pictureOnOutput;
+    std::string err;
+  } cases[] = {
+      {"/dev/stdout", "$C table p.csv OPT /dev/stdout | cat > got", 0, true, "wrote /dev/stdout\n"},
+      {"/dev/fd/1", "$C table p.csv OPT /dev/fd/1 | cat > got", 0, true, "wrote /dev/fd/1\n"},
+      {"-", "$C table p.csv OPT - | cat > got", 0, true, "wrote -\n"},
+      {"the file standard output is", "$C table p.csv OPT got > got", 0, true, "wrote got\n"},
+      {"a folder", "mkdir -p dir; $C table p.csv OPT dir FMT > got", 1, false,
+       "curvetta table: error 75: Path/File access error: dir\n"},
+      {"a missing folder", "$C table p.csv OPT missing/x FMT > got", 1, false,
+       "curvetta table: error 76: Path not found: missing/x\n"},
+  };
+  const struct {
+    const char* option;
+    const char* format;
+    const std::string& picture;
+  } options[] = {{"-o", "", bench.bitmap}, {"--snapshot", "--snapshot-format png", bench.png}};
+  for (const auto& option : options)
+    for (const auto& c : cases) {
+      std::filesystem::remove(bench.folder.path() / "got");
+      std::string script = c.script;
+      script.replace(script.find("OPT"), 3, option.option);
+      if (const auto at = script.find("FMT"); at != std::string::npos) script.replace(at, 3, option.format);
+      const auto r = bench.shell(script);
+      const std::string what = std::string(option.option) + " " + c.what;
+      EXPECT_EQ(r.status, c.status) << what << ": " << r.err;
+      EXPECT_EQ(r.err, (c.pictureOnOutput ? std::string(kExtents) : std::string()) + c.err) << what;
+      EXPECT_TRUE(c.pictureOnOutput ? bench.file("got") == option.picture : bench.file("got").empty())
+          << what << ": standard output holds " << bench.file("got").size() << " bytes";
+    }
+  // Two pictures cannot share standard output, whatever its names.
+  const auto both = bench.shell("$C table p.csv -o /dev/stdout --snapshot - > got");
+  EXPECT_EQ(both.status, 2);
+  EXPECT_EQ(both.err, "curvetta table: -o and --snapshot name the same file, -: give each picture its own "
+                      "(see curvetta table --help)\n");
 }
 
 TEST(OutputFaults, OutputThatCannotBeWrittenEndsInAnErrorInEveryCommand) {

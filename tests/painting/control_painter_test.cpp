@@ -127,10 +127,12 @@ platform::Label& labelOf(control::Curvetta& control, char axis, int16_t index) {
   return const_cast<platform::Label&>(label);
 }
 
-// The ink one caption paints: the difference between the control with it and without it.
+// The ink one caption paints alone on its axis: the difference between the control with it
+// and without it (an axis's labels share one size, so the others are left empty).
 PixelRect captionInk(ControlPainter& painter, control::Curvetta& control, char axis, int16_t index,
                      const std::u16string& caption) {
-  labelOf(control, axis, index).setCaption(u"");
+  if (axis != 't')
+    for (int16_t i = 0; i < 5; ++i) labelOf(control, axis, i).setCaption(u"");
   const Bitmap without = painter.paint(control);
   labelOf(control, axis, index).setCaption(caption);
   return differences(without, painter.paint(control));
@@ -185,19 +187,23 @@ TEST_F(ControlPainting, EveryCaptionShowsWholeInsideTheControlAndOffThePlotSurfa
   EXPECT_LE(std::abs((fits.left - label.left) - (label.right() - fits.right())), 2);
 }
 
-TEST_F(ControlPainting, NeighbouringCaptionsNeverOverlap) {
-  // Wide numbers at every x label of a small control: each keeps within its share of the axis.
+TEST_F(ControlPainting, NeighbouringCaptionsNeverTouch) {
+  // Wide numbers at every x label of a small control: their ink keeps apart, in as many runs
+  // of columns as labels show.
   control.resize(4000, 3000);
-  PixelRect previous;
-  for (int16_t i = 0; i < 5; ++i) labelOf(control, 'x', i).setCaption(u"");
-  for (int16_t i = 0; i < 5; ++i) {
-    const PixelRect shown = captionInk(painter, control, 'x', i, u"-12345.678");
-    ASSERT_FALSE(shown.empty());
-    if (i > 0) {
-      EXPECT_LE(previous.right(), shown.left) << i;
-    }
-    previous = shown;
-  }
+  for (int16_t i = 0; i < 5; ++i) labelOf(control, 'x', i).setCaption(u"-12345.678");
+  const Bitmap image = painter.paint(control);
+  const ElementPlaces places = placeElements(control);
+  const PixelRect band{2, places.grafico.bottom(), image.width() - 4, image.height() - 2 - places.grafico.bottom()};
+  std::vector<bool> inked(static_cast<std::size_t>(image.width()), false);
+  for (int32_t y = band.top; y < band.bottom(); ++y)
+    for (int32_t x = band.left; x < band.right(); ++x)
+      if (image.pixel(x, y) != kFace) inked[static_cast<std::size_t>(x)] = true;
+  int runs = 0;
+  for (std::size_t x = 0; x < inked.size(); ++x)
+    if (inked[x] && (x == 0 || !inked[x - 1])) ++runs;
+  // Every label, or every other one where even the floor size cannot keep them apart.
+  EXPECT_TRUE(runs == 5 || runs == 3) << runs;
 }
 
 TEST_F(ControlPainting, TextColoursFollowTheirProperties) {

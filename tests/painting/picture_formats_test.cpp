@@ -151,6 +151,85 @@ TEST_F(PictureFormats, PdfRenderedByPopplerAgreesWithThePngAtEachScale) {
   }
 }
 
+// The rows and columns of the title's band (above the plot surface, inside the frame) that
+// hold ink darker than the frame's face.
+struct Ink {
+  int left = 1 << 30, right = -1;
+  double centre() const { return (left + right + 1) / 2.0; }
+};
+Ink titleInk(const DecodedImage& image, int bottom) {
+  Ink ink;
+  for (int y = 3; y < bottom; ++y)
+    for (int x = 3; x < image.width - 3; ++x)
+      if (image.at(x, y).red < 0x80) ink.left = std::min(ink.left, x), ink.right = std::max(ink.right, x);
+  return ink;
+}
+
+TEST_F(PictureFormats, TitlesInEveryScriptDrawAsLibrsvgAndPopplerDrawThem) {
+  const struct {
+    const char* script;
+    std::u16string title;
+  } cases[] = {
+      {"Latin", u"Ünïcödé (°C)"},
+      {"Greek", u"θερμοκρασία"},
+      {"Cyrillic", u"температура"},
+      {"CJK", u"温度 气压"},
+      {"Arabic", u"مرحبا بالعالم"},
+      {"Devanagari", u"नमस्ते दुनिया"},
+      {"emoji", u"😀 🚀"},
+      {"mixed", u"Ünïcödé 温度 مرحبا नमस्ते 😀"},
+  };
+  // The title alone: the top y label reaches above the plot surface, into the title's band.
+  for (const auto* labels : {&control.ejex(), &control.ejey()})
+    for (int16_t i = 0; i < labels->count(); ++i) const_cast<platform::LabelArray*>(labels)->item(i).setCaption(u"");
+  const int plotTop = static_cast<int>(control.grafico().top() / 15);
+  const double plotCentre = (control.grafico().left() + control.grafico().width() / 2) / 15;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    control.setTitle(c.title);
+    const DecodedImage ours = png(1);
+    run("rsvg-convert", {write(PictureFormat::Svg, 1, "control.svg"), "-o", folder.file("svg.png")});
+    run("pdftoppm", {"-png", "-r", "96", "-singlefile", write(PictureFormat::Pdf, 1, "control.pdf"), folder.file("pdf")});
+    for (const char* form : {"svg", "pdf"}) {
+      const auto rendered = testing::readImageFile(folder.file(std::string(form) + ".png"));
+      ASSERT_TRUE(rendered);
+      EXPECT_TRUE(agree(*rendered, ours, 1, std::string(c.script) + "-" + form)) << form;
+      // Centred alike: the ink of each form's title about the plot surface's centre.
+      const Ink theirs = titleInk(*rendered, plotTop);
+      EXPECT_NEAR(theirs.centre(), plotCentre, 1.5) << form;
+    }
+    const Ink own = titleInk(ours, plotTop);
+    ASSERT_GE(own.right, own.left);
+    EXPECT_NEAR(own.centre(), plotCentre, 1.0);
+  }
+}
+
+TEST_F(PictureFormats, WithNoFontInstalledThePictureIsDrawnWithoutTextAndTheRunSaysSo) {
+  // A fontconfig configuration that names no font folder at all, and a cache of its own.
+  const std::string configuration = folder.file("fonts.conf");
+  std::ofstream(configuration) << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
+  std::ofstream(folder.file("t.csv")) << "x,y\n1,2\n2,3\n3,1\n";
+  const testing::ProgramSettings settings{folder.path().string(),
+                                          {{"FONTCONFIG_FILE", configuration},
+                                           {"XDG_CACHE_HOME", folder.file("cache")},
+                                           {"HOME", folder.path().string()}},
+                                          ""};
+  for (const std::string picture : {"t.png", "t.svg", "t.pdf"}) {
+    SCOPED_TRACE(picture);
+    const auto result = testing::runProgram(testing::curvettaProgram(),
+                                            {"table", "t.csv", "--title", "T\xC3\xADtulo", "--snapshot", picture},
+                                            settings);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.err.find("no font is installed"), std::string::npos) << result.err;
+    EXPECT_NE(result.out.find("wrote " + picture), std::string::npos) << result.out;
+  }
+  std::ifstream in(folder.file("t.svg"));
+  const std::string svg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(svg.find("<text"), std::string::npos);
+  EXPECT_NE(svg.find("<path"), std::string::npos);
+  EXPECT_TRUE(testing::readImageFile(folder.file("t.png")));
+}
+
 TEST_F(PictureFormats, PdfKeepsTheTitleAndTheTenLabelsAsText) {
   const std::string pdf = write(PictureFormat::Pdf, 1, "control.pdf");
   run("pdftotext", {"-raw", pdf, folder.file("control.txt")});

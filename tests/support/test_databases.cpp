@@ -56,6 +56,7 @@ void writeSqlitePoints(const std::string& path, int32_t count) {
 }
 
 std::optional<std::string> testServer() { return environment("TESSIL_TEST_POSTGRES"); }
+std::optional<std::string> testServerAdmin() { return environment("TESSIL_TEST_POSTGRES_ADMIN"); }
 std::optional<std::string> disposableServer() { return environment("TESSIL_TEST_POSTGRES_DISPOSABLE"); }
 std::optional<std::string> disposableServerControl() { return environment("TESSIL_TEST_POSTGRES_DISPOSABLE_CONTROL"); }
 

@@ -22,6 +22,9 @@ void writeSqlitePoints(const std::string& path, int32_t count);
 /// The connection string of the test server, or nothing when no server was started for
 /// the tests (TESSIL_TEST_POSTGRES unset).
 std::optional<std::string> testServer();
+/// The same server as its superuser, for set-up the tests' own role may not do
+/// (TESSIL_TEST_POSTGRES_ADMIN).
+std::optional<std::string> testServerAdmin();
 /// The connection string of the server a test may stop, and the program that starts and
 /// stops it (TESSIL_TEST_POSTGRES_DISPOSABLE and ..._CONTROL).
 std::optional<std::string> disposableServer();

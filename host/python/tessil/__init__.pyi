@@ -57,10 +57,20 @@ class SqliteQuery(Object):
 class PostgresQuery(Object):
     """The records of one query on a PostgreSQL server, run in a read-only transaction.
 
-    ``reduce_to`` and ``column`` as for SqliteQuery; the server does the reducing.
+    ``reduce_to`` and ``column`` as for SqliteQuery; the server does the reducing. A role
+    that can write server files, run server programs or signal other sessions (a superuser
+    among them) is refused unless ``allow_privileged_role`` is true.
     """
 
-    def __init__(self, conninfo: str, sql: str, *, reduce_to: Chart | Dispatch | None = ..., column: int = ...) -> None: ...
+    def __init__(
+        self,
+        conninfo: str,
+        sql: str,
+        *,
+        reduce_to: Chart | Dispatch | None = ...,
+        column: int = ...,
+        allow_privileged_role: bool = ...,
+    ) -> None: ...
 
 class Member:
     """One member of a control, bound to it."""

@@ -178,7 +178,8 @@ class Chart:
 
 def _format_of(path: str) -> str:
     extension = os.path.splitext(path)[1].lower()
-    formats = {".png": "png", ".bmp": "bmp", ".svg": "svg", ".pdf": "pdf"}
-    if extension not in formats:
-        raise ValueError(f"save writes .png, .svg, .pdf and .bmp files, not {extension or 'a path without extension'!r}")
-    return formats[extension]
+    names = _tessil.picture_formats()
+    if extension[1:] not in names:
+        listed = ", ".join("." + name for name in names[:-1]) + " and ." + names[-1]
+        raise ValueError(f"save writes {listed} files, not {extension or 'a path without extension'!r}")
+    return extension[1:]

@@ -1,11 +1,19 @@
 // The chart subcommands run in-process: what they draw, print and save, and how they fail.
 #include "host/commands/chart_command.h"
 
+#include <sys/mount.h>
+#include <sys/statvfs.h>
+
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 
 #include "control/curvetta_control.h"
@@ -147,7 +155,11 @@ TEST(TableCommand, ReportsWhatItCannotReadAsOneLine) {
       {"5,1\n", {"-"}, kChartFailed, "curvetta table: error 11: Division by zero\n"},
       {"1,1\n1,2\n", {"-"}, kChartFailed, "curvetta table: error 11: Division by zero\n"},
       {"1,2\n2,3\n", {"-", "-o", folder.file("no/such/folder/g.bmp")}, kChartFailed,
-       "curvetta table: error 76: Path not found\n"},
+       "curvetta table: error 76: Path not found: " + folder.file("no/such/folder/g.bmp") + "\n"},
+      {"1,2\n2,3\n", {"-", "-o", folder.path().string()}, kChartFailed,
+       "curvetta table: error 75: Path/File access error: " + folder.path().string() + "\n"},
+      {"", {folder.path().string()}, kChartFailed,
+       "curvetta table: cannot open " + folder.path().string() + ": Is a directory\n"},
       {"", {}, kChartMisused,
        "curvetta table: a CSV file (or - for standard input) is needed (see curvetta table --help)\n"},
       {"", {"a.csv", "b.csv"}, kChartMisused, "curvetta table: one CSV file at a time (see curvetta table --help)\n"},
@@ -219,9 +231,10 @@ TEST(TableCommand, BadSnapshotRequestsAreOneLineAndLeaveNoFile) {
            "': name a .png, .svg or .pdf file, or give --snapshot-format (see curvetta table --help)\n"},
       {{csv, "--snapshot", png, "--snapshot-format", "jpeg"}, kChartMisused,
        "curvetta table: --snapshot-format takes png, svg or pdf, not 'jpeg' (see curvetta table --help)\n"},
-      {{csv, "--snapshot", folder.file("missing/c.svg")}, kChartFailed, "curvetta table: error 76: Path not found\n"},
+      {{csv, "--snapshot", folder.file("missing/c.svg")}, kChartFailed,
+       "curvetta table: error 76: Path not found: " + folder.file("missing/c.svg") + "\n"},
       {{csv, "--snapshot", folder.path().string() + "/", "--snapshot-format", "pdf"}, kChartFailed,
-       "curvetta table: error 52: Bad file name or number\n"},
+       "curvetta table: error 52: Bad file name or number: " + folder.path().string() + "/\n"},
       // 20000 pixels a side make a picture; three times that does not.
       {{csv, "--size", "20000x300", "--snapshot", png, "--scale", "3"}, kChartFailed,
        "curvetta table: error 7: Out of memory\n"},
@@ -276,6 +289,55 @@ TEST(TableCommand, ReduceDrawsTheSameBitmapFromAFileOrAPipeAndTablesOfAnySize) {
 
 // The whole control is painted from what the plot surface recorded; a reduced table records
 // fewer segments, and its picture must still be the same, pixel for pixel.
+// --reduce keeps standard input in $TMPDIR: a folder that is not there is named in the error,
+// and a file system too small for the table is error 61 and keeps nothing of it.
+TEST(TableCommand, ReduceKeepsStandardInputInTmpdirAndAFullDiskIsErrorSixtyOneLeavingNothing) {
+  testing::TemporaryFolder folder;
+  const std::string small = folder.file("small");
+  std::filesystem::create_directory(small);
+  // A file system of 64 KiB of its own: the tests' own /tmp would take the table whole.
+  if (::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=64k") != 0)
+    GTEST_SKIP() << "cannot mount a small tmpfs here: " << std::strerror(errno);
+  struct Unmount {
+    std::string path;
+    ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
+  } unmount{small};
+  struct TmpdirSetting {
+    std::optional<std::string> before;
+    explicit TmpdirSetting(const std::string& folder) {
+      if (const char* value = std::getenv("TMPDIR")) before = value;
+      ::setenv("TMPDIR", folder.c_str(), 1);
+    }
+    ~TmpdirSetting() {
+      if (before) ::setenv("TMPDIR", before->c_str(), 1);
+      else ::unsetenv("TMPDIR");
+    }
+  };
+  struct statvfs empty{};
+  ASSERT_EQ(::statvfs(small.c_str(), &empty), 0);
+  std::string large;
+  for (int i = 0; large.size() < 200000; ++i) large += std::to_string(i) + "," + std::to_string(i % 7) + "\n";
+  const std::string note = " (keeping standard input for --reduce)\n";
+  {
+    const TmpdirSetting setting(small);
+    const auto full = run(tableCommand, {"-", "--reduce"}, large);
+    EXPECT_EQ(full.status, kChartFailed);
+    EXPECT_EQ(full.out, "");
+    EXPECT_EQ(full.err, "curvetta table: error 61: Disk full: " + small + note);
+    const auto fits = run(tableCommand, {"-", "--reduce"}, "0,1\n1,3\n2,9\n");
+    EXPECT_EQ(fits.status, kChartDrawn) << fits.err;
+  }
+  struct statvfs after{};
+  ASSERT_EQ(::statvfs(small.c_str(), &after), 0);
+  EXPECT_TRUE(std::filesystem::is_empty(small));
+  EXPECT_EQ(after.f_bfree, empty.f_bfree) << "a spool still holds blocks";
+  {
+    const TmpdirSetting setting(folder.file("missing"));
+    const auto missing = run(tableCommand, {"-", "--reduce"}, "0,1\n1,3\n");
+    EXPECT_EQ(missing.err, "curvetta table: error 76: Path not found: " + folder.file("missing") + note);
+  }
+}
+
 TEST(TableCommand, ReduceSnapshotsTheSameWholeControlForEveryShape) {
   struct Shape {
     const char* name;
@@ -402,7 +464,7 @@ TEST(QueryCommand, NamesTheLimitOfPointsWhenTheQueryHasMore) {
   const auto over = run(queryCommand, {"--sqlite", db, "--sql", "SELECT x, y FROM points"});
   EXPECT_EQ(over.status, kChartFailed);
   EXPECT_EQ(over.err,
-            "curvetta query: error 6: Overflow\n"
+            "curvetta query: error 6: Overflow: the query gives more than 32,767 records, the most a draw reads\n"
             "curvetta query: the control draws at most 32,767 records; --reduce draws more, reduced to what the plot "
             "shows\n");
   // An overflow of the values themselves is no matter of the limit.
@@ -447,11 +509,57 @@ TEST(QueryCommand, ReduceDrawsTheSameBitmapAndQueriesBeyondTheControlsLimit) {
   const std::string all = "SELECT x, y FROM points ORDER BY x";
   const auto over = run(queryCommand, {"--sqlite", db, "--sql", all});
   EXPECT_EQ(over.status, kChartFailed);
-  EXPECT_EQ(over.err, "curvetta query: error 6: Overflow\ncurvetta query: the control draws at most 32,767 records; "
-                      "--reduce draws more, reduced to what the plot shows\n");
+  EXPECT_EQ(over.err,
+            "curvetta query: error 6: Overflow: the query gives more than 32,767 records, the most a draw reads\n"
+            "curvetta query: the control draws at most 32,767 records; --reduce draws more, reduced to what the plot "
+            "shows\n");
   const auto drawn = run(queryCommand, {"--sqlite", db, "--sql", all, "--reduce", "--col", "y"});
   EXPECT_EQ(drawn.status, kChartDrawn) << drawn.err;
   EXPECT_EQ(drawn.out, extents(39999, 0, 106, 0));
+}
+
+// Each subcommand's own options take their value after '=' as the common ones do, and "--"
+// makes every later argument an operand, a file named like an option among them.
+TEST(ChartCommands, OwnOptionsTakeEqualsAndTwoDashesEndTheOptions) {
+  testing::TemporaryFolder folder;
+  writeFile(folder.file("-dash.csv"), "0,1\n1,3\n2,9\n");
+  const std::string db = folder.file("points.sqlite");
+  testing::writeSqlitePoints(db, 10);
+  const std::string drawn = run(queryCommand, {"--sqlite", db, "--sql", "SELECT x, y FROM points"}).out;
+  // The file is named from the folder it lies in, as a user names it: "-dash.csv".
+  struct WorkingFolder {
+    std::filesystem::path before = std::filesystem::current_path();
+    explicit WorkingFolder(const std::filesystem::path& folder) { std::filesystem::current_path(folder); }
+    ~WorkingFolder() { std::filesystem::current_path(before); }
+  } working(folder.path());
+  const std::string dashCsv = "-dash.csv";
+  struct Case {
+    Subcommand command;
+    std::vector<std::string> arguments;
+    int status;
+    std::string out;  // for a drawing
+    std::string err;  // for a refusal
+  } cases[] = {
+      {tableCommand, {"--col=1", "--", dashCsv}, kChartDrawn, extents(2, 0, 19, 1), ""},
+      {tableCommand, {"--reduce", "--", dashCsv}, kChartDrawn, extents(2, 0, 19, 1), ""},
+      {tableCommand, {dashCsv}, kChartMisused, "",
+       "curvetta table: unknown option -dash.csv (see curvetta table --help)\n"},
+      {tableCommand, {"--reduce=yes", "--", dashCsv}, kChartMisused, "",
+       "curvetta table: --reduce takes no value, not 'yes' (see curvetta table --help)\n"},
+      {queryCommand, {"--sqlite=" + db, "--sql=SELECT x, y FROM points"}, kChartDrawn, drawn, ""},
+      {queryCommand, {"--sqlite", db, "--sql", "SELECT x, y FROM points", "--", "extra"}, kChartMisused, "",
+       "curvetta query: unexpected argument 'extra' (see curvetta query --help)\n"},
+      {polynomialCommand, {"--coef=1,0,1", "--from=0", "--to=2", "--step=0.5"}, kChartDrawn, extents(0, 0, 0, 0), ""},
+      {polynomialCommand, {"--coef=1,0,1", "--from=0", "--to=2", "--step=0.5", "--", "--title"}, kChartMisused, "",
+       "curvetta polynomial: unexpected argument '--title' (see curvetta polynomial --help)\n"},
+  };
+  for (const auto& c : cases) {
+    const auto r = run(c.command, c.arguments);
+    const std::string what = ::testing::PrintToString(c.arguments);
+    EXPECT_EQ(r.status, c.status) << what << ": " << r.err;
+    EXPECT_EQ(r.out, c.out) << what;
+    EXPECT_EQ(r.err, c.err) << what;
+  }
 }
 
 TEST(QueryCommand, ReportsTheSourcesErrorsAndItsOwn) {
@@ -465,7 +573,7 @@ TEST(QueryCommand, ReportsTheSourcesErrorsAndItsOwn) {
   } cases[] = {
       {{"--sqlite", db, "--sql", "SELECT nope FROM points"}, kChartFailed, "error 3146: no such column: nope"},
       {{"--sqlite", folder.file("missing.sqlite"), "--sql", "SELECT 1"}, kChartFailed,
-       "error 3146: unable to open database file"},
+       "error 3146: unable to open database file: " + folder.file("missing.sqlite")},
       {{"--sqlite", db, "--sql", "SELECT x, y FROM points", "--col", "5"}, kChartFailed,
        "error 3265: Item not found in this collection."},
       {{"--sqlite", db, "--sql", "SELECT x, y FROM points WHERE x < 0"}, kChartFailed,

@@ -66,5 +66,67 @@ TEST(ChartOptions, ABadValueIsOneClearLine) {
     EXPECT_NE(usageErrorOf({"--size", size}), "") << size;
 }
 
+TEST(ChartOptions, ValuesFollowAnEqualsSignAndTwoDashesEndTheOptions) {
+  const OwnOptions own{{"--sqlite", "--sql"}, {"--reduce"}};
+  const struct {
+    std::vector<std::string> arguments;
+    std::vector<std::string> rest;
+    std::vector<std::string> operands;
+  } cases[] = {
+      {{"--col=2", "--title=a=b", "-o", "g.bmp"}, {}, {}},
+      {{"--col", "2", "--title", "a=b", "--output=g.bmp"}, {}, {}},
+      // The subcommand's own options come through as name and value either way.
+      {{"--sqlite=p.db", "--sql", "SELECT 1", "--reduce"}, {"--sqlite", "p.db", "--sql", "SELECT 1", "--reduce"}, {}},
+      // After --, nothing is an option, -- itself included.
+      {{"-o", "g.bmp", "--", "-dash.csv", "--col=2", "--"}, {}, {"-dash.csv", "--col=2", "--"}},
+      // An option's value may be -- itself.
+      {{"--title", "--", "x.csv"}, {"x.csv"}, {}},
+      // Options the command does not know stay as they are, for it to refuse.
+      {{"--from=1", "-x=2"}, {"--from=1", "-x=2"}, {}},
+  };
+  for (const auto& c : cases) {
+    const auto o = parseChartOptions(c.arguments, own);
+    EXPECT_EQ(o.rest, c.rest) << ::testing::PrintToString(c.arguments);
+    EXPECT_EQ(o.operands, c.operands) << ::testing::PrintToString(c.arguments);
+  }
+  const auto attached = parseChartOptions({"--col=2", "--title=a=b", "--output=g.bmp", "--axes-font-size=2048"});
+  EXPECT_EQ(attached.col, 2);
+  EXPECT_EQ(attached.title, "a=b");
+  EXPECT_EQ(attached.bitmapPath, "g.bmp");
+  EXPECT_EQ(attached.axesFontSize, 2048);
+  EXPECT_EQ(parseChartOptions({"--title", "--"}).title, "--");
+  EXPECT_TRUE(parseChartOptions({"-h"}).help);
+  EXPECT_TRUE(parseChartOptions({"-V"}).version);
+}
+
+TEST(ChartOptions, FlagsTakeNoValueAndFontSizesStayWithinWhatIsDrawn) {
+  EXPECT_EQ(usageErrorOf({"--show=yes"}), "--show takes no value, not 'yes'");
+  EXPECT_EQ(usageErrorOf({"--col="}), "--col takes a column number or name, not ''");
+  EXPECT_EQ(usageErrorOf({"--axes-font-size", "0"}), "--axes-font-size takes a size in points from 1 to 2048, not '0'");
+  EXPECT_EQ(usageErrorOf({"--title-font-size=2049"}),
+            "--title-font-size takes a size in points from 1 to 2048, not '2049'");
+  EXPECT_EQ(usageErrorOf({"--title-font-size", "-3"}), "--title-font-size takes a size in points from 1 to 2048, not '-3'");
+  EXPECT_EQ(parseChartOptions({"--title-font-size", "1"}).titleFontSize, 1);
+  // A value echoed in an error is cut short.
+  EXPECT_EQ(usageErrorOf({"--graph-back", std::string(100000, 'x')}),
+            "--graph-back takes a colour name or #RRGGBB, not '" + std::string(60, 'x') + "...'");
+}
+
+TEST(ChartOptions, StandardOutputByItsKernelNamesIsStandardOutput) {
+  for (const char* name : {"-", "/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"}) {
+    const auto o = parseChartOptions({"-o", name});
+    EXPECT_TRUE(o.bitmapToOutput) << name;
+    EXPECT_FALSE(o.snapshotToOutput) << name;
+    const auto snapshot = parseChartOptions({"--snapshot", name});
+    EXPECT_TRUE(snapshot.snapshotToOutput) << name;
+    EXPECT_EQ(snapshot.snapshotFormat, PictureFormat::Png) << name;
+  }
+  EXPECT_FALSE(parseChartOptions({"-o", "g.bmp"}).bitmapToOutput);
+  EXPECT_EQ(parseChartOptions({"--snapshot", "/dev/stdout", "--snapshot-format", "svg"}).snapshotFormat,
+            PictureFormat::Svg);
+  EXPECT_EQ(usageErrorOf({"-o", "/dev/fd/1", "--snapshot", "-"}),
+            "-o and --snapshot name the same file, -: give each picture its own");
+}
+
 }  // namespace
 }  // namespace tessil::host

@@ -112,6 +112,33 @@ TEST(CsvTable, FindsTheYColumnByItsHeaderName) {
   EXPECT_EQ(errorNamed("0,1\n", "y"), "points.csv: no header row to find the column 'y' in");
   EXPECT_EQ(errorNamed("x,a,A\n1,2,3\n", "A"), "");
   EXPECT_EQ(errorNamed("x,Bb,bB\n1,2,3\n", "bb"), "points.csv: no column named 'bb'; the columns are: 'x', 'Bb', 'bB'");
+  // Names echoed in a message are cut short, the one asked for and the header's alike.
+  const std::string longName(100000, 'n');
+  EXPECT_EQ(errorNamed("x," + std::string(70, 'h') + "\n1,2\n", longName),
+            "points.csv: no column named '" + std::string(60, 'n') + "...'; the columns are: 'x', '" +
+                std::string(60, 'h') + "...'");
+}
+
+TEST(CsvTable, AQuotedFieldMayHoldALineBreakAndLinesCountAsInTheFile) {
+  const auto table = read("time,\"pressure\nkPa\"\r\n0,1\n\"1\",\"2\"\n");
+  EXPECT_EQ(table.header, (std::vector<std::string>{"time", "pressure\nkPa"}));
+  EXPECT_EQ(table.points, (std::vector<double>{0, 1, 1, 2}));
+  std::istringstream named("time,\"pressure\nkPa\"\n0,1\n");
+  EXPECT_EQ(readCsvTable(named, "points.csv", std::string_view("pressure\nkPa")).points, (std::vector<double>{0, 1}));
+  // A row is named by the line it starts on, and the lines after it keep their own numbers.
+  const struct {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"x,\"a\nb\nc\"\n1,2\n3,z\n", "points.csv:5:2: not a number: 'z'"},
+      {"1,2\n3,\"4\n5\"\n", "points.csv:2:2: not a number: '4\\n5'"},
+      {"1,2\n3,\"4\n5,6\n", "points.csv:2: unterminated quoted field"},
+      // A quote inside a field, or in a comment, opens nothing.
+      {"x,y\nin\"ch,1\n2,3\n", "points.csv:2:1: not a number: 'in\"ch'"},
+      {"# say \"\n1,2\n3,q\n", "points.csv:3:2: not a number: 'q'"},
+      {"1,2\n3,\"\"\"\n4\"\n", "points.csv:2:2: not a number: '\"\\n4'"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(errorOf(c.text), c.message) << c.text;
 }
 
 TEST(CsvTable, NamesTheLineAndColumnOfWhatItCannotRead) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -368,6 +369,61 @@ TEST(Chart, SavesTheControlAsSvgAndPdf) {
   ASSERT_GE(pdf.size(), 5u);
   EXPECT_EQ(std::string(pdf.begin(), pdf.begin() + 5), "%PDF-");
   EXPECT_EQ(errorOf([&] { chart.saveSvg("/nonexistent/control.svg"); }).first, 76);
+}
+
+// save finds the format by the path's extension, or by the name given, among every format of
+// the table, and writes what the save of that format writes; a format it does not know is
+// error 380 naming the path or the name, and no file.
+TEST(Chart, SavesInTheFormatItsPathOrItsNameGives) {
+  TemporaryFolder folder;
+  Chart chart{kLibrary};
+  chart.resizePixels(120, 90);
+  chart.drawLinear(std::vector<double>{0, 1, 2}, std::vector<double>{1, 3, 2});
+  chart.savePng(folder.file("by-member.png"), 2);
+  chart.saveSvg(folder.file("by-member.svg"), 2);
+  const auto bytes = [&](const char* name) { return testing::readFileBytes(folder.file(name)); };
+  chart.save(folder.file("by-path.PNG"), 2);
+  EXPECT_EQ(bytes("by-path.PNG"), bytes("by-member.png"));
+  chart.save(folder.file("by-name.picture"), "svg", 2);
+  EXPECT_EQ(bytes("by-name.picture"), bytes("by-member.svg"));
+  // The format named wins over the extension.
+  chart.save(folder.file("named.svg"), "png", 2);
+  EXPECT_EQ(bytes("named.svg"), bytes("by-member.png"));
+  // BMP is the whole control's pixels, as paint gives them.
+  chart.save(folder.file("control.bmp"));
+  const auto bmp = testing::readImageFile(folder.file("control.bmp"));
+  ASSERT_TRUE(bmp);
+  const Image painted = chart.paint();
+  ASSERT_EQ(bmp->width, painted.width);
+  ASSERT_EQ(bmp->height, painted.height);
+  int differing = 0;
+  for (std::size_t i = 0; i < painted.pixels.size(); ++i)
+    differing += ((painted.pixels[i] >> 16) & 0xFF) != bmp->pixels[i].red ||
+                 ((painted.pixels[i] >> 8) & 0xFF) != bmp->pixels[i].green || (painted.pixels[i] & 0xFF) != bmp->pixels[i].blue;
+  EXPECT_EQ(differing, 0);
+
+  const struct {
+    std::string path;
+    std::optional<std::string> format;
+    std::string described;
+  } unknown[] = {
+      {"chart.gif", std::nullopt, "chart.gif"},
+      {"chart", std::nullopt, "'" + folder.file("chart") + "'"},
+      {"dotted.folder/chart", std::nullopt, "dotted.folder/chart"},
+      {"chart.png", "gif", "'gif'"},
+  };
+  for (const auto& c : unknown) {
+    SCOPED_TRACE(c.path);
+    if (c.path.find('/') != std::string::npos) std::filesystem::create_directory(folder.file("dotted.folder"));
+    const auto [number, description] = errorOf([&] {
+      if (c.format) chart.save(folder.file(c.path), *c.format);
+      else chart.save(folder.file(c.path));
+    });
+    EXPECT_EQ(number, 380);
+    EXPECT_NE(description.find(c.described), std::string::npos) << description;
+    EXPECT_NE(description.find("pdf"), std::string::npos) << description;  // the formats there are, listed
+    EXPECT_FALSE(std::filesystem::exists(folder.file(c.path)));
+  }
 }
 
 // The registry of one test, in its own folder.

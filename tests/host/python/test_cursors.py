@@ -60,12 +60,12 @@ def test_a_cursor_fails_where_a_recordset_of_the_same_rows_fails(sqlite_file, sq
     assert through_cursor == outcome(tessil.SqliteQuery(path, sql), col)
 
 
-def test_more_than_32767_rows_overflow_as_the_renderer_counts_them(sqlite_file):
+def test_more_than_32767_rows_stop_the_fetch_before_the_draw_changes_anything(sqlite_file):
     path = sqlite_file("CREATE TABLE p (x, y);"
                        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 32767)"
                        "INSERT INTO p SELECT i * 1000, i % 97 FROM n;")
     db = sqlite3.connect(path)
-    assert outcome(db.execute("SELECT x, y FROM p"), 1) == (6, (32767.0, 0.0, 106.0, 0.0))
+    assert outcome(db.execute("SELECT x, y FROM p"), 1) == (6, (0.0, 0.0, 0.0, 0.0))
     assert outcome(db.execute("SELECT x, y FROM p WHERE x < 32767000"), 1) == (None, (32766.0, 0.0, 106.0, 0.0))
     db.close()
 
@@ -219,3 +219,51 @@ def test_ctrl_c_stops_a_query_of_the_library_at_once(tmp_path):
                          env={**os.environ, "TESSIL_REGISTRY": str(tmp_path / "registry.json")})
     assert run.returncode == 0, run.stderr
     assert run.stdout == "interrupted\n"
+
+
+MANY = ("CREATE TABLE p (x, y);"
+        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 29999)"
+        "INSERT INTO p SELECT i * 1000, i % 97 FROM n;")
+
+
+def draw_on_threads(records, threads=8):
+    """Draws `records` on a chart of each of `threads` threads at once: each one's outcome."""
+    import threading
+
+    outcomes = [None] * threads
+    start = threading.Barrier(threads)
+
+    def draw(i):
+        c = fresh_control()
+        start.wait()
+        try:
+            c.drawFromRecordset(records, 1)
+            outcomes[i] = (None, extents(c))
+        except tessil.Error as error:
+            outcomes[i] = (error.number, str(error))
+
+    workers = [threading.Thread(target=draw, args=(i,)) for i in range(threads)]
+    for worker in workers:
+        worker.start()
+    for worker in workers:
+        worker.join()
+    return outcomes
+
+
+def test_one_query_drawn_from_many_threads_draws_whole_on_each(sqlite_file):
+    path = sqlite_file(MANY)
+    assert draw_on_threads(tessil.SqliteQuery(path, "SELECT x, y FROM p")) == [(None, (29999.0, 0.0, 106.0, 0.0))] * 8
+
+
+def test_one_cursor_drawn_from_many_threads_gives_its_rows_to_one_draw(sqlite_file):
+    path = sqlite_file(MANY)
+    db = sqlite3.connect(path, check_same_thread=False)
+    outcomes = draw_on_threads(db.execute("SELECT x, y FROM p"))
+    # The draw that reads the cursor gets every row; any other is refused while it reads,
+    # or finds the cursor spent: never a part of the rows.
+    assert outcomes.count((None, (29999.0, 0.0, 106.0, 0.0))) == 1
+    for number, message in (o for o in outcomes if o[0] is not None):
+        assert number in (3021, 3146), message
+        if number == 3146:
+            assert "being read by another draw" in message
+    db.close()

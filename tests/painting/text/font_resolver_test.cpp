@@ -62,6 +62,25 @@ TEST_F(FontCache, AChangedConfigurationOrADamagedCacheIsAskedAgain) {
   EXPECT_FALSE(resolveInNewRun().second);
 }
 
+TEST_F(FontCache, FilesWrittenIntoTheHomeFolderKeepTheCache) {
+  testing::TemporaryFolder home;
+  const char* old = std::getenv("HOME");
+  const std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
+  setenv("HOME", home.path().c_str(), 1);
+  // fontconfig looks for ~/.fonts and ~/.fonts.conf: the home folder is a font folder's parent.
+  resolveInNewRun();
+  std::ofstream(home.path() / "snapshot.png") << "a picture the run wrote";
+  std::filesystem::create_directories(home.path() / "out");
+  const bool asked = resolveInNewRun().second;
+  // A font folder that appears there is a change of the fonts.
+  std::filesystem::create_directories(home.path() / ".fonts");
+  const bool askedAfterFonts = resolveInNewRun().second;
+  if (saved) setenv("HOME", saved->c_str(), 1);
+  else unsetenv("HOME");
+  EXPECT_FALSE(asked);
+  EXPECT_TRUE(askedAfterFonts);
+}
+
 TEST_F(FontCache, ACacheThatCannotBeWrittenIsPassedOver) {
   std::ofstream(cache.path() / "tessil") << "a file where the folder would be";
   const auto [file, asked] = resolveInNewRun();

@@ -436,19 +436,52 @@ class RegistryPath : public ::testing::Test {
   std::vector<std::pair<std::string, std::optional<std::string>>> saved;
 };
 
-TEST_F(RegistryPath, FollowsTheEnvironment) {
-  ::setenv("TESSIL_REGISTRY", "/tmp/explicit.json", 1);
-  ::setenv("XDG_DATA_HOME", "/data", 1);
-  ::setenv("HOME", "/home/ana", 1);
-  EXPECT_EQ(registryPath(), "/tmp/explicit.json");
-  ::unsetenv("TESSIL_REGISTRY");
-  EXPECT_EQ(registryPath(), "/data/tessil/registry.json");
-  ::setenv("XDG_DATA_HOME", "relative/data", 1);  // not absolute: ignored
-  EXPECT_EQ(registryPath(), "/home/ana/.local/share/tessil/registry.json");
-  ::unsetenv("XDG_DATA_HOME");
-  EXPECT_EQ(registryPath(), "/home/ana/.local/share/tessil/registry.json");
-  ::unsetenv("HOME");
-  EXPECT_THROW(registryPath(), RuntimeError);
+// The registry follows the environment, and is reachable only where its folders can be made
+// inside folders that exist: a HOME or an XDG_DATA_HOME that points nowhere gives none.
+TEST_F(RegistryPath, FollowsTheEnvironmentAndIsNoneWhereItsFolderCouldNotBeMade) {
+  testing::TemporaryFolder folder;
+  const std::string home = folder.file("home"), nowhere = folder.file("nowhere");
+  std::filesystem::create_directory(home);
+  const std::optional<std::string> unset;
+  const struct {
+    std::optional<std::string> registry, xdgData, home;
+    std::string path, missing;
+  } cases[] = {
+      {"/tmp/explicit.json", "/data", home, "/tmp/explicit.json", ""},
+      // XDG_DATA_HOME itself may be made, in a folder that exists.
+      {unset, folder.file("data"), home, folder.file("data") + "/tessil/registry.json", ""},
+      {unset, folder.file("data") + "/", home, folder.file("data") + "/tessil/registry.json", ""},
+      {unset, nowhere + "/data", home, "", "XDG_DATA_HOME " + nowhere + "/data is not in a folder that exists"},
+      {unset, "relative/data", home, home + "/.local/share/tessil/registry.json", ""},  // not absolute: ignored
+      {unset, unset, home, home + "/.local/share/tessil/registry.json", ""},
+      {unset, unset, nowhere, "", "HOME " + nowhere + " is not a folder that exists"},
+      {unset, unset, "", "", "neither TESSIL_REGISTRY nor HOME is set"},
+      {unset, unset, unset, "", "neither TESSIL_REGISTRY nor HOME is set"},
+  };
+  for (const auto& c : cases) {
+    const auto put = [](const char* name, const std::optional<std::string>& value) {
+      if (value) ::setenv(name, value->c_str(), 1);
+      else ::unsetenv(name);
+    };
+    put("TESSIL_REGISTRY", c.registry);
+    put("XDG_DATA_HOME", c.xdgData);
+    put("HOME", c.home);
+    const RegistryLocation location = locateRegistry();
+    EXPECT_EQ(location.path, c.path) << c.missing;
+    EXPECT_EQ(location.missing, c.missing);
+    if (c.path.empty()) {
+      try {
+        registryPath();
+        ADD_FAILURE() << "no error for " << c.missing;
+      } catch (const RuntimeError& error) {
+        EXPECT_EQ(error.number(), 76);
+        EXPECT_EQ(error.description(), "No registry: " + c.missing);
+      }
+    } else {
+      EXPECT_EQ(registryPath(), c.path);
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(nowhere));
 }
 
 }  // namespace

@@ -147,10 +147,15 @@ TEST_F(PostgresRecordsetTest, ARefusedConnectionIsARecordsetError) {
 }
 
 TEST_F(PostgresRecordsetTest, PasswordsComeFromTheStringOrThePasswordFileAndAreNeverInAnError) {
+  const auto admin = testing::testServerAdmin();
+  if (!admin) GTEST_SKIP() << "no superuser connection to the test server: TESSIL_TEST_POSTGRES_ADMIN is not set";
+  testing::PostgresSession roles(*admin);
   const std::string role = session_->schema() + "_reader";
   const std::string password = "Secreto-42-" + role;
-  session_->run("DROP ROLE IF EXISTS " + role + "; CREATE ROLE " + role + " LOGIN PASSWORD '" + password + "'");
-  const std::string asReader = server_ + " user=" + role;
+  roles.run("DROP ROLE IF EXISTS " + role + "; CREATE ROLE " + role + " LOGIN PASSWORD '" + password + "'");
+  // The superuser's string names no password, so the reader's comes only from where the
+  // cases put it.
+  const std::string asReader = *admin + " user=" + role;
 
   PostgresRecordset withPassword(asReader + " password=" + password, "SELECT current_user::text");
   EXPECT_EQ(platform::toText(withPassword.fields().item(0).value()), platform::fromUtf8(role));
@@ -171,7 +176,7 @@ TEST_F(PostgresRecordsetTest, PasswordsComeFromTheStringOrThePasswordFileAndAreN
     EXPECT_EQ(error.description().find(wrong), std::string::npos) << error.description();
     EXPECT_EQ(std::string(error.what()).find("Secreto"), std::string::npos);
   }
-  session_->run("DROP ROLE " + role);
+  roles.run("DROP ROLE " + role);
 }
 
 TEST_F(PostgresRecordsetTest, AConnectionLostMidPassEndsTheMoveWithTheServersMessage) {

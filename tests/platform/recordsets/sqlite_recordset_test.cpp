@@ -4,7 +4,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
-#include <thread>
+#include <limits>
 
 #include "platform/runtime/runtime_error.h"
 #include "platform/recordsets/sqlite_recordset.h"
@@ -154,26 +154,36 @@ TEST_F(SqliteRecordsetTest, QueriesThatAreNotPureReadsAreRefusedBeforeTheyRunAnd
   }
 }
 
+// A clock the test moves: each reading advances it by `tick`, and the test jumps it.
+struct SteppedClock {
+  std::chrono::nanoseconds now{};
+  std::chrono::nanoseconds tick{std::chrono::microseconds(100)};
+  std::function<std::chrono::nanoseconds()> reader() {
+    return [this] { return now += tick; };
+  }
+};
+
 TEST_F(SqliteRecordsetTest, AQueryPastItsTimeLimitIsStoppedWithAnErrorNamingTheLimit) {
   database("CREATE TABLE t (x);");
+  SteppedClock clock;
   platform::SqliteOptions options;
   options.statementTimeout = std::chrono::milliseconds(200);
-  const auto started = std::chrono::steady_clock::now();
+  options.clock = clock.reader();
   // A recursive WITH that never ends: its first row never comes.
   const RuntimeError error = openError(
       "WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c) SELECT max(n) FROM c", options);
-  const auto waited = std::chrono::steady_clock::now() - started;
   EXPECT_EQ(error.number(), kSourceError);
   EXPECT_EQ(error.description(), "the query was stopped at its time limit of 200 milliseconds");
-  // The limit is kept on the coarse clock, which ticks every few milliseconds.
-  EXPECT_GE(waited, std::chrono::milliseconds(190));
-  EXPECT_LT(waited, std::chrono::seconds(5));
+  // Stopped at the first reading past the limit, not later.
+  EXPECT_GE(clock.now, std::chrono::milliseconds(200));
+  EXPECT_LT(clock.now, std::chrono::milliseconds(201));
 
   // The limit counts the query's own work across its steps, not the time between them.
   options.statementTimeout = std::chrono::seconds(1);
+  options.limits.mostRecords = std::numeric_limits<std::size_t>::max();
   SqliteRecordset records(path_, "WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c) SELECT n FROM c",
                           options);
-  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+  clock.now += std::chrono::seconds(5);
   // Far enough for the query to be stepped again after the pause, however far ahead of the
   // moves it reads.
   for (int i = 0; i < 5000; ++i) records.moveNext();

@@ -97,6 +97,53 @@ TEST(FileReplacement, FollowsASymbolicLinkAndKeepsTheLink) {
   EXPECT_EQ(readFileBytes(folder.file("missing.bmp")), kNew);
 }
 
+// In a sticky folder anyone may write, a link another user planted must not send a save
+// elsewhere; links of the caller or of the folder's owner, and links in other folders, are
+// followed as before.
+TEST(FileReplacement, ALinkPlantedInAStickySharedFolderIsRefusedUnlessItsOwnerIsTrusted) {
+  if (::geteuid() != 0) GTEST_SKIP() << "links of another user are made with lchown, which needs root";
+  constexpr uid_t kOther = 65534;
+  TemporaryFolder folder;
+  const std::string elsewhere = folder.file("elsewhere"), shared = folder.file("shared");
+  std::filesystem::create_directory(elsewhere);
+  const struct {
+    const char* what;
+    mode_t folderMode;
+    uid_t folderOwner;
+    uid_t linkOwner;
+    bool throughFolder;  // the link names the folder the target lies in
+    int error;
+  } cases[] = {
+      {"another user's link in a sticky shared folder", 01777, 0, kOther, false, 70},
+      {"another user's link to a folder on the way", 01777, 0, kOther, true, 70},
+      {"the caller's own link", 01777, 0, 0, false, 0},
+      {"the folder owner's link", 01777, kOther, kOther, false, 0},
+      {"another user's link in a shared folder without the sticky bit", 0777, 0, kOther, false, 0},
+      {"another user's link in a sticky folder only its owner writes", 01755, 0, kOther, false, 0},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(shared);
+    std::filesystem::create_directory(shared);
+    ASSERT_EQ(::chown(shared.c_str(), c.folderOwner, 0), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), c.folderMode), 0);
+    const std::string victim = elsewhere + "/victim.bmp";
+    writeFile(victim, kOld);
+    const std::string link = shared + "/link";
+    ASSERT_EQ(::symlink(c.throughFolder ? elsewhere.c_str() : victim.c_str(), link.c_str()), 0);
+    ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
+    const std::string target = c.throughFolder ? link + "/victim.bmp" : link;
+    EXPECT_EQ(errorOf(target, kNew), c.error) << c.what;
+    EXPECT_EQ(readFileBytes(victim), c.error == 0 ? kNew : kOld) << c.what;
+    EXPECT_TRUE(std::filesystem::is_symlink(link)) << c.what;
+  }
+  // A device is written in place through the link: it is refused all the same.
+  const std::string device = shared + "/device";
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  ASSERT_EQ(::symlink("/dev/null", device.c_str()), 0);
+  ASSERT_EQ(::lchown(device.c_str(), kOther, kOther), 0);
+  EXPECT_EQ(errorOf(device, kNew), 70);
+}
+
 TEST(FileReplacement, EveryFailingCallLeavesTheOldFileAndNoTemporary) {
   struct Case {
     const char* call;

@@ -34,7 +34,7 @@ TEST(RunTimeModule, AModuleOfAnotherBuildOrNoneIsRefusedBeforeItIsUsed) {
   };
   for (const auto& c : cases) {
     const CurvettaCopy copy;
-    const auto module = fs::canonical(copy.libraryFolder()) / c.file;
+    const auto module = fs::canonical(copy.moduleFolder()) / c.file;
     fs::remove(module);
     if (!c.replacement.empty()) fs::copy_file(c.replacement, module);
     ProgramSettings settings;

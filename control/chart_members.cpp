@@ -1,0 +1,254 @@
+// The chart's members beyond the specified ones: series, settings, the view, and the drawing
+// that plans everything before it changes anything.
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <string>
+
+#include "control/curvetta_control.h"
+#include "platform/recordsets/recordset.h"
+#include "platform/runtime/runtime_error.h"
+#include "platform/runtime/utf16.h"
+
+namespace tessil::control {
+
+namespace {
+
+using platform::ErrorNumber;
+
+std::string shown(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.17g", value);
+  return text;
+}
+
+// A setting that takes 0 or 1.
+template <typename Enum>
+Enum zeroOrOne(int16_t value, const char* setting) {
+  if (value != 0 && value != 1)
+    platform::raiseErrorAbout(ErrorNumber::InvalidPropertyValue,
+                              std::string(setting) + " is 0 or 1, not " + std::to_string(value));
+  return static_cast<Enum>(value);
+}
+
+void checkSeriesIndex(int16_t index, std::size_t count) {
+  if (index < 0 || static_cast<std::size_t>(index) >= count)
+    platform::raiseErrorAbout(ErrorNumber::SubscriptOutOfRange,
+                              "the chart has " + std::to_string(count) + " series, none at index " +
+                                  std::to_string(index));
+}
+
+void checkRoomForSeries(std::size_t count) {
+  if (count >= kMostSeries)
+    platform::raiseErrorAbout(ErrorNumber::Overflow,
+                              "a chart holds at most " + std::to_string(kMostSeries) + " series");
+}
+
+void writeLabels(platform::LabelArray& labels, const std::vector<std::u16string>& texts) {
+  labels.setCount(static_cast<int16_t>(texts.size()));
+  for (std::size_t i = 0; i < texts.size(); ++i) labels.item(static_cast<int16_t>(i)).setCaption(texts[i]);
+}
+
+}  // namespace
+
+void Curvetta::drawChart(const ChartSettings& settings, std::vector<ChartSeries> series, bool storeExtents) {
+  if (series.empty()) {
+    settings_ = settings;
+    clearSeries();
+    return;
+  }
+  ChartPlan plan = planChart(settings, series, grafico_.scaleWidth(), grafico_.scaleHeight(), grafico_.foreColor(),
+                             decimalSeparator_);
+  // Everything that could fail has: from here the plan is only carried out.
+  settings_ = settings;
+  series_ = std::move(series);
+  if (storeExtents) {
+    maxX = plan.maxX;
+    minX = plan.minX;
+    maxY = plan.maxY;
+    minY = plan.minY;
+  }
+  shownView_ = plan.view;
+  writeLabels(ejex_, plan.x.texts);
+  writeLabels(ejey_, plan.y.texts);
+  xTicks_ = std::move(plan.x);
+  yTicks_ = std::move(plan.y);
+  arrangeTickLabels();
+
+  grafico_.cls();
+  grafico_.setAutoRedraw(true);
+  const platform::OleColor fore = grafico_.foreColor();
+  const auto drawLines = [&](platform::OleColor color, const std::vector<PlannedLine>& lines) {
+    if (lines.empty()) return;
+    grafico_.setForeColor(color);
+    grafico_.expectSegments(lines.size());
+    for (const PlannedLine& l : lines) grafico_.line(l.x1, l.y1, l.x2, l.y2);
+    grafico_.refresh();
+  };
+  // The grid under the marks, the marks under the curves, the first series under the others.
+  drawLines(kGridColor, plan.grid);
+  drawLines(kTickMarkColor, plan.marks);
+  for (const PlannedSeries& s : plan.series) drawLines(s.color, s.lines);
+  grafico_.setForeColor(fore);
+}
+
+void Curvetta::applySettings(const ChartSettings& settings) {
+  if (series_.empty()) {
+    settings_ = settings;
+    return;
+  }
+  drawChart(settings, series_);
+}
+
+void Curvetta::restoreSpecifiedLabels() {
+  series_.clear();
+  if (ejex_.count() == 5 && ejey_.count() == 5 && xTicks_.places.empty() && yTicks_.places.empty()) return;
+  ejex_.setCount(5);
+  ejey_.setCount(5);
+  xTicks_ = {};
+  yTicks_ = {};
+  arrangeTickLabels();
+}
+
+platform::Variant Curvetta::addSeries(const platform::DoubleArray& tabla, const std::u16string& name) {
+  checkRoomForSeries(series_.size());
+  std::vector<ChartSeries> all = series_;
+  all.push_back(seriesFromTable(tabla, name, settings_.gaps));
+  drawChart(settings_, std::move(all));
+  return {};
+}
+
+platform::Variant Curvetta::addSeriesFromRecordset(const platform::ObjectRef& records, int16_t col,
+                                                   const std::u16string& name) {
+  checkRoomForSeries(series_.size());
+  const platform::RecordsetRef held = platform::asRecordset(records);
+  const platform::Recordset::Use reading(*held);
+  std::vector<ChartSeries> all = series_;
+  all.push_back(seriesFromRecordset(*held, col, name, settings_.gaps));
+  drawChart(settings_, std::move(all));
+  return {};
+}
+
+platform::Variant Curvetta::clearSeries() {
+  restoreSpecifiedLabels();
+  shownView_ = {};
+  grafico_.cls();
+  UserControl_Initialize();
+  return {};
+}
+
+platform::OleColor Curvetta::seriesColor(std::size_t index) const {
+  const ChartSeries& s = series_.at(index);
+  return s.color.value_or(index == 0 ? grafico_.foreColor() : paletteColor(index));
+}
+
+platform::Variant Curvetta::setSeriesColor(int16_t index, platform::OleColor color) {
+  checkSeriesIndex(index, series_.size());
+  std::vector<ChartSeries> all = series_;
+  all[static_cast<std::size_t>(index)].color = platform::acceptColor(color);
+  drawChart(settings_, std::move(all));
+  return {};
+}
+
+platform::Variant Curvetta::getSeriesColor(int16_t index) const {
+  checkSeriesIndex(index, series_.size());
+  return platform::Variant::longInteger(seriesColor(static_cast<std::size_t>(index)));
+}
+
+platform::Variant Curvetta::getSeriesName(int16_t index) const {
+  checkSeriesIndex(index, series_.size());
+  return platform::Variant::string(series_[static_cast<std::size_t>(index)].name);
+}
+
+void Curvetta::setXAxisTitle(const std::u16string& text) {
+  settings_.xAxisTitle = text;
+  tituloX_.setCaption(text);
+  UserControl_Resize();
+  if (!series_.empty()) drawChart(settings_, series_);
+}
+
+void Curvetta::setYAxisTitle(const std::u16string& text) {
+  settings_.yAxisTitle = text;
+  tituloY_.setCaption(text);
+  UserControl_Resize();
+  if (!series_.empty()) drawChart(settings_, series_);
+}
+
+void Curvetta::setTickStyle(int16_t style) {
+  ChartSettings next = settings_;
+  next.tickStyle = zeroOrOne<TickStyle>(style, "the tick style");
+  applySettings(next);
+}
+
+void Curvetta::setShowGrid(int16_t show) {
+  ChartSettings next = settings_;
+  next.showGrid = show != 0;
+  applySettings(next);
+}
+
+void Curvetta::setYHeadroom(double value) {
+  if (!std::isfinite(value) || value < 0)
+    platform::raiseErrorAbout(ErrorNumber::InvalidPropertyValue,
+                              "the y headroom is a finite value of 0 or more, not " + shown(value));
+  ChartSettings next = settings_;
+  next.yHeadroom = value;
+  applySettings(next);
+}
+
+void Curvetta::setXScale(int16_t scale) {
+  ChartSettings next = settings_;
+  next.xScale = zeroOrOne<AxisScale>(scale, "the x scale");
+  applySettings(next);
+}
+
+void Curvetta::setYScale(int16_t scale) {
+  ChartSettings next = settings_;
+  next.yScale = zeroOrOne<AxisScale>(scale, "the y scale");
+  applySettings(next);
+}
+
+void Curvetta::setXAxisKind(int16_t kind) {
+  ChartSettings next = settings_;
+  next.xKind = zeroOrOne<AxisKind>(kind, "the x axis kind");
+  applySettings(next);
+}
+
+void Curvetta::setTimeZone(const std::u16string& zone) {
+  std::string name = platform::toUtf8(zone);
+  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+  ChartSettings next = settings_;
+  if (name == "utc") {
+    next.timeZone = TimeZoneChoice::Utc;
+  } else if (name == "local") {
+    next.timeZone = TimeZoneChoice::Local;
+  } else {
+    platform::raiseErrorAbout(ErrorNumber::InvalidPropertyValue,
+                              "the time zone is utc or local, not \"" + platform::toUtf8(zone) + "\"");
+  }
+  applySettings(next);
+}
+
+platform::Variant Curvetta::setView(double xmin, double xmax, double ymin, double ymax) {
+  for (const double bound : {xmin, xmax, ymin, ymax})
+    if (!std::isfinite(bound))
+      platform::raiseErrorAbout(ErrorNumber::InvalidPropertyValue, "a view's bounds are finite, not " + shown(bound));
+  if (xmin >= xmax)
+    platform::raiseErrorAbout(ErrorNumber::InvalidPropertyValue,
+                              "a view's xmin is below its xmax, not " + shown(xmin) + " >= " + shown(xmax));
+  if (ymin >= ymax)
+    platform::raiseErrorAbout(ErrorNumber::InvalidPropertyValue,
+                              "a view's ymin is below its ymax, not " + shown(ymin) + " >= " + shown(ymax));
+  ChartSettings next = settings_;
+  next.view = ChartView{xmin, xmax, ymin, ymax};
+  applySettings(next);
+  return {};
+}
+
+platform::Variant Curvetta::autoView() {
+  ChartSettings next = settings_;
+  next.view.reset();
+  applySettings(next);
+  return {};
+}
+
+}  // namespace tessil::control

@@ -1,0 +1,100 @@
+// The series of a chart read from tables and recordsets.
+#include "control/chart_series.h"
+
+#include <array>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "platform/runtime/checked_arithmetic.h"
+#include "platform/runtime/runtime_error.h"
+#include "plot/record_values.h"
+
+namespace tessil::control {
+
+namespace {
+
+using platform::ErrorNumber;
+
+constexpr double kGap = std::numeric_limits<double>::quiet_NaN();
+
+// Okabe and Ito's palette as 0x00BBGGRR, the yellow late: it reads worst on white.
+constexpr std::array<platform::OleColor, 8> kPalette = {
+    0xB27200,  // blue
+    0x005ED5,  // vermilion
+    0x739E00,  // bluish green
+    0xA779CC,  // reddish purple
+    0x009FE6,  // orange
+    0xE9B456,  // sky blue
+    0x000000,  // black
+    0x42E4F0,  // yellow
+};
+
+// A value of a series: finite as it is, NaN a gap where gaps are on, anything else error 6.
+double seriesValue(double value, bool gaps, int32_t point) {
+  if (std::isfinite(value)) return value;
+  if (std::isnan(value) && gaps) return kGap;
+  platform::raiseErrorAbout(ErrorNumber::Overflow, "point " + std::to_string(point) + " of the series is " +
+                                                       (std::isnan(value) ? "not a number" : "infinite"));
+}
+
+void checkHasPoints(const ChartSeries& series) {
+  for (std::size_t i = 0; i < series.x.size(); ++i)
+    if (!std::isnan(series.x[i]) && !std::isnan(series.y[i])) return;
+  platform::raiseErrorAbout(ErrorNumber::InvalidUseOfNull, "the series has no point that is not a gap");
+}
+
+void checkPointCount(int64_t count) {
+  if (count > kMostSeriesPoints)
+    platform::raiseErrorAbout(ErrorNumber::Overflow,
+                              "a series holds at most " + std::to_string(kMostSeriesPoints) + " points");
+}
+
+}  // namespace
+
+platform::OleColor paletteColor(std::size_t index) { return kPalette[(index - 1) % kPalette.size()]; }
+
+ChartSeries seriesFromTable(const platform::DoubleArray& tabla, std::u16string name, bool gaps) {
+  tabla.at({1, 1});
+  tabla.at({2, 1});
+  const int32_t last = tabla.upperBound(2);
+  checkPointCount(last);
+  ChartSeries series{std::move(name), std::nullopt, {}, {}};
+  series.x.reserve(static_cast<std::size_t>(last));
+  series.y.reserve(static_cast<std::size_t>(last));
+  for (int32_t p = 1; p <= last; ++p) {
+    double x = seriesValue(tabla.at({1, p}), gaps, p);
+    double y = seriesValue(tabla.at({2, p}), gaps, p);
+    // A point missing either coordinate is a gap in both, so no half point is ever drawn.
+    if (std::isnan(x) || std::isnan(y)) x = y = kGap;
+    series.x.push_back(x);
+    series.y.push_back(y);
+  }
+  checkHasPoints(series);
+  return series;
+}
+
+ChartSeries seriesFromRecordset(platform::Recordset& records, int16_t col, std::u16string name, bool gaps) {
+  ChartSeries series{std::move(name), std::nullopt, {}, {}};
+  records.moveFirst();
+  int32_t point = 0;
+  while (!records.eof()) {
+    ++point;
+    checkPointCount(point);
+    const platform::Variant xField = records.fields().item(0).value();
+    const platform::Variant yField = records.fields().item(col).value();
+    double x = kGap, y = kGap;
+    if (!(gaps && (xField.isNull() || yField.isNull()))) {
+      x = seriesValue(plot::recordX(records), gaps, point);
+      y = seriesValue(plot::recordY(records, col), gaps, point);
+    }
+    if (std::isnan(x) || std::isnan(y)) x = y = kGap;
+    series.x.push_back(x);
+    series.y.push_back(y);
+    records.moveNext();
+  }
+  checkHasPoints(series);
+  return series;
+}
+
+}  // namespace tessil::control

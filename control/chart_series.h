@@ -1,0 +1,49 @@
+// The series of a chart: each line's name, colour and points, read from a table or a
+// recordset, with gaps where a value is missing.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/recordsets/recordset.h"
+#include "platform/runtime/bounded_array.h"
+#include "platform/runtime/color.h"
+
+namespace tessil::control {
+
+/// The most series one chart holds, and the most points of one series (the drawing
+/// members' 16-bit count).
+inline constexpr std::size_t kMostSeries = 32;
+inline constexpr int32_t kMostSeriesPoints = 32767;
+
+/// One line of the chart. A point whose x or y is NaN is a gap: the line breaks there.
+struct ChartSeries {
+  std::u16string name;
+  /// Unset: the first series draws in the plot surface's foreground colour, the others
+  /// in the palette's colour for their place.
+  std::optional<platform::OleColor> color;
+  std::vector<double> x;
+  std::vector<double> y;
+};
+
+/// The colour of series `index` (from 1) where none was set: eight colours that stay
+/// distinct for readers with any common colour-vision deficiency, in turn.
+platform::OleColor paletteColor(std::size_t index);
+
+/// Points 1 to the upper bound of the table's second dimension, x from row 1 and y from
+/// row 2, read as drawLinear reads them (elements (1, 1) and (2, 1) first: error 9 where the
+/// table lacks them). More than kMostSeriesPoints points is error 6. An infinite value is
+/// error 6; a NaN is error 6 too unless `gaps`, when it makes a gap. A series of gaps alone
+/// is error 94.
+ChartSeries seriesFromTable(const platform::DoubleArray& tabla, std::u16string name, bool gaps);
+
+/// The records from the first: x is field 0 divided by 1000, y is field `col`, as
+/// drawFromRecordset reads them. A Null (or a NaN) is error 94 (6) unless `gaps`, when it
+/// makes a gap; more than kMostSeriesPoints records is error 6; no records, or gaps alone,
+/// is error 94.
+ChartSeries seriesFromRecordset(platform::Recordset& records, int16_t col, std::u16string name, bool gaps);
+
+}  // namespace tessil::control
