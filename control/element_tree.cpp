@@ -30,7 +30,7 @@ constexpr Geometry kEjex{0, 3840, 735, 255};
 
 constexpr char16_t kDesignTitle[] = u"T\u00EDtulo";
 constexpr char16_t kDesignTickText[] = u"Label2";
-constexpr int16_t kCentred = 2;
+constexpr auto kCentred = static_cast<int16_t>(platform::Alignment::Centre);
 
 }  // namespace
 

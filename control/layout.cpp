@@ -50,7 +50,7 @@ void Curvetta::UserControl_Resize() {
 
   titulo_.setWidth(grafico_.width());
   titulo_.setTop(toSingle(subtract(grafico_.top(), titulo_.height())));
-  titulo_.setAlignment(2);
+  titulo_.setAlignment(static_cast<int16_t>(platform::Alignment::Centre));
 
   arrangeTickLabels();
 }

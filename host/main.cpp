@@ -18,6 +18,7 @@
 #include "host/console/input_file.h"
 #include "host/console/printable_text.h"
 #include "host/console/standard_output.h"
+#include "host/console/exit_status.h"
 #include "host/script/recordset_arguments.h"
 #include "host/hosting/window_module.h"
 #include "platform/component/host/component_library.h"
@@ -77,9 +78,12 @@ std::string infoHelp() {
   for (std::size_t i = 0; i < std::size(kInterfaceNames); ++i)
     interfaces += std::string(i == 0 ? "" : i + 1 == std::size(kInterfaceNames) ? " and " : ", ") + std::string(kInterfaceNames[i]);
   const bool several = std::size(kInterfaceNames) > 1;
-  return "Prints LIBRARY's version data and its type library: the class, the " + interfaces +
-         (several ? " interfaces\nand their " : " interface\nand its ") + std::to_string(kMemberCount) +
-         " members with their dispatch identifiers. The registry is not touched.\n";
+  if (several)
+    return "Prints LIBRARY's version data and its type library: the class, the\n" + interfaces +
+           " interfaces and their " + std::to_string(kMemberCount) +
+           " members with their\ndispatch identifiers. The registry is not touched.\n";
+  return "Prints LIBRARY's version data and its type library: the class, the " + interfaces + " interface\nand its " +
+         std::to_string(kMemberCount) + " members with their dispatch identifiers. The registry is not touched.\n";
 }
 constexpr std::string_view kLibraryOptions =
     "  LIBRARY              the component library (default: lib/libtessil.so beside bin/)\n"
@@ -152,7 +156,7 @@ int runScript(std::istream& script, const std::string& name, const RunOptions& o
 int runCommand(int argc, char** argv, std::ostream& out) {
   if (argc == 3 && isHelp(argv[2])) {
     out << kRunUsage;
-    return 0;
+    return tessil::host::kExitDone;
   }
   const auto options = parseRunOptions(argc, argv);
   if (!options) {
@@ -192,7 +196,7 @@ int libraryCommand(std::string_view command, int argc, char** argv, std::ostream
               : command == "unregister" ? std::string(kUnregisterHelp)
                                         : infoHelp())
           << kLibraryOptions;
-    return help ? 0 : 2;
+    return help ? tessil::host::kExitDone : tessil::host::kExitMisused;
   }
   const std::string library = argc == 3 ? argv[2] : tessil::host::defaultLibraryPath();
   try {
@@ -216,9 +220,9 @@ int libraryCommand(std::string_view command, int argc, char** argv, std::ostream
   } catch (const tessil::platform::RuntimeError& error) {
     std::cerr << "curvetta " << command << ": error " << error.number() << ": "
               << tessil::host::printableMessage(error.description()) << '\n';
-    return 1;
+    return tessil::host::kExitFailed;
   }
-  return 0;
+  return tessil::host::kExitDone;
 }
 
 bool isCommand(std::string_view name) {
@@ -229,12 +233,12 @@ bool isCommand(std::string_view name) {
 int dispatchCommand(int argc, char** argv, std::ostream& out) {
   if (argc < 2 || isHelp(argv[1])) {
     (argc < 2 ? std::cerr : out) << kUsage;
-    return argc < 2 ? 2 : 0;
+    return argc < 2 ? tessil::host::kExitMisused : tessil::host::kExitDone;
   }
   const std::string_view command = argv[1];
   if (isVersion(command) || (argc == 3 && isVersion(argv[2]) && isCommand(command))) {
     out << tessil::host::versionLine() << '\n';
-    return 0;
+    return tessil::host::kExitDone;
   }
   if (command == "run") return runCommand(argc, argv, out);
   if (const auto chart = tessil::host::findChartSubcommand(command))
@@ -243,7 +247,7 @@ int dispatchCommand(int argc, char** argv, std::ostream& out) {
     return libraryCommand(command, argc, argv, out);
   std::cerr << "curvetta: unknown command '" << tessil::host::printableText(command, tessil::host::kQuotedFieldLimit)
             << "'\n" << kUsage;
-  return 2;
+  return tessil::host::kExitMisused;
 }
 
 }  // namespace
@@ -260,15 +264,16 @@ int main(int argc, char** argv) {
   tessil::host::DescriptorBuffer standardOutput;
   std::ostream out(&standardOutput);
   const std::string who = argc >= 2 && isCommand(argv[1]) ? "curvetta " + std::string(argv[1]) : "curvetta";
-  int status = 1;
+  int status = tessil::host::kExitFailed;
   try {
     status = dispatchCommand(argc, argv, out);
   } catch (const std::bad_alloc&) {
     out.flush();
-    std::cerr << who << ": error 7: " << tessil::platform::describeError(7) << '\n';
-    status = 1;
+    std::cerr << who << ": " << tessil::platform::errorLine(tessil::platform::ErrorNumber::OutOfMemory) << '\n';
+    status = tessil::host::kExitFailed;
   }
   // Output that did not reach its reader is a failure, whatever the command did.
-  if (!tessil::host::finishStandardOutput(out, standardOutput, who, std::cerr) && status == 0) status = 1;
+  if (!tessil::host::finishStandardOutput(out, standardOutput, who, std::cerr) && status == tessil::host::kExitDone)
+    status = tessil::host::kExitFailed;
   return status;
 }

@@ -184,14 +184,14 @@ int runChartCommand(const ChartCommand& command, const std::vector<std::string>&
     }
     return kChartFailed;
   } catch (const PointLimitError& error) {
-    io.err << who << ": error 6: " << platform::describeError(6) << '\n' << who << ": " << error.what() << '\n';
+    io.err << who << ": " << platform::errorLine(platform::ErrorNumber::Overflow) << '\n' << who << ": " << error.what() << '\n';
     return kChartFailed;
   } catch (const DataError& error) {
     io.err << who << ": " << error.what() << '\n';
     return kChartFailed;
   } catch (const std::bad_alloc&) {
     io.out.flush();
-    io.err << who << ": error 7: " << platform::describeError(7) << '\n';
+    io.err << who << ": " << platform::errorLine(platform::ErrorNumber::OutOfMemory) << '\n';
     return kChartFailed;
   }
 }

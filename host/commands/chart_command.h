@@ -12,17 +12,18 @@
 #include "host/commands/chart_options.h"
 #include "platform/recordsets/recordset.h"
 #include "platform/elements/picture_box.h"
+#include "host/console/exit_status.h"
 #include "platform/runtime/runtime_error.h"
 #include "platform/runtime/variant.h"
 
 namespace tessil::host {
 
 /// Exit statuses of a chart subcommand.
-inline constexpr int kChartDrawn = 0;
+inline constexpr int kChartDrawn = kExitDone;
 /// The control raised an error, or the data could not be read.
-inline constexpr int kChartFailed = 1;
+inline constexpr int kChartFailed = kExitFailed;
 /// The command line cannot be understood.
-inline constexpr int kChartMisused = 2;
+inline constexpr int kChartMisused = kExitMisused;
 
 /// Data a subcommand cannot read (a CSV row, a database it cannot build); the message is
 /// the one line to print.

@@ -17,7 +17,7 @@ namespace tessil::host {
 
 namespace {
 
-constexpr float kTwipsPerPixel = 15;
+constexpr auto kTwipsPerPixel = static_cast<float>(platform::kTwipsPerPixel);
 
 std::string quotedArgument(std::string_view text) { return "'" + printableText(text, kQuotedFieldLimit) + "'"; }
 

@@ -7,7 +7,7 @@
 #include "host/commands/chart_command.h"
 #include "host/commands/demo_database.h"
 #include "host/commands/readings_sql.h"
-#include "platform/recordsets/sqlite_recordset.h"
+#include "platform/recordsets/recordset_sources.h"
 
 namespace tessil::host {
 
@@ -45,7 +45,7 @@ DrawingCall prepareDemo(ChartOptions& options, CommandStreams&) {
   if (!options.colName && (options.col < 1 || options.col > static_cast<int16_t>(kTitles.size()))) throw badColumn();
 
   const auto database = demoDatabase(demoCacheFolder(std::getenv("XDG_CACHE_HOME"), std::getenv("HOME")), readingsSql());
-  auto records = std::make_shared<platform::SqliteRecordset>(database.string(), std::string(kQuery));
+  auto records = platform::openRecordset({.kind = "sqlite", .location = database.string(), .statement = std::string(kQuery)});
   const int16_t col = chosenField(options, *records);
   if (col < 1 || col > static_cast<int16_t>(kTitles.size())) throw badColumn();
   if (!options.title) options.title = kTitles[static_cast<std::size_t>(col - 1)];

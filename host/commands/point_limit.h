@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -9,7 +10,7 @@
 namespace tessil::host {
 
 /// The most points or records the control draws: it counts them in a 16-bit integer.
-inline constexpr int64_t kMostPoints = 32767;
+inline constexpr int64_t kMostPoints = std::numeric_limits<int16_t>::max();
 
 /// The line that follows error 6 when the data held more than kMostPoints `things`
 /// ("records", "points"): it names the limit and, unless the data was already reduced,

@@ -6,8 +6,8 @@
 #include "host/commands/chart_command.h"
 #include "host/commands/point_limit.h"
 #include "host/console/printable_text.h"
-#include "platform/recordsets/postgres_recordset.h"
-#include "platform/recordsets/sqlite_recordset.h"
+#include "platform/recordsets/kept_recordset.h"
+#include "platform/recordsets/recordset_sources.h"
 #include "reduce/pixel_run_reduction.h"
 
 namespace tessil::host {
@@ -30,13 +30,15 @@ constexpr std::string_view kHelp =
     "                          server programs or signal other sessions (a superuser):\n"
     "                          a read-only transaction does not stop its queries\n";
 
-// SQLite's own message for a file it cannot open names no file: the path is added.
-std::shared_ptr<platform::KeptRecordset> openSqlite(const std::string& path, const std::string& sql,
-                                                    platform::SqliteOptions settings) {
+// The query's records from its source. SQLite's own message for a file it cannot open names
+// no file: the path is added.
+platform::RecordsetRef openQuery(platform::RecordsetDescription description) {
+  const bool sqlite = description.kind == "sqlite";
+  const std::string path = description.location;
   try {
-    return std::make_shared<platform::SqliteRecordset>(path, sql, std::move(settings));
+    return platform::openRecordset(std::move(description));
   } catch (const platform::RuntimeError& error) {
-    if (error.number() != static_cast<int32_t>(platform::ErrorNumber::RecordsetSourceError) ||
+    if (!sqlite || error.number() != static_cast<int32_t>(platform::ErrorNumber::RecordsetSourceError) ||
         error.description() != "unable to open database file")
       throw;
     platform::raiseError(platform::ErrorNumber::RecordsetSourceError,
@@ -45,7 +47,9 @@ std::shared_ptr<platform::KeptRecordset> openSqlite(const std::string& path, con
 }
 
 DrawingCall prepareQuery(ChartOptions& options, CommandStreams&) {
-  std::optional<std::string> sqlite, postgresql, sql;
+  // The database, by the option of its source's kind (--sqlite FILE, --postgresql CONNINFO).
+  std::optional<std::string> kind, location, sql;
+  bool twoSources = false;
   bool reduce = false;
   bool allowPrivilegedRole = false;
   const auto& rest = options.rest;
@@ -59,16 +63,22 @@ DrawingCall prepareQuery(ChartOptions& options, CommandStreams&) {
       allowPrivilegedRole = true;
       continue;
     }
-    if (option != "--sqlite" && option != "--postgresql" && option != "--sql")
-      throw unexpectedArgument(option);
+    const platform::RecordsetSource* source =
+        option.starts_with("--") ? platform::recordsetSource(std::string_view(option).substr(2)) : nullptr;
+    if (source != nullptr && !source->database) source = nullptr;
+    if (source == nullptr && option != "--sql") throw unexpectedArgument(option);
     if (i + 1 >= rest.size()) throw UsageError(option + " needs a value");
     const std::string& value = rest[++i];
-    if (option == "--sqlite") sqlite = value;
-    else if (option == "--postgresql") postgresql = value;
-    else sql = value;
+    if (source == nullptr) {
+      sql = value;
+      continue;
+    }
+    twoSources = twoSources || (kind && *kind != source->kind);
+    kind = std::string(source->kind);
+    location = value;
   }
   if (!options.operands.empty()) throw unexpectedOperand(options.operands[0]);
-  if (sqlite.has_value() == postgresql.has_value()) throw UsageError("one of --sqlite FILE and --postgresql CONNINFO is needed");
+  if (!kind || twoSources) throw UsageError("one of --sqlite FILE and --postgresql CONNINFO is needed");
   if (!sql) throw UsageError("--sql QUERY is needed");
 
   // The records of the query (reduced to what a surface shows, for a reducer), and a way to
@@ -78,23 +88,15 @@ DrawingCall prepareQuery(ChartOptions& options, CommandStreams&) {
   limits.drawnFields = [choice = options](const std::vector<std::string>& names) {
     return std::vector<int16_t>{0, chosenField(choice, names)};
   };
-  const auto open = [sqlite, postgresql, sql, limits, allowPrivilegedRole](platform::RowReducerRef reducer) {
-    std::shared_ptr<platform::KeptRecordset> records;
-    if (sqlite) {
-      platform::SqliteOptions settings;
-      settings.reducer = std::move(reducer);
-      settings.limits = limits;
-      records = openSqlite(*sqlite, *sql, std::move(settings));
-    } else {
-      platform::PostgresOptions settings;
-      settings.reducer = std::move(reducer);
-      settings.limits = limits;
-      settings.allowPrivilegedRole = allowPrivilegedRole;
-      records = std::make_shared<platform::PostgresRecordset>(*postgresql, *sql, std::move(settings));
-    }
-    return records;
+  const auto open = [kind, location, sql, limits, allowPrivilegedRole](platform::RowReducerRef reducer) {
+    return openQuery({.kind = *kind,
+                      .location = *location,
+                      .statement = *sql,
+                      .reducer = std::move(reducer),
+                      .limits = limits,
+                      .allowPrivilegedRole = allowPrivilegedRole});
   };
-  auto opened = std::make_shared<std::shared_ptr<platform::KeptRecordset>>();
+  auto opened = std::make_shared<platform::RecordsetRef>();
   DrawingCall call{"drawFromRecordset", {}, {}, {}};
   if (reduce) {
     const ChartOptions choice = options;
@@ -111,8 +113,10 @@ DrawingCall prepareQuery(ChartOptions& options, CommandStreams&) {
     call.arguments.push_back(platform::Variant::integer(chosenField(options, **opened)));
   }
   call.explain = [opened, reduce](const platform::RuntimeError& error) {
-    const bool tooMany = error.number() == static_cast<int32_t>(platform::ErrorNumber::Overflow) && *opened &&
-                         static_cast<int64_t>((*opened)->keptRecords().size()) > kMostPoints;
+    // A database's records are kept as they are read, so their count is known.
+    const auto* kept = dynamic_cast<const platform::KeptRecordset*>(opened->get());
+    const bool tooMany = error.number() == static_cast<int32_t>(platform::ErrorNumber::Overflow) && kept != nullptr &&
+                         static_cast<int64_t>(kept->keptRecords().size()) > kMostPoints;
     return tooMany ? pointLimitNote("records", reduce) : std::string();
   };
   return call;

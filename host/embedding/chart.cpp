@@ -14,8 +14,8 @@
 #include "host/hosting/picture_output.h"
 #include "painting/control_painter.h"
 #include "painting/element_places.h"
-#include "platform/recordsets/postgres_recordset.h"
-#include "platform/recordsets/sqlite_recordset.h"
+#include "platform/elements/element.h"
+#include "platform/recordsets/recordset_sources.h"
 #include "platform/runtime/bounded_array.h"
 #include "platform/runtime/color.h"
 #include "platform/runtime/message_box.h"
@@ -32,7 +32,7 @@ namespace {
 using platform::ErrorNumber;
 using platform::Variant;
 
-constexpr float kTwipsPerPixel = 15;
+constexpr auto kTwipsPerPixel = static_cast<float>(platform::kTwipsPerPixel);
 constexpr int32_t kLargestSide = std::numeric_limits<int16_t>::max();
 
 // The component library installed with this one: libtessil-chart.so lies in the same folder
@@ -211,13 +211,14 @@ Chart::Chart(Chart&&) noexcept = default;
 Chart& Chart::operator=(Chart&&) noexcept = default;
 
 Chart::Impl& Chart::impl() const {
-  if (!impl_) throw Error(91, platform::describeError(91));
+  if (!impl_)
+    throw Error(platform::errorCode(ErrorNumber::ObjectVariableNotSet), platform::describeError(ErrorNumber::ObjectVariableNotSet));
   return *impl_;
 }
 
 void Chart::resizePixels(int32_t width, int32_t height) {
   if (width < 0 || height < 0 || width > kLargestSide || height > kLargestSide)
-    throw Error(380, "A chart's size in pixels runs from 0 to 32767, not " + std::to_string(width) + " x " +
+    throw Error(platform::errorCode(ErrorNumber::InvalidPropertyValue), "A chart's size in pixels runs from 0 to 32767, not " + std::to_string(width) + " x " +
                          std::to_string(height));
   resizeTwips(static_cast<float>(width) * kTwipsPerPixel, static_cast<float>(height) * kTwipsPerPixel);
 }
@@ -299,28 +300,36 @@ void Chart::drawPolynomial(std::span<const double> coefficients, double from, do
   });
 }
 
+// Of each record only x and the field drawn are read and kept.
+static platform::RecordLimits drawnFieldsOnly(int32_t column) {
+  platform::RecordLimits limits;
+  limits.drawnFields = [column](const std::vector<std::string>&) {
+    return std::vector<int16_t>{0, static_cast<int16_t>(column)};
+  };
+  return limits;
+}
+
 void Chart::drawFromRecordset(const SqliteQuery& query, int32_t column) {
   embedding::translateErrors([&] {
     Impl& chart = impl();
-    platform::SqliteOptions options;
-    if (query.reduce) options.reducer = chart.reducerFor(column);
-    options.limits.drawnFields = [column](const std::vector<std::string>&) {
-      return std::vector<int16_t>{0, static_cast<int16_t>(column)};
-    };
-    chart.drawRecords(std::make_shared<platform::SqliteRecordset>(query.path, query.sql, std::move(options)), column);
+    chart.drawRecords(platform::openRecordset({.kind = "sqlite",
+                                               .location = query.path,
+                                               .statement = query.sql,
+                                               .reducer = query.reduce ? chart.reducerFor(column) : nullptr,
+                                               .limits = drawnFieldsOnly(column)}),
+                      column);
   });
 }
 
 void Chart::drawFromRecordset(const PostgresQuery& query, int32_t column) {
   embedding::translateErrors([&] {
     Impl& chart = impl();
-    platform::PostgresOptions options;
-    if (query.reduce) options.reducer = chart.reducerFor(column);
-    options.allowPrivilegedRole = query.allowPrivilegedRole;
-    options.limits.drawnFields = [column](const std::vector<std::string>&) {
-      return std::vector<int16_t>{0, static_cast<int16_t>(column)};
-    };
-    chart.drawRecords(std::make_shared<platform::PostgresRecordset>(query.conninfo, query.sql, std::move(options)),
+    chart.drawRecords(platform::openRecordset({.kind = "postgresql",
+                                               .location = query.conninfo,
+                                               .statement = query.sql,
+                                               .reducer = query.reduce ? chart.reducerFor(column) : nullptr,
+                                               .limits = drawnFieldsOnly(column),
+                                               .allowPrivilegedRole = query.allowPrivilegedRole}),
                       column);
   });
 }

@@ -19,8 +19,7 @@
 #include "platform/runtime/checked_arithmetic.h"
 #include "platform/runtime/file_replacement.h"
 #include "reduce/pixel_run_reduction.h"
-#include "platform/recordsets/postgres_recordset.h"
-#include "platform/recordsets/sqlite_recordset.h"
+#include "platform/recordsets/recordset_sources.h"
 #include "platform/runtime/utf16.h"
 
 namespace tessil::python {
@@ -115,12 +114,12 @@ class SignalCheck {
 tessil::platform::ObjectRef sqliteRecordset(const std::string& path, const std::string& sql,
                                             tessil::platform::RowReducerRef reducer) {
   const auto signals = std::make_shared<SignalCheck>();
-  tessil::platform::SqliteOptions options;
-  options.reducer = std::move(reducer);
-  options.stopRequested = [signals] { return signals->stopRequested(); };
+  tessil::platform::RecordsetDescription description{.kind = "sqlite", .location = path, .statement = sql,
+                                                     .reducer = std::move(reducer)};
+  description.stopRequested = [signals] { return signals->stopRequested(); };
   try {
     py::gil_scoped_release released;
-    return std::make_shared<tessil::platform::SqliteRecordset>(path, sql, std::move(options));
+    return tessil::platform::openRecordset(std::move(description));
   } catch (const tessil::platform::RuntimeError&) {
     signals->raiseIfStopped();
     throw;
@@ -137,16 +136,11 @@ class PostgresQuery : public PythonObject {
  public:
   PostgresQuery(const std::string& connectionString, const std::string& sql, const py::object& reduceTo,
                 int16_t column, bool allowPrivilegedRole)
-      : PythonObject(std::make_shared<tessil::platform::PostgresRecordset>(
-            connectionString, sql, options(reductionFor(reduceTo, column), allowPrivilegedRole))) {}
-
- private:
-  static tessil::platform::PostgresOptions options(tessil::platform::RowReducerRef reducer, bool allowPrivilegedRole) {
-    tessil::platform::PostgresOptions options;
-    options.reducer = std::move(reducer);
-    options.allowPrivilegedRole = allowPrivilegedRole;
-    return options;
-  }
+      : PythonObject(tessil::platform::openRecordset({.kind = "postgresql",
+                                                      .location = connectionString,
+                                                      .statement = sql,
+                                                      .reducer = reductionFor(reduceTo, column),
+                                                      .allowPrivilegedRole = allowPrivilegedRole})) {}
 };
 
 }  // namespace
@@ -159,6 +153,8 @@ PYBIND11_MODULE(_tessil, module) {
 
   module.doc() = "The Curvetta control's host for Python: the control, arrays and recordsets.";
   registerErrorTranslator();
+  // Before the C++ static objects of the process: the painter writes its font cache as it goes.
+  py::module_::import("atexit").attr("register")(py::cpp_function(&releaseSharedPainter));
   addDoubleType(module);
   addTypedChart(module);
 

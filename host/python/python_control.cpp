@@ -37,12 +37,20 @@ platform::CreatedObject createControl(const std::string& progId, const std::stri
 
 // One painter for every control of the process: opening its fonts costs more than a paint.
 // Python calls in one at a time, under the interpreter's lock.
-host::ControlPainter& sharedPainter() {
-  static host::ControlPainter painter;
+std::optional<host::ControlPainter>& painterSlot() {
+  static std::optional<host::ControlPainter> painter;
   return painter;
 }
 
+host::ControlPainter& sharedPainter() {
+  std::optional<host::ControlPainter>& painter = painterSlot();
+  if (!painter) painter.emplace();
+  return *painter;
+}
+
 }  // namespace
+
+void releaseSharedPainter() noexcept { painterSlot().reset(); }
 
 // A Python program shows no window of its own: the warning box goes to standard error.
 class PythonControl::Site final : public host::StandardErrorSite {};

@@ -74,4 +74,10 @@ class PythonControl {
   platform::InterfacePtr<platform::ErrorSource> errors_;
 };
 
+/// Releases the painter every control of the process paints with (it keeps what it learnt
+/// of the fonts in the user's cache as it goes). Called while the interpreter ends, before
+/// the library's own static objects go, which the painter still uses; a later picture makes
+/// a new one.
+void releaseSharedPainter() noexcept;
+
 }  // namespace tessil::python

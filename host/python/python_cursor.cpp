@@ -12,6 +12,7 @@
 #include "platform/recordsets/kept_recordset.h"
 #include "platform/recordsets/memory_recordset.h"
 #include "platform/recordsets/recordset.h"
+#include "platform/recordsets/recordset_sources.h"
 #include "platform/runtime/runtime_error.h"
 #include "platform/runtime/utf16.h"
 
@@ -135,7 +136,8 @@ platform::ObjectRef recordsetOfCursor(py::handle cursor, std::span<const int32_t
   const std::size_t fieldCount = !description.is_none() ? py::len(description) : rows.empty() ? 0 : rows.front().size();
   if (fieldCount > static_cast<std::size_t>(std::numeric_limits<int16_t>::max()))
     platform::raiseError(platform::ErrorNumber::InvalidPropertyValue, "a recordset has at most 32767 fields");
-  return std::make_shared<platform::MemoryRecordset>(static_cast<int16_t>(fieldCount), std::move(rows));
+  return platform::openRecordset(
+      {.kind = "memory", .rows = std::move(rows), .fieldCount = static_cast<int16_t>(fieldCount)});
 }
 
 }  // namespace tessil::python

@@ -197,7 +197,7 @@ class ScriptRunner {
  public:
   // Memory that runs out anywhere in a command (the painter's text layout, a dump) is the
   // runtime's error 7, like any allocation the control makes.
-  void reportOutOfMemory() { out_ << "error 7: " << platform::describeError(7) << '\n'; }
+  void reportOutOfMemory() { out_ << platform::errorLine(platform::ErrorNumber::OutOfMemory) << '\n'; }
 
  private:
 

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 
+#include "host/console/exit_status.h"
 #include "host/hosting/control_view.h"
 #include "host/hosting/library_registration.h"
 #include "host/script/script_arguments.h"
@@ -13,9 +14,9 @@
 namespace tessil::host {
 
 /// Exit statuses of a script run.
-inline constexpr int kScriptCompleted = 0;
-inline constexpr int kScriptFailed = 1;
-inline constexpr int kScriptMalformed = 2;
+inline constexpr int kScriptCompleted = kExitDone;
+inline constexpr int kScriptFailed = kExitFailed;
+inline constexpr int kScriptMalformed = kExitMisused;
 
 /// The longest line a script may have (16 MiB); a longer one is a malformed line.
 inline constexpr std::size_t kMaxScriptLineBytes = std::size_t{16} << 20;

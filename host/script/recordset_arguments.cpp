@@ -7,8 +7,7 @@
 #include <string>
 
 #include "platform/recordsets/memory_recordset.h"
-#include "platform/recordsets/postgres_recordset.h"
-#include "platform/recordsets/sqlite_recordset.h"
+#include "platform/recordsets/recordset_sources.h"
 #include "platform/runtime/utf16.h"
 
 namespace tessil::host {
@@ -52,7 +51,7 @@ Variant memoryRecordset(const json& records) {
     for (const auto& field : record) row.push_back(fieldValue(field));
     rows.push_back(std::move(row));
   }
-  return Variant::object(std::make_shared<platform::MemoryRecordset>(std::move(rows)));
+  return Variant::object(platform::openRecordset({.kind = "memory", .rows = std::move(rows)}));
 }
 
 std::string text(const json& object, const char* key) {
@@ -69,20 +68,23 @@ bool readRecordsetArgument(const json& object, Variant& out) {
     out = memoryRecordset(object["records"]);
     return true;
   }
-  if (object.contains("sqlite")) {
-    expectKeys(object, {"sqlite", "sql"}, "a recordset argument");
-    out = Variant::object(std::make_shared<platform::SqliteRecordset>(text(object, "sqlite"), text(object, "sql")));
-    return true;
-  }
-  if (object.contains("postgresql")) {
-    expectKeys(object, {"postgresql", "sql", "allow_privileged_role"}, "a recordset argument");
-    platform::PostgresOptions options;
-    if (const auto allow = object.find("allow_privileged_role"); allow != object.end()) {
-      if (!allow->is_boolean()) throw MalformedLine("allow_privileged_role must be true or false");
-      options.allowPrivilegedRole = allow->get<bool>();
+  // A database by the key of its source's kind.
+  for (const auto& source : platform::recordsetSources()) {
+    const std::string kind(source.kind);
+    if (!source.database || !object.contains(kind)) continue;
+    platform::RecordsetDescription description{.kind = kind};
+    if (source.checksRoles) {
+      expectKeys(object, {kind.c_str(), "sql", "allow_privileged_role"}, "a recordset argument");
+      if (const auto allow = object.find("allow_privileged_role"); allow != object.end()) {
+        if (!allow->is_boolean()) throw MalformedLine("allow_privileged_role must be true or false");
+        description.allowPrivilegedRole = allow->get<bool>();
+      }
+    } else {
+      expectKeys(object, {kind.c_str(), "sql"}, "a recordset argument");
     }
-    out = Variant::object(
-        std::make_shared<platform::PostgresRecordset>(text(object, "postgresql"), text(object, "sql"), options));
+    description.location = text(object, kind.c_str());
+    description.statement = text(object, "sql");
+    out = Variant::object(platform::openRecordset(std::move(description)));
     return true;
   }
   return false;

@@ -25,7 +25,16 @@
  *   where they are (the C structure a slot belongs to).
  *
  * TESSIL_<TAG>_ALL_MEMBERS lists the rows of TAG and of every interface it extends, in slot
- * order; TESSIL_MEMBERS lists every row. */
+ * order; TESSIL_MEMBERS lists every row.
+ *
+ * A further interface, say _Curvetta2, is four lines here: its INTERFACE row after the
+ * last one (a fresh identifier, CppBase the class of the interface before it), its
+ * TESSIL_CURVETTA2_MEMBERS rows, TESSIL_CURVETTA2_ALL_MEMBERS as the last interface's
+ * ALL_MEMBERS followed by its own, and TESSIL_MEMBERS made TESSIL_CURVETTA2_ALL_MEMBERS.
+ * The C structure tessil_curvetta2, TESSIL_IID_CURVETTA2, the C++ class, the component's
+ * answer to the new identifier and the type library's entry then follow. Identifiers of an
+ * interface's members are never reused, and rows are never moved or removed once
+ * released: hosts are built against their slots. */
 #ifndef TESSIL_CURVETTA_MEMBERS_H
 #define TESSIL_CURVETTA_MEMBERS_H
 

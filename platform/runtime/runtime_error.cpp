@@ -29,9 +29,13 @@ std::string describeError(int32_t number) {
     case ErrorNumber::NoCurrentRecord: return "No current record.";
     case ErrorNumber::ItemNotFound: return "Item not found in this collection.";
     case ErrorNumber::RecordsetSourceError: return "Recordset source error.";
+    // The runtime's own text is the generic one; the typed API gives what went wrong.
+    case ErrorNumber::InternalError: break;
   }
   return "Application-defined or object-defined error";
 }
+
+std::string errorLine(ErrorNumber number) { return "error " + std::to_string(errorCode(number)) + ": " + describeError(number); }
 
 RuntimeError::RuntimeError(int32_t number, std::string description, std::string source)
     : std::runtime_error(description),

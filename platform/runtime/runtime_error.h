@@ -16,6 +16,8 @@ enum class ErrorNumber : int32_t {
   SubscriptOutOfRange = 9,
   DivisionByZero = 11,
   TypeMismatch = 13,
+  // A fault of our own code that reached the caller (the typed API says what it was).
+  InternalError = 51,
   BadFileNameOrNumber = 52,
   DiskFull = 61,
   PermissionDenied = 70,
@@ -38,6 +40,13 @@ enum class ErrorNumber : int32_t {
 
 /// The conventional description of an error number ("Overflow", "No current record.", ...).
 std::string describeError(int32_t number);
+
+/// The number of `number`, as error objects and messages give it.
+constexpr int32_t errorCode(ErrorNumber number) noexcept { return static_cast<int32_t>(number); }
+/// describeError of a number of ours.
+inline std::string describeError(ErrorNumber number) { return describeError(errorCode(number)); }
+/// "error N: DESCRIPTION", as the hosts print an error they report without a message of its own.
+std::string errorLine(ErrorNumber number);
 
 /// A runtime error as the host receives it: number, description and the object that raised it.
 class RuntimeError : public std::runtime_error {

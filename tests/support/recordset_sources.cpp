@@ -1,11 +1,10 @@
-// Building the same records in memory, in an SQLite file and on the test server.
+// Building the same records in memory, in an SQLite file and on the test server, each asked
+// of its source in the table of recordset sources.
 #include "tests/support/recordset_sources.h"
 
 #include <sstream>
 
-#include "platform/recordsets/memory_recordset.h"
-#include "platform/recordsets/postgres_recordset.h"
-#include "platform/recordsets/sqlite_recordset.h"
+#include "platform/recordsets/recordset_sources.h"
 
 namespace tessil::testing {
 
@@ -50,17 +49,19 @@ platform::RecordsetRef RecordsetMaker::open(const std::vector<std::pair<int, dou
       std::vector<platform::MemoryRecordset::Row> rows;
       for (const auto& [x, y] : records)
         rows.push_back({platform::Variant::longInteger(x), platform::Variant::real(y)});
-      return std::make_shared<platform::MemoryRecordset>(2, std::move(rows));
+      return platform::openRecordset({.kind = "memory", .rows = std::move(rows), .fieldCount = 2});
     }
     case RecordsetSource::Sqlite: {
       const std::string path = folder_.file("records.db");
       runSqliteScript(path, tableScript(table, records));
-      return std::make_shared<platform::SqliteRecordset>(path, "SELECT x, y FROM " + table + " ORDER BY n");
+      return platform::openRecordset(
+          {.kind = "sqlite", .location = path, .statement = "SELECT x, y FROM " + table + " ORDER BY n"});
     }
     case RecordsetSource::Postgres: {
       const std::string qualified = session_->schema() + "." + table;
       session_->run(tableScript(qualified, records));
-      return std::make_shared<platform::PostgresRecordset>(*testServer(), "SELECT x, y FROM " + qualified + " ORDER BY n");
+      return platform::openRecordset(
+          {.kind = "postgresql", .location = *testServer(), .statement = "SELECT x, y FROM " + qualified + " ORDER BY n"});
     }
   }
   return nullptr;
