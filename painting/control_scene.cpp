@@ -34,7 +34,7 @@ void addOutline(ControlScene& scene, const PixelRect& rect, const PixelRect& cli
 
 class SceneBuilder {
  public:
-  SceneBuilder(const control::Curvetta& control, ChartFonts& fonts) : control_(control), fonts_(fonts) {}
+  SceneBuilder(const ControlElements& control, ChartFonts& fonts) : control_(control), fonts_(fonts) {}
 
   ControlScene build() {
     const ElementPlaces places = placeElements(control_);
@@ -165,7 +165,7 @@ class SceneBuilder {
       addLine(std::move(shaped[index(i)]), labels.item(i), size, fitted[index(i)]);
   }
 
-  const control::Curvetta& control_;
+  const ControlElements& control_;
   ChartFonts& fonts_;
   ControlScene scene_;
   Room inside_;
@@ -173,7 +173,7 @@ class SceneBuilder {
 
 }  // namespace
 
-ControlScene layOutControl(const control::Curvetta& control, ChartFonts& fonts) {
+ControlScene layOutControl(const ControlElements& control, ChartFonts& fonts) {
   return SceneBuilder(control, fonts).build();
 }
 

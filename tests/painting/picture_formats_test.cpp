@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "painting/control_painter.h"
+#include "host/hosting/picture_elements.h"
 #include "painting/png_writer.h"
 #include "platform/runtime/bounded_array.h"
 #include "platform/runtime/utf16.h"
@@ -104,7 +105,7 @@ class PictureFormats : public control::ShownControl {
   }
 
   std::string write(PictureFormat format, int scale, const std::string& name) {
-    const auto bytes = painter.encode(control, format, scale);
+    const auto bytes = painter.encode(host::elementsOf(control), format, scale);
     const std::string path = folder.file(name);
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                 static_cast<std::streamsize>(bytes.size()));
@@ -244,7 +245,7 @@ TEST_F(PictureFormats, PdfKeepsTheTitleAndTheTenLabelsAsText) {
 }
 
 TEST_F(PictureFormats, SvgKeepsTextAsTextAndTheCurveAsOnePath) {
-  const auto bytes = painter.encode(control, PictureFormat::Svg, 1);
+  const auto bytes = painter.encode(host::elementsOf(control), PictureFormat::Svg, 1);
   const std::string svg(bytes.begin(), bytes.end());
   EXPECT_NE(svg.find(">Temperatura (\u00B0C)</text>"), std::string::npos);
   EXPECT_NE(svg.find(">" + platform::toUtf8(control.ejey().item(4).caption()) + "</text>"), std::string::npos);
@@ -282,14 +283,14 @@ TEST_F(PictureFormats, ScaleTwoIsTwiceTheSizeAndAgreesWithScaleOneDownsampled) {
 
 TEST_F(PictureFormats, BadScalesAndPicturesTooLargeAreRefusedBeforeAnythingIsPainted) {
   for (const int scale : {0, 5, -1}) {
-    EXPECT_EQ(control::errorOf([&] { painter.encode(control, PictureFormat::Png, scale); }), 380) << scale;
+    EXPECT_EQ(control::errorOf([&] { painter.encode(host::elementsOf(control), PictureFormat::Png, scale); }), 380) << scale;
   }
   // 30000 pixels a side fit one picture, but not at scale 2.
   control.resize(30000 * 15, 100 * 15);
-  EXPECT_EQ(control::errorOf([&] { painter.encode(control, PictureFormat::Png, 2); }), 7);
-  EXPECT_EQ(control::errorOf([&] { painter.encode(control, PictureFormat::Pdf, 2); }), 7);
+  EXPECT_EQ(control::errorOf([&] { painter.encode(host::elementsOf(control), PictureFormat::Png, 2); }), 7);
+  EXPECT_EQ(control::errorOf([&] { painter.encode(host::elementsOf(control), PictureFormat::Pdf, 2); }), 7);
   control.resize(0, 0);
-  EXPECT_EQ(control::errorOf([&] { painter.encode(control, PictureFormat::Svg, 1); }), 380);
+  EXPECT_EQ(control::errorOf([&] { painter.encode(host::elementsOf(control), PictureFormat::Svg, 1); }), 380);
 }
 
 }  // namespace
