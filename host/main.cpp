@@ -78,9 +78,12 @@ std::string infoHelp() {
   for (std::size_t i = 0; i < std::size(kInterfaceNames); ++i)
     interfaces += std::string(i == 0 ? "" : i + 1 == std::size(kInterfaceNames) ? " and " : ", ") + std::string(kInterfaceNames[i]);
   const bool several = std::size(kInterfaceNames) > 1;
-  return "Prints LIBRARY's version data and its type library: the class, the " + interfaces +
-         (several ? " interfaces\nand their " : " interface\nand its ") + std::to_string(kMemberCount) +
-         " members with their dispatch identifiers. The registry is not touched.\n";
+  if (several)
+    return "Prints LIBRARY's version data and its type library: the class, the\n" + interfaces +
+           " interfaces\nand their " + std::to_string(kMemberCount) +
+           " members with their dispatch identifiers. The registry is not touched.\n";
+  return "Prints LIBRARY's version data and its type library: the class, the " + interfaces + " interface\nand its " +
+         std::to_string(kMemberCount) + " members with their dispatch identifiers. The registry is not touched.\n";
 }
 constexpr std::string_view kLibraryOptions =
     "  LIBRARY              the component library (default: lib/libtessil.so beside bin/)\n"

@@ -25,6 +25,7 @@ using platform::ErrorNumber;
 void paintPixels(const ArgbPixels& pixels, const ControlScene& scene, ChartFonts& fonts, int scale) {
   rasterizeScene(pixels, scene, fonts, scale);
   rasterizeCurve(pixels, scene.plot, scale, 1.0 / scale);
+  rasterizeOverlay(pixels, scene, fonts, scale);
 }
 
 // Runs a paint, turning a want of memory anywhere in it into the runtime's error 7.

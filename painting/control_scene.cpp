@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "painting/element_places.h"
+#include "plot/legend_placement.h"
 #include "painting/text/text_shaper.h"
 #include "painting/text/title_lines.h"
 #include "platform/runtime/utf16.h"
@@ -85,6 +86,11 @@ class SceneBuilder {
               {inside_.left, inside_.right, std::max<double>(inside_.top, plot.bottom()), inside_.bottom});
     }
 
+    if (!frameArea.empty() && fonts_.available()) {
+      addAxisTitles(places);
+      if (control_.legend().shown) addLegend(plot);
+    }
+
     const auto& grafico = control_.grafico();
     scene_.plot = {plot, plot.intersection(frameArea), grafico.displayList().background, grafico.displayList().segments};
     return std::move(scene_);
@@ -163,6 +169,123 @@ class SceneBuilder {
     const std::vector<FittedText> fitted = fitAxisLabels(fitting, run, room, size);
     for (int16_t i = 0; i < labels.count(); ++i)
       addLine(std::move(shaped[index(i)]), labels.item(i), size, fitted[index(i)]);
+  }
+
+  // A line of `label`'s text at `size`, scaled down to `room` pixels where it is longer.
+  SceneText levelText(const std::u16string& caption, const platform::Label& label, double size, double room,
+                      TextExtent& extent) {
+    SceneText text;
+    text.shaped = fonts_.shape(shownCodePoints(platform::toUtf8(caption)), label.font());
+    extent = fonts_.measure(text.shaped, size);
+    double scale = 1;
+    if (extent.width() > room && extent.width() > 0) scale = room / extent.width();
+    text.size = size * scale;
+    extent = fonts_.measure(text.shaped, text.size);
+    text.color = platform::resolveColor(label.foreColor());
+    text.bold = label.font().bold();
+    text.italic = label.font().italic;
+    return text;
+  }
+
+  // The axis titles, each centred on the plot surface's side: the x title under the x
+  // labels, the y title left of the y labels, reading upwards.
+  void addAxisTitles(const ElementPlaces& places) {
+    const PixelRect& plot = places.grafico;
+    if (const platform::Label& label = control_.tituloX(); !label.caption().empty()) {
+      TextExtent extent;
+      SceneText text = levelText(label.caption(), label, pixelSize(label.font()), inside_.width(), extent);
+      const double centre = plot.left + plot.width / 2.0;
+      text.originX = std::clamp(centre - extent.width() / 2, inside_.left, inside_.right - extent.width()) - extent.inkLeft;
+      text.baseline = std::min<double>(places.tituloX.top + extent.ascent, inside_.bottom - extent.descent);
+      scene_.texts.push_back(std::move(text));
+    }
+    if (const platform::Label& label = control_.tituloY(); !label.caption().empty()) {
+      TextExtent extent;
+      SceneText text = levelText(label.caption(), label, pixelSize(label.font()), inside_.height(), extent);
+      const double middle = plot.top + plot.height / 2.0;
+      text.upward = true;
+      // Clear of the y labels' boxes, its glyphs' tops towards the frame's edge.
+      double labelsLeft = plot.left;
+      for (const PixelRect& place : places.ejey) labelsLeft = std::min<double>(labelsLeft, place.left);
+      text.originX = std::max(labelsLeft - 2 - extent.descent, inside_.left + extent.ascent);
+      text.baseline = std::clamp(middle + extent.width() / 2, inside_.top + extent.width(), inside_.bottom) + extent.inkLeft;
+      scene_.texts.push_back(std::move(text));
+    }
+  }
+
+  // The legend: a box in the corner of the plot surface hiding the fewest points of the
+  // curves, a row for each series with a sample of its line and its name. A name longer
+  // than half the surface is cut with an ellipsis; the series keeps it whole.
+  void addLegend(const PixelRect& plot) {
+    const auto& series = control_.legend().rows;
+    if (series.empty() || plot.empty()) return;
+    const platform::Label& model = control_.ejex().item(0);
+    const double size = pixelSize(model.font());
+    constexpr double kPadding = 4, kSample = 18, kGap = 5;
+    const double room = std::max(plot.width / 2.0 - kSample - kGap - 2 * kPadding, 10.0);
+    std::vector<SceneText> names;
+    std::vector<TextExtent> extents;
+    double widest = 0, lineHeight = 0;
+    for (std::size_t i = 0; i < series.size(); ++i) {
+      std::u16string name = series[i].name.empty() ? u"serie " + platform::fromUtf8(std::to_string(i + 1)) : series[i].name;
+      TextExtent extent = fonts_.measure(fonts_.shape(shownCodePoints(platform::toUtf8(name)), model.font()), size);
+      while (extent.width() > room && name.size() > 1) {
+        name.pop_back();
+        extent = fonts_.measure(fonts_.shape(shownCodePoints(platform::toUtf8(name + u"…")), model.font()), size);
+      }
+      if (extent.width() > room) name.clear();
+      else if (name.size() < (series[i].name.empty() ? name.size() : series[i].name.size())) name += u"…";
+      SceneText text;
+      text.shaped = fonts_.shape(shownCodePoints(platform::toUtf8(name)), model.font());
+      extent = fonts_.measure(text.shaped, size);
+      text.size = size;
+      text.color = platform::resolveColor(platform::kSystemWindowText);
+      text.bold = model.font().bold();
+      text.italic = model.font().italic;
+      widest = std::max(widest, extent.width());
+      lineHeight = std::max(lineHeight, extent.height());
+      names.push_back(std::move(text));
+      extents.push_back(extent);
+    }
+    lineHeight = std::max(lineHeight, size) + 2;
+    const double boxWidth = std::ceil(2 * kPadding + kSample + kGap + widest);
+    const double boxHeight = std::ceil(2 * kPadding + lineHeight * static_cast<double>(series.size()));
+
+    // The points of the curves as drawn, in the surface's pixels; grid and marks hide nothing.
+    std::vector<std::vector<plot::SurfacePoint>> points(1);
+    const platform::Rgb grid = platform::resolveColor(control_.legend().gridColor);
+    const platform::Rgb marks = platform::resolveColor(control_.legend().tickMarkColor);
+    // Each segment counts at its end and every 4 pixels along it, so a long straight stretch
+    // of line hides as much as a curve drawn point by point would.
+    constexpr double kSampleSpacing = 4;
+    for (const platform::DrawnSegment s : control_.grafico().displayList().segments) {
+      if (s.color == grid || s.color == marks) continue;
+      const double x1 = s.x1 / platform::kTwipsPerPixel, y1 = s.y1 / platform::kTwipsPerPixel;
+      const double x2 = s.x2 / platform::kTwipsPerPixel, y2 = s.y2 / platform::kTwipsPerPixel;
+      const double steps = std::min(std::ceil(std::hypot(x2 - x1, y2 - y1) / kSampleSpacing), 4096.0);
+      for (double k = 1; k <= steps; ++k) points[0].push_back({x1 + (x2 - x1) * k / steps, y1 + (y2 - y1) * k / steps});
+      if (steps < 1) points[0].push_back({x2, y2});
+    }
+    const plot::LegendPlacement placed =
+        plot::placeLegend(points, plot.width, plot.height, boxWidth, boxHeight, 6);
+    const auto left = static_cast<int32_t>(std::lround(plot.left + placed.left));
+    const auto top = static_cast<int32_t>(std::lround(plot.top + placed.top));
+    const PixelRect box{left, top, static_cast<int32_t>(boxWidth), static_cast<int32_t>(boxHeight)};
+    scene_.overlayFills.push_back({box, platform::resolveColor(control_.grafico().backColor())});
+    const platform::Rgb edge = platform::resolveColor(kButtonShadow);
+    for (const PixelRect& side : {PixelRect{box.left, box.top, box.width, 1}, PixelRect{box.left, box.bottom() - 1, box.width, 1},
+                                  PixelRect{box.left, box.top, 1, box.height}, PixelRect{box.right() - 1, box.top, 1, box.height}})
+      scene_.overlayFills.push_back({side, edge});
+    for (std::size_t i = 0; i < series.size(); ++i) {
+      const double rowTop = box.top + kPadding + lineHeight * static_cast<double>(i);
+      const auto sampleTop = static_cast<int32_t>(std::lround(rowTop + lineHeight / 2 - 1));
+      scene_.overlayFills.push_back({{static_cast<int32_t>(box.left + kPadding), sampleTop, static_cast<int32_t>(kSample), 2},
+                                     platform::resolveColor(series[i].color)});
+      SceneText& text = names[i];
+      text.originX = box.left + kPadding + kSample + kGap - extents[i].inkLeft;
+      text.baseline = rowTop + (lineHeight - extents[i].height()) / 2 + extents[i].ascent;
+      scene_.overlayTexts.push_back(std::move(text));
+    }
   }
 
   const ControlElements& control_;

@@ -33,6 +33,9 @@ struct SceneText {
   double baseline = 0;
   bool bold = false;
   bool italic = false;
+  /// Turned a quarter anticlockwise, reading upwards: the pen starts at (originX, baseline)
+  /// and runs up, the glyphs' tops to the left (a y axis's title).
+  bool upward = false;
 };
 
 /// The plot surface: its place, the part of it that shows, and what it holds.
@@ -52,6 +55,9 @@ struct ControlScene {
   std::vector<SceneFill> fills;
   std::vector<SceneText> texts;
   ScenePlot plot;
+  /// Painted over the curve: the legend.
+  std::vector<SceneFill> overlayFills;
+  std::vector<SceneText> overlayTexts;
 };
 
 /// Walks the plot's curve as paths: `startPath(color)` before each run of segments of one

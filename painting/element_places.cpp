@@ -38,6 +38,8 @@ ElementPlaces placeElements(const ControlElements& control) {
   places.frame = place(control.cuadroGrafico(), 0, 0);
   places.grafico = place(control.grafico(), places.frame.left, places.frame.top);
   places.titulo = place(control.titulo(), places.frame.left, places.frame.top);
+  places.tituloX = place(control.tituloX(), places.frame.left, places.frame.top);
+  places.tituloY = place(control.tituloY(), places.frame.left, places.frame.top);
   places.ejex = placeAll(control.ejex(), places.frame);
   places.ejey = placeAll(control.ejey(), places.frame);
   return places;

@@ -18,6 +18,8 @@ struct ElementPlaces {
   PixelRect frame;
   PixelRect grafico;
   PixelRect titulo;
+  PixelRect tituloX;
+  PixelRect tituloY;
   std::vector<PixelRect> ejex;
   std::vector<PixelRect> ejey;
 };

@@ -14,4 +14,7 @@ namespace tessil::host {
 /// written is opaque; nothing outside the picture changes. Errors as ChartFonts'.
 void rasterizeScene(const ArgbPixels& pixels, const ControlScene& scene, ChartFonts& fonts, int scale);
 
+/// Paints what lies over the curve (the legend's fills and texts), as rasterizeScene paints.
+void rasterizeOverlay(const ArgbPixels& pixels, const ControlScene& scene, ChartFonts& fonts, int scale);
+
 }  // namespace tessil::host

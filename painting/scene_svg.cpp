@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "platform/elements/element.h"
+#include "platform/runtime/utf16.h"
 
 namespace tessil::host {
 
@@ -48,19 +49,16 @@ void appendFill(std::string& out, const PixelRect& r, platform::Rgb color) {
   out += "\" shape-rendering=\"crispEdges\"/>\n";
 }
 
-// Text and attribute values: markup escaped, and the control characters XML cannot hold
-// shown as the replacement character.
+// Text and attribute values: markup escaped, and every character XML cannot hold (control
+// characters, U+FFFE, U+FFFF, a malformed sequence) shown as the replacement character.
 void appendEscaped(std::string& out, std::string_view text) {
-  for (const char c : text) {
+  for (const char c : platform::xmlCharacters(text)) {
     switch (c) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;
       case '>': out += "&gt;"; break;
       case '"': out += "&quot;"; break;
-      case '\t': case '\n': case '\r': out += c; break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) out += "\xEF\xBF\xBD";
-        else out += c;
+      default: out += c;
     }
   }
 }
@@ -120,6 +118,34 @@ void appendLine(std::string& out, const ShapedText& line) {
   }
 }
 
+void appendText(std::string& out, const SceneText& text) {
+  out += "<text";
+  appendAttribute(out, "x", text.originX);
+  appendAttribute(out, "y", text.baseline);
+  if (text.upward) {
+    out += " transform=\"rotate(-90 ";
+    appendNumber(out, text.originX);
+    out += ' ';
+    appendNumber(out, text.baseline);
+    out += ")\"";
+  }
+  // The families the text was shaped in, so a renderer of the SVG takes the same faces.
+  out += " font-family=\"";
+  for (const std::string& family : text.shaped.families()) {
+    appendEscaped(out, family);
+    out += ", ";
+  }
+  out += "sans-serif\"";
+  appendAttribute(out, "font-size", text.size);
+  if (text.bold) out += " font-weight=\"bold\"";
+  if (text.italic) out += " font-style=\"italic\"";
+  out += " fill=\"";
+  appendColor(out, text.color);
+  out += "\" xml:space=\"preserve\">";
+  appendLine(out, text.shaped);
+  out += "</text>\n";
+}
+
 }  // namespace
 
 std::string sceneSvg(const ControlScene& scene, int scale) {
@@ -133,26 +159,7 @@ std::string sceneSvg(const ControlScene& scene, int scale) {
   appendNumber(out, scene.height);
   out += "\">\n";
   for (const SceneFill& fill : scene.fills) appendFill(out, fill.rect, fill.color);
-  for (const SceneText& text : scene.texts) {
-    out += "<text";
-    appendAttribute(out, "x", text.originX);
-    appendAttribute(out, "y", text.baseline);
-    // The families the text was shaped in, so a renderer of the SVG takes the same faces.
-    out += " font-family=\"";
-    for (const std::string& family : text.shaped.families()) {
-      appendEscaped(out, family);
-      out += ", ";
-    }
-    out += "sans-serif\"";
-    appendAttribute(out, "font-size", text.size);
-    if (text.bold) out += " font-weight=\"bold\"";
-    if (text.italic) out += " font-style=\"italic\"";
-    out += " fill=\"";
-    appendColor(out, text.color);
-    out += "\" xml:space=\"preserve\">";
-    appendLine(out, text.shaped);
-    out += "</text>\n";
-  }
+  for (const SceneText& text : scene.texts) appendText(out, text);
   const ScenePlot& plot = scene.plot;
   if (!plot.clip.empty()) {
     out += "<clipPath id=\"plot\"><rect";
@@ -162,6 +169,8 @@ std::string sceneSvg(const ControlScene& scene, int scale) {
     appendCurve(out, plot);
     out += "</g>\n";
   }
+  for (const SceneFill& fill : scene.overlayFills) appendFill(out, fill.rect, fill.color);
+  for (const SceneText& text : scene.overlayTexts) appendText(out, text);
   out += "</svg>\n";
   return out;
 }

@@ -100,13 +100,18 @@ std::optional<platform::SqlReduction> postgresReduction(const ColumnFormula& for
   reduction.columns = columnsSql(formula, sql, x, y);
   // Per column, the numbers of its first, last, first lowest and first highest rows and
   // its count of rows; the rows without a column make one group, the last field true.
+  // The y of each of the four rows come too, for the rows fetched to be checked against.
   reduction.groups =
       "SELECT min(tessil_n), max(tessil_n), count(*), (min(ARRAY[tessil_y, tessil_n::float8]))[2]::bigint, "
-      "(-(max(ARRAY[tessil_y, -tessil_n::float8]))[2])::bigint, tessil_c IS NULL FROM (SELECT row_number() OVER () "
-      "AS tessil_n, " + reduction.columns + ") AS r GROUP BY tessil_c";
+      "(-(max(ARRAY[tessil_y, -tessil_n::float8]))[2])::bigint, tessil_c IS NULL, "
+      "(min(ARRAY[tessil_n::float8, tessil_y]))[2], (max(ARRAY[tessil_n::float8, tessil_y]))[2], "
+      "(min(ARRAY[tessil_y, tessil_n::float8]))[1], (max(ARRAY[tessil_y, -tessil_n::float8]))[1] "
+      "FROM (SELECT row_number() OVER () AS tessil_n, " + reduction.columns + ") AS r GROUP BY tessil_c";
+  reduction.yField = yField;
   // One window numbers the rows and looks back at the column before; a second carries the
   // start of each run forward; per run the first, last, first lowest and first highest;
-  // then those rows of another reading of the query, numbered the same way.
+  // then those rows of another reading of the query, numbered the same way, each with its
+  // y in the first reading.
   reduction.runs =
       "WITH r AS (SELECT row_number() OVER w AS tessil_n, tessil_y, CASE WHEN tessil_c IS NULL OR tessil_c IS "
       "DISTINCT FROM lag(tessil_c) OVER w OR lag(tessil_n0) OVER w IS NULL THEN true END AS tessil_start FROM "
@@ -115,8 +120,9 @@ std::optional<platform::SqlReduction> postgresReduction(const ColumnFormula& for
       "AS tessil_run FROM r),\n"
       "k AS (SELECT min(tessil_n) AS a, max(tessil_n) AS b, (min(ARRAY[tessil_y, tessil_n::float8]))[2]::bigint AS lo, "
       "(-(max(ARRAY[tessil_y, -tessil_n::float8]))[2])::bigint AS hi FROM g GROUP BY tessil_run)\n"
-      "SELECT * FROM (SELECT row_number() OVER () AS tessil_n, q.* FROM (" + sql + "\n) AS q) AS s "
-      "WHERE tessil_n IN (SELECT unnest(ARRAY[a, b, lo, hi]) FROM k) ORDER BY tessil_n";
+      "SELECT s.*, e.tessil_y AS tessil_expected FROM (SELECT row_number() OVER () AS tessil_n, q.* FROM (" + sql +
+      "\n) AS q) AS s JOIN (SELECT tessil_n, tessil_y FROM g WHERE tessil_n IN (SELECT unnest(ARRAY[a, b, lo, hi]) "
+      "FROM k)) AS e ON e.tessil_n = s.tessil_n ORDER BY s.tessil_n";
   return reduction;
 }
 

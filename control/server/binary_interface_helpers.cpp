@@ -51,6 +51,7 @@ static_assert(same(TESSIL_IID_CONTROL_HOSTING, p::ControlHosting::kId));
 #define TESSIL_C_EXPORT extern "C" __attribute__((visibility("default")))
 
 TESSIL_C_EXPORT tessil_text tessil_text_alloc(const tessil_char16* units, uint32_t length) {
+  if (units == nullptr && length != 0) return nullptr;
   return reinterpret_cast<tessil_text>(p::allocText(reinterpret_cast<const char16_t*>(units), length));
 }
 

@@ -13,6 +13,7 @@
 #include "platform/component/apartment.h"
 #include "platform/component/call_errors.h"
 #include "platform/component/module_usage.h"
+#include "platform/component/null_reference.h"
 #include "platform/component/type_library.h"
 #include "platform/component/variant_conversion.h"
 #include "platform/runtime/runtime_error.h"
@@ -117,6 +118,13 @@ struct Delivery {
   bool wanted = false;
 };
 
+// Each dual interface extends the one before it, so one function table answers them all.
+bool isDualInterface(const Guid& id) {
+#define TESSIL_OBJECT_INTERFACE(TAG, name, Class, ...) || id == Class::kId
+  return false TESSIL_CURVETTA_INTERFACES(TESSIL_OBJECT_INTERFACE);
+#undef TESSIL_OBJECT_INTERFACE
+}
+
 bool acceptsInvocation(const Member& member, uint16_t flags) {
   if (member.kind == MemberKind::PropertyPut) return (flags & platform::invoke_flag::kPropertyPut) != 0;
   if (member.kind == MemberKind::PropertyGet) return (flags & platform::invoke_flag::kPropertyGet) != 0;
@@ -155,7 +163,7 @@ Status conversionStatus(const RuntimeError& error) {
     return callDual(dispid::k##Name, {TESSIL_OBJECT_REFERENCES_A parameters()}, TESSIL_OBJECT_DELIVERY_##RESULT);     \
   }
 
-class CurvettaObject final : public CurvettaInterface,
+class CurvettaObject final : public NewestCurvettaInterface,
                              public ControlHosting,
                              public ErrorSource,
                              public CurvettaElements,
@@ -166,8 +174,9 @@ class CurvettaObject final : public CurvettaInterface,
   // Unknown. Interface queries and reference counting answer on any thread.
   Status queryInterface(const Guid& id, void** out) noexcept override {
     if (out == nullptr) return status::kPointer;
-    if (id == Unknown::kId || id == Dispatch::kId || id == CurvettaInterface::kId)
-      *out = static_cast<CurvettaInterface*>(this);
+    if (platform::isNullArgument(id)) return *out = nullptr, status::kPointer;
+    if (id == Unknown::kId || id == Dispatch::kId || isDualInterface(id))
+      *out = static_cast<NewestCurvettaInterface*>(this);
     else if (id == ControlHosting::kId)
       *out = static_cast<ControlHosting*>(this);
     else if (id == ErrorSource::kId)
@@ -205,6 +214,7 @@ class CurvettaObject final : public CurvettaInterface,
   Status getIdsOfNames(const Guid& reserved, const char16_t* const* names, uint32_t count, uint32_t,
                        DispatchId* ids) noexcept override {
     if (!apartment_.isCurrent()) return status::kWrongThread;
+    if (platform::isNullArgument(reserved)) return status::kPointer;
     if (reserved != platform::kNullGuid) return status::kUnknownInterface;
     InterfacePtr<TypeInfo> type;
     const Status loaded = guardedCall(errors_, [&] { type = dispatchType(); });
@@ -215,6 +225,7 @@ class CurvettaObject final : public CurvettaInterface,
   Status invoke(DispatchId id, const Guid& reserved, uint32_t, uint16_t flags, DispatchParameters* parameters,
                 VariantValue* result, ExceptionInfo* exception, uint32_t* argumentError) noexcept override {
     if (!apartment_.isCurrent()) return status::kWrongThread;
+    if (platform::isNullArgument(reserved)) return status::kPointer;
     if (reserved != platform::kNullGuid) return status::kUnknownInterface;
     const DispatchParameters none{};
     const DispatchParameters& p = parameters != nullptr ? *parameters : none;
@@ -293,7 +304,7 @@ class CurvettaObject final : public CurvettaInterface,
   InterfacePtr<TypeInfo> dispatchType() {
     if (!typeLibrary_) typeLibrary_ = platform::loadTypeLibrary(typeLibraryDescription());
     InterfacePtr<TypeInfo> type;
-    const Status found = typeLibrary_->getTypeInfoOfId(CurvettaInterface::kId, type.put());
+    const Status found = typeLibrary_->getTypeInfoOfId(NewestCurvettaInterface::kId, type.put());
     if (platform::failed(found)) platform::raiseStatus(found);
     return type;
   }
@@ -324,7 +335,7 @@ class CurvettaObject final : public CurvettaInterface,
 }  // namespace
 
 InterfacePtr<Unknown> createCurvettaObject() {
-  return InterfacePtr<Unknown>::adopt(static_cast<CurvettaInterface*>(new CurvettaObject()));
+  return InterfacePtr<Unknown>::adopt(static_cast<NewestCurvettaInterface*>(new CurvettaObject()));
 }
 
 }  // namespace tessil::control

@@ -79,15 +79,28 @@ using CppParameterDOUBLE_ARRAY = platform::ArrayValue*;
    protected:                                                                              \
     ~Class() = default;                                                                    \
   };
+// TESSIL_CPP_INTERFACE(...) expands one row of TESSIL_CURVETTA_INTERFACES into its class (in
+// namespace tessil); it stays defined, as do the slot and parameter expansions it uses.
 TESSIL_CURVETTA_INTERFACES(TESSIL_CPP_INTERFACE)
 
-#undef TESSIL_CPP_INTERFACE
-#undef TESSIL_CPP_SLOT
-#undef TESSIL_CPP_SLOT_PARAMETERS_
-#undef TESSIL_CPP_SLOT_PARAMETERS
-#undef TESSIL_CPP_RESULT_DOUBLE
-#undef TESSIL_CPP_RESULT_VARIANT
-#undef TESSIL_CPP_RESULT_NONE
-#undef TESSIL_CPP_PARAMETER
+namespace detail {
+template <class... Interfaces>
+struct Newest;
+template <class Only>
+struct Newest<Only> {
+  using type = Only;
+};
+template <class First, class... Rest>
+struct Newest<First, Rest...> : Newest<Rest...> {};
+#define TESSIL_CPP_INTERFACE_TYPE(TAG, name, Class, ...) , Class
+template <class Ignored, class... Interfaces>
+using NewestOf = typename Newest<Interfaces...>::type;
+}  // namespace detail
+
+/// The newest dual interface: it extends every other, and its type information describes
+/// every member.
+using NewestCurvettaInterface = detail::NewestOf<void TESSIL_CURVETTA_INTERFACES(TESSIL_CPP_INTERFACE_TYPE)>;
+#undef TESSIL_CPP_INTERFACE_TYPE
+
 
 }  // namespace tessil

@@ -38,6 +38,10 @@ extern "C" {
  * Threads: a control belongs to the thread that created it. A call from another thread
  * returns TESSIL_RPC_E_WRONG_THREAD and does nothing.
  *
+ * Null pointers: a pointer argument must not be NULL unless its function says it may be
+ * ("may be NULL"). A required one that is NULL makes the call return TESSIL_E_POINTER and
+ * do nothing else (an out pointer that is given is set to NULL, as on every failure).
+ *
  * Interface pointers: each interface is a pointer to a struct whose first and only member
  * visible here, vtbl, points at its table of functions; every function takes the interface
  * pointer itself first. Every interface begins with the three functions of tessil_unknown.
@@ -69,7 +73,6 @@ TESSIL_C_CONSTANT tessil_guid TESSIL_IID_CONTROL_HOSTING = {0xD0F89466u, 0x02ABu
 #define TESSIL_C_INTERFACE_ID(TAG, name, Class, Base, c_struct, data1, data2, data3, data4) \
   TESSIL_C_CONSTANT tessil_guid TESSIL_IID_##TAG = {data1, data2, data3, {TESSIL_SCHEMA_OPEN data4}};
 TESSIL_CURVETTA_INTERFACES(TESSIL_C_INTERFACE_ID)
-#undef TESSIL_C_INTERFACE_ID
 
 /** The programmatic identifier of the class in the registry. */
 #define TESSIL_CURVETTA_PROGID "tessil.Curvetta"
@@ -128,8 +131,9 @@ typedef uint16_t tessil_char16;
  *  other made: both use the C allocator). */
 typedef tessil_char16* tessil_text;
 
-/** A new text holding `length` code units copied from `units`; NULL when memory runs out.
- *  The caller owns it. */
+/** A new text holding `length` code units copied from `units`; NULL when memory runs out,
+ *  or when `units` is NULL with a `length` (it may be NULL for an empty text). The caller
+ *  owns it. */
 tessil_text tessil_text_alloc(const tessil_char16* units, uint32_t length);
 /** Frees a text made by tessil_text_alloc (or handed out by the component); NULL is ignored. */
 void tessil_text_free(tessil_text text);
@@ -162,8 +166,9 @@ typedef struct tessil_array {
 } tessil_array;
 
 /** A new array of doubles, all 0, with `dimension_count` dimensions copied from
- *  `dimensions`; NULL when memory runs out or the size cannot be represented. The caller
- *  owns it (one allocation holds header, dimensions and elements). */
+ *  `dimensions`; NULL when memory runs out or the size cannot be represented, or when
+ *  `dimensions` is NULL with a count (it may be NULL with none). The caller owns it (one
+ *  allocation holds header, dimensions and elements). */
 tessil_array* tessil_array_create_double(const tessil_array_dimension* dimensions, uint16_t dimension_count);
 /** Frees an array made by tessil_array_create_double or handed out by the component; NULL
  *  is ignored. */
@@ -222,7 +227,7 @@ typedef struct tessil_variant {
   } value;
 } tessil_variant;
 
-/** Frees (or releases) what the variant owns and leaves it Empty (tag 0). */
+/** Frees (or releases) what the variant owns and leaves it Empty (tag 0); NULL is ignored. */
 void tessil_variant_clear(tessil_variant* variant);
 
 /* ---- Exception information ------------------------------------------------------------ */
@@ -241,7 +246,7 @@ typedef struct tessil_exception_info {
   tessil_text description;
 } tessil_exception_info;
 
-/** Frees the two texts and zeroes the structure. */
+/** Frees the two texts and zeroes the structure; NULL is ignored. */
 void tessil_exception_info_clear(tessil_exception_info* info);
 
 /* ---- Interfaces ----------------------------------------------------------------------- */
@@ -280,7 +285,7 @@ typedef struct tessil_type_info tessil_type_info;
 typedef struct tessil_unknown tessil_unknown;
 typedef struct tessil_unknown_vtbl {
   /** Stores in *object the object's interface `id`, with a reference the caller releases,
-   *  or NULL with TESSIL_E_NOINTERFACE. */
+   *  or NULL with TESSIL_E_NOINTERFACE. Neither `id` nor `object` may be NULL. */
   tessil_status (*query_interface)(tessil_unknown* self, const tessil_guid* id, void** object);
   /** Adds a reference; returns the new count (for diagnostics only). */
   uint32_t (*add_ref)(tessil_unknown* self);
@@ -297,21 +302,26 @@ typedef struct tessil_dispatch_vtbl {
   tessil_status (*query_interface)(tessil_dispatch* self, const tessil_guid* id, void** object);
   uint32_t (*add_ref)(tessil_dispatch* self);
   uint32_t (*release)(tessil_dispatch* self);
-  /** *count = 1: the control offers type information. */
+  /** *count = 1: the control offers type information. `count` may not be NULL. */
   tessil_status (*get_type_info_count)(tessil_dispatch* self, uint32_t* count);
-  /** The type information of the dispatch interface (index 0), counted. */
+  /** The type information of the dispatch interface (index 0), counted; `info` may not be
+   *  NULL. */
   tessil_status (*get_type_info)(tessil_dispatch* self, uint32_t index, uint32_t locale, tessil_type_info** info);
   /** The identifiers of a member name (names[0]) and its parameter names (the rest),
    *  compared without regard to case; TESSIL_DISP_E_UNKNOWNNAME with TESSIL_DISPID_UNKNOWN
-   *  in place when any is not known. `reserved` points at an all-zero identifier. The
-   *  names (terminated UTF-16) stay the caller's. */
+   *  in place when any is not known (a NULL name is not known). `reserved` points at an
+   *  all-zero identifier and may not be NULL; `names` and `ids` may be NULL only when
+   *  `count` is 0. The names (terminated UTF-16) stay the caller's. */
   tessil_status (*get_ids_of_names)(tessil_dispatch* self, const tessil_guid* reserved, const tessil_char16* const* names,
                                     uint32_t count, uint32_t locale, tessil_dispatch_id* ids);
   /** Calls member `member`.
-   *  - `reserved` points at an all-zero identifier; `locale` is ignored.
+   *  - `reserved` points at an all-zero identifier and may not be NULL; `locale` is ignored.
    *  - `parameters` is only read: the arguments STAY THE CALLER'S. The member neither
    *    frees nor changes them, nor writes through by-reference ones; the caller clears
-   *    them after the call, whatever it returned. May be NULL for no arguments.
+   *    them after the call, whatever it returned. May be NULL for no arguments; its
+   *    `arguments` may be NULL only with no arguments and `named_argument_ids` only with
+   *    no named ones (TESSIL_E_INVALIDARG otherwise). A by-reference argument whose
+   *    pointer is NULL is one that cannot be converted (TESSIL_DISP_E_TYPEMISMATCH).
    *  - `result` (may be NULL): on success a member that has a result stores it there,
    *    overwriting what was there without freeing it (so pass an Empty variant), and the
    *    caller owns it (tessil_variant_clear). Otherwise, and on every failure, it is left
@@ -381,19 +391,9 @@ struct tessil_dispatch {
   struct c_struct {                                                                                                \
     const c_struct##_vtbl* vtbl;                                                                                   \
   };
+/* TESSIL_C_INTERFACE(...) expands one row of TESSIL_CURVETTA_INTERFACES into its structure
+ * and table; it stays defined, as do the slot and parameter expansions it uses. */
 TESSIL_CURVETTA_INTERFACES(TESSIL_C_INTERFACE)
-#undef TESSIL_C_INTERFACE
-#undef TESSIL_C_SLOT
-#undef TESSIL_C_RESULT_DOUBLE
-#undef TESSIL_C_RESULT_VARIANT
-#undef TESSIL_C_RESULT_NONE
-#undef TESSIL_C_PARAMETER
-#undef TESSIL_C_PARAMETER_DOUBLE_ARRAY
-#undef TESSIL_C_PARAMETER_RECORDSET
-#undef TESSIL_C_PARAMETER_TEXT
-#undef TESSIL_C_PARAMETER_DOUBLE
-#undef TESSIL_C_PARAMETER_SHORT
-#undef TESSIL_C_PARAMETER_COLOR
 
 /** Creates instances of Curvetta. */
 typedef struct tessil_class_factory tessil_class_factory;
@@ -402,7 +402,8 @@ typedef struct tessil_class_factory_vtbl {
   tessil_status (*query_interface)(tessil_class_factory* self, const tessil_guid* id, void** object);
   uint32_t (*add_ref)(tessil_class_factory* self);
   uint32_t (*release)(tessil_class_factory* self);
-  /** A new control, queried for interface `id` (counted); `outer` must be NULL. */
+  /** A new control, queried for interface `id` (counted); `outer` must be NULL, `id` and
+   *  `object` may not be. */
   tessil_status (*create_instance)(tessil_class_factory* self, tessil_unknown* outer, const tessil_guid* id,
                                    void** object);
   /** Keeps the library loaded while locked. */
@@ -420,7 +421,8 @@ typedef struct tessil_error_source_vtbl {
   uint32_t (*add_ref)(tessil_error_source* self);
   uint32_t (*release)(tessil_error_source* self);
   /** Moves the last failure into *info, which the caller then frees with
-   *  tessil_exception_info_clear; TESSIL_S_FALSE, leaving *info as it was, when none is kept. */
+   *  tessil_exception_info_clear; TESSIL_S_FALSE, leaving *info as it was, when none is kept.
+   *  `info` may not be NULL. */
   tessil_status (*take_error_info)(tessil_error_source* self, tessil_exception_info* info);
 } tessil_error_source_vtbl;
 struct tessil_error_source {
@@ -478,7 +480,7 @@ tessil_status DllRegisterServer(void);
 /** Removes it. */
 tessil_status DllUnregisterServer(void);
 /** The class factory of `class_id` (TESSIL_CLSID_CURVETTA), queried for `interface_id`;
- *  TESSIL_CLASS_E_CLASSNOTAVAILABLE for any other class. */
+ *  TESSIL_CLASS_E_CLASSNOTAVAILABLE for any other class. None of the three may be NULL. */
 tessil_status DllGetClassObject(const tessil_guid* class_id, const tessil_guid* interface_id, void** object);
 /** TESSIL_S_OK when no control, factory or lock of the library is alive, TESSIL_S_FALSE
  *  otherwise. */

@@ -2,12 +2,14 @@
 #include "painting/pdf/cairo_fonts.h"
 
 #include <algorithm>
+#include <string>
 
 #include <cairo-ft.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include "platform/runtime/runtime_error.h"
+#include "platform/runtime/utf16.h"
 
 namespace tessil::host {
 
@@ -37,8 +39,37 @@ void releaseFace(void* data) {
 
 }  // namespace
 
+std::string cairoText(std::string_view utf8) {
+  const auto refused = [](char32_t cp) { return cp == 0 || (cp >= 0xFDD0 && cp <= 0xFDEF) || (cp & 0xFFFE) == 0xFFFE; };
+  std::u32string points = platform::utf8CodePoints(utf8);
+  if (std::none_of(points.begin(), points.end(), refused)) return std::string(utf8);
+  std::replace_if(points.begin(), points.end(), refused, U'\uFFFD');
+  std::u16string units;
+  for (const char32_t cp : points) {
+    if (cp >= 0x10000) {
+      units.push_back(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
+      units.push_back(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+    } else {
+      units.push_back(static_cast<char16_t>(cp));
+    }
+  }
+  return platform::toUtf8(units);
+}
+
 void checkCairo(cairo_status_t status) {
-  if (status != CAIRO_STATUS_SUCCESS) platform::raiseError(platform::ErrorNumber::OutOfMemory);
+  if (status == CAIRO_STATUS_SUCCESS) return;
+  if (status == CAIRO_STATUS_NO_MEMORY) platform::raiseError(platform::ErrorNumber::OutOfMemory);
+  // Every other status is cairo's own complaint, named as cairo names it: about the file it
+  // writes, or about a value the picture handed it.
+  const std::string what = std::string("the PDF could not be made: cairo: ") + cairo_status_to_string(status);
+  switch (status) {
+    case CAIRO_STATUS_WRITE_ERROR:
+    case CAIRO_STATUS_READ_ERROR:
+    case CAIRO_STATUS_FILE_NOT_FOUND:
+    case CAIRO_STATUS_TEMP_FILE_ERROR:
+      platform::raiseError(platform::ErrorNumber::PathFileAccessError, "Path/File access error: " + what);
+    default: platform::raiseError(platform::ErrorNumber::InvalidPropertyValue, "Invalid property value: " + what);
+  }
 }
 
 CairoFonts::CairoFonts() : library_(std::make_shared<Library>()) {

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -55,5 +56,10 @@ class CairoFonts {
 /// Raises error 7 when a cairo object is in an error state; what cairo reports is either a
 /// want of memory or a limit of its own (a surface too large), which the caller sees alike.
 void checkCairo(cairo_status_t status);
+
+/// UTF-8 text as cairo takes it: each character cairo refuses in a text or a PDF string
+/// (U+0000 and the noncharacters, U+FDD0 to U+FDEF and U+FFFE, U+FFFF of every plane)
+/// replaced by U+FFFD, so that a title holding one still draws.
+std::string cairoText(std::string_view utf8);
 
 }  // namespace tessil::host

@@ -1,6 +1,7 @@
 // A cairo PDF surface written into memory.
 #include "painting/pdf/pdf_document.h"
 
+
 #include <cairo-pdf.h>
 
 #include <memory>
@@ -49,13 +50,16 @@ std::vector<uint8_t> pdfDocument(const ControlScene& scene, PictureSize size, in
                                                         size.height * kPointsPerPixel));
     checkCairo(cairo_surface_status(surface.get()));
     cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "tessil");
-    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE, title.c_str());
+    // cairo refuses a title with a character a PDF string cannot hold (U+0000, U+FFFF):
+    // it is shown as the replacement character.
+    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE, cairoText(title).c_str());
     {
       Context cr(cairo_create(surface.get()));
       checkCairo(cairo_status(cr.get()));
       cairo_scale(cr.get(), scale * kPointsPerPixel, scale * kPointsPerPixel);
       paintScene(cr.get(), scene, fonts);
       paintCurve(cr.get(), scene.plot, kPdfColumn / scale);
+      paintOverlay(cr.get(), scene, fonts);
     }
     cairo_surface_finish(surface.get());
     checkCairo(cairo_surface_status(surface.get()));

@@ -1,6 +1,7 @@
 // Fills, glyph runs and the curve's path on a cairo context.
 #include "painting/pdf/scene_painting.h"
 
+
 #include "platform/elements/element.h"
 
 namespace tessil::host {
@@ -29,6 +30,36 @@ void strokeCurve(cairo_t* cr, const ScenePlot& plot, double column) {
   cairo_restore(cr);
 }
 
+void paintText(cairo_t* cr, const SceneText& text, CairoFonts& fonts) {
+  setColor(cr, text.color);
+  double x = text.originX;
+  double baseline = text.baseline;
+  if (text.upward) {
+    // Drawn as level text about its pen, turned a quarter anticlockwise.
+    cairo_save(cr);
+    cairo_translate(cr, text.originX, text.baseline);
+    cairo_rotate(cr, -1.5707963267948966);
+    x = 0;
+    baseline = 0;
+  }
+  for (const ShapedRun& shaped : text.shaped.runs) {
+    const GlyphRun run = CairoFonts::glyphs(shaped, text.size, x, baseline);
+    x += static_cast<double>(shaped.advance) * shaped.scale(text.size);
+    if (run.glyphs.empty()) continue;
+    cairo_set_font_face(cr, fonts.face(shaped.font));
+    cairo_set_font_size(cr, text.size);
+    // cairo takes no text with a character it refuses (U+0000, U+FFFF): such a run is
+    // drawn as its glyphs alone, without the text a reader would copy from it.
+    if (run.clusters.empty() || cairoText(shaped.text) != shaped.text)
+      cairo_show_glyphs(cr, run.glyphs.data(), static_cast<int>(run.glyphs.size()));
+    else
+      cairo_show_text_glyphs(cr, shaped.text.data(), static_cast<int>(shaped.text.size()), run.glyphs.data(),
+                             static_cast<int>(run.glyphs.size()), run.clusters.data(),
+                             static_cast<int>(run.clusters.size()), cairo_text_cluster_flags_t{});
+  }
+  if (text.upward) cairo_restore(cr);
+}
+
 }  // namespace
 
 void paintScene(cairo_t* cr, const ControlScene& scene, CairoFonts& fonts) {
@@ -39,23 +70,7 @@ void paintScene(cairo_t* cr, const ControlScene& scene, CairoFonts& fonts) {
   }
 
   cairo_set_font_options(cr, fonts.options());
-  for (const SceneText& text : scene.texts) {
-    setColor(cr, text.color);
-    double x = text.originX;
-    for (const ShapedRun& shaped : text.shaped.runs) {
-      const GlyphRun run = CairoFonts::glyphs(shaped, text.size, x, text.baseline);
-      x += static_cast<double>(shaped.advance) * shaped.scale(text.size);
-      if (run.glyphs.empty()) continue;
-      cairo_set_font_face(cr, fonts.face(shaped.font));
-      cairo_set_font_size(cr, text.size);
-      if (run.clusters.empty())
-        cairo_show_glyphs(cr, run.glyphs.data(), static_cast<int>(run.glyphs.size()));
-      else
-        cairo_show_text_glyphs(cr, shaped.text.data(), static_cast<int>(shaped.text.size()), run.glyphs.data(),
-                               static_cast<int>(run.glyphs.size()), run.clusters.data(),
-                               static_cast<int>(run.clusters.size()), cairo_text_cluster_flags_t{});
-    }
-  }
+  for (const SceneText& text : scene.texts) paintText(cr, text, fonts);
 
   const ScenePlot& plot = scene.plot;
   if (plot.clip.empty()) return;
@@ -76,6 +91,17 @@ void paintCurve(cairo_t* cr, const ScenePlot& plot, double column) {
   cairo_clip(cr);
   strokeCurve(cr, plot, column * platform::kTwipsPerPixel);
   cairo_restore(cr);
+  checkCairo(cairo_status(cr));
+}
+
+void paintOverlay(cairo_t* cr, const ControlScene& scene, CairoFonts& fonts) {
+  for (const SceneFill& fill : scene.overlayFills) {
+    setColor(cr, fill.color);
+    rectangle(cr, fill.rect);
+    cairo_fill(cr);
+  }
+  cairo_set_font_options(cr, fonts.options());
+  for (const SceneText& text : scene.overlayTexts) paintText(cr, text, fonts);
   checkCairo(cairo_status(cr));
 }
 

@@ -20,4 +20,7 @@ void paintScene(cairo_t* cr, const ControlScene& scene, CairoFonts& fonts);
 /// column that wide (ColumnReduction); 0 keeps every point.
 void paintCurve(cairo_t* cr, const ScenePlot& plot, double column);
 
+/// Paints what lies over the curve: the legend's fills and texts.
+void paintOverlay(cairo_t* cr, const ControlScene& scene, CairoFonts& fonts);
+
 }  // namespace tessil::host

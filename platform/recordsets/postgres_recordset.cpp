@@ -404,7 +404,19 @@ void PostgresRecordset::keepRows(pg_result* result, int first) {
   }
 }
 
-bool PostgresRecordset::fetchSpans(std::vector<std::pair<int64_t, int64_t>> spans, RowReducer& reducer) {
+void PostgresRecordset::checkSameReading(const KeptRow& row, int16_t yField, double expected) const {
+  const auto& values = row.values();
+  bool same = false;
+  if (yField >= 0 && static_cast<std::size_t>(yField) < values.size()) {
+    const KeptValue& y = values[static_cast<std::size_t>(yField)];
+    if (y.kind == KeptValue::Kind::Integer) same = static_cast<double>(y.integer) == expected;
+    else if (y.kind == KeptValue::Kind::Real) same = y.real == expected;
+  }
+  if (!same) raiseError(ErrorNumber::RecordsetSourceError, "the query gave other rows on a second reading");
+}
+
+bool PostgresRecordset::fetchSpans(std::vector<std::pair<int64_t, int64_t>> spans, RowReducer& reducer,
+                                   const std::unordered_map<int64_t, double>& expectedY, int16_t yField) {
   // Beyond these, one statement returning the kept rows is cheaper than fetching.
   constexpr std::size_t kMostFetches = 32768;
   constexpr int64_t kMostRows = 262144;
@@ -429,6 +441,10 @@ bool PostgresRecordset::fetchSpans(std::vector<std::pair<int64_t, int64_t>> span
   }
   bool fetchedAll = true;
   int64_t fetched = 0;
+  // The fetches return the merged spans' rows in order: the position of each comes from
+  // how many were fetched before it.
+  std::size_t span = 0;
+  int64_t position = merged.empty() ? 0 : merged.front().first;
   exchangePipeline(fetches, [&](std::size_t, Result result) {
     if (!result || libpq().PQresultStatus(result.get()) != PGRES_TUPLES_OK) {
       fetchedAll = false;
@@ -437,6 +453,12 @@ bool PostgresRecordset::fetchSpans(std::vector<std::pair<int64_t, int64_t>> span
     const int count = libpq().PQntuples(result.get());
     for (int row = 0; row < count; ++row) {
       readRow(result.get(), row, 0, row_);
+      if (const auto expected = expectedY.find(position); expected != expectedY.end())
+        checkSameReading(row_, yField, expected->second);
+      if (span < merged.size() && position == merged[span].second && ++span < merged.size())
+        position = merged[span].first;
+      else
+        ++position;
       reducer.add(row_, records_);
     }
     fetched += count;
@@ -449,11 +471,24 @@ bool PostgresRecordset::fetchSpans(std::vector<std::pair<int64_t, int64_t>> span
   return true;
 }
 
-void PostgresRecordset::keepRunsFoundInSql(const std::string& runs) {
+void PostgresRecordset::keepRunsFoundInSql(const std::string& runs, int16_t yField) {
   const Result kept = exchange(Protocol::Extended, runs);
   if (!kept || libpq().PQresultStatus(kept.get()) != PGRES_TUPLES_OK)
     raiseError(ErrorNumber::RecordsetSourceError, "the server sent no rows for the reduction");
-  keepRows(kept.get(), 1);
+  // Each row comes with the y the numbering reading gave it (in its last field), which the
+  // row of the other reading must hold too.
+  const int rows = libpq().PQntuples(kept.get());
+  const int expectedField = libpq().PQnfields(kept.get()) - 1;
+  for (int row = 0; row < rows; ++row) {
+    readRow(kept.get(), row, 1, row_);
+    if (!libpq().PQgetisnull(kept.get(), row, expectedField)) {
+      double expected = 0;
+      const char* text = libpq().PQgetvalue(kept.get(), row, expectedField);
+      std::from_chars(text, text + libpq().PQgetlength(kept.get(), row, expectedField), expected);
+      checkSameReading(row_, yField, expected);
+    }
+    records_.append(row_);
+  }
 }
 
 void PostgresRecordset::reduce(const std::string& sql, RowReducer& reducer) {
@@ -523,17 +558,32 @@ void PostgresRecordset::reduce(const std::string& sql, RowReducer& reducer) {
     // those rows themselves) every row from its first to its last. Given these in order,
     // the reducer keeps what it would keep of every row. When they are too many, the runs
     // are found in SQL instead, and their rows come with them.
+    const auto real = [&](int row, int field) {
+      double value = 0;
+      const char* text = libpq().PQgetvalue(groups.get(), row, field);
+      std::from_chars(text, text + libpq().PQgetlength(groups.get(), row, field), value);
+      return value;
+    };
     std::vector<std::pair<int64_t, int64_t>> spans;
+    std::unordered_map<int64_t, double> expectedY;
     for (int row = 0; row < libpq().PQntuples(groups.get()); ++row) {
       const int64_t a = number(row, 0), b = number(row, 1);
       const bool placed = std::string_view(libpq().PQgetvalue(groups.get(), row, 5)) != "t";
+      if (placed) {
+        const int64_t lo = number(row, 3), hi = number(row, 4);
+        expectedY.emplace(a, real(row, 6));
+        expectedY.emplace(b, real(row, 7));
+        expectedY.emplace(lo, real(row, 8));
+        expectedY.emplace(hi, real(row, 9));
+      }
       if (placed && b - a + 1 == number(row, 2)) {
         for (const int64_t n : {a, b, number(row, 3), number(row, 4)}) spans.emplace_back(n, n);
       } else {
         spans.emplace_back(a, b);
       }
     }
-    if (!fetchSpans(std::move(spans), reducer)) keepRunsFoundInSql(reduction->runs);
+    if (!fetchSpans(std::move(spans), reducer, expectedY, reduction->yField))
+      keepRunsFoundInSql(reduction->runs, reduction->yField);
   } else {
     // Back to the cursor's start; the first batch comes with the same round trip.
     std::string fetch = "MOVE ABSOLUTE 0 FROM " + cursor + "; " + fetchNext_;

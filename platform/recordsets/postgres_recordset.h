@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -56,7 +57,9 @@ struct PostgresOptions {
 /// reducer chooses among them. Where those are too many, the third round trip is instead
 /// the reducer's statement that returns the rows it keeps of each run. A query whose two
 /// readings differ in their count of rows (a volatile function) raises error 3146 rather
-/// than being reduced from both. Where the reducer has no statements for the query (its
+/// than being reduced from both, as does one whose rows fetched by number hold another y
+/// than the reading that numbered them gave (a volatile value): the records are always
+/// the reduction of one reading. Where the reducer has no statements for the query (its
 /// fields are not of types whose conversion SQL reproduces exactly: smallint, integer,
 /// bigint, double precision, numeric; or they have no distinct names), the rows come
 /// through the cursor and the reducer chooses among them here.
@@ -136,9 +139,16 @@ class PostgresRecordset : public KeptRecordset {
   /// Fetches from the cursor the rows of these spans of positions (from 1, both ends
   /// included) in their order, through the reducer; false, and nothing fetched, when they
   /// are too many to fetch.
-  bool fetchSpans(std::vector<std::pair<int64_t, int64_t>> spans, RowReducer& reducer);
-  /// Appends the rows the reducer's `runs` statement keeps (SqlReduction::runs).
-  void keepRunsFoundInSql(const std::string& runs);
+  /// `expectedY` holds, by position, the y the grouping's reading gave the rows it named:
+  /// a fetched row whose field `yField` holds another means the readings differ (error 3146).
+  bool fetchSpans(std::vector<std::pair<int64_t, int64_t>> spans, RowReducer& reducer,
+                  const std::unordered_map<int64_t, double>& expectedY, int16_t yField);
+  /// Appends the rows the reducer's `runs` statement keeps (SqlReduction::runs), each
+  /// checked against the y the numbering reading gave it.
+  void keepRunsFoundInSql(const std::string& runs, int16_t yField);
+  /// Error 3146 unless field `yField` of `row` is a number equal to `expected`: the value
+  /// another reading of the query gave the same row.
+  void checkSameReading(const KeptRow& row, int16_t yField, double expected) const;
   /// Appends every row of `result`, from field `first` on.
   void keepRows(pg_result* result, int first);
 

@@ -37,11 +37,15 @@ struct SqlReduction {
   /// row the reduction keeps as it is), as a select list and its FROM clause.
   std::string columns;
   /// One row per group: the numbers of its first and last rows, its count of rows, the
-  /// numbers of its first lowest and first highest y, and whether it is the NULL group.
+  /// numbers of its first lowest and first highest y, whether it is the NULL group, and the
+  /// y of its first, last, first lowest and first highest rows (as tessil_y has them).
   std::string groups;
   /// The rows kept of the query, numbered (tessil_n) in front of the query's own fields, in
-  /// their order.
+  /// their order, each followed by its y (tessil_y) in the reading that numbered it.
   std::string runs;
+  /// The field whose value tessil_y is: a row of another reading whose field holds another
+  /// value shows a query that reads differently each time.
+  int16_t yField = 0;
 };
 
 /// Chooses the rows of a query to keep as a source reads them: given the query's first and

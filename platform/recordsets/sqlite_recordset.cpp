@@ -4,6 +4,7 @@
 #include "platform/recordsets/sqlite_library.h"
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 #include <span>
 #include <string_view>
@@ -85,6 +86,40 @@ void requireRegularFile(const std::string& path) {
                                                                            : "not a file";
   raiseError(ErrorNumber::RecordsetSourceError, "not a database file: " + path + " is " + kind);
 }
+
+// What a reading of the query gave for x: its count of rows and a hash of each row's x
+// (kind and content), in their order.
+class XReading {
+ public:
+  void addInteger(int64_t value) { mix(1, std::bit_cast<uint64_t>(value)); }
+  void addReal(double value) { mix(2, std::bit_cast<uint64_t>(value)); }
+  void add(const KeptRow& row) {
+    if (row.size() == 0) return mix(0, 0);
+    const KeptValue& x = row.values().front();
+    switch (x.kind) {
+      case KeptValue::Kind::Integer: return addInteger(x.integer);
+      case KeptValue::Kind::Real: return addReal(x.real);
+      case KeptValue::Kind::Text:
+      case KeptValue::Kind::Blob: {
+        uint64_t bytes = 14695981039346656037u;
+        for (const char c : std::string_view(row.bytes()).substr(x.offset, x.length))
+          bytes = (bytes ^ static_cast<uint8_t>(c)) * 1099511628211u;
+        return mix(3, bytes);
+      }
+      default: return mix(4, 0);
+    }
+  }
+  bool operator==(const XReading&) const = default;
+
+ private:
+  void mix(uint64_t kind, uint64_t content) {
+    ++rows_;
+    // A multiply-and-rotate step per value: cheap, and any difference in any row shows.
+    hash_ = std::rotl((hash_ ^ (content + kind * 0x9E3779B97F4A7C15u)) * 0xFF51AFD7ED558CCDu, 29);
+  }
+  uint64_t rows_ = 0;
+  uint64_t hash_ = 0;
+};
 
 }  // namespace
 
@@ -345,20 +380,28 @@ void SqliteRecordset::reduce(RowReducer& reducer) {
   enum class Held { Row, Integer, Real } held = Held::Row;
   int64_t integer = 0;
   double real = 0;
+  // The x of every row and their count, as the first reading gave them: the columns come
+  // from its ends, so a second reading with other x (a volatile value) would be reduced on
+  // columns not its own.
+  XReading firstReading;
+  firstReading.add(first);
   while (advance(kEachStepTimed)) {
     sqlite3_value* x = lib.sqlite3_column_value(statement, 0);
     switch (lib.sqlite3_value_type(x)) {
       case SQLITE_INTEGER:
         integer = lib.sqlite3_value_int64(x);
+        firstReading.addInteger(integer);
         held = Held::Integer;
         break;
       case SQLITE_FLOAT:
         real = lib.sqlite3_value_double(x);
+        firstReading.addReal(real);
         held = Held::Real;
         break;
       default:
         last.clear();
         readFields(last, 1);
+        firstReading.add(last);
         held = Held::Row;
         break;
     }
@@ -373,7 +416,13 @@ void SqliteRecordset::reduce(RowReducer& reducer) {
   reducer.begin(names, first, last);
   stepStarted_ = coarseNow();
   untimedSteps_ = 0;
-  while (step(row_, records_.fieldCount(), kEachStepTimed)) reducer.add(row_, records_);
+  XReading secondReading;
+  while (step(row_, records_.fieldCount(), kEachStepTimed)) {
+    secondReading.add(row_);
+    reducer.add(row_, records_);
+  }
+  if (secondReading != firstReading)
+    raiseError(ErrorNumber::RecordsetSourceError, "the query gave other rows on a second reading");
   reducer.end(records_);
 }
 

@@ -225,6 +225,34 @@ void writeInPlace(const std::string& path, const std::function<void(const PieceW
   file.close();
 }
 
+// The descriptor that a name of this process's own descriptors stands for (/dev/stdout,
+// /dev/fd/N, /proc/self/fd/N), or -1 for any other name.
+int descriptorNamed(std::string_view path) {
+  if (path == "/dev/stdin") return 0;
+  if (path == "/dev/stdout") return 1;
+  if (path == "/dev/stderr") return 2;
+  for (const std::string_view folder : {std::string_view("/dev/fd/"), std::string_view("/proc/self/fd/")}) {
+    if (!path.starts_with(folder)) continue;
+    const std::string_view number = path.substr(folder.size());
+    int fd = -1;
+    const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), fd);
+    if (ec == std::errc() && end == number.data() + number.size() && !number.empty() && fd >= 0) return fd;
+  }
+  return -1;
+}
+
+// Writes through a descriptor this process was given on a regular file (a shell's "> file"
+// or ">> log"), from where the descriptor stands: the kernel's name for it would open the
+// file anew at its start, and a rename would replace what the shell appends to.
+void writeThroughDescriptor(int fd, const std::function<void(const PieceWriter&)>& contents, const FileCalls& calls) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) raiseFileError(EBADF);
+  OpenFile file(::fcntl(fd, F_DUPFD_CLOEXEC, 3), calls);
+  if (file.get() < 0) raiseFileError(errno);
+  writePieces(calls, file.get(), contents);
+  file.close();
+}
+
 // A target that exists and that this process may not write keeps its bytes, even where
 // the folder would allow a rename over it.
 void checkWritable(const std::string& path) {
@@ -266,6 +294,11 @@ void replaceFile(const std::string& path, const std::function<void(const PieceWr
                  const FileCalls& calls) {
   if (path.empty() || path.back() == '/') raiseError(ErrorNumber::BadFileNameOrNumber);
   if (path.find('\0') != std::string::npos) raiseError(ErrorNumber::BadFileNameOrNumber);
+
+  if (const int fd = descriptorNamed(path); fd >= 0) {
+    struct stat open{};
+    if (::fstat(fd, &open) == 0 && S_ISREG(open.st_mode)) return writeThroughDescriptor(fd, contents, calls);
+  }
 
   // Links planted by another user are refused before anything is opened through them.
   const std::string target = followLinks(path);

@@ -36,7 +36,10 @@ const FileCalls& systemFileCalls();
 /// as it is. A symbolic link is followed and the file it points to replaced, except that a
 /// link (the target's, or a folder's on the way) in a sticky folder anyone may write is
 /// followed only when it belongs to the caller or to that folder's owner: error 70
-/// otherwise, as the kernel's protected_symlinks has it. A target that
+/// otherwise, as the kernel's protected_symlinks has it. A name of one of this process's
+/// descriptors (/dev/stdout, /dev/fd/N, /proc/self/fd/N) open on a regular file is written
+/// through that descriptor, where it stands (a shell's ">> log" is appended to, not
+/// replaced). A target that
 /// exists but is not a regular file (a device, a pipe, a terminal, /dev/stdout) is written
 /// in place: a pipe without a reader fails at once, one with a reader receives every byte
 /// however slowly it is read, and one whose reader goes away fails with error 75. Failures

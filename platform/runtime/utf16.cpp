@@ -108,4 +108,11 @@ std::string toUtf8(std::u16string_view text) {
   return out;
 }
 
+std::string xmlCharacters(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  decodeUtf8(utf8, [&out](char32_t cp) { appendUtf8(out, isXmlCharacter(cp) ? cp : kReplacement); });
+  return out;
+}
+
 }  // namespace tessil::platform

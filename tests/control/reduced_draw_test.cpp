@@ -383,6 +383,48 @@ TEST_F(ReducedDraw, TheServerRefusesAQueryWhoseRowsChangeBetweenReadings) {
   if (!server) GTEST_SKIP() << "no PostgreSQL test server: TESSIL_TEST_POSTGRES is not set";
   expectReductionFails(*server, "SELECT g * 1000 AS x, g AS y FROM generate_series(1, 20000) g WHERE random() < 0.5 ORDER BY g",
                        "the query gave other rows on a second reading");
+  // As many rows each time, with other values: the rows fetched by number are not those
+  // the numbering reading kept, by the fetches and by the one statement that finds runs
+  // (x passing each column again and again, too many rows to fetch).
+  for (const char* x : {"g", "g % 1000"}) {
+    SCOPED_TRACE(x);
+    expectReductionFails(*server,
+                         std::string("SELECT ") + x + " AS x, CASE WHEN random() < 0.5 THEN 0 ELSE 1000 END AS y "
+                         "FROM generate_series(1, 300000) g",
+                         "the query gave other rows on a second reading");
+  }
+  // A role that could write server files is refused before the reduction reads anything.
+  if (const auto admin = testing::testServerAdmin()) {
+    control::Curvetta control(services());
+    control.resize(6495, 4710);
+    platform::PostgresOptions options;
+    options.reducer = plot::reduceToSurface(control.grafico(), [](const std::vector<std::string>&) { return int16_t{1}; });
+    try {
+      platform::PostgresRecordset records(*admin, "SELECT 1, 2", options);
+      ADD_FAILURE() << "a superuser's reduction ran";
+    } catch (const platform::RuntimeError& error) {
+      EXPECT_NE(error.description().find("is a superuser"), std::string::npos) << error.description();
+    }
+  }
+}
+
+// SQLite reads the query twice as well, for its ends and then through the reducer: other x
+// the second time would be reduced on columns of the first.
+TEST_F(ReducedDraw, SqliteRefusesAQueryWhoseXChangesBetweenReadings) {
+  const std::string database = folder_.file("volatile.db");
+  testing::runSqliteScript(database, "CREATE TABLE unused (x);");
+  control::Curvetta control(services());
+  control.resize(6495, 4710);
+  platform::SqliteOptions options;
+  options.reducer = plot::reduceToSurface(control.grafico(), [](const std::vector<std::string>&) { return int16_t{1}; });
+  const std::string steady = "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 30000) ";
+  EXPECT_NO_THROW(platform::SqliteRecordset(database, steady + "SELECT i, random() FROM s", options));
+  try {
+    platform::SqliteRecordset records(database, steady + "SELECT i + abs(random() % 2), i FROM s", options);
+    ADD_FAILURE() << "the reduction succeeded";
+  } catch (const platform::RuntimeError& error) {
+    EXPECT_EQ(error.description(), "the query gave other rows on a second reading");
+  }
 }
 
 // A connection the server ends while it reduces ends the reduction with the server's own

@@ -25,6 +25,10 @@ std::string fileText(const std::filesystem::path& path) {
 constexpr const char* kPoints = "0,1\n1,3\n2,9\n";
 constexpr const char* kExtents = "maxX=2\nminX=0\nmaxY=19\nminY=1\n";
 constexpr uid_t kNobody = 65534;
+// Waits until the job just started in the background is blocked opening the FIFO for
+// reading, so that a writer finds its reader there (for at most 5 seconds).
+const std::string kUntilReaderWaits =
+    "i=0; until grep -qs wait_for_partner /proc/$!/wchan || [ $i -ge 500 ]; do sleep 0.01; i=$((i+1)); done; ";
 
 std::string failureUnless(bool ok, const std::string& why) { return ok ? std::string() : why; }
 
@@ -66,7 +70,7 @@ TEST(SaveFaults, EachTargetGetsThePictureWholeOrAnErrorAndKeepsWhatItHad) {
   const std::string kProtected = "protected bytes";
   struct Case {
     const char* what;
-    const char* script;
+    std::string script;
     int status;
     // Checks what the run printed and left; an empty string is a pass.
     std::function<std::string(const ProgramRun&, const Workbench&)> check;
@@ -85,13 +89,14 @@ TEST(SaveFaults, EachTargetGetsThePictureWholeOrAnErrorAndKeepsWhatItHad) {
                        "not refused: " + r.out);
        }},
       {"a pipe with a reader that keeps up",
-       "mkfifo f; cat f > got & sleep 0.3; $C table p.csv -o f > report; s=$?; wait; exit $s", 0,
+       "mkfifo f; cat f > got & " + kUntilReaderWaits + "$C table p.csv -o f > report; s=$?; wait; exit $s", 0,
        [](const ProgramRun&, const Workbench& b) {
          return failureUnless(b.file("got") == b.bitmap && b.file("report") == std::string(kExtents) + "wrote f\n",
                        "the reader got " + std::to_string(b.file("got").size()) + " bytes");
        }},
       {"a pipe with a reader that starts late",
-       "mkfifo f; { sleep 1; cat; } < f > got & sleep 0.3; $C table p.csv -o f > /dev/null; s=$?; wait; exit $s", 0,
+       "mkfifo f; { sleep 1; cat; } < f > got & " + kUntilReaderWaits +
+           "$C table p.csv -o f > /dev/null; s=$?; wait; exit $s", 0,
        [](const ProgramRun&, const Workbench& b) {
          return failureUnless(b.file("got") == b.bitmap, "the reader got " + std::to_string(b.file("got").size()) + " bytes");
        }},
@@ -173,6 +178,14 @@ TEST(SaveTargets, StandardOutputByAnyNameGetsThePictureAloneAndAFailedSaveNamesI
       EXPECT_TRUE(c.pictureOnOutput ? bench.file("got") == option.picture : bench.file("got").empty())
           << what << ": standard output holds " << bench.file("got").size() << " bytes";
     }
+  // Standard output on a file is written where the shell left it: after what came before,
+  // and appended to with >>, never replaced.
+  const auto after = bench.shell("{ echo before; $C table p.csv -o -; } > got");
+  EXPECT_EQ(after.status, 0) << after.err;
+  EXPECT_TRUE(bench.file("got") == "before\n" + bench.bitmap) << bench.file("got").size() << " bytes";
+  const auto appended = bench.shell("echo log > got; $C table p.csv --snapshot /dev/stdout >> got");
+  EXPECT_EQ(appended.status, 0) << appended.err;
+  EXPECT_TRUE(bench.file("got") == "log\n" + bench.png) << bench.file("got").size() << " bytes";
   // Two pictures cannot share standard output, whatever its names.
   const auto both = bench.shell("$C table p.csv -o /dev/stdout --snapshot - > got");
   EXPECT_EQ(both.status, 2);

@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <memory>
 
 #include "painting/control_painter.h"
 #include "host/hosting/picture_elements.h"
+#include "painting/element_places.h"
 #include "painting/png_writer.h"
 #include "platform/runtime/bounded_array.h"
 #include "platform/runtime/utf16.h"
@@ -68,9 +70,9 @@ platform::Bitmap toBitmap(const DecodedImage& image) {
 // Within tolerance, or a failure that leaves the actual, expected and difference images in
 // test-output/ of the build folder.
 ::testing::AssertionResult agree(const DecodedImage& actual, const DecodedImage& expected, int scale,
-                                 const std::string& name) {
+                                 const std::string& name, double meanTolerance = kMeanTolerance) {
   const Difference d = compare(actual, expected, scale);
-  if (d.mean <= kMeanTolerance && d.worstBlock <= kBlockTolerance) return ::testing::AssertionSuccess();
+  if (d.mean <= meanTolerance && d.worstBlock <= kBlockTolerance) return ::testing::AssertionSuccess();
   const auto folder = std::filesystem::path(TESSIL_BINARY_DIR) / "test-output";
   std::filesystem::create_directories(folder);
   writePng(toBitmap(actual), (folder / (name + "-actual.png")).string());
@@ -262,6 +264,40 @@ TEST_F(PictureFormats, SvgKeepsTextAsTextAndTheCurveAsOnePath) {
   EXPECT_GE(std::count(data.begin(), data.end(), 'L'), 100);
 }
 
+// Characters an XML document or a PDF string cannot hold: the SVG shows each as U+FFFD and
+// still parses, and the PDF is made, its title holding U+FFFD where cairo took none.
+TEST_F(PictureFormats, TitlesWithCharactersNoDocumentHoldsAreWrittenWithTheReplacementCharacter) {
+  // Control characters the title's layout drops before any writer sees them.
+  const struct {
+    const char* what;
+    std::u16string title;
+    const char* written;
+  } cases[] = {
+      {"U+FFFE", u"a\uFFFEb", "a\uFFFDb"},
+      {"U+FFFF", u"a\uFFFFb", "a\uFFFDb"},
+      {"U+0000", std::u16string(u"a\0b", 3), "ab"},
+      {"a control character", u"a\u0001b", "ab"},
+      {"a lone surrogate", std::u16string{u'a', char16_t{0xD800}, u'b'}, "a\uFFFDb"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    control.setTitle(c.title);
+    const std::string svg = write(PictureFormat::Svg, 1, "title.svg");
+    run("xmllint", {"--noout", svg});
+    std::ifstream in(svg);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The title's text, without the spans of the fonts that fall back for some of it.
+    const std::string title = std::regex_replace(text.substr(text.find("<text")), std::regex("<tspan[^>]*>|</tspan>"), "");
+    EXPECT_NE(title.find(std::string(">") + c.written + "</text>"), std::string::npos) << title.substr(0, 400);
+    const std::string pdf = write(PictureFormat::Pdf, 1, "title.pdf");
+    const auto info = testing::findProgram("pdfinfo");
+    if (!info) GTEST_SKIP() << "pdfinfo is not installed";
+    const auto result = testing::runProgram(*info, {pdf});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find("Title:"), std::string::npos) << result.out;
+  }
+}
+
 TEST_F(PictureFormats, ScaleTwoIsTwiceTheSizeAndAgreesWithScaleOneDownsampled) {
   const DecodedImage one = png(1), two = png(2);
   ASSERT_EQ(two.width, 2 * one.width);
@@ -291,6 +327,88 @@ TEST_F(PictureFormats, BadScalesAndPicturesTooLargeAreRefusedBeforeAnythingIsPai
   EXPECT_EQ(control::errorOf([&] { painter.encode(host::elementsOf(control), PictureFormat::Pdf, 2); }), 7);
   control.resize(0, 0);
   EXPECT_EQ(control::errorOf([&] { painter.encode(host::elementsOf(control), PictureFormat::Svg, 1); }), 380);
+}
+
+}  // namespace
+}  // namespace tessil::host
+
+namespace tessil::host {
+namespace {
+
+// Three series with axis titles, a legend, round ticks and a grid: every format paints the
+// same picture, the y title reads upwards and the legend lies over the curves. Three curves
+// and a grid hold some three times the anti-aliased edges of one curve, where renderers
+// differ by a fraction of a pixel: the mean difference may be half as much again.
+constexpr double kChartMeanTolerance = 3.0;
+class ChartPictures : public PictureFormats {
+ protected:
+  ChartPictures() {
+    control.setXAxisTitle(u"tiempo (h)");
+    control.setYAxisTitle(u"presión (hPa)");
+    control.setTickStyle(1);
+    control.setShowGrid(1);
+    control.setShowLegend(1);
+    control.setGraphBackColor(0xFFFFFF);
+    for (const double shift : {0.0, 8.0}) {
+      platform::DoubleArray table({{1, 2}, {1, 200}});
+      for (int32_t i = 1; i <= 200; ++i) {
+        table.at({1, i}) = i * 0.12;
+        table.at({2, i}) = 1020 + shift + 6 * std::cos(i * 0.07 + shift);
+      }
+      control.addSeries(table, shift == 0 ? u"sur" : u"norte");
+    }
+  }
+};
+
+TEST_F(ChartPictures, SvgAndPdfAgreeWithThePngAtEachScale) {
+  for (const int scale : {1, 2}) {
+    const std::string svg = write(PictureFormat::Svg, scale, "chart.svg");
+    run("rsvg-convert", {svg, "-o", folder.file("rendered-svg.png")});
+    const auto fromSvg = testing::readImageFile(folder.file("rendered-svg.png"));
+    ASSERT_TRUE(fromSvg);
+    EXPECT_TRUE(agree(*fromSvg, png(scale), scale, "chart-svg-scale" + std::to_string(scale), kChartMeanTolerance));
+    const std::string pdf = write(PictureFormat::Pdf, scale, "chart.pdf");
+    run("pdftoppm", {"-png", "-r", "96", "-singlefile", pdf, folder.file("rendered-pdf")});
+    const auto fromPdf = testing::readImageFile(folder.file("rendered-pdf.png"));
+    ASSERT_TRUE(fromPdf);
+    EXPECT_TRUE(agree(*fromPdf, png(scale), scale, "chart-pdf-scale" + std::to_string(scale), kChartMeanTolerance));
+  }
+}
+
+TEST_F(ChartPictures, TheTitlesAndTheLegendShowWhereTheyBelong) {
+  const DecodedImage image = png(1);
+  const ElementPlaces places = placeElements(host::elementsOf(control));
+  const auto dark = [&](const PixelRect& r) {
+    int count = 0, top = 1 << 30, bottom = -1, left = 1 << 30, right = -1;
+    for (int y = std::max(r.top, 0); y < std::min(r.bottom(), image.height); ++y)
+      for (int x = std::max(r.left, 0); x < std::min(r.right(), image.width); ++x)
+        if (image.at(x, y).red < 0x60 && image.at(x, y).green < 0x60) {
+          ++count;
+          top = std::min(top, y), bottom = std::max(bottom, y), left = std::min(left, x), right = std::max(right, x);
+        }
+    return std::tuple{count, PixelRect{left, top, right - left + 1, bottom - top + 1}};
+  };
+  // The x title under the x labels, centred on the plot surface.
+  const PixelRect& plot = places.grafico;
+  const auto [xInk, xBox] = dark({plot.left, places.tituloX.top, plot.width, places.tituloX.height + 4});
+  EXPECT_GT(xInk, 20);
+  EXPECT_NEAR(xBox.left + xBox.width / 2.0, plot.left + plot.width / 2.0, 3);
+  // The y title left of the y labels, taller than wide: it reads upwards.
+  const auto [yInk, yBox] = dark({places.tituloY.left, plot.top, places.tituloY.width, plot.height});
+  EXPECT_GT(yInk, 20);
+  EXPECT_GT(yBox.height, 3 * yBox.width);
+  // The legend's samples in the series' colours, inside the plot surface.
+  int samples[2] = {0, 0};
+  for (int y = plot.top; y < plot.bottom(); ++y)
+    for (int x = plot.left; x < plot.right(); ++x) {
+      const auto p = image.at(x, y);
+      for (int i = 0; i < 2; ++i) {
+        const platform::Rgb want = platform::resolveColor(control.getSeriesColor(static_cast<int16_t>(i)).asLong());
+        if (p.red == want.red && p.green == want.green && p.blue == want.blue) ++samples[i];
+      }
+    }
+  EXPECT_GE(samples[0], 18 * 2);
+  EXPECT_GE(samples[1], 18 * 2);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "platform/component/call_errors.h"
 #include "platform/component/module_usage.h"
+#include "platform/component/null_reference.h"
 #include "platform/component/resources.h"
 #include "platform/component/type_library.h"
 #include "platform/runtime/runtime_error.h"
@@ -24,6 +25,7 @@ class ServerFactory final : public ClassFactory, CountedObject {
   Status queryInterface(const Guid& id, void** out) noexcept override {
     if (out == nullptr) return status::kPointer;
     *out = nullptr;
+    if (isNullArgument(id)) return status::kPointer;
     if (id != Unknown::kId && id != ClassFactory::kId) return status::kNoInterface;
     *out = static_cast<ClassFactory*>(this);
     addReference();
@@ -35,6 +37,7 @@ class ServerFactory final : public ClassFactory, CountedObject {
   Status createInstance(Unknown* outer, const Guid& id, void** out) noexcept override {
     if (out == nullptr) return status::kPointer;
     *out = nullptr;
+    if (isNullArgument(id)) return status::kPointer;
     if (outer != nullptr) return status::kNoAggregation;
     InterfacePtr<Unknown> instance;
     ErrorRecord unused;

@@ -118,11 +118,17 @@ class CurvettaDispatch : public ServerTest {
 
 bool inMemberTable(DispatchId id) { return control::findMember(id) != nullptr; }
 
+// _Curvetta's entry, found by its identifier: an interface that extends it and becomes the
+// dispatch interface's type leaves it as it is.
 TEST_F(CurvettaDispatch, TypeInformationDescribesTheSixteenMembersInOrder) {
   uint32_t count = 0;
   ASSERT_EQ(control->dispatch().getTypeInfoCount(&count), status::kOk);
   EXPECT_EQ(count, 1u);
-  const auto type = dispatchType();
+  InterfacePtr<TypeLibrary> library;
+  uint32_t index = 0;
+  ASSERT_EQ(dispatchType()->getContainingLibrary(library.put(), &index), status::kOk);
+  InterfacePtr<TypeInfo> type;
+  ASSERT_EQ(library->getTypeInfoOfId(CurvettaInterface::kId, type.put()), status::kOk);
   const TypeAttributes* a = nullptr;
   ASSERT_EQ(type->getAttributes(&a), status::kOk);
   EXPECT_EQ(view(a->name), u"_Curvetta");
@@ -172,15 +178,20 @@ TEST_F(CurvettaDispatch, TypeInformationDescribesTheLibraryTheClassAndTheSourceI
   EXPECT_EQ(view(c->name), u"Curvetta");
   EXPECT_EQ(c->kind, TypeKind::Class);
   EXPECT_EQ(c->flags, type_flag::kControl);  // a control, and not creatable
-  ASSERT_EQ(c->implementedTypeCount, 2);
+  // _Curvetta, still implemented; _Curvetta2, which extends it, the default; the events.
+  ASSERT_EQ(c->implementedTypeCount, 3);
   uint16_t flags = 0;
   InterfacePtr<TypeInfo> implemented;
-  ASSERT_EQ(curvetta->getImplementedType(0, &flags, implemented.put()), status::kOk);
   const TypeAttributes* i = nullptr;
+  ASSERT_EQ(curvetta->getImplementedType(0, &flags, implemented.put()), status::kOk);
   implemented->getAttributes(&i);
   EXPECT_EQ(i->id, CurvettaInterface::kId);
-  EXPECT_EQ(flags, implemented_flag::kDefault);
+  EXPECT_EQ(flags, 0);
   ASSERT_EQ(curvetta->getImplementedType(1, &flags, implemented.put()), status::kOk);
+  implemented->getAttributes(&i);
+  EXPECT_EQ(i->id, Curvetta2Interface::kId);
+  EXPECT_EQ(flags, implemented_flag::kDefault);
+  ASSERT_EQ(curvetta->getImplementedType(2, &flags, implemented.put()), status::kOk);
   implemented->getAttributes(&i);
   EXPECT_EQ(i->id, kCurvettaEventsId);
   EXPECT_EQ(view(i->name), u"__Curvetta");
@@ -210,8 +221,9 @@ TEST_F(CurvettaDispatch, TypeInformationMatchesTheMemberTable) {
   ASSERT_FALSE(control::memberTable().empty());
   for (const control::Member& member : control::memberTable()) {
     SCOPED_TRACE(std::string(member.name));
-    const uint16_t kind =
-        member.kind == control::MemberKind::PropertyPut ? invoke_flag::kPropertyPut : invoke_flag::kMethod;
+    const uint16_t kind = member.kind == control::MemberKind::PropertyPut   ? invoke_flag::kPropertyPut
+                          : member.kind == control::MemberKind::PropertyGet ? invoke_flag::kPropertyGet
+                                                                            : invoke_flag::kMethod;
     const FunctionDescription* f = findFunction(*type, member.dispatchId, kind);
     ASSERT_NE(f, nullptr);
     EXPECT_TRUE(sameNameIgnoringCase(view(f->name), std::u16string(member.name.begin(), member.name.end())));

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <string>
 
 #include "platform/recordsets/postgres_recordset.h"
 #include "platform/runtime/runtime_error.h"
@@ -222,6 +223,70 @@ TEST_F(PostgresRecordsetTest, TheServerCancelsACommandPastTheStatementTimeoutWit
   const RuntimeError error = errorOf([&] { PostgresRecordset records(server_, "SELECT pg_sleep(5)", options); });
   EXPECT_EQ(error.number(), kSourceError);
   EXPECT_EQ(error.description(), "canceling statement due to statement timeout");
+}
+
+TEST_F(PostgresRecordsetTest, TheTimeLimitHoldsForTheWholeQueryNotForEachFetch) {
+  PostgresOptions options;
+  options.batchRows = 1;
+  options.statementTimeout = 600ms;
+  // Each fetch of one row sleeps a quarter of a second, well within the limit; ten of them
+  // are not.
+  PostgresRecordset records(server_, "SELECT i, pg_sleep(0.25) FROM generate_series(1, 10) i", options);
+  const RuntimeError error = errorOf([&] { records.moveLast(0); });
+  EXPECT_EQ(error.number(), kSourceError);
+  EXPECT_TRUE(error.description() == "canceling statement due to statement timeout" ||
+              error.description() == "the query was stopped at its time limit of 600 milliseconds")
+      << error.description();
+  EXPECT_LT(records.keptRecords().size(), 4u);
+}
+
+TEST_F(PostgresRecordsetTest, ACommandStillRunningIsCancelledWhenTheRecordsetGivesUp) {
+  PostgresOptions options;
+  options.statementTimeout = 60s;
+  options.replyTimeout = 300ms;
+  // The session is known by a name of its own, as the command it runs is a FETCH.
+  const std::string marker = "cancel_" + session_->schema();
+  const RuntimeError error = errorOf([&] {
+    PostgresRecordset records(server_ + " application_name=" + marker, "SELECT 1, pg_sleep(60)", options);
+  });
+  EXPECT_EQ(error.description(), "the server did not reply within 300 milliseconds");
+  // The server is told to stop: the sleeping backend ends within moments, where without the
+  // cancel it would sleep on for a minute after its client left.
+  const std::string active =
+      "SELECT count(*) FROM pg_stat_activity WHERE state = 'active' AND application_name = '" + marker + "'";
+  const auto until = std::chrono::steady_clock::now() + 20s;
+  while (session_->scalar(active) != "0" && std::chrono::steady_clock::now() < until) session_->run("SELECT pg_sleep(0.05)");
+  EXPECT_EQ(session_->scalar(active), "0");
+}
+
+TEST_F(PostgresRecordsetTest, ARoleThatCouldWriteServerFilesIsRefusedUnlessAccepted) {
+  const auto admin = testing::testServerAdmin();
+  if (!admin) GTEST_SKIP() << "no superuser connection to the test server: TESSIL_TEST_POSTGRES_ADMIN is not set";
+  testing::PostgresSession roles(*admin);
+  const std::string member = session_->schema() + "_signaller";
+  roles.run("DROP ROLE IF EXISTS " + member + "; CREATE ROLE " + member + " LOGIN PASSWORD 'Signal-1'; GRANT " +
+            "pg_signal_backend TO " + member);
+  const struct {
+    const char* what;
+    std::string conninfo;
+    std::string finding;
+  } cases[] = {
+      {"a superuser", *admin, "is a superuser:"},
+      {"a member of pg_signal_backend", *admin + " user=" + member + " password=Signal-1",
+       "is a member of pg_signal_backend:"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const RuntimeError error = errorOf([&] { PostgresRecordset records(c.conninfo, "SELECT 1, 2"); });
+    EXPECT_EQ(error.number(), kSourceError);
+    EXPECT_NE(error.description().find(c.finding), std::string::npos) << error.description();
+    EXPECT_NE(error.description().find("--allow-privileged-role"), std::string::npos);
+    PostgresOptions accepted;
+    accepted.allowPrivilegedRole = true;
+    PostgresRecordset records(c.conninfo, "SELECT 1, 2", accepted);
+    EXPECT_EQ(platform::toLong(records.fields().item(1).value()), 2);
+  }
+  roles.run("DROP ROLE " + member);
 }
 
 }  // namespace

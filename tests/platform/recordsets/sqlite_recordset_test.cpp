@@ -1,6 +1,8 @@
 // The SQLite source: storage classes, read-only opening, SQLite's own errors.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -191,6 +193,49 @@ TEST_F(SqliteRecordsetTest, AQueryPastItsTimeLimitIsStoppedWithAnErrorNamingTheL
   const RuntimeError endless = failure([&] { records.moveLast(0); });
   EXPECT_EQ(endless.description(), "the query was stopped at its time limit of 1 second");
   EXPECT_TRUE(records.eof());
+}
+
+TEST_F(SqliteRecordsetTest, VirtualTablesAreReadAndFts3TokenizerCannotInstallATokenizer) {
+  database("CREATE VIRTUAL TABLE notes USING fts4(body); INSERT INTO notes VALUES ('lluvia fuerte'), ('sol');"
+           "CREATE VIRTUAL TABLE boxes USING rtree(id, low, high); INSERT INTO boxes VALUES (7, 0, 10);");
+  const struct {
+    const char* sql;
+    int64_t first;
+  } reads[] = {
+      {"SELECT rowid FROM notes WHERE notes MATCH 'lluvia'", 1},
+      {"SELECT id FROM boxes WHERE low < 5", 7},
+      {"SELECT pageno FROM dbstat ORDER BY pageno", 1},
+  };
+  for (const auto& read : reads) {
+    SCOPED_TRACE(read.sql);
+    SqliteRecordset records(path_, read.sql);
+    EXPECT_EQ(records.fields().item(0).value().asLong(), read.first);
+  }
+  // The tables behind them are written by no query, and the two-argument fts3_tokenizer,
+  // which would take a tokenizer's address from the query, is off.
+  for (const char* sql : {"DELETE FROM boxes_node", "INSERT INTO notes VALUES ('x')"})
+    EXPECT_EQ(openError(sql).number(), kSourceError) << sql;
+  EXPECT_EQ(openError("SELECT fts3_tokenizer('simple', x'0000000000000000')").description(), "fts3tokenize disabled");
+}
+
+TEST_F(SqliteRecordsetTest, WhatIsNotARegularFileIsRefusedWithItsPathBeforeItIsOpened) {
+  const std::string fifo = folder_.file("f.db");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const struct {
+    std::string path;
+    std::string kind;
+  } cases[] = {{fifo, "a FIFO"}, {folder_.path(), "a directory"}, {"/dev/zero", "a device"}};
+  for (const auto& c : cases) {
+    // Refused, not waited on: a FIFO with no writer would block an open without end.
+    std::string description;
+    try {
+      SqliteRecordset records(c.path, "SELECT 1");
+    } catch (const RuntimeError& error) {
+      EXPECT_EQ(error.number(), kSourceError);
+      description = error.description();
+    }
+    EXPECT_EQ(description, "not a database file: " + c.path + " is " + c.kind);
+  }
 }
 
 TEST_F(SqliteRecordsetTest, AMissingFileIsAnErrorAndIsNotCreated) {
