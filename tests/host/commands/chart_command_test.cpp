@@ -17,6 +17,7 @@
 #include <set>
 #include <sstream>
 
+#include "host/hosting/picture_elements.h"
 #include "control/curvetta_control.h"
 #include "painting/control_painter.h"
 #include "platform/export/bmp_format.h"
@@ -98,7 +99,7 @@ TEST(TableCommand, DrawsTheCsvAsDrawLinearDoesAndSavesBothPictures) {
   EXPECT_EQ(testing::readFileBytes(bmp), platform::encodeBmp(direct.control.grafico().image()));
   const auto snapshot = testing::readImageFile(png);
   ASSERT_TRUE(snapshot);
-  EXPECT_EQ(differingPixels(*snapshot, ControlPainter().paint(direct.control)), 0);
+  EXPECT_EQ(differingPixels(*snapshot, ControlPainter().paint(host::elementsOf(direct.control))), 0);
 }
 
 TEST(TableCommand, ReadsStandardInputAndTheColumnAsked) {
@@ -135,7 +136,7 @@ TEST(TableCommand, SetsTheAppearanceThroughTheMembers) {
   direct.drawLinear(tabla, 1);
   const auto snapshot = testing::readImageFile(png);
   ASSERT_TRUE(snapshot);
-  EXPECT_EQ(differingPixels(*snapshot, ControlPainter().paint(direct)), 0);
+  EXPECT_EQ(differingPixels(*snapshot, ControlPainter().paint(host::elementsOf(direct))), 0);
 }
 
 TEST(TableCommand, ReportsWhatItCannotReadAsOneLine) {
