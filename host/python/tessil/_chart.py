@@ -64,6 +64,73 @@ class _FontSizeProperty:
         getattr(chart.control, self._member)(value)
 
 
+class _ChartSetting:
+    """A setting of the chart of several series: set and read back through its two members.
+
+    ``values`` maps what Python takes to what the member takes ({True: 1, False: 0} for a
+    flag); the member's answer is mapped back.
+    """
+
+    def __init__(self, setter: str, getter: str, values: dict[Any, Any] | None = None) -> None:
+        self._setter, self._getter, self._values = setter, getter, values
+
+    def __get__(self, chart: Chart | None, owner: type | None = None) -> Any:
+        if chart is None:
+            return self
+        value = getattr(chart.control, self._getter)()
+        if self._values is None:
+            return value
+        for python, member in self._values.items():
+            if member == value:
+                return python
+        return value
+
+    def __set__(self, chart: Chart, value: Any) -> None:
+        if self._values is not None:
+            if value not in self._values:
+                raise ValueError(f"{value!r} is none of {', '.join(repr(v) for v in self._values)}")
+            value = self._values[value]
+        getattr(chart.control, self._setter)(value)
+
+
+_FLAG = {True: 1, False: 0}
+
+
+def _is_time(values: Any) -> bool:
+    kind = getattr(getattr(values, "dtype", None), "kind", None)
+    if kind == "M":
+        return True
+    if kind is None and not hasattr(values, "__array__"):
+        import datetime
+
+        first = next(iter(values), None)
+        return isinstance(first, datetime.datetime)
+    return False
+
+
+def _seconds(values: Any) -> Any:
+    """Instants as seconds since 1970-01-01 UTC: datetime64 values, or datetime objects."""
+    import numpy as np
+
+    if getattr(getattr(values, "dtype", None), "kind", None) == "M":
+        instants = np.asarray(values).astype("datetime64[ns]")
+        seconds = instants.astype("int64").astype("float64") / 1e9
+        seconds[np.isnat(instants)] = np.nan
+        return seconds
+    return [v.timestamp() if v is not None else float("nan") for v in values]
+
+
+def _numbers(values: Any) -> Any:
+    """y as floats with NaN for what is missing: a masked value, pandas' NA; as it is otherwise."""
+    import numpy as np
+
+    if isinstance(values, np.ma.MaskedArray):
+        return np.ma.filled(values.astype("float64"), np.nan)
+    if hasattr(values, "to_numpy") and hasattr(values, "isna"):
+        return values.to_numpy(dtype="float64", na_value=np.nan)
+    return values
+
+
 class Chart:
     """A Curvetta control of ``width`` x ``height`` pixels, drawn with Python names.
 
@@ -92,12 +159,33 @@ class Chart:
     title_font_size = _FontSizeProperty("setTitleFontSize", "title_font_size")
     """The title's font size in points."""
 
-    def __init__(self, width: int = 600, height: int = 400, *, title: str | None = None) -> None:
+    xlabel = _ChartSetting("setXAxisTitle", "getXAxisTitle")
+    """The title under the x axis ("" for none)."""
+    ylabel = _ChartSetting("setYAxisTitle", "getYAxisTitle")
+    """The title beside the y axis, reading upwards ("" for none)."""
+    legend = _ChartSetting("setShowLegend", "getShowLegend", _FLAG)
+    """Whether a legend of the series shows, in the corner hiding the fewest points."""
+    grid = _ChartSetting("setShowGrid", "getShowGrid", _FLAG)
+    """Whether light lines run at the ticks, under the curves."""
+    ticks = _ChartSetting("setTickStyle", "getTickStyle", {"fixed": 0, "round": 1})
+    """``"fixed"``: the five labels of the specified chart; ``"round"``: round numbers with marks."""
+    logx = _ChartSetting("setXScale", "getXScale", _FLAG)
+    """Whether the x axis is logarithmic."""
+    logy = _ChartSetting("setYScale", "getYScale", _FLAG)
+    """Whether the y axis is logarithmic."""
+    gaps = _ChartSetting("setGaps", "getGaps", _FLAG)
+    """Whether a NaN, a masked value or pandas' NA breaks the line rather than raising."""
+
+    def __init__(self, width: int = 600, height: int = 400, *, title: str | None = None, **settings: Any) -> None:
         self._chart = _tessil.TypedChart(width, height)
         self._color_texts: dict[str, tuple[str, str]] = {}
         self.control = Dispatch._of(self._chart.control())
         if title is not None:
             self.title = title
+        for name, value in settings.items():
+            if not isinstance(getattr(type(self), name, None), _ChartSetting):
+                raise TypeError(f"Chart() takes no setting {name!r}")
+            setattr(self, name, value)
 
     def resize(self, width: int, height: int) -> Chart:
         """Gives the chart a new size in pixels; what it shows is laid out again."""
@@ -118,7 +206,15 @@ class Chart:
         """The stored extents: what the last ``plot`` or ``plot_query`` drew."""
         return Extents(*self._chart.extents)
 
-    def plot(self, x: Sequence[float] | Any, y: Sequence[float] | Any | None = None, *, reduce: bool = False) -> Chart:
+    def plot(
+        self,
+        x: Sequence[float] | Any,
+        y: Sequence[float] | Any | None = None,
+        *,
+        reduce: bool = False,
+        label: str | None = None,
+        gaps: bool | None = None,
+    ) -> Chart:
         """Draws the points (x[i], y[i]) joined in order (``drawLinear``); ``plot(y)`` takes x as 0, 1, 2...
 
         x and y are sequences or one-dimensional numpy arrays of the same length, copied once
@@ -127,11 +223,51 @@ class Chart:
         keeps of each pixel column's run of points the first, the last, the lowest and the
         highest (the same picture and extents, as ``curvetta table --reduce`` draws), and
         without it the arrays are refused (tessil.Overflow) before they are read.
+
+        With ``label`` the points are one series more over the chart (``addSeries``),
+        named so, in the next colour of the palette: each call adds one. A pandas
+        DataFrame alone gives one series a column, named after it, against its index.
+        datetime64 or datetime x make x a time axis (seconds since 1970-01-01 UTC).
+        ``gaps=True`` (the ``gaps`` setting) makes NaN, masked values and pandas' NA
+        breaks in the line.
         """
+        if gaps is not None:
+            self.gaps = gaps
+        if y is None and hasattr(x, "columns"):
+            index = x.index
+            xs = self._x_values(index)
+            for column in x.columns:
+                self._add_series(xs, _numbers(x[column]), str(column))
+            return self
         if y is None:
             y = x
             x = range(len(y))
-        self._chart.plot(x, y, reduce)
+        time = _is_time(x)
+        if label is None and not time and not self.gaps:
+            # The specified drawing: NaN, masked values and NA are refused, naming the index.
+            self._chart.plot(x, y, reduce)
+            return self
+        xs, ys = self._x_values(x), _numbers(y) if self.gaps else y
+        if label is None:
+            # Still one line replacing the last, now on a time axis or with its gaps.
+            self.control.clearSeries()
+        self._add_series(xs, ys, "" if label is None else str(label))
+        return self
+
+    def _x_values(self, x: Any) -> Any:
+        if _is_time(x):
+            self.control.setXAxisKind(1)
+            return _seconds(x)
+        return _numbers(x)
+
+    def _add_series(self, x: Any, y: Any, name: str) -> None:
+        if len(x) != len(y):
+            raise ValueError(f"x and y are of other lengths: {len(x)} and {len(y)}")
+        self.control.addSeries(_tessil.point_table(x, y), name)
+
+    def clear(self) -> Chart:
+        """Removes every series: the chart as a new one, its settings kept (``clearSeries``)."""
+        self.control.clearSeries()
         return self
 
     def plot_polynomial(self, coefficients: Sequence[float], start: float, stop: float, step: float) -> Chart:
