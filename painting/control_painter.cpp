@@ -71,8 +71,11 @@ std::vector<uint8_t> ControlPainter::encode(const ControlElements& control, Pict
       {PictureFormat::Pdf, &ControlPainter::encodePdf},
       {PictureFormat::Bmp, &ControlPainter::encodeBmp},
   };
-  for (const auto& [encoded, encoder] : kEncoders)
-    if (encoded == format) return guarded([&] { return (this->*encoder)(control, scale); });
+  for (const auto& [encoded, encoder] : kEncoders) {
+    // Copied out of the binding: clang before 16 refuses a lambda capturing a binding.
+    const Encoder chosen = encoder;
+    if (encoded == format) return guarded([&] { return (this->*chosen)(control, scale); });
+  }
   platform::raiseError(ErrorNumber::InvalidPropertyValue);
 }
 

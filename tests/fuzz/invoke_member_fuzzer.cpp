@@ -275,12 +275,19 @@ int32_t memberIdentifier(FuzzedDataProvider& in) {
   return table[in.ConsumeIntegralInRange<std::size_t>(0, table.size() - 1)].dispatchId;
 }
 
+// A member of the chart of several series (_Curvetta2), and one of its queries.
+bool ofTheChart(const control::Member* member) { return member != nullptr && member->interfaceName == "_Curvetta2"; }
+bool chartQuery(const control::Member* member) { return ofTheChart(member) && member->name.starts_with("get"); }
+
 bool onlyReads(const control::Member* member) {
-  return member != nullptr && (member->result == control::ResultType::Double || member->name == "saveGraph");
+  return member != nullptr &&
+         (member->result == control::ResultType::Double || member->name == "saveGraph" || chartQuery(member));
 }
 
+// The chart's members that draw (adding a series, a setting drawn anew) store the extents too.
 bool writesExtents(const control::Member* member) {
-  return member != nullptr && (member->name == "drawLinear" || member->name == "drawFromRecordset");
+  return member != nullptr &&
+         (member->name == "drawLinear" || member->name == "drawFromRecordset" || (ofTheChart(member) && !chartQuery(member)));
 }
 
 }  // namespace
@@ -316,7 +323,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (member == nullptr || arguments.size() != member->parameters.size()) __builtin_trap();
       const bool isDouble = result.type() == platform::VariantType::Double;
       if ((member->result == control::ResultType::Double) != isDouble) __builtin_trap();
-      if (!isDouble && !result.isEmpty()) __builtin_trap();
+      // The chart's queries answer with a number, a flag or a text; every other member with Empty.
+      if (!isDouble && !result.isEmpty() && !chartQuery(member)) __builtin_trap();
     } catch (const platform::RuntimeError& error) {
       if (!knownError(error)) __builtin_trap();
     }
@@ -325,7 +333,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!writesExtents(member) && !after.sameExtents(before)) __builtin_trap();
   }
 
-  // Whatever came before, the control draws a plain table and reports its extents.
+  // Whatever came before, once the chart's settings are as created again the control draws
+  // a plain table as specified and reports its extents. The series go first, so no setting
+  // below has anything to draw anew.
+  curvetta.clearSeries();
+  curvetta.setTickStyle(0);
+  curvetta.setXScale(0);
+  curvetta.setYScale(0);
+  curvetta.setXAxisKind(0);
+  curvetta.setYHeadroom(10);
+  curvetta.setGaps(0);
+  curvetta.setShowGrid(0);
+  curvetta.autoView();
   auto table = std::make_shared<platform::DoubleArray>(std::vector<platform::ArrayBound>{{1, 2}, {1, 2}});
   table->at({1, 2}) = 1;
   table->at({2, 2}) = 1;
