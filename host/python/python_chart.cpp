@@ -29,8 +29,6 @@ namespace {
 using platform::ErrorNumber;
 
 constexpr float kTwipsPerPixel = 15;
-// The control counts the points it draws in a 16-bit integer.
-constexpr std::size_t kMostPoints = std::numeric_limits<int16_t>::max();
 
 // Sizes a host hands over are singles; a finite value beyond the single range overflows,
 // a non-finite one is left for the control surface to refuse.
@@ -50,13 +48,9 @@ double pointsOf(float size) { return std::stod(host::singleText(size)); }
 
 // The first value neither x nor y may hold, as "y[3] is NaN"; empty when every one is finite.
 std::string firstNonFinite(std::span<const double> x, std::span<const double> y) {
-  for (std::size_t i = 0; i < x.size(); ++i) {
-    for (const auto& [name, values] : {std::pair{"x", x}, std::pair{"y", y}}) {
-      if (std::isfinite(values[i])) continue;
-      return std::string(name) + "[" + std::to_string(i) + "] is " + host::doubleText(values[i]);
-    }
-  }
-  return {};
+  return python::firstNonFinite(
+      x.size(), [&](int axis, std::size_t i) { return (axis == 0 ? x : y)[i]; },
+      [](int axis, std::size_t i) { return std::string(axis == 0 ? "x" : "y") + "[" + std::to_string(i) + "]"; });
 }
 
 [[noreturn]] void overflow(const std::string& why) {
@@ -78,8 +72,7 @@ class TypedChart {
     if (xs.size() != ys.size()) throw py::value_error("x and y must have the same length");
     const bool tooMany = xs.size() > kMostPoints;
     if (tooMany && !reduce)
-      overflow("the chart draws at most 32,767 points, not " + std::to_string(xs.size()) +
-               "; plot(x, y, reduce=True) draws more, reduced to what the plot shows");
+      refuseTooManyPoints(xs.size(), "plot(x, y, reduce=True) draws more, reduced to what the plot shows");
     const std::span<const double> xv = xs.values();
     const std::span<const double> yv = ys.values();
     std::vector<double> kept;
@@ -97,8 +90,7 @@ class TypedChart {
     } catch (const Error& error) {
       if (error.number() != static_cast<int32_t>(ErrorNumber::Overflow)) throw;
       // The control says only "Overflow": name what overflowed.
-      if (const std::string bad = firstNonFinite(xv, yv); !bad.empty())
-        overflow(bad + ", and the chart draws finite numbers only");
+      if (const std::string bad = firstNonFinite(xv, yv); !bad.empty()) refuseNonFinite(bad);
       if (tooMany)
         overflow("even reduced to the plot's pixel columns there are " + std::to_string(kept.size() / 2) +
                  " points, more than the 32,767 the control draws");

@@ -82,7 +82,12 @@ def expected_value(line):
 def test_member_calls_give_what_the_call_script_prints(case, tmp_path):
     printed = run_through_python(case["script"], tmp_path)
     expected = [expected_value(line) for line in case["out"]]
-    assert printed == expected
+    assert len(printed) == len(expected), printed
+    for got, want in zip(printed, expected):
+        # Where the call script prints the runtime's description alone, Python's door may go
+        # on to name the value at fault ("error 6: Overflow: (2, 1) is NaN, ...").
+        assert got == want or (isinstance(want, str) and want.startswith("error ") and got.startswith(want + ": ")), \
+            (got, want)
     for name in case.get("files", []):
         assert (tmp_path / name).is_file()
 
