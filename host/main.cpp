@@ -80,8 +80,8 @@ std::string infoHelp() {
   const bool several = std::size(kInterfaceNames) > 1;
   if (several)
     return "Prints LIBRARY's version data and its type library: the class, the\n" + interfaces +
-           " interfaces and their " + std::to_string(kMemberCount) +
-           " members with their\ndispatch identifiers. The registry is not touched.\n";
+           " interfaces\nand their " + std::to_string(kMemberCount) +
+           " members with their dispatch identifiers. The registry is not touched.\n";
   return "Prints LIBRARY's version data and its type library: the class, the " + interfaces + " interface\nand its " +
          std::to_string(kMemberCount) + " members with their dispatch identifiers. The registry is not touched.\n";
 }

@@ -256,9 +256,16 @@ class SceneBuilder {
     std::vector<std::vector<plot::SurfacePoint>> points(1);
     const platform::Rgb grid = platform::resolveColor(control::kGridColor);
     const platform::Rgb marks = platform::resolveColor(control::kTickMarkColor);
+    // Each segment counts at its end and every 4 pixels along it, so a long straight stretch
+    // of line hides as much as a curve drawn point by point would.
+    constexpr double kSampleSpacing = 4;
     for (const platform::DrawnSegment s : control_.grafico().displayList().segments) {
       if (s.color == grid || s.color == marks) continue;
-      points[0].push_back({s.x2 / platform::kTwipsPerPixel, s.y2 / platform::kTwipsPerPixel});
+      const double x1 = s.x1 / platform::kTwipsPerPixel, y1 = s.y1 / platform::kTwipsPerPixel;
+      const double x2 = s.x2 / platform::kTwipsPerPixel, y2 = s.y2 / platform::kTwipsPerPixel;
+      const double steps = std::min(std::ceil(std::hypot(x2 - x1, y2 - y1) / kSampleSpacing), 4096.0);
+      for (double k = 1; k <= steps; ++k) points[0].push_back({x1 + (x2 - x1) * k / steps, y1 + (y2 - y1) * k / steps});
+      if (steps < 1) points[0].push_back({x2, y2});
     }
     const plot::LegendPlacement placed =
         plot::placeLegend(points, plot.width, plot.height, boxWidth, boxHeight, 6);

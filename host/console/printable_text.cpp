@@ -40,12 +40,14 @@ std::string printableText(std::string_view text, std::size_t limit) {
 
 std::string printableMessage(std::string_view text, std::size_t wordLimit) {
   std::string printable;
+  // A path is cut component by component, so a long path of ordinary names stays whole
+  // while a name too long for any folder is still cut.
   for (;;) {
-    const auto space = text.find(' ');
-    printable += printableText(text.substr(0, space), wordLimit);
-    if (space == std::string_view::npos) return printable;
-    printable.push_back(' ');
-    text.remove_prefix(space + 1);
+    const auto separator = text.find_first_of(" /");
+    printable += printableText(text.substr(0, separator), wordLimit);
+    if (separator == std::string_view::npos) return printable;
+    printable.push_back(text[separator]);
+    text.remove_prefix(separator + 1);
   }
 }
 

@@ -15,9 +15,9 @@ inline constexpr std::size_t kQuotedFieldLimit = 60;
 std::string printableText(std::string_view text, std::size_t limit = std::string_view::npos);
 
 /// A message from elsewhere (a database's, the runtime's) as one readable line: its control
-/// characters escaped, and each word (a run of bytes between spaces) longer than `wordLimit`
-/// cut as printableText cuts it. The message's own words are never that long; a name or a
-/// path it echoes may be.
+/// characters escaped, and each word (a run of bytes between spaces or slashes) longer than
+/// `wordLimit` cut as printableText cuts it. The message's own words and the folder names of
+/// a path are never that long; a name it echoes may be.
 std::string printableMessage(std::string_view text, std::size_t wordLimit = kQuotedFieldLimit);
 
 }  // namespace tessil::host

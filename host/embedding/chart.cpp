@@ -17,6 +17,7 @@
 #include "platform/elements/element.h"
 #include "platform/recordsets/recordset_sources.h"
 #include "platform/runtime/bounded_array.h"
+#include "platform/runtime/color.h"
 #include "platform/runtime/message_box.h"
 #include "platform/runtime/runtime_error.h"
 #include "platform/runtime/utf16.h"
@@ -72,14 +73,13 @@ class ViewMessageBox final : public platform::MessageBoxService {
 
 ChartView::~ChartView() = default;
 
-// The chart is the view of its own control from the start, so refresh handlers and a view
-// set later both hear every notice.
+// The chart is the view of its own control while a refresh handler or a view listens, so
+// both hear every notice; with neither, the control's notices (one a segment) go nowhere.
 struct __attribute__((visibility("hidden"))) Chart::Impl final : host::ControlView {
-  explicit Impl(platform::CreatedObject created)
+  explicit Impl(platform::CreatedObject created, Twips size = {6495, 4710})
       : control(std::make_unique<host::ChartControl>(std::move(created))) {
-    control->showIn(*this);
-    // A chart is ready to draw at the control's design size.
-    control->resize(6495, 4710);
+    // A chart is ready to draw at its first size, by default the control's design size.
+    control->resize(size.width, size.height);
     control->show();
   }
 
@@ -169,7 +169,21 @@ struct __attribute__((visibility("hidden"))) Chart::Impl final : host::ControlVi
     return image;
   }
 
+  // Shows the control in this chart exactly while someone listens.
+  void listen() {
+    const bool wanted = refreshHandler || viewBox.view != nullptr;
+    if (wanted == listening) return;
+    if (wanted) {
+      control->showIn(*this);
+      surfacePlace = host::placeElements(control->elementTree()).grafico;
+    } else {
+      control->stopShowing();
+    }
+    listening = wanted;
+  }
+
   std::function<void(PixelRect)> refreshHandler;
+  bool listening = false;
   ViewMessageBox viewBox;
   platform::StandardErrorMessageBox standardError;
   host::PixelRect surfacePlace;
@@ -185,6 +199,11 @@ Chart::Chart() {
 Chart::Chart(const Library& library) {
   embedding::translateErrors(
       [&] { impl_ = std::make_unique<Impl>(platform::createObject(library.path, kCurvettaClassId)); });
+}
+
+Chart::Chart(Twips size) {
+  embedding::translateErrors(
+      [&] { impl_ = std::make_unique<Impl>(host::createCurvetta(installedLibraryPath()), size); });
 }
 
 Chart::~Chart() = default;
@@ -324,6 +343,51 @@ Extents Chart::extents() const {
   });
 }
 
+namespace {
+
+Color rgbOf(platform::OleColor color) {
+  const platform::Rgb rgb = platform::resolveColor(color);
+  return Color{rgb.red, rgb.green, rgb.blue};
+}
+
+}  // namespace
+
+// The getters read the element tree itself: the control has no members for them, and a
+// host built with the library may read what the call-script host dumps.
+std::string Chart::title() const {
+  return embedding::translateErrors(
+      [&] { return platform::toUtf8(impl().control->elementTree().titulo().caption()); });
+}
+
+Color Chart::graphBackColor() const {
+  return embedding::translateErrors([&] { return rgbOf(impl().control->elementTree().grafico().backColor()); });
+}
+
+Color Chart::graphForeColor() const {
+  return embedding::translateErrors([&] { return rgbOf(impl().control->elementTree().grafico().foreColor()); });
+}
+
+// The colour and font properties set every label of an array alike: the first stands for all.
+Color Chart::xAxeColor() const {
+  return embedding::translateErrors([&] { return rgbOf(impl().control->elementTree().ejex().item(0).foreColor()); });
+}
+
+Color Chart::yAxeColor() const {
+  return embedding::translateErrors([&] { return rgbOf(impl().control->elementTree().ejey().item(0).foreColor()); });
+}
+
+Color Chart::titleForecolor() const {
+  return embedding::translateErrors([&] { return rgbOf(impl().control->elementTree().titulo().foreColor()); });
+}
+
+float Chart::axesFontSize() const {
+  return embedding::translateErrors([&] { return impl().control->elementTree().ejex().item(0).font().size; });
+}
+
+float Chart::titleFontSize() const {
+  return embedding::translateErrors([&] { return impl().control->elementTree().titulo().font().size; });
+}
+
 void Chart::saveGraph(const std::string& path) {
   embedding::translateErrors([&] { impl().callWith("saveGraph", Variant::string(platform::fromUtf8(path))); });
 }
@@ -368,9 +432,21 @@ PixelRect Chart::bounds() const {
   });
 }
 
-void Chart::onRefresh(std::function<void(PixelRect)> handler) { impl().refreshHandler = std::move(handler); }
+void Chart::onRefresh(std::function<void(PixelRect)> handler) {
+  embedding::translateErrors([&] {
+    Impl& chart = impl();
+    chart.refreshHandler = std::move(handler);
+    chart.listen();
+  });
+}
 
-void Chart::showIn(ChartView* view) { impl().viewBox.view = view; }
+void Chart::showIn(ChartView* view) {
+  embedding::translateErrors([&] {
+    Impl& chart = impl();
+    chart.viewBox.view = view;
+    chart.listen();
+  });
+}
 
 CurvettaInterface& Chart::curvetta() const {
   return embedding::translateErrors([&]() -> CurvettaInterface& { return impl().control->curvetta(); });

@@ -47,6 +47,11 @@ void ChartControl::showIn(ControlView& view) {
   view.attach(tree);
 }
 
+void ChartControl::stopShowing() {
+  site_->view = nullptr;
+  site_->surface = nullptr;
+}
+
 CurvettaInterface& ChartControl::curvetta() const {
   if (!hosted_->curvetta) {
     hosted_->curvetta = hosted_->control.query<CurvettaInterface>();

@@ -41,6 +41,9 @@ class ChartControl {
   /// Shows the control in `view` from now on (see ControlView::attach); `view` must outlive
   /// this object.
   void showIn(ControlView& view);
+  /// Shows the control in no view from now on: the warning box writes to standard error
+  /// again, and the surface's notices (one a segment drawn) reach nobody.
+  void stopShowing();
 
   /// The control's element tree as it stands, for painting the whole control.
   control::Curvetta& elementTree() const;

@@ -2,12 +2,16 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <chrono>
 #include <cmath>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "host/console/color_argument.h"
 #include "platform/export/picture_format.h"
 #include "host/python/python_arguments.h"
+#include "host/python/python_chart.h"
 #include "host/python/python_control.h"
 #include "host/python/python_cursor.h"
 #include "host/python/python_double.h"
@@ -77,11 +81,55 @@ tessil::platform::RowReducerRef reductionFor(const py::object& reduceTo, int16_t
                                        [column](const std::vector<std::string>&) { return column; });
 }
 
+// Python's signals (Ctrl-C) while a query works without the interpreter's lock: the query
+// asks now and then, the signal's handler runs, and what it raised stops the query and
+// reaches the caller in place of the query's own error.
+class SignalCheck {
+ public:
+  bool stopRequested() {
+    const auto now = std::chrono::steady_clock::now();
+    if (now < next_) return false;
+    next_ = now + kInterval;
+    const py::gil_scoped_acquire held;
+    if (PyErr_CheckSignals() == 0) return false;
+    raised_ = py::error_already_set();
+    return true;
+  }
+
+  // Raises what a signal's handler raised, if one did.
+  void raiseIfStopped() {
+    if (!raised_) return;
+    py::error_already_set raised = std::move(*raised_);
+    raised_.reset();
+    throw raised;
+  }
+
+ private:
+  // Often enough for a prompt answer, seldom enough to cost nothing beside the query.
+  static constexpr std::chrono::milliseconds kInterval{20};
+  std::chrono::steady_clock::time_point next_{};
+  std::optional<py::error_already_set> raised_;
+};
+
+tessil::platform::ObjectRef sqliteRecordset(const std::string& path, const std::string& sql,
+                                            tessil::platform::RowReducerRef reducer) {
+  const auto signals = std::make_shared<SignalCheck>();
+  tessil::platform::RecordsetDescription description{.kind = "sqlite", .location = path, .statement = sql,
+                                                     .reducer = std::move(reducer)};
+  description.stopRequested = [signals] { return signals->stopRequested(); };
+  try {
+    py::gil_scoped_release released;
+    return tessil::platform::openRecordset(std::move(description));
+  } catch (const tessil::platform::RuntimeError&) {
+    signals->raiseIfStopped();
+    throw;
+  }
+}
+
 class SqliteQuery : public PythonObject {
  public:
   SqliteQuery(const std::string& path, const std::string& sql, const py::object& reduceTo, int16_t column)
-      : PythonObject(tessil::platform::openRecordset(
-            {.kind = "sqlite", .location = path, .statement = sql, .reducer = reductionFor(reduceTo, column)})) {}
+      : PythonObject(sqliteRecordset(path, sql, reductionFor(reduceTo, column))) {}
 };
 
 class PostgresQuery : public PythonObject {
@@ -105,7 +153,10 @@ PYBIND11_MODULE(_tessil, module) {
 
   module.doc() = "The Curvetta control's host for Python: the control, arrays and recordsets.";
   registerErrorTranslator();
+  // Before the C++ static objects of the process: the painter writes its font cache as it goes.
+  py::module_::import("atexit").attr("register")(py::cpp_function(&releaseSharedPainter));
   addDoubleType(module);
+  addTypedChart(module);
 
   py::class_<PythonControl>(module, "Control",
                             "A control created by programmatic identifier, its members called by name.")
@@ -188,6 +239,12 @@ PYBIND11_MODULE(_tessil, module) {
         return names;
       },
       "The names of the picture formats, which are also their files' extensions, in the order messages list them.");
-  module.def("recordset_of_cursor", [](const py::object& cursor) { return PythonObject(recordsetOfCursor(cursor)); },
-             py::arg("cursor"), "The recordset a DB-API cursor's rows make, as drawFromRecordset receives it.");
+  module.def(
+      "recordset_of_cursor",
+      [](const py::object& cursor, const std::vector<int32_t>& drawn) {
+        return PythonObject(recordsetOfCursor(cursor, drawn));
+      },
+      py::arg("cursor"), py::arg("drawn") = std::vector<int32_t>{},
+      "The recordset a DB-API cursor's rows make, as drawFromRecordset receives it; a time in a\n"
+      "field of `drawn` is error 13.");
 }

@@ -172,11 +172,13 @@ bool isNested(PyObject* object) {
   return PySequence_Check(object) != 0;
 }
 
-// A sequence's items, held for as long as they are read.
+// A sequence's items as a tuple of its own, held for as long as they are read: a list is
+// copied, since a number's __float__ may change the list while it is read (the tuple keeps
+// every item alive, and a change of length is then a change of shape, error 13).
 py::object itemsOf(PyObject* sequence) {
-  PyObject* fast = PySequence_Fast(sequence, "not a sequence");
-  if (fast == nullptr) throw py::error_already_set();
-  return py::reinterpret_steal<py::object>(fast);
+  PyObject* items = PySequence_Tuple(sequence);
+  if (items == nullptr) throw py::error_already_set();
+  return py::reinterpret_steal<py::object>(items);
 }
 
 // The extents of nested sequences, read along their first items; the fill checks the rest.
@@ -186,46 +188,76 @@ std::vector<std::size_t> nestedShape(PyObject* values) {
   while (isNested(level.ptr())) {
     if (extents.size() == kMaxDimensions) typeMismatch();
     const py::object items = itemsOf(level.ptr());
-    const Py_ssize_t size = PySequence_Fast_GET_SIZE(items.ptr());
+    const Py_ssize_t size = PyTuple_GET_SIZE(items.ptr());
     extents.push_back(static_cast<std::size_t>(size));
     if (size == 0) break;
-    level = py::reinterpret_borrow<py::object>(PySequence_Fast_GET_ITEM(items.ptr(), 0));
+    level = py::reinterpret_borrow<py::object>(PyTuple_GET_ITEM(items.ptr(), 0));
   }
   return extents;
 }
 
+// The Python type of `value` as a user names it: datetime.datetime, pandas...NAType.
+std::string typeNameOf(PyObject* value) {
+  const py::handle type = reinterpret_cast<PyObject*>(Py_TYPE(value));
+  const std::string module = py::str(type.attr("__module__")).cast<std::string>();
+  const std::string name = py::str(type.attr("__qualname__")).cast<std::string>();
+  return module == "builtins" ? name : module + "." + name;
+}
+
+// Where an element lies, as Python indexes it: "x[3]", or "[3, 1]" in an array without a name.
+std::string placeText(std::string_view name, std::span<const std::size_t> index) {
+  std::string text(name);
+  text += '[';
+  for (std::size_t d = 0; d < index.size(); ++d) text += (d ? ", " : "") + std::to_string(index[d]);
+  return text + ']';
+}
+
+// Names the element an error is about: "Type mismatch: x[3] is a datetime.datetime, not a
+// number". Times and missing values (pandas.NA) meet this too: the chart has neither a time
+// axis nor gaps to draw them as.
+[[noreturn]] void elementError(ErrorNumber number, PyObject* value, std::string_view name,
+                               std::span<const std::size_t> index) {
+  const std::string place = name.empty() && index.empty() ? "the value" : placeText(name, index);
+  const std::string why = number == ErrorNumber::Overflow ? "an integer beyond the range of a double"
+                                                          : "a " + typeNameOf(value) + ", not a number";
+  platform::raiseError(number, platform::describeError(static_cast<int32_t>(number)) + ": " + place + " is " + why);
+}
+
 // One number of an array: anything Python reads as a float. Text and other objects are
-// error 13, an integer beyond the double range error 6.
-double elementOf(PyObject* value) {
+// error 13, an integer beyond the double range error 6, each naming the element.
+double elementOf(PyObject* value, std::string_view name, std::span<const std::size_t> index) {
   if (PyFloat_CheckExact(value)) return PyFloat_AS_DOUBLE(value);
-  if (PyUnicode_Check(value) || PyBytes_Check(value) || value == Py_None) typeMismatch();
+  if (PyUnicode_Check(value) || PyBytes_Check(value) || value == Py_None)
+    elementError(ErrorNumber::TypeMismatch, value, name, index);
   const double number = PyFloat_AsDouble(value);
   if (number == -1.0 && PyErr_Occurred()) {
     const bool overflow = PyErr_ExceptionMatches(PyExc_OverflowError);
     if (!overflow && !PyErr_ExceptionMatches(PyExc_TypeError) && !PyErr_ExceptionMatches(PyExc_ValueError))
       throw py::error_already_set();
     PyErr_Clear();
-    platform::raiseError(overflow ? ErrorNumber::Overflow : ErrorNumber::TypeMismatch);
+    elementError(overflow ? ErrorNumber::Overflow : ErrorNumber::TypeMismatch, value, name, index);
   }
   return number;
 }
 
 // Fills `out` from nested sequences of the given extents, the first index varying fastest:
-// the item at outer index i of level `depth` lands `strides[depth]` * i further on.
+// the item at outer index i of level `depth` lands `strides[depth]` * i further on. `index`
+// holds the place being read, for the messages.
 void fillNested(PyObject* values, const std::vector<std::size_t>& extents, const std::vector<std::size_t>& strides,
-                std::size_t depth, double* out) {
+                std::size_t depth, double* out, std::string_view name, std::vector<std::size_t>& index) {
   const py::object items = itemsOf(values);
-  const Py_ssize_t size = PySequence_Fast_GET_SIZE(items.ptr());
+  const Py_ssize_t size = PyTuple_GET_SIZE(items.ptr());
   if (static_cast<std::size_t>(size) != extents[depth]) typeMismatch();
   for (Py_ssize_t i = 0; i < size; ++i) {
-    PyObject* item = PySequence_Fast_GET_ITEM(items.ptr(), i);
+    PyObject* item = PyTuple_GET_ITEM(items.ptr(), i);
+    index[depth] = static_cast<std::size_t>(i);
     double* at = out + strides[depth] * static_cast<std::size_t>(i);
     if (depth + 1 < extents.size()) {
       if (!isNested(item)) typeMismatch();
-      fillNested(item, extents, strides, depth + 1, at);
+      fillNested(item, extents, strides, depth + 1, at, name, index);
     } else {
       if (isNested(item)) typeMismatch();
-      *at = elementOf(item);
+      *at = elementOf(item, name, index);
     }
   }
 }
@@ -254,25 +286,72 @@ auto withMemoryErrors(Make&& make) {
   }
 }
 
+// The kind of a numpy array's elements ('M' datetime64, 'm' timedelta64, 'O' objects...),
+// or 0 for an object without a dtype.
+char dtypeKind(PyObject* values) {
+  if (!PyObject_HasAttrString(values, "dtype")) return 0;
+  const py::object dtype = py::reinterpret_borrow<py::object>(values).attr("dtype");
+  if (!py::hasattr(dtype, "kind")) return 0;
+  const std::string kind = py::str(dtype.attr("kind")).cast<std::string>();
+  return kind.size() == 1 ? kind[0] : 0;
+}
+
+// A numpy masked array with any element masked: error 94 naming the first one, as the chart
+// has no gaps to leave for them.
+void refuseMasked(PyObject* values, std::string_view name) {
+  const py::handle type = reinterpret_cast<PyObject*>(Py_TYPE(values));
+  if (!py::hasattr(type, "__module__") || !py::str(type.attr("__module__")).cast<std::string>().starts_with("numpy"))
+    return;
+  const py::module_ ma = py::module_::import("numpy.ma");
+  if (!ma.attr("isMaskedArray")(py::handle(values)).cast<bool>()) return;
+  const py::object mask = ma.attr("getmaskarray")(py::handle(values));
+  if (!mask.attr("any")().cast<bool>()) return;
+  const py::module_ numpy = py::module_::import("numpy");
+  const py::tuple place = numpy.attr("unravel_index")(mask.attr("argmax")(), mask.attr("shape"));
+  std::vector<std::size_t> index;
+  for (const py::handle i : place) index.push_back(i.cast<std::size_t>());
+  platform::raiseError(ErrorNumber::InvalidUseOfNull,
+                       platform::describeError(static_cast<int32_t>(ErrorNumber::InvalidUseOfNull)) + ": " +
+                           placeText(name, index) + " is masked, and the chart draws no gaps");
+}
+
 // Where the elements of `values` come from: a buffer of numbers, or nested sequences.
+// `name` names the values in messages ("x"; empty for a member's argument).
 struct ArraySource {
   BorrowedBuffer buffer;
   ElementReader read = nullptr;
   std::vector<std::size_t> extents;
   bool fromBuffer = false;
+  bool native = false;
+  std::string name;
 
-  explicit ArraySource(PyObject* values) {
+  explicit ArraySource(PyObject* values, std::string_view named = {}) : name(named) {
+    refuseMasked(values, name);
     if (buffer.borrow(values) && buffer.view().ndim > 0) {
       char code = 0;
       read = readerOfFormat(buffer.view().format, buffer.view().itemsize, &code);
-      if (read == nullptr) typeMismatch();
+      if (read == nullptr) refuseKind(values);
       for (int d = 0; d < buffer.view().ndim; ++d) extents.push_back(static_cast<std::size_t>(buffer.view().shape[d]));
       fromBuffer = true;
-    } else if (isNested(values)) {
-      extents = nestedShape(values);
+      native = buffer.view().ndim == 1 && read == &readElement<double, false> &&
+               buffer.view().strides[0] == static_cast<Py_ssize_t>(sizeof(double)) &&
+               reinterpret_cast<std::uintptr_t>(buffer.view().buf) % alignof(double) == 0;
     } else {
-      typeMismatch();
+      // An array of times offers no buffer: say what it holds rather than read it item by item.
+      const char kind = dtypeKind(values);
+      if (kind == 'M' || kind == 'm' || kind == 'O' || kind == 'U' || kind == 'S') refuseKind(values);
+      if (!isNested(values)) typeMismatch();
+      extents = nestedShape(values);
     }
+  }
+
+  [[noreturn]] void refuseKind(PyObject* values) const {
+    std::string held = "elements that are not numbers";
+    if (PyObject_HasAttrString(values, "dtype"))
+      held = py::str(py::reinterpret_borrow<py::object>(values).attr("dtype")).cast<std::string>() + " elements";
+    platform::raiseError(ErrorNumber::TypeMismatch, platform::describeError(static_cast<int32_t>(ErrorNumber::TypeMismatch)) +
+                                                        ": " + (name.empty() ? std::string("the array") : name) +
+                                                        " holds " + held + ", not numbers");
   }
 
   bool neverAllocated() const { return !fromBuffer && extents.size() == 1 && extents[0] == 0; }
@@ -282,8 +361,12 @@ struct ArraySource {
     std::size_t count = 1;
     for (std::size_t extent : extents) count *= extent;
     if (count == 0) return;
-    if (fromBuffer) copyBuffer(buffer.view(), read, out, step);
-    else fillNested(values, extents, firstFastestStrides(extents, step), 0, out);
+    if (fromBuffer) {
+      copyBuffer(buffer.view(), read, out, step);
+      return;
+    }
+    std::vector<std::size_t> index(extents.size(), 0);
+    fillNested(values, extents, firstFastestStrides(extents, step), 0, out, name, index);
   }
 };
 
@@ -364,8 +447,8 @@ PythonArray::PythonArray(py::handle values, std::span<const int32_t> lowerBounds
 
 PythonArray PythonArray::pointTable(py::handle x, py::handle y) {
   return withMemoryErrors([&] {
-    const ArraySource xs(x.ptr());
-    const ArraySource ys(y.ptr());
+    const ArraySource xs(x.ptr(), "x");
+    const ArraySource ys(y.ptr(), "y");
     if (xs.extents.size() != 1 || ys.extents.size() != 1)
       throw py::value_error("x and y must be one-dimensional");
     if (xs.extents[0] != ys.extents[0]) throw py::value_error("x and y must have the same length");
@@ -375,6 +458,32 @@ PythonArray PythonArray::pointTable(py::handle x, py::handle y) {
     ys.copyInto(y.ptr(), data + 1, 2);
     return PythonArray(std::move(table));
   });
+}
+
+struct PythonSeries::Source : ArraySource {
+  using ArraySource::ArraySource;
+};
+
+PythonSeries::PythonSeries(py::handle values, std::string_view name)
+    : values_(py::reinterpret_borrow<py::object>(values)),
+      source_(withMemoryErrors([&] { return std::make_unique<Source>(values.ptr(), name); })) {
+  if (source_->extents.size() != 1) throw py::value_error(std::string(name) + " must be one-dimensional");
+}
+
+PythonSeries::~PythonSeries() = default;
+
+std::size_t PythonSeries::size() const noexcept { return source_->extents[0]; }
+
+std::span<const double> PythonSeries::values() {
+  if (source_->native) return {static_cast<const double*>(source_->buffer.view().buf), size()};
+  if (copy_.size() != size()) {
+    withMemoryErrors([&] {
+      copy_.resize(size());
+      source_->copyInto(values_.ptr(), copy_.data(), 1);
+      return 0;
+    });
+  }
+  return copy_;
 }
 
 py::tuple PythonArray::shape() const {
@@ -440,7 +549,7 @@ OwnedVariantValue argumentOf(py::handle handle) {
     if (!integer) throw py::error_already_set();
     return scalar(integerVariant(integer.ptr()));
   }
-  if (PyNumber_Check(value)) return scalar(Variant::real(elementOf(value)));
+  if (PyNumber_Check(value)) return scalar(Variant::real(elementOf(value, "", {})));
   typeMismatch();
 }
 

@@ -2,8 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
+#include <string_view>
+#include <vector>
 
 #include <pybind11/pybind11.h>
 
@@ -36,6 +39,29 @@ class PythonArray {
 
  private:
   platform::OwnedVariantValue value_;
+};
+
+/// One coordinate of a plot's points (x or y), a one-dimensional sequence or buffer, as
+/// doubles: its length is known before anything is read, and a native array of doubles is
+/// read in place (the buffer is held as long as this object) while anything else is
+/// copied once. `name` names it in messages ("y[3] is a str, not a number"); a masked
+/// element is error 94, anything but numbers error 13, more than one dimension ValueError.
+class PythonSeries {
+ public:
+  PythonSeries(pybind11::handle values, std::string_view name);
+  ~PythonSeries();
+  PythonSeries(const PythonSeries&) = delete;
+  PythonSeries& operator=(const PythonSeries&) = delete;
+
+  std::size_t size() const noexcept;
+  /// The values, read (or copied) on the first call; the caller holds the interpreter's lock.
+  std::span<const double> values();
+
+ private:
+  struct Source;
+  pybind11::object values_;
+  std::unique_ptr<Source> source_;
+  std::vector<double> copy_;
 };
 
 /// A platform object held for Python (a recordset): passed to a member, it crosses as the

@@ -6,6 +6,7 @@
 #include "host/hosting/library_registration.h"
 #include "host/hosting/view_site.h"
 #include "painting/control_painter.h"
+#include "platform/component/call_errors.h"
 #include "platform/component/host/component_library.h"
 #include "platform/component/interface_ptr.h"
 #include "platform/component/host/object_creation.h"
@@ -36,40 +37,73 @@ platform::CreatedObject createControl(const std::string& progId, const std::stri
 
 // One painter for every control of the process: opening its fonts costs more than a paint.
 // Python calls in one at a time, under the interpreter's lock.
-host::ControlPainter& sharedPainter() {
-  static host::ControlPainter painter;
+std::optional<host::ControlPainter>& painterSlot() {
+  static std::optional<host::ControlPainter> painter;
   return painter;
 }
 
+host::ControlPainter& sharedPainter() {
+  std::optional<host::ControlPainter>& painter = painterSlot();
+  if (!painter) painter.emplace();
+  return *painter;
+}
+
 }  // namespace
+
+void releaseSharedPainter() noexcept { painterSlot().reset(); }
 
 // A Python program shows no window of its own: the warning box goes to standard error.
 class PythonControl::Site final : public host::StandardErrorSite {};
 
 PythonControl::PythonControl(const std::string& progId, const std::string& library)
-    : site_(std::make_unique<Site>()), control_(createControl(progId, library), site_.get()) {}
+    : site_(std::make_unique<Site>()), owned_(std::in_place, createControl(progId, library), site_.get()) {
+  dispatch_ = platform::queryInterface<platform::Dispatch>(&owned_->dispatch());
+  hosting_ = owned_->query<platform::ControlHosting>();
+  errors_ = owned_->query<platform::ErrorSource>();
+}
 
-PythonControl::~PythonControl() = default;
+PythonControl::PythonControl(platform::Dispatch& control)
+    : dispatch_(platform::queryInterface<platform::Dispatch>(&control)),
+      hosting_(platform::queryInterface<platform::ControlHosting>(&control)),
+      errors_(platform::queryInterface<platform::ErrorSource>(&control)) {
+  if (!dispatch_ || !hosting_)
+    platform::raiseError(platform::ErrorNumber::CannotCreateObject, "The chart's object is not a control");
+}
 
-void PythonControl::resize(float width, float height) { control_.resize(width, height); }
+PythonControl::~PythonControl() {
+  // The interfaces go before the hosted control that releases the library serving them.
+  errors_.reset();
+  hosting_.reset();
+  dispatch_.reset();
+}
 
-void PythonControl::show() { control_.show(); }
+void PythonControl::check(platform::Status status) const {
+  if (platform::succeeded(status)) return;
+  platform::OwnedExceptionInfo error;
+  const bool described =
+      platform::isErrorStatus(status) && errors_ && errors_->takeErrorInfo(&error.info) == platform::status::kOk;
+  platform::raiseStatus(status, described ? &error.info : nullptr);
+}
 
-void PythonControl::setDecimalSeparator(char16_t separator) { control_.setDecimalSeparator(separator); }
+void PythonControl::resize(float width, float height) { check(hosting_->resize(width, height)); }
+
+void PythonControl::show() { check(hosting_->show()); }
+
+void PythonControl::setDecimalSeparator(char16_t separator) { check(hosting_->setDecimalSeparator(separator)); }
 
 bool PythonControl::hasMember(std::string_view name) const {
   const std::u16string wide = platform::fromUtf8(name);
   const char16_t* names[] = {wide.c_str()};
   platform::DispatchId id = platform::kUnknownDispatchId;
-  return platform::succeeded(control_.dispatch().getIdsOfNames(platform::kNullGuid, names, 1, 0, &id));
+  return platform::succeeded(dispatch_->getIdsOfNames(platform::kNullGuid, names, 1, 0, &id));
 }
 
 std::vector<std::string> PythonControl::memberNames() const {
   std::vector<std::string> names;
   uint32_t count = 0;
-  if (platform::failed(control_.dispatch().getTypeInfoCount(&count)) || count == 0) return names;
+  if (platform::failed(dispatch_->getTypeInfoCount(&count)) || count == 0) return names;
   platform::InterfacePtr<platform::TypeInfo> type;
-  if (platform::failed(control_.dispatch().getTypeInfo(0, 0, type.put()))) return names;
+  if (platform::failed(dispatch_->getTypeInfo(0, 0, type.put()))) return names;
   const platform::FunctionDescription* function = nullptr;
   for (uint32_t i = 0; platform::succeeded(type->getFunction(i, &function)); ++i)
     if (function != nullptr && function->name != nullptr) names.push_back(platform::toUtf8(function->name));
@@ -77,7 +111,7 @@ std::vector<std::string> PythonControl::memberNames() const {
 }
 
 platform::Variant PythonControl::call(std::string_view name, std::span<platform::VariantValue> arguments) {
-  return platform::callByName(control_.dispatch(), name, arguments);
+  return platform::callByName(*dispatch_, name, arguments);
 }
 
 const platform::PictureBox& PythonControl::surface() const { return elementTree().grafico(); }
@@ -88,6 +122,6 @@ std::vector<uint8_t> PythonControl::picture(host::PictureFormat format, int scal
   return sharedPainter().encode(elementTree(), format, scale);
 }
 
-control::Curvetta& PythonControl::elementTree() const { return host::elementTreeOf(control_, "to dump or paint"); }
+control::Curvetta& PythonControl::elementTree() const { return host::elementTreeOf(*dispatch_, "to dump or paint"); }
 
 }  // namespace tessil::python

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 #include "control/curvetta_control.h"
 #include "platform/export/picture_format.h"
 #include "platform/component/host/hosted_control.h"
+#include "platform/component/interface_ptr.h"
 #include "platform/elements/picture_box.h"
 #include "platform/runtime/variant.h"
 #include "tessil/component/variant_value.h"
@@ -26,6 +28,9 @@ namespace tessil::python {
 class PythonControl {
  public:
   PythonControl(const std::string& progId, const std::string& library);
+  /// The control of a typed chart, borrowed: `control` is its dual interface, which the
+  /// chart hosts and must outlive this object.
+  explicit PythonControl(platform::Dispatch& control);
   ~PythonControl();
   PythonControl(const PythonControl&) = delete;
   PythonControl& operator=(const PythonControl&) = delete;
@@ -56,11 +61,23 @@ class PythonControl {
 
  private:
   control::Curvetta& elementTree() const;
+  // Raises the error behind a failed hosting call.
+  void check(platform::Status status) const;
 
   class Site;
   // Declared first, so the control, which holds the site, is released before it.
   std::unique_ptr<Site> site_;
-  platform::HostedControl control_;
+  // Empty for a borrowed control.
+  std::optional<platform::HostedControl> owned_;
+  platform::InterfacePtr<platform::Dispatch> dispatch_;
+  platform::InterfacePtr<platform::ControlHosting> hosting_;
+  platform::InterfacePtr<platform::ErrorSource> errors_;
 };
+
+/// Releases the painter every control of the process paints with (it keeps what it learnt
+/// of the fonts in the user's cache as it goes). Called while the interpreter ends, before
+/// the library's own static objects go, which the painter still uses; a later picture makes
+/// a new one.
+void releaseSharedPainter() noexcept;
 
 }  // namespace tessil::python

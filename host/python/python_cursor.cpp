@@ -1,8 +1,10 @@
 // Fetching a cursor's rows into a recordset.
 #include "host/python/python_cursor.h"
 
+#include <algorithm>
 #include <limits>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "host/python/python_arguments.h"
@@ -40,6 +42,24 @@ bool isDecimal(py::handle value) {
   return py::isinstance(value, decimal);
 }
 
+bool isTime(py::handle value) {
+  static const py::handle kinds = py::object(py::make_tuple(py::module_::import("datetime").attr("date"),
+                                                            py::module_::import("datetime").attr("time"),
+                                                            py::module_::import("datetime").attr("timedelta")))
+                                      .release();
+  return PyObject_IsInstance(value.ptr(), kinds.ptr()) == 1;
+}
+
+[[noreturn]] void refuseTime(py::handle value, int32_t field, std::size_t row) {
+  const py::handle type = reinterpret_cast<PyObject*>(Py_TYPE(value.ptr()));
+  std::string message = platform::describeError(static_cast<int32_t>(platform::ErrorNumber::TypeMismatch));
+  message.append(": field ").append(std::to_string(field)).append(" of row ").append(std::to_string(row));
+  message.append(" is a ").append(py::str(type.attr("__module__")).cast<std::string>());
+  message.append(".").append(py::str(type.attr("__qualname__")).cast<std::string>());
+  message.append(", and the chart has no time axis (give it as a number, such as milliseconds)");
+  platform::raiseError(platform::ErrorNumber::TypeMismatch, std::move(message));
+}
+
 }  // namespace
 
 bool isCursor(py::handle value) { return py::hasattr(value, "description") && py::hasattr(value, "fetchmany"); }
@@ -62,7 +82,7 @@ Variant fieldValueOf(py::handle value) {
   return textOfObject(value);
 }
 
-platform::ObjectRef recordsetOfCursor(py::handle cursor) {
+platform::ObjectRef recordsetOfCursor(py::handle cursor, std::span<const int32_t> drawn) {
   // A cursor gives its rows once: two draws fetching from it at the same time would each
   // get some of them. Only code holding the interpreter's lock reads or changes this.
   static std::set<PyObject*> beingRead;
@@ -91,6 +111,9 @@ platform::ObjectRef recordsetOfCursor(py::handle cursor) {
                                                                   " records, the most a draw reads");
       platform::MemoryRecordset::Row values;
       for (const py::handle field : row) {
+        const auto ordinal = static_cast<int32_t>(values.size());
+        if (std::find(drawn.begin(), drawn.end(), ordinal) != drawn.end() && isTime(field))
+          refuseTime(field, ordinal, rows.size() + 1);
         values.push_back(fieldValueOf(field));
         const std::size_t bytes = fieldBytes(values.back());
         if (bytes > limits.mostFieldBytes)

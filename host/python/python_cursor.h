@@ -1,6 +1,9 @@
 // DB-API 2 cursors as recordsets the control reads through the dispatch interface.
 #pragma once
 
+#include <cstdint>
+#include <span>
+
 #include <pybind11/pybind11.h>
 
 #include "platform/runtime/object.h"
@@ -18,7 +21,10 @@ bool isCursor(pybind11::handle value);
 /// records or fields where the cursor hands out no rows for it (sqlite3); an exception the
 /// cursor raises while rows are fetched (psycopg2's "no results to fetch" among them) goes
 /// on as it is.
-platform::ObjectRef recordsetOfCursor(pybind11::handle cursor);
+/// A time (datetime, date, time, timedelta) in one of the `drawn` fields is error 13
+/// naming its type, field and row: the chart has no time axis, and its text would only fail
+/// later without saying why.
+platform::ObjectRef recordsetOfCursor(pybind11::handle cursor, std::span<const int32_t> drawn = {});
 
 /// A field value as a recordset holds it: None is Null, bool a Boolean, int a Long where it
 /// fits in 32 bits (else a Double, or the digits as text beyond the double range), float and

@@ -251,8 +251,13 @@ class ScriptRunner {
     values.reserve(arguments.size());
     for (const auto& text : arguments) values.push_back(argumentVariant(parseArgumentJson(text), readObject_));
     const Variant result = control_.call(name, values);
-    // Only the extent queries answer with a number; the other members return nothing or Empty.
-    if (result.type() == platform::VariantType::Double) out_ << doubleText(result.asDouble()) << '\n';
+    // The extent queries answer with a double, the chart's queries with a number, a flag or a
+    // text; the drawing members return nothing or Empty, and print nothing.
+    if (result.type() == platform::VariantType::Double) {
+      out_ << doubleText(result.asDouble()) << '\n';
+    } else if (!result.isEmpty() && !result.isNull()) {
+      out_ << platform::toUtf8(platform::toText(result)) << '\n';
+    }
   }
 
   std::ostream& out_;

@@ -63,6 +63,14 @@ struct PixelRect {
   friend bool operator==(const PixelRect&, const PixelRect&) = default;
 };
 
+/// A size in twips (15 to a pixel), as the host's resize event gives it.
+struct Twips {
+  /// Across.
+  float width = 0;
+  /// Down.
+  float height = 0;
+};
+
 /// The component library file to create the control from, bypassing the registry.
 struct Library {
   /// The path of libtessil.so (or of its versioned file).
@@ -142,6 +150,10 @@ class TESSIL_API Chart {
   Chart();
   /// Creates the control from `library` directly, without reading or writing the registry.
   explicit Chart(const Library& library);
+  /// As Chart(), the control given `size` before it is first shown in place of the design
+  /// size. The control lays itself out from the sizes it has had, so a chart made at its
+  /// size and one resized to it later may place their labels apart.
+  explicit Chart(Twips size);
   /// Releases the control, then its library.
   ~Chart();
   /// Takes the control over; the chart moved from holds none (its calls throw error 91).
@@ -195,6 +207,25 @@ class TESSIL_API Chart {
 
   /// The stored extents (all 0 on a new chart).
   Extents extents() const;
+
+  /// The title as the control holds it, in UTF-8.
+  std::string title() const;
+  /// The colours the control paints with, a system colour (the design colours) resolved to
+  /// its RGB value: the plot surface's background, the curve, the x and y tick labels and
+  /// the title.
+  Color graphBackColor() const;
+  /// The curve's colour.
+  Color graphForeColor() const;
+  /// The x tick labels' colour.
+  Color xAxeColor() const;
+  /// The y tick labels' colour.
+  Color yAxeColor() const;
+  /// The title's colour.
+  Color titleForecolor() const;
+  /// The tick labels' font size in points, as the control keeps it (a single).
+  float axesFontSize() const;
+  /// The title's font size in points.
+  float titleFontSize() const;
 
   /// Saves the plot surface as a 24-bit BMP file (UTF-8 path), creating or replacing it
   /// safely: the control's saveGraph.

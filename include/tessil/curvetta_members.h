@@ -40,7 +40,9 @@
 
 #define TESSIL_CURVETTA_INTERFACES(INTERFACE)                                                                   \
   INTERFACE(CURVETTA, "_Curvetta", CurvettaInterface, platform::Dispatch, tessil_curvetta, 0xF174BC4Fu, 0xC118u, \
-            0x4F07u, (0xAB, 0x8A, 0x67, 0xB2, 0xA7, 0x0D, 0xD3, 0x2B))
+            0x4F07u, (0xAB, 0x8A, 0x67, 0xB2, 0xA7, 0x0D, 0xD3, 0x2B))                                          \
+  INTERFACE(CURVETTA2, "_Curvetta2", Curvetta2Interface, CurvettaInterface, tessil_curvetta2, 0x21AEE65Fu, 0x9B0Du, \
+            0x430Cu, (0x92, 0x47, 0x09, 0x7A, 0xA1, 0x54, 0x01, 0x5B))
 
 #define TESSIL_CURVETTA_MEMBERS(MEMBER, PARAMETER, CONTEXT)                                                               \
   MEMBER(CONTEXT, CURVETTA, setGraphBackColor, SetGraphBackColor, SET_GRAPH_BACK_COLOR, set_graph_back_color, 0x68030007,    \
@@ -80,9 +82,50 @@
   MEMBER(CONTEXT, CURVETTA, saveGraph, SaveGraph, SAVE_GRAPH, save_graph, 0x60030012, METHOD, VARIANT,                       \
          "Saves the plot surface as a BMP file.", PARAMETER(TEXT, path))
 
-#define TESSIL_CURVETTA_ALL_MEMBERS(MEMBER, PARAMETER, CONTEXT) TESSIL_CURVETTA_MEMBERS(MEMBER, PARAMETER, CONTEXT)
+/* _Curvetta2: the chart of several series, with axis titles, a legend, round, log and time
+ * ticks, a grid, gaps and a view. Flags are SHORT (0 false, any other true). */
+#define TESSIL_CURVETTA2_MEMBERS(MEMBER, PARAMETER, CONTEXT) \
+  MEMBER(CONTEXT, CURVETTA2, addSeries, AddSeries, ADD_SERIES, add_series, 0x60030100, METHOD, VARIANT, "Draws one more series over the chart, named name.", PARAMETER(DOUBLE_ARRAY, tabla) PARAMETER(TEXT, name)) \
+  MEMBER(CONTEXT, CURVETTA2, clearSeries, ClearSeries, CLEAR_SERIES, clear_series, 0x60030101, METHOD, VARIANT, "Removes every series, leaving the chart as after creation.", ) \
+  MEMBER(CONTEXT, CURVETTA2, getSeriesCount, GetSeriesCount, GET_SERIES_COUNT, get_series_count, 0x60030102, METHOD, VARIANT, "The number of series drawn.", ) \
+  MEMBER(CONTEXT, CURVETTA2, setSeriesColor, SetSeriesColor, SET_SERIES_COLOR, set_series_color, 0x60030103, METHOD, VARIANT, "Sets the colour of the series at index (from 0).", PARAMETER(SHORT, index) PARAMETER(COLOR, color)) \
+  MEMBER(CONTEXT, CURVETTA2, getSeriesColor, GetSeriesColor, GET_SERIES_COLOR, get_series_color, 0x60030104, METHOD, VARIANT, "The colour the series at index (from 0) is drawn in.", PARAMETER(SHORT, index)) \
+  MEMBER(CONTEXT, CURVETTA2, getSeriesName, GetSeriesName, GET_SERIES_NAME, get_series_name, 0x60030105, METHOD, VARIANT, "The name of the series at index (from 0).", PARAMETER(SHORT, index)) \
+  MEMBER(CONTEXT, CURVETTA2, addSeriesFromRecordset, AddSeriesFromRecordset, ADD_SERIES_FROM_RECORDSET, add_series_from_recordset, 0x60030106, METHOD, VARIANT, "Draws column col of a recordset as one more series, named name.", PARAMETER(RECORDSET, records) PARAMETER(SHORT, col) PARAMETER(TEXT, name)) \
+  MEMBER(CONTEXT, CURVETTA2, setXAxisTitle, SetXAxisTitle, SET_X_AXIS_TITLE, set_x_axis_title, 0x68030100, PROPERTY_PUT, NONE, "Sets the title under the x labels.", PARAMETER(TEXT, text)) \
+  MEMBER(CONTEXT, CURVETTA2, getXAxisTitle, GetXAxisTitle, GET_X_AXIS_TITLE, get_x_axis_title, 0x60030107, METHOD, VARIANT, "The title under the x labels.", ) \
+  MEMBER(CONTEXT, CURVETTA2, setYAxisTitle, SetYAxisTitle, SET_Y_AXIS_TITLE, set_y_axis_title, 0x68030101, PROPERTY_PUT, NONE, "Sets the title left of the y labels, read upwards.", PARAMETER(TEXT, text)) \
+  MEMBER(CONTEXT, CURVETTA2, getYAxisTitle, GetYAxisTitle, GET_Y_AXIS_TITLE, get_y_axis_title, 0x60030108, METHOD, VARIANT, "The title left of the y labels.", ) \
+  MEMBER(CONTEXT, CURVETTA2, setShowLegend, SetShowLegend, SET_SHOW_LEGEND, set_show_legend, 0x68030102, PROPERTY_PUT, NONE, "Shows (non-zero) or hides (0) the legend.", PARAMETER(SHORT, show)) \
+  MEMBER(CONTEXT, CURVETTA2, getShowLegend, GetShowLegend, GET_SHOW_LEGEND, get_show_legend, 0x60030109, METHOD, VARIANT, "Whether the legend is shown.", ) \
+  MEMBER(CONTEXT, CURVETTA2, setTickStyle, SetTickStyle, SET_TICK_STYLE, set_tick_style, 0x68030103, PROPERTY_PUT, NONE, "Sets the ticks: 0 the five fixed labels, 1 round numbers.", PARAMETER(SHORT, style)) \
+  MEMBER(CONTEXT, CURVETTA2, getTickStyle, GetTickStyle, GET_TICK_STYLE, get_tick_style, 0x6003010A, METHOD, VARIANT, "The tick style, 0 or 1.", ) \
+  MEMBER(CONTEXT, CURVETTA2, setShowGrid, SetShowGrid, SET_SHOW_GRID, set_show_grid, 0x68030104, PROPERTY_PUT, NONE, "Draws (non-zero) or leaves out (0) the grid.", PARAMETER(SHORT, show)) \
+  MEMBER(CONTEXT, CURVETTA2, getShowGrid, GetShowGrid, GET_SHOW_GRID, get_show_grid, 0x6003010B, METHOD, VARIANT, "Whether the grid is drawn.", ) \
+  MEMBER(CONTEXT, CURVETTA2, setYHeadroom, SetYHeadroom, SET_Y_HEADROOM, set_y_headroom, 0x68030105, PROPERTY_PUT, NONE, "Sets what the fixed ticks add to the largest y.", PARAMETER(DOUBLE, value)) \
+  MEMBER(CONTEXT, CURVETTA2, getYHeadroom, GetYHeadroom, GET_Y_HEADROOM, get_y_headroom, 0x6003010C, METHOD, DOUBLE, "What the fixed ticks add to the largest y.", ) \
+  MEMBER(CONTEXT, CURVETTA2, setXScale, SetXScale, SET_X_SCALE, set_x_scale, 0x68030106, PROPERTY_PUT, NONE, "Sets the x scale: 0 linear, 1 logarithmic.", PARAMETER(SHORT, scale)) \
+  MEMBER(CONTEXT, CURVETTA2, getXScale, GetXScale, GET_X_SCALE, get_x_scale, 0x6003010D, METHOD, VARIANT, "The x scale, 0 or 1.", ) \
+  MEMBER(CONTEXT, CURVETTA2, setYScale, SetYScale, SET_Y_SCALE, set_y_scale, 0x68030107, PROPERTY_PUT, NONE, "Sets the y scale: 0 linear, 1 logarithmic.", PARAMETER(SHORT, scale)) \
+  MEMBER(CONTEXT, CURVETTA2, getYScale, GetYScale, GET_Y_SCALE, get_y_scale, 0x6003010E, METHOD, VARIANT, "The y scale, 0 or 1.", ) \
+  MEMBER(CONTEXT, CURVETTA2, setXAxisKind, SetXAxisKind, SET_X_AXIS_KIND, set_x_axis_kind, 0x68030108, PROPERTY_PUT, NONE, "Sets what x holds: 0 numbers, 1 instants in seconds since 1970 UTC.", PARAMETER(SHORT, kind)) \
+  MEMBER(CONTEXT, CURVETTA2, getXAxisKind, GetXAxisKind, GET_X_AXIS_KIND, get_x_axis_kind, 0x6003010F, METHOD, VARIANT, "What x holds, 0 or 1.", ) \
+  MEMBER(CONTEXT, CURVETTA2, setTimeZone, SetTimeZone, SET_TIME_ZONE, set_time_zone, 0x68030109, PROPERTY_PUT, NONE, "Sets the zone a time axis shows: utc or local.", PARAMETER(TEXT, zone)) \
+  MEMBER(CONTEXT, CURVETTA2, getTimeZone, GetTimeZone, GET_TIME_ZONE, get_time_zone, 0x60030110, METHOD, VARIANT, "The zone a time axis shows, utc or local.", ) \
+  MEMBER(CONTEXT, CURVETTA2, setGaps, SetGaps, SET_GAPS, set_gaps, 0x6803010A, PROPERTY_PUT, NONE, "Makes (non-zero) a NaN or Null a gap in the line rather than an error.", PARAMETER(SHORT, on)) \
+  MEMBER(CONTEXT, CURVETTA2, getGaps, GetGaps, GET_GAPS, get_gaps, 0x60030111, METHOD, VARIANT, "Whether a NaN or Null is a gap.", ) \
+  MEMBER(CONTEXT, CURVETTA2, setView, SetView, SET_VIEW, set_view, 0x60030112, METHOD, VARIANT, "Maps the window xmin..xmax, ymin..ymax of the data onto the plot.", PARAMETER(DOUBLE, xmin) PARAMETER(DOUBLE, xmax) PARAMETER(DOUBLE, ymin) PARAMETER(DOUBLE, ymax)) \
+  MEMBER(CONTEXT, CURVETTA2, autoView, AutoView, AUTO_VIEW, auto_view, 0x60030113, METHOD, VARIANT, "Maps the data's extents onto the plot again.", ) \
+  MEMBER(CONTEXT, CURVETTA2, getViewMinX, GetViewMinX, GET_VIEW_MIN_X, get_view_min_x, 0x60030114, METHOD, DOUBLE, "The smallest x the plot shows.", ) \
+  MEMBER(CONTEXT, CURVETTA2, getViewMaxX, GetViewMaxX, GET_VIEW_MAX_X, get_view_max_x, 0x60030115, METHOD, DOUBLE, "The largest x the plot shows.", ) \
+  MEMBER(CONTEXT, CURVETTA2, getViewMinY, GetViewMinY, GET_VIEW_MIN_Y, get_view_min_y, 0x60030116, METHOD, DOUBLE, "The smallest y the plot shows.", ) \
+  MEMBER(CONTEXT, CURVETTA2, getViewMaxY, GetViewMaxY, GET_VIEW_MAX_Y, get_view_max_y, 0x60030117, METHOD, DOUBLE, "The largest y the plot shows.", )
 
-#define TESSIL_MEMBERS(MEMBER, PARAMETER, CONTEXT) TESSIL_CURVETTA_ALL_MEMBERS(MEMBER, PARAMETER, CONTEXT)
+#define TESSIL_CURVETTA_ALL_MEMBERS(MEMBER, PARAMETER, CONTEXT) TESSIL_CURVETTA_MEMBERS(MEMBER, PARAMETER, CONTEXT)
+#define TESSIL_CURVETTA2_ALL_MEMBERS(MEMBER, PARAMETER, CONTEXT) \
+  TESSIL_CURVETTA_ALL_MEMBERS(MEMBER, PARAMETER, CONTEXT) TESSIL_CURVETTA2_MEMBERS(MEMBER, PARAMETER, CONTEXT)
+
+#define TESSIL_MEMBERS(MEMBER, PARAMETER, CONTEXT) TESSIL_CURVETTA2_ALL_MEMBERS(MEMBER, PARAMETER, CONTEXT)
 
 /* Expansion helpers: a parameter or row left out, and a parenthesized list opened. */
 #define TESSIL_SCHEMA_NOTHING(...)

@@ -535,7 +535,8 @@ void PostgresRecordset::reduce(const std::string& sql, RowReducer& reducer) {
   reducer.begin(fieldNames_, firstRow, lastRow);
 
   if (const auto reduction = reductionSql(sql, first, reducer)) {
-    std::vector<std::string> grouping{reduction->groups};
+    // The server's limit is what is left of the query's time, as for every fetch.
+    std::vector<std::string> grouping{timeLeftCommand(), reduction->groups};
     // Compiled expressions pay for themselves only over millions of rows: below that the
     // server would compile them without optimizing them, which is slower than none.
     constexpr int64_t kCompiledRows = 2000000;

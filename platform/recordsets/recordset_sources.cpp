@@ -20,6 +20,7 @@ RecordsetRef openSqlite(RecordsetDescription description) {
   SqliteOptions options;
   options.reducer = std::move(description.reducer);
   options.limits = std::move(description.limits);
+  options.stopRequested = std::move(description.stopRequested);
   return std::make_shared<SqliteRecordset>(description.location, description.statement, std::move(options));
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -33,6 +34,8 @@ struct RecordsetDescription {
   RowReducerRef reducer{};
   /// What of a database's records is read and kept.
   RecordLimits limits{};
+  /// SQLite: asked now and then while the query works; true stops it (SqliteOptions).
+  std::function<bool()> stopRequested{};
   /// PostgreSQL: accept a role that can act beyond the read-only transaction (see
   /// PostgresOptions).
   bool allowPrivilegedRole = false;

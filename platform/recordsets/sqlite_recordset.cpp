@@ -230,6 +230,10 @@ std::chrono::nanoseconds SqliteRecordset::coarseNow() const {
 
 int SqliteRecordset::progress(void* self) {
   auto& records = *static_cast<SqliteRecordset*>(self);
+  if (records.options_.stopRequested && records.options_.stopRequested()) {
+    records.interrupted_ = true;
+    return 1;
+  }
   if (records.spent_ + (records.coarseNow() - records.stepStarted_) <= records.options_.statementTimeout) return 0;
   records.timedOut_ = true;
   return 1;
@@ -259,7 +263,9 @@ bool SqliteRecordset::advance(bool timed) {
   }
   if (result != SQLITE_ROW) {
     // The statement keeps the error until it is reset; take the message first.
-    const std::string message = timedOut_ ? timeLimitMessage() : std::string(lib.sqlite3_errmsg(db_.get()));
+    const std::string message = interrupted_ ? std::string("the query was interrupted")
+                                : timedOut_  ? timeLimitMessage()
+                                             : std::string(lib.sqlite3_errmsg(db_.get()));
     lib.sqlite3_reset(statement);
     if (result == SQLITE_NOMEM) raiseError(ErrorNumber::OutOfMemory);
     raiseError(ErrorNumber::RecordsetSourceError, message);

@@ -29,6 +29,10 @@ struct SqliteOptions {
   RowReducerRef reducer;
   /// What is kept of the rows; under a reducer the count of records is the reducer's to bound.
   RecordLimits limits;
+  /// Asked now and then while the query works (every so many of SQLite's steps): true
+  /// stops it with error 3146, "the query was interrupted". A host that lets its user stop a
+  /// long query (Python's Ctrl-C) answers here.
+  std::function<bool()> stopRequested;
 };
 
 /// The records of one query, read from a database file opened read-only; a path that is not
@@ -105,6 +109,7 @@ class SqliteRecordset : public KeptRecordset {
   std::chrono::nanoseconds stepStarted_{};
   int untimedSteps_ = 0;
   bool timedOut_ = false;
+  bool interrupted_ = false;
   // A failure met while reading ahead of the moves, raised when they reach it.
   std::optional<RuntimeError> pendingFailure_;
   Authority authority_;

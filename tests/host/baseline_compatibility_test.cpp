@@ -4,10 +4,14 @@
 // for byte. The baseline is the build TESSIL_BASELINE_BUILD names (in the environment, else
 // as the build was configured); where there is none the test is skipped. The pictures of
 // the whole control (PNG, SVG, PDF) come from the painter, which changes on its own (text
-// shaping, say): they are compared only where TESSIL_BASELINE_SAME_PAINTER is 1, for a
-// baseline whose painter is this build's; the plot surface's bitmap and the output always.
+// shaping, say): they are compared byte for byte only where TESSIL_BASELINE_SAME_PAINTER is
+// 1, for a baseline whose painter is this build's; the plot surface's bitmap and the output
+// always. With another painter, the whole control's picture still keeps everything but how
+// its texts are set: its SVG form is the same byte for byte once the text elements are left
+// out, and holds the same texts in the same order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -127,6 +131,28 @@ bool paintedByThePainter(const std::string& picture) {
   return extension == ".png" || extension == ".svg" || extension == ".pdf";
 }
 
+// The command with its snapshot written as SVG instead (the demo writes one only when asked).
+std::vector<std::string> asSvgSnapshot(std::vector<std::string> arguments) {
+  const std::string svg = "out/compared-snapshot.svg";
+  for (std::size_t i = 0; i + 1 < arguments.size(); ++i)
+    if (arguments[i] == "--snapshot") {
+      arguments[i + 1] = svg;
+      return arguments;
+    }
+  arguments.insert(arguments.end(), {"--snapshot", svg});
+  return arguments;
+}
+
+// An SVG without its text elements, and the texts they held (spans' markup left out).
+std::pair<std::string, std::vector<std::string>> splitText(const std::string& svg) {
+  static const std::regex element("<text[^>]*>(.*?)</text>\n");
+  static const std::regex markup("<[^>]*>");
+  std::vector<std::string> texts;
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), element); it != std::sregex_iterator(); ++it)
+    texts.push_back(std::regex_replace((*it)[1].str(), markup, ""));
+  return {std::regex_replace(svg, element, ""), texts};
+}
+
 class BaselineCompatibility : public ::testing::TestWithParam<Command> {};
 
 TEST_P(BaselineCompatibility, GivesTheBaselinesOutputAndPictures) {
@@ -139,6 +165,9 @@ TEST_P(BaselineCompatibility, GivesTheBaselinesOutputAndPictures) {
   };
   Run runs[2];
   const std::string programs[2] = {baseline, curvettaProgram()};
+  const bool textFree = !samePainter() && std::any_of(command.pictures.begin(), command.pictures.end(),
+                                                      paintedByThePainter);
+  std::string svgs[2];
   for (int i = 0; i < 2; ++i) {
     const fs::path root = runs[i].folder.path();
     fs::copy(fs::path(TESSIL_SOURCE_DIR) / "examples", root / "examples", fs::copy_options::recursive);
@@ -149,7 +178,18 @@ TEST_P(BaselineCompatibility, GivesTheBaselinesOutputAndPictures) {
     // Each build in its own registry and cache, so neither meets the other's library or glyphs.
     settings.environment = {{"TESSIL_REGISTRY", (root / "registry.json").string()},
                             {"XDG_CACHE_HOME", (root / "cache").string()}};
+    if (textFree) {
+      const ProgramRun svg = runProgram(programs[i], asSvgSnapshot(command.arguments), settings);
+      if (svg.status == 0) svgs[i] = contents(root / "out/compared-snapshot.svg");
+      fs::remove(root / "out/compared-snapshot.svg");
+    }
     runs[i].result = runProgram(programs[i], command.arguments, settings);
+  }
+  if (textFree) {
+    const auto [baselineDrawing, baselineTexts] = splitText(svgs[0]);
+    const auto [drawing, texts] = splitText(svgs[1]);
+    EXPECT_TRUE(drawing == baselineDrawing) << "the whole control's picture differs from the baseline's but in its text";
+    EXPECT_EQ(texts, baselineTexts);
   }
   EXPECT_EQ(runs[1].result.status, runs[0].result.status);
   EXPECT_EQ(runs[1].result.out, runs[0].result.out);

@@ -378,6 +378,9 @@ TEST(CurvettaProgram, FontconfigAndFreetypeAreLoadedOnlyForFontsAndGlyphsNotKept
   EXPECT_TRUE(loadsAny(kept, {"libtessil_painting."}));
   EXPECT_FALSE(loadsAny(kept, {"libfontconfig.", "libexpat.", "libfreetype."}));
   EXPECT_EQ(fileBytes(work.file("x.png")), picture);
+  // Latin text is placed without shaping.
+  EXPECT_FALSE(loadsAny(first, {"libharfbuzz."}));
+  EXPECT_FALSE(loadsAny(kept, {"libharfbuzz."}));
 
   // A title with letters not seen yet needs FreeType again, but no new font.
   std::vector<std::string> titled = snapshot;
@@ -388,6 +391,17 @@ TEST(CurvettaProgram, FontconfigAndFreetypeAreLoadedOnlyForFontsAndGlyphsNotKept
   const std::string titledPicture = fileBytes(work.file("x.png"));
   EXPECT_FALSE(loadsAny(librariesLoaded(titled, work.path().string(), cache), {"libfreetype."}));
   EXPECT_EQ(fileBytes(work.file("x.png")), titledPicture);
+
+  // A title in other scripts is shaped, in faces fontconfig falls back to: the next run finds
+  // them in the cache and asks fontconfig nothing.
+  std::vector<std::string> scripts = snapshot;
+  scripts.insert(scripts.end(), {"--title", "\xE6\xB8\xA9\xE5\xBA\xA6 \xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7"});
+  const auto shaped = librariesLoaded(scripts, work.path().string(), cache);
+  EXPECT_TRUE(loadsAny(shaped, {"libharfbuzz."}));
+  EXPECT_TRUE(loadsAny(shaped, {"libfontconfig."}));
+  const std::string shapedPicture = fileBytes(work.file("x.png"));
+  EXPECT_FALSE(loadsAny(librariesLoaded(scripts, work.path().string(), cache), {"libfontconfig."}));
+  EXPECT_EQ(fileBytes(work.file("x.png")), shapedPicture);
 
   // A window paints the chart from the same kept answers, and starts no fonts for a message
   // box it does not show.

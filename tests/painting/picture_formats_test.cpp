@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <memory>
 
 #include "painting/control_painter.h"
@@ -284,7 +285,9 @@ TEST_F(PictureFormats, TitlesWithCharactersNoDocumentHoldsAreWrittenWithTheRepla
     run("xmllint", {"--noout", svg});
     std::ifstream in(svg);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_NE(text.find(std::string(">") + c.written + "</text>"), std::string::npos);
+    // The title's text, without the spans of the fonts that fall back for some of it.
+    const std::string title = std::regex_replace(text.substr(text.find("<text")), std::regex("<tspan[^>]*>|</tspan>"), "");
+    EXPECT_NE(title.find(std::string(">") + c.written + "</text>"), std::string::npos) << title.substr(0, 400);
     const std::string pdf = write(PictureFormat::Pdf, 1, "title.pdf");
     const auto info = testing::findProgram("pdfinfo");
     if (!info) GTEST_SKIP() << "pdfinfo is not installed";

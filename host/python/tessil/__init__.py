@@ -25,6 +25,7 @@ from ._errors import (
     SubscriptOutOfRange,
     TypeMismatch,
     WrongNumberOfArguments,
+    WrongThread,
 )
 from ._tessil import Array, Double, Object, PostgresQuery, SqliteQuery
 
@@ -54,4 +55,5 @@ __all__ = [
     "SubscriptOutOfRange",
     "TypeMismatch",
     "WrongNumberOfArguments",
+    "WrongThread",
 ]

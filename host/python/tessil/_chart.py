@@ -8,9 +8,6 @@ from typing import Any, NamedTuple, Sequence
 from . import _tessil
 from ._dispatch import Dispatch
 
-# The control measures itself in twips; a pixel is 15 of them.
-_TWIPS_PER_PIXEL = 15
-
 
 class Extents(NamedTuple):
     """The extents the last table or recordset plot stored (all 0 before any)."""
@@ -27,43 +24,41 @@ def _color(value: str | int) -> int:
     return int(value)
 
 
-def _element(chart: Chart, name: str) -> dict[str, Any]:
-    # A label array reads as its first label: the properties set all five alike.
-    dumped = chart.control.dump()[name]
-    return dumped[0] if isinstance(dumped, list) else dumped
-
-
-def _color_text(dumped: str) -> int:
-    # The dump writes colours as 0xAARRGGBB-style texts of the 32-bit value.
-    number = int(dumped, 16)
-    return number - (1 << 32) if number >= 1 << 31 else number
-
-
 class _ColorProperty:
-    """A colour of the control: set through its member, read back from the element."""
+    """A colour of the control: set through its member, read back from the chart.
 
-    def __init__(self, member: str, element: str, key: str) -> None:
-        self._member, self._element, self._key = member, element, key
+    It reads as ``#RRGGBB``, or as the text it was set by (``"navy"``) while the colour
+    is still the one that text names.
+    """
+
+    def __init__(self, member: str) -> None:
+        self._member = member
 
     def __get__(self, chart: Chart | None, owner: type | None = None) -> Any:
         if chart is None:
             return self
-        return _color_text(_element(chart, self._element)[self._key])
+        hex_text = chart._chart.color(self._member)
+        named = chart._color_texts.get(self._member)
+        return named[0] if named is not None and named[1] == hex_text else hex_text
 
     def __set__(self, chart: Chart, value: str | int) -> None:
         getattr(chart.control, self._member)(_color(value))
+        if isinstance(value, str):
+            chart._color_texts[self._member] = (value, chart._chart.color(self._member))
+        else:
+            chart._color_texts.pop(self._member, None)
 
 
 class _FontSizeProperty:
-    """A font size in points: set through its member, read back from the element."""
+    """A font size in points: set through its member, read back from the chart."""
 
-    def __init__(self, member: str, element: str) -> None:
-        self._member, self._element = member, element
+    def __init__(self, member: str, reading: str) -> None:
+        self._member, self._reading = member, reading
 
     def __get__(self, chart: Chart | None, owner: type | None = None) -> Any:
         if chart is None:
             return self
-        return _element(chart, self._element)["fontSize"]
+        return getattr(chart._chart, self._reading)
 
     def __set__(self, chart: Chart, value: float) -> None:
         getattr(chart.control, self._member)(value)
@@ -81,32 +76,38 @@ class Chart:
     by name. In a notebook a chart shows itself as its PNG picture.
     """
 
-    background = _ColorProperty("setGraphBackColor", "grafico", "backColor")
-    """The plot surface's background: a name (``"white"``), ``"#RRGGBB"`` or a colour value."""
-    line_color = _ColorProperty("setGraphForeColor", "grafico", "foreColor")
+    background = _ColorProperty("setGraphBackColor")
+    """The plot surface's background: set by a name (``"white"``), ``"#RRGGBB"`` or a colour
+    value; read as ``#RRGGBB`` or the name it was set by."""
+    line_color = _ColorProperty("setGraphForeColor")
     """The colour of the curve."""
-    x_axis_color = _ColorProperty("setXAxeColor", "ejex", "foreColor")
+    x_axis_color = _ColorProperty("setXAxeColor")
     """The colour of the x tick labels."""
-    y_axis_color = _ColorProperty("setYAxeColor", "ejey", "foreColor")
+    y_axis_color = _ColorProperty("setYAxeColor")
     """The colour of the y tick labels."""
-    title_color = _ColorProperty("setTitleForecolor", "titulo", "foreColor")
+    title_color = _ColorProperty("setTitleForecolor")
     """The colour of the title."""
-    axes_font_size = _FontSizeProperty("setAxesFontSize", "ejex")
+    axes_font_size = _FontSizeProperty("setAxesFontSize", "axes_font_size")
     """The tick labels' font size in points."""
-    title_font_size = _FontSizeProperty("setTitleFontSize", "titulo")
+    title_font_size = _FontSizeProperty("setTitleFontSize", "title_font_size")
     """The title's font size in points."""
 
     def __init__(self, width: int = 600, height: int = 400, *, title: str | None = None) -> None:
-        self.control = Dispatch("tessil.Curvetta")
-        self.control.resize(width * _TWIPS_PER_PIXEL, height * _TWIPS_PER_PIXEL)
-        self.control.show()
+        self._chart = _tessil.TypedChart(width, height)
+        self._color_texts: dict[str, tuple[str, str]] = {}
+        self.control = Dispatch._of(self._chart.control())
         if title is not None:
             self.title = title
+
+    def resize(self, width: int, height: int) -> Chart:
+        """Gives the chart a new size in pixels; what it shows is laid out again."""
+        self._chart.resize(width, height)
+        return self
 
     @property
     def title(self) -> str:
         """The title line's text."""
-        return self.control.dump()["titulo"]["caption"]
+        return self._chart.title
 
     @title.setter
     def title(self, text: str) -> None:
@@ -115,20 +116,22 @@ class Chart:
     @property
     def extents(self) -> Extents:
         """The stored extents: what the last ``plot`` or ``plot_query`` drew."""
-        c = self.control
-        return Extents(c.getMaxX(), c.getMinX(), c.getMaxY(), c.getMinY())
+        return Extents(*self._chart.extents)
 
-    def plot(self, x: Sequence[float] | Any, y: Sequence[float] | Any | None = None) -> Chart:
+    def plot(self, x: Sequence[float] | Any, y: Sequence[float] | Any | None = None, *, reduce: bool = False) -> Chart:
         """Draws the points (x[i], y[i]) joined in order (``drawLinear``); ``plot(y)`` takes x as 0, 1, 2...
 
         x and y are sequences or one-dimensional numpy arrays of the same length, copied once
         into the control's point table. The stored extents become the data's, with 10 added
-        to the largest y.
+        to the largest y. The control draws at most 32,767 points: past them, ``reduce=True``
+        keeps of each pixel column's run of points the first, the last, the lowest and the
+        highest (the same picture and extents, as ``curvetta table --reduce`` draws), and
+        without it the arrays are refused (tessil.Overflow) before they are read.
         """
         if y is None:
             y = x
             x = range(len(y))
-        self.control.drawLinear(_tessil.point_table(x, y), 1)
+        self._chart.plot(x, y, reduce)
         return self
 
     def plot_polynomial(self, coefficients: Sequence[float], start: float, stop: float, step: float) -> Chart:
@@ -136,8 +139,7 @@ class Chart:
 
         The stored extents are left as they were.
         """
-        column = _tessil.Array([[c] for c in coefficients]) if len(coefficients) else _tessil.Array([])
-        self.control.drawPolynomial(column, start, stop, step, len(coefficients) - 1)
+        self._chart.plot_polynomial(coefficients, start, stop, step)
         return self
 
     def plot_query(self, records: Any, column: int = 1) -> Chart:
@@ -146,6 +148,9 @@ class Chart:
         ``records`` is a DB-API cursor that has executed a query (sqlite3, psycopg2), a
         ``tessil.SqliteQuery`` or a ``tessil.PostgresQuery``.
         """
+        if not isinstance(records, _tessil.Object) and hasattr(records, "fetchmany"):
+            # Fetched here, so that a time in a field drawn is named as such.
+            records = _tessil.recordset_of_cursor(records, [0, column] if isinstance(column, int) and -(2**31) <= column < 2**31 else [0])
         self.control.drawFromRecordset(records, column)
         return self
 

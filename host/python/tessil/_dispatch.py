@@ -38,7 +38,7 @@ class Dispatch:
     ``tessil.MemberNotFound`` (error 438), which is also an AttributeError.
 
     A control answers only on the thread that created it; a call from another thread raises
-    tessil.Error and changes nothing.
+    tessil.WrongThread and changes nothing.
 
     ``tessil.Curvetta`` is registered from the library beside this package when the registry
     (``$TESSIL_REGISTRY``, else ``~/.local/share/tessil/registry.json``) lacks it.
@@ -48,6 +48,13 @@ class Dispatch:
 
     def __init__(self, prog_id: str) -> None:
         object.__setattr__(self, "_control", _tessil.Control(prog_id, LIBRARY))
+
+    @classmethod
+    def _of(cls, control: _tessil.Control) -> Dispatch:
+        """The late-bound door to a control made otherwise (a Chart's own)."""
+        dispatch = object.__new__(cls)
+        object.__setattr__(dispatch, "_control", control)
+        return dispatch
 
     # Host operations: what a host does to the control it embeds, not members of it.
 

@@ -85,6 +85,15 @@ class ItemNotFound(Error):
     """Error 3265: a field ordinal the records do not have."""
 
 
+class WrongThread(Error):
+    """A call from a thread other than the one that created the control, which answers only
+    there: nothing was done. Its number is the component model's status 0x8001010E."""
+
+
+# The component model's status for a call from the wrong thread, as a signed 32-bit number.
+_WRONG_THREAD = 0x8001010E - (1 << 32)
+
+
 _BY_NUMBER: dict[int, type[Error]] = {
     6: Overflow,
     7: OutOfMemory,
@@ -105,6 +114,7 @@ _BY_NUMBER: dict[int, type[Error]] = {
     3021: NoCurrentRecord,
     3146: RecordsetSourceError,
     3265: ItemNotFound,
+    _WRONG_THREAD: WrongThread,
 }
 
 

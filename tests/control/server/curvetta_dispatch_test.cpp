@@ -178,15 +178,20 @@ TEST_F(CurvettaDispatch, TypeInformationDescribesTheLibraryTheClassAndTheSourceI
   EXPECT_EQ(view(c->name), u"Curvetta");
   EXPECT_EQ(c->kind, TypeKind::Class);
   EXPECT_EQ(c->flags, type_flag::kControl);  // a control, and not creatable
-  ASSERT_EQ(c->implementedTypeCount, 2);
+  // _Curvetta, still implemented; _Curvetta2, which extends it, the default; the events.
+  ASSERT_EQ(c->implementedTypeCount, 3);
   uint16_t flags = 0;
   InterfacePtr<TypeInfo> implemented;
-  ASSERT_EQ(curvetta->getImplementedType(0, &flags, implemented.put()), status::kOk);
   const TypeAttributes* i = nullptr;
+  ASSERT_EQ(curvetta->getImplementedType(0, &flags, implemented.put()), status::kOk);
   implemented->getAttributes(&i);
   EXPECT_EQ(i->id, CurvettaInterface::kId);
-  EXPECT_EQ(flags, implemented_flag::kDefault);
+  EXPECT_EQ(flags, 0);
   ASSERT_EQ(curvetta->getImplementedType(1, &flags, implemented.put()), status::kOk);
+  implemented->getAttributes(&i);
+  EXPECT_EQ(i->id, Curvetta2Interface::kId);
+  EXPECT_EQ(flags, implemented_flag::kDefault);
+  ASSERT_EQ(curvetta->getImplementedType(2, &flags, implemented.put()), status::kOk);
   implemented->getAttributes(&i);
   EXPECT_EQ(i->id, kCurvettaEventsId);
   EXPECT_EQ(view(i->name), u"__Curvetta");

@@ -200,14 +200,50 @@ TEST(Chart, TheDualInterfaceIsTheSameControl) {
 }
 
 TEST(Chart, RefusesCallsFromAnotherThread) {
+  TemporaryFolder folder;
   Chart chart{kLibrary};
-  std::pair<int32_t, std::string> error;
-  std::thread other([&] { error = errorOf([&] { chart.drawLinear(kTwo, kTwo); }); });
-  other.join();
-  EXPECT_NE(error.first, 0);
-  EXPECT_NE(error.second.find("thread"), std::string::npos) << error.second;
+  // Members, and what reads the element tree (the getters, the pictures), alike: the
+  // wrong-thread error, never 438 "another build".
+  const std::vector<std::pair<const char*, std::function<void()>>> calls{
+      {"drawLinear", [&] { chart.drawLinear(kTwo, kTwo); }},
+      {"title", [&] { (void)chart.title(); }},
+      {"graphForeColor", [&] { (void)chart.graphForeColor(); }},
+      {"savePng", [&] { chart.savePng(folder.file("other.png")); }},
+      {"paint", [&] { (void)chart.paint(); }},
+  };
+  for (const auto& [name, call] : calls) {
+    std::pair<int32_t, std::string> error;
+    std::thread other([&] { error = errorOf(call); });
+    other.join();
+    EXPECT_EQ(error.first, static_cast<int32_t>(0x8001010Eu)) << name << ": " << error.second;
+    EXPECT_NE(error.second.find("thread other than the one that created it"), std::string::npos) << name;
+  }
   EXPECT_EQ(chart.extents(), (Extents{})) << "the control did nothing";
+  EXPECT_FALSE(std::filesystem::exists(folder.file("other.png")));
 }
+
+TEST(Chart, ReadsBackWhatTheSettersSetAndTheDesignColoursAsPainted) {
+  Chart chart{kLibrary};
+  EXPECT_EQ(chart.graphBackColor(), (Color{255, 255, 255})) << "the system window colour, resolved";
+  EXPECT_EQ(chart.graphForeColor(), (Color{0, 0, 0}));
+  chart.setTitle("Presión");
+  chart.setGraphBackColor(Color{1, 2, 3});
+  chart.setGraphForeColor(Color{4, 5, 6});
+  chart.setXAxeColor(Color{7, 8, 9});
+  chart.setYAxeColor(Color{10, 11, 12});
+  chart.setTitleForecolor(Color{13, 14, 15});
+  chart.setAxesFontSize(12);
+  chart.setTitleFontSize(20);
+  EXPECT_EQ(chart.title(), "Presión");
+  EXPECT_EQ(chart.graphBackColor(), (Color{1, 2, 3}));
+  EXPECT_EQ(chart.graphForeColor(), (Color{4, 5, 6}));
+  EXPECT_EQ(chart.xAxeColor(), (Color{7, 8, 9}));
+  EXPECT_EQ(chart.yAxeColor(), (Color{10, 11, 12}));
+  EXPECT_EQ(chart.titleForecolor(), (Color{13, 14, 15}));
+  EXPECT_EQ(chart.axesFontSize(), 12.0f);
+  EXPECT_EQ(chart.titleFontSize(), 20.0f);
+}
+
 
 TEST(Chart, DrawsTheRecordsOfAnSqliteQuery) {
   TemporaryFolder folder;
@@ -412,6 +448,13 @@ TEST_F(ChartRegistry, RegistersTheInstalledLibraryWhenMissing) {
   chart.drawLinear(kTwo, kTwo);
   const auto installed = std::filesystem::canonical(TESSIL_LIBRARY_FILE).string();
   EXPECT_NE(registry().find(installed), std::string::npos) << registry();
+}
+
+TEST_F(ChartRegistry, AChartMadeAtASizeStartsAtIt) {
+  Chart chart{Twips{9000, 6000}};
+  EXPECT_EQ(chart.bounds(), (PixelRect{0, 0, 600, 400}));
+  chart.drawLinear(kTwo, kTwo);
+  EXPECT_EQ(chart.extents(), (Extents{2, 1, 12, 1}));
 }
 
 TEST_F(ChartRegistry, KeepsARegistrationOfAnotherLibrary) {

@@ -71,6 +71,7 @@ TEST(WithoutHome, TheProgramChartsFromItsOwnLibraryAndMakesNoFolder) {
 }
 
 TEST(WithoutHome, ThePythonChartChartsAndMakesNoFolder) {
+  if (!TESSIL_PYTHON_BUILT) GTEST_SKIP() << "this build leaves the Python package out";
   TemporaryFolder work;
   for (const auto& c : homelessCases(work)) {
     ProgramSettings settings = homeless(work, c);

@@ -183,21 +183,63 @@ def test_a_progid_that_is_not_registered_is_error_429():
     assert raised.value.number == 429
 
 
-def test_a_call_from_another_thread_is_refused_and_changes_nothing(control):
+def test_a_call_from_another_thread_is_refused_and_changes_nothing(control, tmp_path):
     import threading
 
-    raised = []
+    calls = {
+        "a member": lambda: control.drawLinear(TABLE, 0),
+        "the dump": control.dump,
+        "a picture": lambda: control.snapshot(str(tmp_path / "other.png")),
+    }
+    raised = {}
 
-    def draw():
-        try:
-            control.drawLinear(TABLE, 0)
-        except tessil.Error as error:
-            raised.append(error)
+    def call_all():
+        for name, call in calls.items():
+            try:
+                call()
+            except tessil.Error as error:
+                raised[name] = error
 
-    other = threading.Thread(target=draw)
+    other = threading.Thread(target=call_all)
     other.start()
     other.join()
-    assert len(raised) == 1 and "thread" in raised[0].description
+    assert set(raised) == set(calls)
+    for error in raised.values():
+        assert isinstance(error, tessil.WrongThread)
+        assert error.number == 0x8001010E - 2**32
+        assert error.description == "The object was called on a thread other than the one that created it"
     assert extents(control) == (0.0, 0.0, 0.0, 0.0)
+    assert not (tmp_path / "other.png").exists()
     control.drawLinear(TABLE, 0)
     assert extents(control) == TABLE_EXTENTS
+
+
+class ClearsOnFloat:
+    """A number whose conversion empties the lists it is told of, as a hostile __float__ may."""
+
+    def __init__(self, value, *lists):
+        self.value, self.lists = value, lists
+
+    def __float__(self):
+        for items in self.lists:
+            items.clear()
+        return float(self.value)
+
+
+def test_a_float_that_empties_the_lists_being_read_cannot_crash_the_conversion(control):
+    # The list being read is copied first, so its own items stay alive and are drawn; a
+    # list read later that the call has emptied is a change of shape, error 13.
+    row = [0, 10, 20]
+    row[1] = ClearsOnFloat(10, row)
+    control.drawLinear([row, [0, 5, 2]], 0)
+    assert extents(control) == TABLE_EXTENTS
+
+    ys = [0, 5, 2]
+    with pytest.raises(tessil.TypeMismatch):
+        control.drawLinear([[0, ClearsOnFloat(10, ys), 20], ys], 0)
+    ys = [0, 5, 2]
+    with pytest.raises(tessil.TypeMismatch):
+        tessil.Array([[0, ClearsOnFloat(10, ys), 20], ys])
+    ys = [0, 5, 2]
+    with pytest.raises(tessil.TypeMismatch):
+        tessil.Chart().plot([0, ClearsOnFloat(10, ys), 20], ys)

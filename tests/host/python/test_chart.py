@@ -66,21 +66,26 @@ def test_plot_query_takes_a_cursor_or_a_query(tmp_path):
     assert chart.extents == (2.0, 0.0, 19.0, 1.0)
 
 
-def test_colours_take_names_and_hex_and_read_back_as_colour_values():
+def test_colours_read_back_as_the_name_they_were_set_by_or_as_hex():
     chart = tessil.Chart(200, 150)
+    # The design colours are system colours: they read as what they paint.
+    assert (chart.background, chart.line_color) == ("#FFFFFF", "#000000")
     chart.background = "#102030"
     chart.line_color = "red"
     chart.x_axis_color = 255
     chart.y_axis_color = "navy"
-    chart.title_color = "#00FF00"
+    chart.title_color = "#00ff00"
     assert (chart.background, chart.line_color, chart.x_axis_color, chart.y_axis_color, chart.title_color) == (
-        0x302010, 0x0000FF, 255, 0x800000, 0x00FF00)
+        "#102030", "red", "#FF0000", "navy", "#00ff00")
+    chart.control.setYAxeColor(0x102030)  # set by the member: the name no longer holds
+    assert chart.y_axis_color == "#302010"
     chart.plot([0, 1, 2], [0, 5, 1])
     size, colours = pixels(chart.to_png())
     assert size == (200, 150)
     assert {(0x10, 0x20, 0x30), (255, 0, 0)} <= colours
     with pytest.raises(ValueError):
         chart.background = "not a colour"
+    assert chart.background == "#102030"
 
 
 def test_font_sizes_set_every_label_and_the_title():

@@ -1,6 +1,11 @@
 """DB-API cursors as recordsets: sqlite3 on real files, psycopg2 on the test server, failing cursors."""
 
+import os
+import signal
 import sqlite3
+import subprocess
+import sys
+import textwrap
 
 import pytest
 
@@ -122,6 +127,12 @@ def test_psycopg2_cursors_and_the_librarys_postgresql_query_draw_the_same(postgr
     with connection.cursor() as cursor:
         cursor.execute(sql)
         assert outcome(cursor, 1) == outcome(tessil.PostgresQuery(conninfo, sql), 1) == (13, (2.0, 0.0, 0.0, 0.0))
+    # A chart names the time it cannot draw.
+    with connection.cursor() as cursor:
+        cursor.execute(sql)
+        with pytest.raises(tessil.TypeMismatch) as raised:
+            tessil.Chart().plot_query(cursor)
+    assert "field 1 of row 1 is a datetime.datetime" in raised.value.description
 
 
 def test_failing_psycopg2_cursors(postgres):
@@ -171,6 +182,43 @@ def test_a_query_reduced_to_a_chart_draws_the_same_bitmap_and_extents_and_reache
     assert reduced.extents[:2] == (999.99, 0.0)
     with pytest.raises(TypeError):
         tessil.SqliteQuery(path, sql, reduce_to=object())
+
+
+def test_a_chart_names_a_time_in_a_field_it_draws_and_ignores_one_it_does_not():
+    db = sqlite3.connect(":memory:", detect_types=sqlite3.PARSE_DECLTYPES)
+    db.executescript("CREATE TABLE r (t INTEGER, taken TIMESTAMP, v REAL);"
+                     "INSERT INTO r VALUES (0, '2024-01-01 00:00:00', 5), (1000, '2024-01-01 00:00:01', 15);")
+    chart = tessil.Chart().plot_query(db.execute("SELECT t, taken, v FROM r ORDER BY t"), column=2)
+    assert chart.extents == (1.0, 0.0, 25.0, 5.0)
+    with pytest.raises(tessil.TypeMismatch) as raised:
+        chart.plot_query(db.execute("SELECT t, taken FROM r ORDER BY t"))
+    assert raised.value.description == (
+        "Type mismatch: field 1 of row 1 is a datetime.datetime, and the chart has no time axis "
+        "(give it as a number, such as milliseconds)")
+    assert chart.extents == (1.0, 0.0, 25.0, 5.0)
+    db.close()
+
+
+def test_ctrl_c_stops_a_query_of_the_library_at_once(tmp_path):
+    # The query never ends on its own before its 30-second limit; the interrupt comes from a
+    # thread of the child once the query has started, and must end it as Python's own
+    # KeyboardInterrupt, long before the limit.
+    path = tmp_path / "empty.sqlite"
+    sqlite3.connect(path).close()
+    child = textwrap.dedent(f"""
+        import os, signal, threading, tessil
+        timer = threading.Timer(0.2, os.kill, (os.getpid(), signal.SIGINT))
+        timer.start()
+        try:
+            tessil.SqliteQuery({str(path)!r}, "WITH RECURSIVE s(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM s) "
+                                              "SELECT count(*) FROM s")
+        except KeyboardInterrupt:
+            print("interrupted")
+    """)
+    run = subprocess.run([sys.executable, "-c", child], capture_output=True, text=True, timeout=20,
+                         env={**os.environ, "TESSIL_REGISTRY": str(tmp_path / "registry.json")})
+    assert run.returncode == 0, run.stderr
+    assert run.stdout == "interrupted\n"
 
 
 MANY = ("CREATE TABLE p (x, y);"

@@ -84,10 +84,10 @@ CASES = [
                  1, "zero is a device", id="sqlite file linked to /dev/zero"),
     pytest.param(lambda f: limited([CURVETTA, "table", "points.csv", "-o", "o.bmp"], f,
                                    {"TESSIL_REGISTRY": str(f / "fifo")}),
-                 1, "fifo is a FIFO, not a file", id="registry that is a fifo"),
+                 1, "is a FIFO, not a file", id="registry that is a fifo"),
     pytest.param(lambda f: limited([CURVETTA, "table", "points.csv", "-o", "o.bmp"], f,
                                    {"TESSIL_REGISTRY": str(f / "zero")}),
-                 1, "zero is a device, not a file", id="registry linked to /dev/zero"),
+                 1, "is a device, not a file", id="registry linked to /dev/zero"),
     pytest.param(lambda f: limited(python_cursor("""
         class Endless:
             description = (("x",), ("y",))

@@ -163,3 +163,67 @@ TEST(CurvettaCommand, RunsTheShippedExampleAndWritesItsBitmap) {
 
 }  // namespace
 }  // namespace tessil::host
+
+namespace tessil::host {
+namespace {
+
+// The chart's members by name, as a call script (and any late-bound host) calls them: each
+// setting read back, the series counted, and the bad values refused with their errors.
+TEST(CallScript, TheChartMembersAreCalledByNameAndReadBack) {
+  const auto r = testing::runScript(
+      "resize 6495 4710\n"
+      "show\n"
+      "setTickStyle 1\n"
+      "setShowGrid 1\n"
+      "setShowLegend 1\n"
+      "setXAxisTitle \"tiempo (s)\"\n"
+      "setYHeadroom 2.5\n"
+      "setTimeZone \"LOCAL\"\n"
+      "addSeries [[0,1,2,3],[1,3,2,5]] \"a\"\n"
+      "addseries [[0,1,2,3],[2,1,4,3]] \"b\"\n"
+      "getSeriesCount\n"
+      "getSeriesName 1\n"
+      "getSeriesColor 1\n"
+      "getTickStyle\n"
+      "getShowGrid\n"
+      "getXAxisTitle\n"
+      "getYHeadroom\n"
+      "getTimeZone\n"
+      "getViewMaxY\n"
+      "setView 0.5 2.5 0 6\n"
+      "getViewMinX\n"
+      "getMinX\n"
+      "autoView\n"
+      "getViewMinX\n"
+      "setTickStyle 2\n"
+      "setYScale 1\n"
+      "addSeries [[0,1],[0,-1]] \"c\"\n"
+      "setView 1 1 0 1\n"
+      "getSeriesName 5\n"
+      "clearSeries\n"
+      "getSeriesCount\n");
+  EXPECT_EQ(r.status, kScriptCompleted);
+  EXPECT_EQ(lines(r.out), (std::vector<std::string>{
+                              "2",
+                              "b",
+                              "11694592",  // 0xB27200, the palette's first
+                              "1",
+                              "True",
+                              "tiempo (s)",
+                              "2.5",
+                              "local",
+                              "5",
+                              "0.5",
+                              "0",
+                              "0",
+                              "error 380: Invalid property value: the tick style is 0 or 1, not 2",
+                              "error 5: Invalid procedure call or argument: a logarithmic y axis takes values above 0, "
+                              "not -1",
+                              "error 380: Invalid property value: a view's xmin is below its xmax, not 1 >= 1",
+                              "error 9: Subscript out of range: the chart has 2 series, none at index 5",
+                              "0",
+                          }));
+}
+
+}  // namespace
+}  // namespace tessil::host

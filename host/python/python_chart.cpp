@@ -1,0 +1,189 @@
+// The typed chart for Python: points in, extents and properties out, errors that name the point.
+#include "host/python/python_chart.h"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/hosting/element_tree.h"
+#include "host/console/number_text.h"
+#include "host/python/python_arguments.h"
+#include "host/python/python_control.h"
+#include "host/python/python_double.h"
+#include "host/python/python_errors.h"
+#include "platform/runtime/checked_arithmetic.h"
+#include "platform/runtime/runtime_error.h"
+#include "reduce/table_reduction.h"
+#include "tessil/chart.h"
+#include "tessil/curvetta.h"
+
+namespace tessil::python {
+
+namespace py = pybind11;
+
+namespace {
+
+using platform::ErrorNumber;
+
+constexpr float kTwipsPerPixel = 15;
+// The control counts the points it draws in a 16-bit integer.
+constexpr std::size_t kMostPoints = std::numeric_limits<int16_t>::max();
+
+// Sizes a host hands over are singles; a finite value beyond the single range overflows,
+// a non-finite one is left for the control surface to refuse.
+float twipsOf(double pixels) {
+  const double twips = pixels * kTwipsPerPixel;
+  return std::isfinite(twips) ? platform::toSingle(twips) : static_cast<float>(twips);
+}
+
+std::string hexOf(Color color) {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%02X%02X%02X", color.red, color.green, color.blue);
+  return text;
+}
+
+// A font size as the call-script host prints the single it is kept in: 12, 8.25.
+double pointsOf(float size) { return std::stod(host::singleText(size)); }
+
+// The first value neither x nor y may hold, as "y[3] is NaN"; empty when every one is finite.
+std::string firstNonFinite(std::span<const double> x, std::span<const double> y) {
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    for (const auto& [name, values] : {std::pair{"x", x}, std::pair{"y", y}}) {
+      if (std::isfinite(values[i])) continue;
+      return std::string(name) + "[" + std::to_string(i) + "] is " + host::doubleText(values[i]);
+    }
+  }
+  return {};
+}
+
+[[noreturn]] void overflow(const std::string& why) {
+  platform::raiseError(ErrorNumber::Overflow,
+                       platform::describeError(static_cast<int32_t>(ErrorNumber::Overflow)) + ": " + why);
+}
+
+class TypedChart {
+ public:
+  TypedChart(double width, double height) : chart_(Twips{twipsOf(width), twipsOf(height)}) {}
+
+  void resize(double width, double height) { chart_.resizeTwips(twipsOf(width), twipsOf(height)); }
+
+  // Draws x against y; past the control's point limit, reduced to the plot's pixel columns
+  // when `reduce` says so, refused from the lengths alone otherwise.
+  void plot(const py::handle& x, const py::handle& y, bool reduce) {
+    PythonSeries xs(x, "x");
+    PythonSeries ys(y, "y");
+    if (xs.size() != ys.size()) throw py::value_error("x and y must have the same length");
+    const bool tooMany = xs.size() > kMostPoints;
+    if (tooMany && !reduce)
+      overflow("the chart draws at most 32,767 points, not " + std::to_string(xs.size()) +
+               "; plot(x, y, reduce=True) draws more, reduced to what the plot shows");
+    const std::span<const double> xv = xs.values();
+    const std::span<const double> yv = ys.values();
+    std::vector<double> kept;
+    if (tooMany) kept = reduced(xv, yv);
+    try {
+      py::gil_scoped_release released;
+      if (tooMany) {
+        const std::size_t n = kept.size() / 2;
+        std::vector<double> rx(n), ry(n);
+        for (std::size_t i = 0; i < n; ++i) rx[i] = kept[2 * i], ry[i] = kept[2 * i + 1];
+        chart_.drawLinear(rx, ry);
+      } else {
+        chart_.drawLinear(xv, yv);
+      }
+    } catch (const Error& error) {
+      if (error.number() != static_cast<int32_t>(ErrorNumber::Overflow)) throw;
+      // The control says only "Overflow": name what overflowed.
+      if (const std::string bad = firstNonFinite(xv, yv); !bad.empty())
+        overflow(bad + ", and the chart draws finite numbers only");
+      if (tooMany)
+        overflow("even reduced to the plot's pixel columns there are " + std::to_string(kept.size() / 2) +
+                 " points, more than the 32,767 the control draws");
+      throw;
+    }
+  }
+
+  void plotPolynomial(const py::handle& coefficients, double start, double stop, double step) {
+    PythonSeries values(coefficients, "coefficients");
+    const std::span<const double> c = values.values();
+    py::gil_scoped_release released;
+    chart_.drawPolynomial(c, start, stop, step);
+  }
+
+  // The points table --reduce keeps: of each run in one pixel column the first, the last,
+  // the lowest and the highest, as x, y pairs.
+  std::vector<double> reduced(std::span<const double> x, std::span<const double> y) {
+    double minX = 0, maxX = 0;
+    bool seeded = false;
+    for (const double v : x) {
+      if (!std::isfinite(v)) continue;
+      if (!seeded || v < minX) minX = v;
+      if (!seeded || v > maxX) maxX = v;
+      seeded = true;
+    }
+    plot::TableReduction reduction(host::elementTreeOf(chart_.curvetta(), "to reduce").grafico(), minX, maxX);
+    std::vector<double> points;
+    for (std::size_t i = 0; i < x.size(); ++i) reduction.add(x[i], y[i], points);
+    reduction.end(points);
+    return points;
+  }
+
+  py::tuple extents() const {
+    const Extents e = chart_.extents();
+    return py::make_tuple(doubleOf(e.maxX), doubleOf(e.minX), doubleOf(e.maxY), doubleOf(e.minY));
+  }
+
+  std::string title() const { return chart_.title(); }
+  std::string color(const std::string& member) const {
+    if (member == "setGraphBackColor") return hexOf(chart_.graphBackColor());
+    if (member == "setGraphForeColor") return hexOf(chart_.graphForeColor());
+    if (member == "setXAxeColor") return hexOf(chart_.xAxeColor());
+    if (member == "setYAxeColor") return hexOf(chart_.yAxeColor());
+    if (member == "setTitleForecolor") return hexOf(chart_.titleForecolor());
+    throw py::value_error("no colour is set by " + member);
+  }
+  double axesFontSize() const { return pointsOf(chart_.axesFontSize()); }
+  double titleFontSize() const { return pointsOf(chart_.titleFontSize()); }
+
+  CurvettaInterface& curvetta() { return chart_.curvetta(); }
+
+ private:
+  Chart chart_;
+};
+
+// The typed API's errors are the control's runtime errors, raised as the package's classes.
+void translateTypedErrors() {
+  py::register_exception_translator([](std::exception_ptr thrown) {
+    try {
+      if (thrown) std::rethrow_exception(thrown);
+    } catch (const Error& error) {
+      setPythonError(platform::RuntimeError(error.number(), error.description()));
+    }
+  });
+}
+
+}  // namespace
+
+void addTypedChart(py::module_& module) {
+  translateTypedErrors();
+  py::class_<TypedChart>(module, "TypedChart", "One typed chart of width x height pixels; tessil.Chart's engine.")
+      .def(py::init<double, double>(), py::arg("width"), py::arg("height"))
+      .def("resize", &TypedChart::resize, py::arg("width"), py::arg("height"), "The control's new size in pixels.")
+      .def("plot", &TypedChart::plot, py::arg("x"), py::arg("y"), py::arg("reduce") = false)
+      .def("plot_polynomial", &TypedChart::plotPolynomial, py::arg("coefficients"), py::arg("start"),
+           py::arg("stop"), py::arg("step"))
+      .def_property_readonly("extents", &TypedChart::extents)
+      .def_property_readonly("title", &TypedChart::title)
+      .def("color", &TypedChart::color, py::arg("member"), "The colour a member sets, as #RRGGBB.")
+      .def_property_readonly("axes_font_size", &TypedChart::axesFontSize)
+      .def_property_readonly("title_font_size", &TypedChart::titleFontSize)
+      .def(
+          "control",
+          [](TypedChart& chart) { return std::make_unique<PythonControl>(chart.curvetta()); },
+          py::keep_alive<0, 1>(), "The chart's own control, its members by name.");
+}
+
+}  // namespace tessil::python
