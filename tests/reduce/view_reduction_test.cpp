@@ -99,8 +99,9 @@ class ViewReductionDraw : public testing::ControlTest {
     return drawn;
   }
 
-  ViewColumns columnsOf(const View& view) {
-    return ViewColumns(view.minX, view.maxX, false, control.grafico().scaleWidth(), control.grafico().image().width());
+  ViewColumns columnsOf(const View& view, bool logarithmic = false) {
+    return ViewColumns(view.minX, view.maxX, logarithmic, control.grafico().scaleWidth(),
+                       control.grafico().image().width());
   }
 };
 
@@ -135,6 +136,26 @@ TEST_F(ViewReductionDraw, LeavesTheSurfaceOfEveryRowDrawnInXOrder) {
                   static_cast<std::ptrdiff_t>(whole.pixels.size()));
       }
     }
+  }
+}
+
+TEST_F(ViewReductionDraw, OnALogarithmicXAxisItsColumnsAreTheLogAxissOwn) {
+  control.setXScale(1);
+  std::mt19937_64 random(24);
+  std::uniform_real_distribution<double> noise(-1, 1);
+  Points rows;
+  for (int i = 0; i < 20000; ++i) rows.push_back({std::pow(10, i * 2e-4), noise(random) * 50});
+  Points ordered = rows;
+  std::sort(ordered.begin(), ordered.end());
+  std::shuffle(rows.begin(), rows.end(), random);
+  for (const View& view : {View{"decades", 1, 1e4, -60, 60}, View{"inside", 20, 300, -60, 60},
+                           View{"past the ends", 0.01, 1e6, -60, 60}}) {
+    SCOPED_TRACE(view.name);
+    ViewReduction reduction(columnsOf(view, true));
+    for (const ViewPoint& p : rows) reduction.add(p.x, p.y);
+    const Drawn whole = draw(view, ordered);
+    EXPECT_GT(whole.segments, 0u);
+    EXPECT_EQ(differing(whole, draw(view, reduction.points())), 0u);
   }
 }
 
