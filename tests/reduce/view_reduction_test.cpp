@@ -11,15 +11,18 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "control/curvetta_control.h"
 #include "platform/recordsets/postgres_recordset.h"
 #include "platform/recordsets/sqlite_recordset.h"
 #include "platform/runtime/utf16.h"
+#include "reduce/sqlite_view_read.h"
 #include "reduce/view_reduction.h"
 #include "reduce/view_statement.h"
 #include "tests/plot/plot_test_support.h"
+#include "tests/support/error_of.h"
 #include "tests/support/temporary_folder.h"
 #include "tests/support/test_databases.h"
 
@@ -230,6 +233,9 @@ TEST_F(ViewStatementRead, SqliteReadsTheViewsRowsThroughTheIndexOnX) {
       return p.x >= columns.readFrom() && p.x <= columns.readTo();
     });
     EXPECT_LE(read, static_cast<std::size_t>(inside) + 2);
+
+    const std::atomic<bool> running{false};
+    EXPECT_EQ(readSqliteView(path, "SELECT x, y FROM t", "x", "y", columns, running), everything.points());
   }
   // SQLite bounds the reading by the index, for the rows in range and for each neighbour.
   const ViewStatement statement = viewStatement(ViewDialect::SQLite, "SELECT x, y FROM t", "x", "y", columnsOf(kViews[1]));
@@ -239,6 +245,35 @@ TEST_F(ViewStatementRead, SqliteReadsTheViewsRowsThroughTheIndexOnX) {
   for (std::size_t row = 0; row < plan.keptRecords().size(); ++row)
     byIndex += platform::toUtf8(platform::toText(plan.keptRecords().value(row, 3))).find("INDEX t_x") != std::string::npos;
   EXPECT_EQ(byIndex, 3);
+}
+
+TEST_F(ViewStatementRead, ASqliteReadEndsWhenANewerViewCancelsItAndNamesTheFileAtFault) {
+  testing::TemporaryFolder folder;
+  const std::string path = sqliteFile(folder, {{1, 1}, {2, 2}});
+  const ViewColumns columns = columnsOf(kViews[0]);
+  // Rows without end: only the cancel can end the read, whenever it comes.
+  const std::string endless =
+      "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT x, x % 100 AS y FROM c";
+  std::atomic<bool> cancelled{false};
+  std::thread newerView([&] { cancelled = true; });
+  EXPECT_FALSE(readSqliteView(path, endless, "x", "y", columns, cancelled));
+  newerView.join();
+  EXPECT_FALSE(readSqliteView(path, "SELECT x, y FROM t", "x", "y", columns, cancelled));
+
+  const std::atomic<bool> running{false};
+  const auto failure = [&](const std::string& file, const std::string& sql) {
+    return testing::errorOf([&] { readSqliteView(file, sql, "x", "y", columns, running); });
+  };
+  EXPECT_EQ(failure(folder.file("missing.db"), "SELECT x, y FROM t"), 3146);
+  EXPECT_EQ(failure(path, "SELECT x, nothing AS y FROM t"), 3146);
+  EXPECT_EQ(failure(path, "SELECT x, y FROM t) AS q; DELETE FROM t; SELECT * FROM (SELECT 1"), 3146);
+  EXPECT_EQ(readSqliteView(path, "SELECT x, y FROM t", "x", "y", columns, running)->size(), 2u);
+  try {
+    readSqliteView(folder.file("missing.db"), "SELECT x, y FROM t", "x", "y", columns, running);
+    ADD_FAILURE() << "a missing file read";
+  } catch (const platform::RuntimeError& error) {
+    EXPECT_NE(error.description().find("missing.db"), std::string::npos) << error.description();
+  }
 }
 
 TEST_F(ViewStatementRead, TheServerGroupsByTheViewsColumnsAsTheClientDoes) {
