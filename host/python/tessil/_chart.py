@@ -213,7 +213,8 @@ class Chart:
         without it the arrays are refused (tessil.Overflow) before they are read.
 
         With ``label`` the points are added as one more series (``addSeries``) over what
-        the chart shows, and the extents become those of all series. A pandas DataFrame as
+        the chart shows, and the extents become those of all series; ``reduce`` reduces it
+        to the pixel columns of its own x range. A pandas DataFrame as
         y (or as the only argument, x then its index) adds one series per column, named
         after it. An x of datetime64, datetime or pandas timestamps makes the x axis a time
         axis (a naive time is UTC).
@@ -229,14 +230,14 @@ class Chart:
             columns = [(str(name), _gapped(y[name], gaps)) for name in y.columns]
             self._show_time(is_time)
             for name, column in columns:
-                self._add(x, column, name)
+                self._add(x, column, name, reduce)
             return self
         y = _gapped(y, gaps)
         self._show_time(is_time)
         if label is None:
             self._chart.plot(x, y, reduce)
         else:
-            self._add(x, y, str(label))
+            self._add(x, y, str(label), reduce)
         return self
 
     def clear(self) -> Chart:
@@ -244,8 +245,8 @@ class Chart:
         self.control.clearSeries()
         return self
 
-    def _add(self, x: Any, y: Any, name: str) -> None:
-        self.control.addSeries(_tessil.point_table(x, y), name)
+    def _add(self, x: Any, y: Any, name: str, reduce: bool) -> None:
+        self.control.addSeries(self._chart.series_table(x, y, reduce), name)
 
     def _show_time(self, is_time: bool) -> None:
         # Only a change is set: the numeric axis of a chart without times is left untouched.

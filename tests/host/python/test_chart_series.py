@@ -174,3 +174,16 @@ def test_round_ticks_grid_legend_and_titles_show_in_the_picture():
     # Three series in three colours, and a grid's light lines, that the plain chart lacks.
     colours = lambda image: {tuple(p) for p in image.reshape(-1, 3)}
     assert len(colours(b) - colours(a)) >= 3
+
+
+def test_a_long_labelled_series_is_reduced_with_reduce_and_refused_without():
+    x = np.linspace(0, 100, 40_000)
+    y = np.sin(x) * x
+    chart = tessil.Chart().plot([0, 50], [0, 1], label="short")
+    with pytest.raises(tessil.Overflow, match="32,767"):
+        chart.plot(x, y, label="long")
+    assert chart.labels == ["short"]
+    chart.plot(x, y, label="long", reduce=True)
+    assert chart.labels == ["short", "long"]
+    # The reduction keeps every extreme, so the extents are the whole data's.
+    assert (chart.extents.max_x, chart.extents.min_x, chart.extents.min_y) == (100.0, 0.0, float(y.min()))
