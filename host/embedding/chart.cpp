@@ -11,6 +11,7 @@
 #include "host/hosting/chart_control.h"
 #include "host/hosting/library_registration.h"
 #include "platform/export/picture_format.h"
+#include "host/hosting/picture_elements.h"
 #include "host/hosting/picture_output.h"
 #include "painting/control_painter.h"
 #include "painting/element_places.h"
@@ -92,7 +93,7 @@ struct __attribute__((visibility("hidden"))) Chart::Impl final : host::ControlVi
   void finish() override {}
 
   void cleared(const platform::PictureBox&) override {
-    surfacePlace = host::placeElements(control->elementTree()).grafico;
+    surfacePlace = host::placeElements(host::elementsOf(control->elementTree())).grafico;
     if (viewBox.view != nullptr) viewBox.view->cleared();
   }
 
@@ -162,10 +163,10 @@ struct __attribute__((visibility("hidden"))) Chart::Impl final : host::ControlVi
 
   Image paintControl(int32_t scale) {
     const control::Curvetta& tree = control->elementTree();
-    const host::PictureSize size = painter().pictureSize(tree, scale);
+    const host::PictureSize size = painter().pictureSize(host::elementsOf(tree), scale);
     Image image{size.width, size.height, {}};
     image.pixels.resize(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height));
-    painter().paintArgb(tree, scale, image.pixels.data(), size.width, size.height, size.width * 4);
+    painter().paintArgb(host::elementsOf(tree), scale, image.pixels.data(), size.width, size.height, size.width * 4);
     return image;
   }
 
@@ -175,7 +176,7 @@ struct __attribute__((visibility("hidden"))) Chart::Impl final : host::ControlVi
     if (wanted == listening) return;
     if (wanted) {
       control->showIn(*this);
-      surfacePlace = host::placeElements(control->elementTree()).grafico;
+      surfacePlace = host::placeElements(host::elementsOf(control->elementTree())).grafico;
     } else {
       control->stopShowing();
     }
@@ -421,13 +422,13 @@ void Chart::paintInto(uint32_t* pixels, int32_t width, int32_t height, int32_t s
     if (pixels == nullptr || width < 0 || height < 0 || stride % 4 != 0 || stride / 4 < width)
       platform::raiseError(ErrorNumber::InvalidPropertyValue, "A picture buffer needs pixels and a stride of at least 4 x its width");
     Impl& chart = impl();
-    chart.painter().paintArgb(chart.control->elementTree(), scale, pixels, width, height, stride);
+    chart.painter().paintArgb(host::elementsOf(chart.control->elementTree()), scale, pixels, width, height, stride);
   });
 }
 
 PixelRect Chart::bounds() const {
   return embedding::translateErrors([&] {
-    const host::PixelRect r = host::placeElements(impl().control->elementTree()).control;
+    const host::PixelRect r = host::placeElements(host::elementsOf(impl().control->elementTree())).control;
     return PixelRect{r.left, r.top, r.width, r.height};
   });
 }

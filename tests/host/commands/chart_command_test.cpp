@@ -16,6 +16,7 @@
 #include <optional>
 #include <sstream>
 
+#include "host/hosting/picture_elements.h"
 #include "control/curvetta_control.h"
 #include "painting/control_painter.h"
 #include "platform/export/bmp_format.h"
@@ -97,7 +98,7 @@ TEST(TableCommand, DrawsTheCsvAsDrawLinearDoesAndSavesBothPictures) {
   EXPECT_EQ(testing::readFileBytes(bmp), platform::encodeBmp(direct.control.grafico().image()));
   const auto snapshot = testing::readImageFile(png);
   ASSERT_TRUE(snapshot);
-  EXPECT_EQ(differingPixels(*snapshot, ControlPainter().paint(direct.control)), 0);
+  EXPECT_EQ(differingPixels(*snapshot, ControlPainter().paint(host::elementsOf(direct.control))), 0);
 }
 
 TEST(TableCommand, ReadsStandardInputAndTheColumnAsked) {
@@ -134,7 +135,7 @@ TEST(TableCommand, SetsTheAppearanceThroughTheMembers) {
   direct.drawLinear(tabla, 1);
   const auto snapshot = testing::readImageFile(png);
   ASSERT_TRUE(snapshot);
-  EXPECT_EQ(differingPixels(*snapshot, ControlPainter().paint(direct)), 0);
+  EXPECT_EQ(differingPixels(*snapshot, ControlPainter().paint(host::elementsOf(direct))), 0);
 }
 
 TEST(TableCommand, ReportsWhatItCannotReadAsOneLine) {
