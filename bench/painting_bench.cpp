@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "host/hosting/picture_elements.h"
 #include "bench/ripple_chart.h"
 #include "control/curvetta_control.h"
 #include "painting/control_painter.h"
@@ -21,17 +22,17 @@ struct Chart {
 // The chart painted whole at scale 1, as the window and the PNG encoder are given it.
 struct PaintedChart : Chart {
   host::ControlPainter painter{std::nullopt};
-  host::PictureSize size = painter.pictureSize(control, 1);
+  host::PictureSize size = painter.pictureSize(host::elementsOf(control), 1);
   std::vector<uint32_t> pixels =
       std::vector<uint32_t>(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height));
-  PaintedChart() { painter.paintArgb(control, 1, pixels.data(), size.width, size.height, size.width * 4); }
+  PaintedChart() { painter.paintArgb(host::elementsOf(control), 1, pixels.data(), size.width, size.height, size.width * 4); }
 };
 
 void PictureOfTheChart(benchmark::State& state, host::PictureFormat format, int scale) {
   Chart chart;
   host::ControlPainter painter(std::nullopt);
   std::size_t bytes = 0;
-  for (auto _ : state) bytes = painter.encode(chart.control, format, scale).size();
+  for (auto _ : state) bytes = painter.encode(host::elementsOf(chart.control), format, scale).size();
   state.counters["bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK_CAPTURE(PictureOfTheChart, png, host::PictureFormat::Png, 1)->Unit(benchmark::kMillisecond);
@@ -44,7 +45,7 @@ BENCHMARK_CAPTURE(PictureOfTheChart, pdf, host::PictureFormat::Pdf, 1)->Unit(ben
 void CurveOfTheChart(benchmark::State& state) {
   PaintedChart chart;
   for (auto _ : state)
-    chart.painter.paintSegmentsArgb(chart.control, 0, chart.pixels.data(), chart.size.width, chart.size.height,
+    chart.painter.paintSegmentsArgb(host::elementsOf(chart.control), 0, chart.pixels.data(), chart.size.width, chart.size.height,
                                     chart.size.width * 4);
 }
 BENCHMARK(CurveOfTheChart)->Unit(benchmark::kMillisecond);

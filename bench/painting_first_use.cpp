@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/hosting/picture_elements.h"
 #include "bench/ripple_chart.h"
 #include "control/curvetta_control.h"
 #include "painting/control_painter.h"
@@ -41,17 +42,17 @@ int main(int argc, char** argv) {
   control::Curvetta control;
   bench::drawRippleChart(control);
   host::ControlPainter painter{std::nullopt};
-  const host::PictureSize size = painter.pictureSize(control, 1);
+  const host::PictureSize size = painter.pictureSize(host::elementsOf(control), 1);
   std::vector<uint32_t> pixels(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height),
                                0xFFFFFFFFu);
 
   if (argc > 1 && std::string_view(argv[1]) == "curve") {
     const Mark start;
-    painter.paintSegmentsArgb(control, 0, pixels.data(), size.width, size.height, size.width * 4);
+    painter.paintSegmentsArgb(host::elementsOf(control), 0, pixels.data(), size.width, size.height, size.width * 4);
     print("curve", start, Mark{});
   } else {
     const Mark start;
-    painter.paintArgb(control, 1, pixels.data(), size.width, size.height, size.width * 4);
+    painter.paintArgb(host::elementsOf(control), 1, pixels.data(), size.width, size.height, size.width * 4);
     const Mark painted;
     const std::size_t bytes = host::encodePng(pixels.data(), size.width, size.height, size.width * 4).size();
     print("paint", start, painted);

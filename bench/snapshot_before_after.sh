@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The PNG snapshot of one 32767-point table, whole processes, by two builds in turn: BEFORE
 # (a curvetta program, such as an earlier build's) and this tree's build/bin/curvetta (or
-# AFTER=PATH). Each build keeps its own warm caches (a first run fills them), and each round
+# AFTER=PATH). Each build and case keeps its own warm caches (a first run fills them), and each round
 # runs, in a shuffled order: the snapshot written to a folder of its own, the same snapshot
 # written into the home folder right after another written there (which the font cache must
 # not take for a change of the fonts),
@@ -30,13 +30,16 @@ cases = {
     "five scripts": lambda home: (["--title", scripts, "--snapshot", os.path.join(work, "out", "u.png")], home),
 }
 os.makedirs(os.path.join(work, "out"), exist_ok=True)
+# A home folder (and caches) for each build and case, so the snapshots written into one home
+# folder change nothing the other cases see.
 homes = {}
 for name in builds:
-    homes[name] = os.path.join(work, "home-" + name)
-    os.makedirs(homes[name])
+    for case in cases:
+        homes[(name, case)] = os.path.join(work, "home-" + name + "-" + case.replace(" ", "-"))
+        os.makedirs(homes[(name, case)])
 
 def run(build, case):
-    home = homes[build]
+    home = homes[(build, case)]
     arguments, home = cases[case](home)
     env = dict(os.environ, HOME=home, XDG_CACHE_HOME=os.path.join(home, ".cache"),
                TESSIL_REGISTRY=os.path.join(home, "registry.json"))

@@ -52,7 +52,7 @@ uint32_t* ControlPainter::keptRoom(std::size_t pixels) {
   return room_.get();
 }
 
-PictureSize ControlPainter::pictureSize(const control::Curvetta& control, int scale) {
+PictureSize ControlPainter::pictureSize(const ControlElements& control, int scale) {
   if (scale < kMinPictureScale || scale > kMaxPictureScale) platform::raiseError(ErrorNumber::InvalidPropertyValue);
   const int64_t width = int64_t{platform::twipsToPixels(control.userControl().width())} * scale;
   const int64_t height = int64_t{platform::twipsToPixels(control.userControl().height())} * scale;
@@ -62,9 +62,9 @@ PictureSize ControlPainter::pictureSize(const control::Curvetta& control, int sc
   return {static_cast<int32_t>(width), static_cast<int32_t>(height)};
 }
 
-std::vector<uint8_t> ControlPainter::encode(const control::Curvetta& control, PictureFormat format, int scale) {
+std::vector<uint8_t> ControlPainter::encode(const ControlElements& control, PictureFormat format, int scale) {
   // One encoder a format of the table of formats (platform/export/picture_format.h).
-  using Encoder = std::vector<uint8_t> (ControlPainter::*)(const control::Curvetta&, int);
+  using Encoder = std::vector<uint8_t> (ControlPainter::*)(const ControlElements&, int);
   static constexpr std::pair<PictureFormat, Encoder> kEncoders[] = {
       {PictureFormat::Png, &ControlPainter::encodePng},
       {PictureFormat::Svg, &ControlPainter::encodeSvg},
@@ -76,12 +76,12 @@ std::vector<uint8_t> ControlPainter::encode(const control::Curvetta& control, Pi
   platform::raiseError(ErrorNumber::InvalidPropertyValue);
 }
 
-ControlScene ControlPainter::sceneOf(const control::Curvetta& control, PictureSize size) {
+ControlScene ControlPainter::sceneOf(const ControlElements& control, PictureSize size) {
   if (size.width == 0 || size.height == 0) platform::raiseError(ErrorNumber::InvalidPropertyValue);
   return layOutControl(control, fonts_);
 }
 
-std::vector<uint8_t> ControlPainter::encodePng(const control::Curvetta& control, int scale) {
+std::vector<uint8_t> ControlPainter::encodePng(const ControlElements& control, int scale) {
   const PictureSize size = pictureSize(control, scale);
   const ControlScene scene = sceneOf(control, size);
   // Not cleared: every pixel is painted, the control's own background covers the picture.
@@ -96,21 +96,21 @@ std::vector<uint8_t> ControlPainter::encodePng(const control::Curvetta& control,
   return encodePngInPlace(picture, size.width, size.height, size.width * 4);
 }
 
-std::vector<uint8_t> ControlPainter::encodeSvg(const control::Curvetta& control, int scale) {
+std::vector<uint8_t> ControlPainter::encodeSvg(const ControlElements& control, int scale) {
   const std::string text = sceneSvg(sceneOf(control, pictureSize(control, scale)), scale);
   return std::vector<uint8_t>(text.begin(), text.end());
 }
 
-std::vector<uint8_t> ControlPainter::encodePdf(const control::Curvetta& control, int scale) {
+std::vector<uint8_t> ControlPainter::encodePdf(const ControlElements& control, int scale) {
   const PictureSize size = pictureSize(control, scale);
   return pdfModule().document(sceneOf(control, size), size, scale, platform::toUtf8(control.titulo().caption()));
 }
 
-std::vector<uint8_t> ControlPainter::encodeBmp(const control::Curvetta& control, int scale) {
+std::vector<uint8_t> ControlPainter::encodeBmp(const ControlElements& control, int scale) {
   return platform::encodeBmp(paint(control, scale));
 }
 
-void ControlPainter::paintArgb(const control::Curvetta& control, int scale, uint32_t* pixels, int32_t width,
+void ControlPainter::paintArgb(const ControlElements& control, int scale, uint32_t* pixels, int32_t width,
                                int32_t height, int32_t stride) {
   guarded([&] {
     pictureSize(control, scale);
@@ -122,7 +122,7 @@ void ControlPainter::paintArgb(const control::Curvetta& control, int scale, uint
   });
 }
 
-void ControlPainter::paintSegmentsArgb(const control::Curvetta& control, std::size_t first, uint32_t* pixels,
+void ControlPainter::paintSegmentsArgb(const ControlElements& control, std::size_t first, uint32_t* pixels,
                                        int32_t width, int32_t height, int32_t stride) {
   guarded([&] {
     // The segments drawn since; the stroke of the first starts where the last one ended.
@@ -137,7 +137,7 @@ void ControlPainter::paintSegmentsArgb(const control::Curvetta& control, std::si
   });
 }
 
-platform::Bitmap ControlPainter::paint(const control::Curvetta& control, int scale) {
+platform::Bitmap ControlPainter::paint(const ControlElements& control, int scale) {
   const PictureSize size = pictureSize(control, scale);
   platform::Bitmap image(size.width, size.height, platform::resolveColor(control.userControl().backColor()));
   if (size.width == 0 || size.height == 0) return image;
@@ -155,7 +155,7 @@ platform::Bitmap ControlPainter::paint(const control::Curvetta& control, int sca
   return image;
 }
 
-void ControlPainter::paintInto(platform::Bitmap& target, const control::Curvetta& control) {
+void ControlPainter::paintInto(platform::Bitmap& target, const ControlElements& control) {
   const platform::Bitmap whole = paint(control);
   target.copyFrom(whole);
 }

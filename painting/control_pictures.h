@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "control/curvetta_control.h"
+#include "painting/control_elements.h"
 #include "platform/export/picture_format.h"
 
 namespace tessil::host {
@@ -24,13 +24,13 @@ class ControlPictures {
   virtual ~ControlPictures() = default;
 
   /// The size of the picture of `control` at `scale`.
-  virtual PictureSize pictureSize(const control::Curvetta& control, int scale) = 0;
+  virtual PictureSize pictureSize(const ControlElements& control, int scale) = 0;
   /// The picture as the bytes of a file of `format`.
-  virtual std::vector<uint8_t> encode(const control::Curvetta& control, PictureFormat format, int scale) = 0;
+  virtual std::vector<uint8_t> encode(const ControlElements& control, PictureFormat format, int scale) = 0;
   /// Paints into a caller's buffer of 32-bit pixels (cairo's ARGB32: 0xAARRGGBB in native
   /// order, Qt's Format_ARGB32_Premultiplied), `stride` bytes a row (a multiple of 4): the
   /// picture's top-left part as far as the buffer reaches, opaque.
-  virtual void paintArgb(const control::Curvetta& control, int scale, uint32_t* pixels, int32_t width,
+  virtual void paintArgb(const ControlElements& control, int scale, uint32_t* pixels, int32_t width,
                          int32_t height, int32_t stride) = 0;
 };
 

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "control/chart_plan.h"
 #include "painting/element_places.h"
 #include "plot/legend_placement.h"
 #include "painting/text/text_shaper.h"
@@ -36,7 +35,7 @@ void addOutline(ControlScene& scene, const PixelRect& rect, const PixelRect& cli
 
 class SceneBuilder {
  public:
-  SceneBuilder(const control::Curvetta& control, ChartFonts& fonts) : control_(control), fonts_(fonts) {}
+  SceneBuilder(const ControlElements& control, ChartFonts& fonts) : control_(control), fonts_(fonts) {}
 
   ControlScene build() {
     const ElementPlaces places = placeElements(control_);
@@ -89,7 +88,7 @@ class SceneBuilder {
 
     if (!frameArea.empty() && fonts_.available()) {
       addAxisTitles(places);
-      if (control_.chartSettings().showLegend) addLegend(plot);
+      if (control_.legend().shown) addLegend(plot);
     }
 
     const auto& grafico = control_.grafico();
@@ -218,7 +217,7 @@ class SceneBuilder {
   // curves, a row for each series with a sample of its line and its name. A name longer
   // than half the surface is cut with an ellipsis; the series keeps it whole.
   void addLegend(const PixelRect& plot) {
-    const auto& series = control_.series();
+    const auto& series = control_.legend().rows;
     if (series.empty() || plot.empty()) return;
     const platform::Label& model = control_.ejex().item(0);
     const double size = pixelSize(model.font());
@@ -254,8 +253,8 @@ class SceneBuilder {
 
     // The points of the curves as drawn, in the surface's pixels; grid and marks hide nothing.
     std::vector<std::vector<plot::SurfacePoint>> points(1);
-    const platform::Rgb grid = platform::resolveColor(control::kGridColor);
-    const platform::Rgb marks = platform::resolveColor(control::kTickMarkColor);
+    const platform::Rgb grid = platform::resolveColor(control_.legend().gridColor);
+    const platform::Rgb marks = platform::resolveColor(control_.legend().tickMarkColor);
     // Each segment counts at its end and every 4 pixels along it, so a long straight stretch
     // of line hides as much as a curve drawn point by point would.
     constexpr double kSampleSpacing = 4;
@@ -281,7 +280,7 @@ class SceneBuilder {
       const double rowTop = box.top + kPadding + lineHeight * static_cast<double>(i);
       const auto sampleTop = static_cast<int32_t>(std::lround(rowTop + lineHeight / 2 - 1));
       scene_.overlayFills.push_back({{static_cast<int32_t>(box.left + kPadding), sampleTop, static_cast<int32_t>(kSample), 2},
-                                     platform::resolveColor(control_.seriesColor(i))});
+                                     platform::resolveColor(series[i].color)});
       SceneText& text = names[i];
       text.originX = box.left + kPadding + kSample + kGap - extents[i].inkLeft;
       text.baseline = rowTop + (lineHeight - extents[i].height()) / 2 + extents[i].ascent;
@@ -289,7 +288,7 @@ class SceneBuilder {
     }
   }
 
-  const control::Curvetta& control_;
+  const ControlElements& control_;
   ChartFonts& fonts_;
   ControlScene scene_;
   Room inside_;
@@ -297,7 +296,7 @@ class SceneBuilder {
 
 }  // namespace
 
-ControlScene layOutControl(const control::Curvetta& control, ChartFonts& fonts) {
+ControlScene layOutControl(const ControlElements& control, ChartFonts& fonts) {
   return SceneBuilder(control, fonts).build();
 }
 

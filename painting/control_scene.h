@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "control/curvetta_control.h"
+#include "painting/control_elements.h"
 #include "painting/polyline_simplification.h"
 #include "painting/text/chart_fonts.h"
 #include "painting/text/pixel_rect.h"
@@ -152,6 +152,6 @@ void traceCurve(const ScenePlot& plot, double column, Start&& startPath, MoveTo&
 /// the plot surface (the x labels below the surface, the y labels beside it above the x
 /// labels); the title by breakTitle, above the surface, centred on it. Where no font is
 /// installed at all, the picture has no text and the fonts say so once (ChartFonts).
-ControlScene layOutControl(const control::Curvetta& control, ChartFonts& fonts);
+ControlScene layOutControl(const ControlElements& control, ChartFonts& fonts);
 
 }  // namespace tessil::host

@@ -31,7 +31,7 @@ int32_t pixelPosition(double twips) {
   return static_cast<int32_t>(std::clamp(pixels, -kFarOff, kFarOff));
 }
 
-ElementPlaces placeElements(const control::Curvetta& control) {
+ElementPlaces placeElements(const ControlElements& control) {
   ElementPlaces places;
   const auto& surface = control.userControl();
   places.control = {0, 0, platform::twipsToPixels(surface.width()), platform::twipsToPixels(surface.height())};

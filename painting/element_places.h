@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "control/curvetta_control.h"
+#include "painting/control_elements.h"
 #include "painting/text/pixel_rect.h"
 
 namespace tessil::host {
@@ -25,7 +25,7 @@ struct ElementPlaces {
 };
 
 /// The places of `control`'s elements as they stand now.
-ElementPlaces placeElements(const control::Curvetta& control);
+ElementPlaces placeElements(const ControlElements& control);
 
 /// A position in twips as whole pixels, rounded to the nearest; far-off positions are held
 /// at a distance well outside any image, so sums of positions cannot overflow.

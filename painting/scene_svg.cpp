@@ -94,8 +94,11 @@ void appendCurve(std::string& out, const ScenePlot& plot) {
 // The line's text in reading order; a run in a fallback face of another weight or slant than
 // the element's is a span that names that face and its style, so a renderer takes the face
 // the picture was shaped in rather than making one of its own.
-void appendLine(std::string& out, const ShapedText& line) {
-  const bool ownStyle = std::all_of(line.runs.begin(), line.runs.end(), [](const ShapedRun& run) { return run.ownStyle; });
+void appendLine(std::string& out, const ShapedText& line, bool bold, bool italic) {
+  // A fallback face of the weight and slant the element asks for needs no span: the
+  // families the text element names lead a renderer to it.
+  const auto styled = [&](const ShapedRun& run) { return run.ownStyle || ((run.weight >= 600) == bold && run.italic == italic); };
+  const bool ownStyle = std::all_of(line.runs.begin(), line.runs.end(), styled);
   if (ownStyle) {
     appendEscaped(out, line.text);
     return;
@@ -104,7 +107,7 @@ void appendLine(std::string& out, const ShapedText& line) {
   for (const ShapedRun& run : line.runs) reading.push_back(&run);
   std::sort(reading.begin(), reading.end(), [](const ShapedRun* a, const ShapedRun* b) { return a->start < b->start; });
   for (const ShapedRun* run : reading) {
-    if (run->ownStyle) {
+    if (styled(*run)) {
       appendEscaped(out, run->text);
       continue;
     }
@@ -142,7 +145,7 @@ void appendText(std::string& out, const SceneText& text) {
   out += " fill=\"";
   appendColor(out, text.color);
   out += "\" xml:space=\"preserve\">";
-  appendLine(out, text.shaped);
+  appendLine(out, text.shaped, text.bold, text.italic);
   out += "</text>\n";
 }
 

@@ -2,6 +2,7 @@
 #include "host/python/python_control.h"
 
 #include "host/script/control_dump.h"
+#include "host/hosting/picture_elements.h"
 #include "host/hosting/element_tree.h"
 #include "host/hosting/library_registration.h"
 #include "host/hosting/view_site.h"
@@ -119,7 +120,7 @@ const platform::PictureBox& PythonControl::surface() const { return elementTree(
 nlohmann::ordered_json PythonControl::dump() const { return host::dumpControl(elementTree()); }
 
 std::vector<uint8_t> PythonControl::picture(host::PictureFormat format, int scale) {
-  return sharedPainter().encode(elementTree(), format, scale);
+  return sharedPainter().encode(host::elementsOf(elementTree()), format, scale);
 }
 
 control::Curvetta& PythonControl::elementTree() const { return host::elementTreeOf(*dispatch_, "to dump or paint"); }

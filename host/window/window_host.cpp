@@ -12,6 +12,7 @@
 #include "painting/control_painter.h"
 #include "painting/element_places.h"
 #include "painting/text/text_painter.h"
+#include "host/hosting/picture_elements.h"
 #include "host/window/x11_display.h"
 #include "host/window/x11_image.h"
 #include "host/window/x11_message_box.h"
@@ -140,7 +141,7 @@ void WindowHost::State::repaint() {
   }
   paintPicture(background);
   pending = {};
-  const ElementPlaces places = placeElements(*control);
+  const ElementPlaces places = placeElements(elementsOf(*control));
   surfacePlace = places.grafico;
   surfaceShown = places.grafico.intersection(places.frame).intersection(places.control).intersection({0, 0, width, height});
   image->copy(painted, {0, 0, width, height}, 0, 0);
@@ -153,7 +154,7 @@ void WindowHost::State::repaint() {
 void WindowHost::State::paintPicture(platform::Rgb background) {
   const uint32_t fill = 0xFF000000u | uint32_t{background.red} << 16 | uint32_t{background.green} << 8 | background.blue;
   std::fill(argb.begin(), argb.end(), fill);
-  painter.paintArgb(*control, 1, argb.data(), width, height, width * 4);
+  painter.paintArgb(elementsOf(*control), 1, argb.data(), width, height, width * 4);
   paintedSegments = control->grafico().displayList().segments.size();
   copyToPainted({0, 0, width, height});
 }
@@ -196,7 +197,7 @@ void WindowHost::State::flushPending() {
     if (drawn < paintedSegments) {
       paintPicture(platform::resolveColor(control->userControl().backColor()));
     } else {
-      painter.paintSegmentsArgb(*control, paintedSegments, argb.data(), width, height, width * 4);
+      painter.paintSegmentsArgb(elementsOf(*control), paintedSegments, argb.data(), width, height, width * 4);
       paintedSegments = drawn;
       copyToPainted(pending);
     }

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "painting/text/freetype_library.h"
+#include "painting/text/harfbuzz_library.h"
 #include "painting/text/text_shaper.h"
 #include "platform/runtime/runtime_error.h"
 #include "platform/runtime/utf16.h"
@@ -118,7 +119,10 @@ struct ChartFonts::Face {
 };
 
 ChartFonts::ChartFonts(std::optional<std::filesystem::path> cacheFile)
-    : glyphCache_(glyphCacheBeside(cacheFile)), resolver_(std::move(cacheFile)), library_(std::make_unique<Library>()) {}
+    : glyphCache_(glyphCacheBeside(cacheFile)),
+      resolver_(cacheFile),
+      library_(std::make_unique<Library>()),
+      shapingCache_(shapingCacheBeside(cacheFile)) {}
 
 ChartFonts::~ChartFonts() {
   std::vector<std::pair<FaceSource, const FaceAnswers*>> answered;
@@ -129,6 +133,8 @@ ChartFonts::~ChartFonts() {
   }
   // Only a run that asked FreeType has anything new to keep, and the FreeType to name.
   if (changed && library_->library) glyphCache_.store(answered, freetypeFiles());
+  // Lines are added only once HarfBuzz shaped them, so it is loaded.
+  if (shapingCache_.changed()) shapingCache_.store(harfbuzzFiles());
 }
 
 FontFile ChartFonts::resolve(const platform::Font& font) { return resolver_.resolve(font); }
@@ -229,7 +235,7 @@ ChartFonts::Face* ChartFonts::readableFace(const FontFile& file) {
   }
 }
 
-ShapedText ChartFonts::shape(std::u32string_view text, const platform::Font& font) {
+ShapedText ChartFonts::shape(std::u32string_view text, const platform::Font& font, bool keep) {
   const FontFile primary = resolve(font);
   if (std::all_of(text.begin(), text.end(), placedByAdvance)) {
     if (Face* f = readableFace(primary)) {
@@ -258,8 +264,14 @@ ShapedText ChartFonts::shape(std::u32string_view text, const platform::Font& fon
   std::vector<FontFile> chain{primary};
   for (const FontFile& fallback : resolver_.fallbacks(font))
     if (!(fallback == primary)) chain.push_back(fallback);
+  // The line as an earlier run shaped it, or shaped now and kept.
+  std::string key = platform::toUtf8(font.name) + '\n' + std::to_string(font.weight) + (font.italic ? "i\n" : "\n");
+  key += utf8Of(text);
+  if (auto kept = keep ? shapingCache_.find(key, chain) : std::nullopt) return std::move(*kept);
   if (!shaper_) shaper_ = std::make_unique<TextShaper>();
-  return shaper_->shape(text, chain, [this](const FontFile& file) { return readableFace(file) != nullptr; });
+  ShapedText shaped = shaper_->shape(text, chain, [this](const FontFile& file) { return readableFace(file) != nullptr; });
+  if (keep) shapingCache_.add(key, chain, shaped);
+  return shaped;
 }
 
 TextExtent ChartFonts::measure(const ShapedText& text, double size) {

@@ -17,6 +17,7 @@
 #include "painting/text/glyph_image.h"
 #include "painting/text/label_fitting.h"
 #include "painting/text/shaped_text.h"
+#include "painting/text/shaping_cache.h"
 #include "painting/text/text_extent.h"
 #include "platform/elements/font.h"
 
@@ -71,7 +72,9 @@ class ChartFonts {
   /// one run placed by the glyph cache's advances (no HarfBuzz); otherwise shaped by
   /// TextShaper over the face and its fallbacks. Errors as resolve; 429 when HarfBuzz cannot
   /// be loaded.
-  ShapedText shape(std::u32string_view text, const platform::Font& font);
+  /// A line HarfBuzz shapes is kept in the shaping cache for later runs unless `keep` is
+  /// false (a trial the title's breaking makes).
+  ShapedText shape(std::u32string_view text, const platform::Font& font, bool keep = true);
   /// The extent of a shaped line at `size` pixels: its ink and advance across, and above and
   /// below the baseline its line face's ascent and descent or its ink, whichever reaches
   /// further.
@@ -93,6 +96,8 @@ class ChartFonts {
   FontResolver& resolver() noexcept { return resolver_; }
   /// True once FreeType itself was asked, for tests of the glyph cache.
   bool usedFreetype() const noexcept;
+  /// True once a line was shaped by HarfBuzz in this object, not taken from the shaping cache.
+  bool shapedByHarfbuzz() const noexcept { return shaper_ != nullptr; }
 
  private:
   struct Face;
@@ -108,6 +113,7 @@ class ChartFonts {
   std::map<std::pair<std::string, int>, std::unique_ptr<Face>> faces_;
   std::map<std::pair<std::string, int>, bool> unreadable_;
   std::unique_ptr<TextShaper> shaper_;
+  ShapingCache shapingCache_;
   bool available_ = true;
 };
 

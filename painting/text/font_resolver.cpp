@@ -135,10 +135,10 @@ void FontResolver::store() {
     auto files = matcher_->configurationFiles();
     const auto places = userConfigurationPlaces();
     files.insert(files.end(), places.begin(), places.end());
-    for (const Entry& entry : entries_) {
-      files.push_back(entry.file.path);
-      for (const FontFile& face : entry.fallbacks) files.push_back(face.path);
-    }
+    // The fallbacks' own files are not stamped: a face added or removed changes its font
+    // folder, and a line shaped in a face is kept only while that face keeps its stamp
+    // (shaping_cache.h), so every picture of fonts seen before stats no more files.
+    for (const Entry& entry : entries_) files.push_back(entry.file.path);
     for (const auto& file : files) stamps.push_back({file, stampOf(file)});
     nlohmann::json matches = nlohmann::json::array();
     for (const Entry& entry : entries_) {

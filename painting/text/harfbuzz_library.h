@@ -3,6 +3,9 @@
 
 #include <hb.h>
 
+#include <vector>
+
+#include "painting/text/file_stamp.h"
 #include "platform/runtime/runtime_library.h"
 
 namespace tessil::host {
@@ -29,5 +32,10 @@ struct HarfbuzzLibrary {
 /// libharfbuzz.so.0, loaded on the first call; error 429 when it cannot be loaded or lacks
 /// one of the functions (a later call tries again).
 const HarfbuzzLibrary& harfbuzz();
+
+/// What says which HarfBuzz a run would load, without loading it: the file the loader took
+/// it from and the loader's own cache, stamped just after harfbuzz() loaded it (which must
+/// have been called).
+const std::vector<StampedFile>& harfbuzzFiles();
 
 }  // namespace tessil::host

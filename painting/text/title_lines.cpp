@@ -39,7 +39,7 @@ class Breaker {
  public:
   Breaker(ChartFonts& fonts, const platform::Font& font, double setSize) : fonts_(fonts), font_(font), size_(setSize) {}
 
-  double width(std::u32string_view text) { return fonts_.measure(fonts_.shape(text, font_), size_).width(); }
+  double width(std::u32string_view text) { return fonts_.measure(fonts_.shape(text, font_, false), size_).width(); }
 
   // The longest prefix of `text` (at least one character) whose width is at most `most`,
   // with `tail` after it; widths grow with the prefix, so it is searched by halves.
@@ -111,7 +111,8 @@ TitleLines breakTitle(ChartFonts& fonts, std::u32string_view text, const platfor
   Breaker breaker(fonts, font, setSize);
 
   const bool continues = capped.size() < text.size();
-  ShapedText whole = breaker.shaped(capped);
+  // Kept for later runs only where it may well be the line shown.
+  ShapedText whole = fonts.shape(capped, font, capped.size() <= 512);
   const TextExtent extent = fonts.measure(whole, setSize);
   const double scale = fittingScale(extent, width, height);
   if (!continues && width / extent.width() * kFitMargin >= floorScale) {

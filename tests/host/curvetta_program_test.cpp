@@ -396,14 +396,14 @@ TEST(CurvettaProgram, FontconfigAndFreetypeAreLoadedOnlyForFontsAndGlyphsNotKept
   EXPECT_EQ(fileBytes(work.file("x.png")), titledPicture);
 
   // A title in other scripts is shaped, in faces fontconfig falls back to: the next run finds
-  // them in the cache and asks fontconfig nothing.
+  // the faces and the shaped line in the cache and loads neither fontconfig nor HarfBuzz.
   std::vector<std::string> scripts = snapshot;
   scripts.insert(scripts.end(), {"--title", "\xE6\xB8\xA9\xE5\xBA\xA6 \xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7"});
   const auto shaped = librariesLoaded(scripts, work.path().string(), cache);
   EXPECT_TRUE(loadsAny(shaped, {"libharfbuzz."}));
   EXPECT_TRUE(loadsAny(shaped, {"libfontconfig."}));
   const std::string shapedPicture = fileBytes(work.file("x.png"));
-  EXPECT_FALSE(loadsAny(librariesLoaded(scripts, work.path().string(), cache), {"libfontconfig."}));
+  EXPECT_FALSE(loadsAny(librariesLoaded(scripts, work.path().string(), cache), {"libfontconfig.", "libharfbuzz."}));
   EXPECT_EQ(fileBytes(work.file("x.png")), shapedPicture);
 
   // A window paints the chart from the same kept answers, and starts no fonts for a message

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "host/hosting/picture_elements.h"
 #include "painting/element_places.h"
 #include "tests/control/control_fixture.h"
 #include "tests/support/surface_drawing.h"
@@ -56,17 +57,17 @@ class ControlPainting : public control::ShownControl {
 };
 
 TEST_F(ControlPainting, DesignSizeIs433By314Pixels) {
-  const Bitmap image = painter.paint(control);
+  const Bitmap image = painter.paint(host::elementsOf(control));
   EXPECT_EQ(image.width(), 433);
   EXPECT_EQ(image.height(), 314);
-  EXPECT_EQ(placeElements(control).control, (PixelRect{0, 0, 433, 314}));
+  EXPECT_EQ(placeElements(host::elementsOf(control)).control, (PixelRect{0, 0, 433, 314}));
 }
 
 TEST_F(ControlPainting, PlotSurfaceShowsItsBackgroundAndTheCurveAntiAliasedAtItsPlace) {
   control.setGraphBackColor(0xCCFFFF);
   testing::drawPolyline(control, testing::zigzag(control, 9), 0x0000FF);
-  const Bitmap image = painter.paint(control);
-  const PixelRect place = placeElements(control).grafico;
+  const Bitmap image = painter.paint(host::elementsOf(control));
+  const PixelRect place = placeElements(host::elementsOf(control)).grafico;
   // The first layout at the design size puts the surface at (609.75, 834) twips in the frame at (0, 0).
   EXPECT_EQ(place, (PixelRect{41, 56, 368, 220}));
   const Rgb background{0xFF, 0xFF, 0xCC};
@@ -101,7 +102,7 @@ TEST_F(ControlPainting, PlotSurfaceShowsItsBackgroundAndTheCurveAntiAliasedAtIts
 }
 
 TEST_F(ControlPainting, FrameShowsAnEtchedBorderBelowItsEmptyCaptionLine) {
-  const Bitmap image = painter.paint(control);
+  const Bitmap image = painter.paint(host::elementsOf(control));
   const Rgb shadow{0x80, 0x80, 0x80}, highlight{0xFF, 0xFF, 0xFF};
   const int32_t middle = image.height() / 2, centre = image.width() / 2;
   EXPECT_EQ(image.pixel(0, middle), shadow);
@@ -133,9 +134,9 @@ PixelRect captionInk(ControlPainter& painter, control::Curvetta& control, char a
                      const std::u16string& caption) {
   if (axis != 't')
     for (int16_t i = 0; i < 5; ++i) labelOf(control, axis, i).setCaption(u"");
-  const Bitmap without = painter.paint(control);
+  const Bitmap without = painter.paint(host::elementsOf(control));
   labelOf(control, axis, index).setCaption(caption);
-  return differences(without, painter.paint(control));
+  return differences(without, painter.paint(host::elementsOf(control)));
 }
 
 TEST_F(ControlPainting, EveryCaptionShowsWholeInsideTheControlAndOffThePlotSurface) {
@@ -158,7 +159,7 @@ TEST_F(ControlPainting, EveryCaptionShowsWholeInsideTheControlAndOffThePlotSurfa
   control::Curvetta large;
   large.resize(40000, 12000);
   large.show();
-  const ElementPlaces places = placeElements(control);
+  const ElementPlaces places = placeElements(host::elementsOf(control));
   const PixelRect inside{2, 2, places.control.width - 4, places.control.height - 4};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(1, c.axis) + std::to_string(c.index));
@@ -192,8 +193,8 @@ TEST_F(ControlPainting, NeighbouringCaptionsNeverTouch) {
   // of columns as labels show.
   control.resize(4000, 3000);
   for (int16_t i = 0; i < 5; ++i) labelOf(control, 'x', i).setCaption(u"-12345.678");
-  const Bitmap image = painter.paint(control);
-  const ElementPlaces places = placeElements(control);
+  const Bitmap image = painter.paint(host::elementsOf(control));
+  const ElementPlaces places = placeElements(host::elementsOf(control));
   const PixelRect band{2, places.grafico.bottom(), image.width() - 4, image.height() - 2 - places.grafico.bottom()};
   std::vector<bool> inked(static_cast<std::size_t>(image.width()), false);
   for (int32_t y = band.top; y < band.bottom(); ++y)
@@ -209,8 +210,8 @@ TEST_F(ControlPainting, NeighbouringCaptionsNeverTouch) {
 TEST_F(ControlPainting, TextColoursFollowTheirProperties) {
   control.setXAxeColor(0x0000FF);
   control.setTitleForecolor(0xFF0000);
-  const Bitmap image = painter.paint(control);
-  const auto places = placeElements(control);
+  const Bitmap image = painter.paint(host::elementsOf(control));
+  const auto places = placeElements(host::elementsOf(control));
   const auto reddish = [](Rgb c) { return c.red >= 200 && c.green <= 80 && c.blue <= 80; };
   const auto bluish = [](Rgb c) { return c.blue >= 200 && c.red <= 80 && c.green <= 80; };
   const auto dark = [](Rgb c) { return c.red <= 80 && c.green <= 80 && c.blue <= 80; };
@@ -227,10 +228,10 @@ TEST_F(ControlPainting, TextColoursFollowTheirProperties) {
 }
 
 TEST_F(ControlPainting, AccentedTitleShowsItsAccent) {
-  const PixelRect title = placeElements(control).titulo;
-  const Bitmap accented = painter.paint(control);  // the design title, "Título"
+  const PixelRect title = placeElements(host::elementsOf(control)).titulo;
+  const Bitmap accented = painter.paint(host::elementsOf(control));  // the design title, "Título"
   control.setTitle(u"Titulo");
-  const Bitmap plain = painter.paint(control);
+  const Bitmap plain = painter.paint(host::elementsOf(control));
   const PixelRect accent = differences(accented, plain);
   ASSERT_FALSE(accent.empty());
   EXPECT_EQ(accent.intersection(title), accent);
@@ -242,9 +243,9 @@ TEST_F(ControlPainting, AccentedTitleShowsItsAccent) {
 TEST_F(ControlPainting, FontSizeSetsTheHeightOfTheText) {
   control.setTitle(u"Hy");
   control.setTitleFontSize(8);
-  const PixelRect small = ink(painter.paint(control), placeElements(control).titulo, kFace);
+  const PixelRect small = ink(painter.paint(host::elementsOf(control)), placeElements(host::elementsOf(control)).titulo, kFace);
   control.setTitleFontSize(16);
-  const PixelRect large = ink(painter.paint(control), placeElements(control).titulo, kFace);
+  const PixelRect large = ink(painter.paint(host::elementsOf(control)), placeElements(host::elementsOf(control)).titulo, kFace);
   ASSERT_FALSE(small.empty());
   ASSERT_FALSE(large.empty());
   EXPECT_GE(large.height * 10, small.height * 17);
@@ -255,11 +256,11 @@ TEST_F(ControlPainting, LargestFontSizesShrinkIntoTheRoomOfTheirLabels) {
   control.setTitle(u"");
   control.setAxesFontSize(2160);
   control.setTitleFontSize(2160);
-  const Bitmap empty = painter.paint(control);
+  const Bitmap empty = painter.paint(host::elementsOf(control));
   control.setTitle(u"W\u00EDde");
-  const Bitmap full = painter.paint(control);
+  const Bitmap full = painter.paint(host::elementsOf(control));
   const PixelRect shown = differences(empty, full);
-  const ElementPlaces places = placeElements(control);
+  const ElementPlaces places = placeElements(host::elementsOf(control));
   ASSERT_FALSE(shown.empty());
   // Glyphs thousands of pixels tall are drawn in the largest size that fits above the
   // surface, inside the control: whole, never cut.
@@ -271,9 +272,9 @@ TEST_F(ControlPainting, LargestFontSizesShrinkIntoTheRoomOfTheirLabels) {
 
 TEST_F(ControlPainting, PaintIntoASmallerImageGivesTheTopLeftPart) {
   testing::drawPolyline(control, testing::zigzag(control, 5));
-  const Bitmap whole = painter.paint(control);
+  const Bitmap whole = painter.paint(host::elementsOf(control));
   Bitmap part(120, 70, {1, 2, 3});
-  painter.paintInto(part, control);
+  painter.paintInto(part, host::elementsOf(control));
   int32_t mismatches = 0;
   for (int32_t y = 0; y < part.height(); ++y)
     for (int32_t x = 0; x < part.width(); ++x) mismatches += part.pixel(x, y) != whole.pixel(x, y);
@@ -282,7 +283,7 @@ TEST_F(ControlPainting, PaintIntoASmallerImageGivesTheTopLeftPart) {
 
 TEST_F(ControlPainting, APictureIsTheSameWhateverThePainterPaintedBefore) {
   testing::drawPolyline(control, testing::zigzag(control, 9), 0x0000FF);
-  const std::vector<uint8_t> fresh = ControlPainter(std::nullopt).encode(control, PictureFormat::Png, 1);
+  const std::vector<uint8_t> fresh = ControlPainter(std::nullopt).encode(host::elementsOf(control), PictureFormat::Png, 1);
   control::Curvetta large;
   large.resize(30000, 20000);  // 2000 x 1333 pixels: at scale 2 past the room a painter keeps
   large.show();
@@ -291,14 +292,14 @@ TEST_F(ControlPainting, APictureIsTheSameWhateverThePainterPaintedBefore) {
   ControlPainter used(std::nullopt);
   for (const int scale : {1, 2}) {
     SCOPED_TRACE(scale);
-    used.encode(large, PictureFormat::Png, scale);
-    EXPECT_EQ(used.encode(control, PictureFormat::Png, 1), fresh);
+    used.encode(host::elementsOf(large), PictureFormat::Png, scale);
+    EXPECT_EQ(used.encode(host::elementsOf(control), PictureFormat::Png, 1), fresh);
   }
 }
 
 TEST_F(ControlPainting, EmptyControlPaintsAnEmptyImage) {
   control.resize(0, 0);
-  const Bitmap image = painter.paint(control);
+  const Bitmap image = painter.paint(host::elementsOf(control));
   EXPECT_EQ(image.width(), 0);
   EXPECT_EQ(image.height(), 0);
 }

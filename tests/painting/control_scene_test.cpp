@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "host/hosting/picture_elements.h"
 #include "control/tick_labels.h"
 #include "painting/element_places.h"
 #include "painting/text/text_shaper.h"
@@ -60,8 +61,8 @@ void checkAxis(char axis, const LabelSet& set, char16_t separator, int16_t fontS
   for (int16_t i = 0; i < 5; ++i) labelsOf(control, axis == 'x' ? 'y' : 'x').item(i).setCaption(u"");
   control::writeTickLabels(labelsOf(control, axis), set.low, set.high, separator);
   ChartFonts fonts(std::nullopt);
-  const ControlScene scene = layOutControl(control, fonts);
-  const ElementPlaces places = placeElements(control);
+  const ControlScene scene = layOutControl(host::elementsOf(control), fonts);
+  const ElementPlaces places = placeElements(host::elementsOf(control));
   const PixelRect& plot = places.grafico;
   const double setSize = pixelSize(labelsOf(control, axis).item(0).font());
 
@@ -139,7 +140,7 @@ TEST(ControlScene, LabelsThatFitKeepTheirSetSizeAndTheLargeOnesShrinkTogether) {
   control.setAxesFontSize(12);
   control::writeTickLabels(labelsOf(control, 'y'), 1009.66, 1026.36, u'.');
   control::writeTickLabels(labelsOf(control, 'x'), 0, 23.9, u'.');
-  ControlScene scene = layOutControl(control, fonts);
+  ControlScene scene = layOutControl(host::elementsOf(control), fonts);
   std::vector<double> ySizes, xSizes;
   for (std::size_t i = 1; i < scene.texts.size(); ++i) (i <= 5 ? ySizes : xSizes).push_back(scene.texts[i].size);
   ASSERT_EQ(ySizes.size(), 5u);
@@ -166,7 +167,7 @@ Title titleOf(const std::u16string& caption, ControlSize size) {
   for (const char axis : {'x', 'y'})
     for (int16_t i = 0; i < 5; ++i) labelsOf(control, axis).item(i).setCaption(u"");
   ChartFonts fonts(std::nullopt);
-  const ControlScene scene = layOutControl(control, fonts);
+  const ControlScene scene = layOutControl(host::elementsOf(control), fonts);
   Title title;
   for (const SceneText& text : scene.texts) {
     title.lines.push_back(text.shaped.text);
@@ -230,8 +231,8 @@ TEST(ControlScene, TheTitleIsCentredOnThePlotSurfaceAtEverySize) {
     control.resize(static_cast<float>(size.width * 15), static_cast<float>(size.height * 15));
     control.show();
     ChartFonts fonts(std::nullopt);
-    const ControlScene scene = layOutControl(control, fonts);
-    const PixelRect plot = placeElements(control).grafico;
+    const ControlScene scene = layOutControl(host::elementsOf(control), fonts);
+    const PixelRect plot = placeElements(host::elementsOf(control)).grafico;
     const Box box = boxOf(fonts, scene.texts.front());
     EXPECT_NEAR((box.left + box.right) / 2, plot.left + plot.width / 2.0, 0.5) << size.width;
   }

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "painting/control_painter.h"
+#include "host/hosting/picture_elements.h"
 #include "painting/element_places.h"
 #include "painting/png_writer.h"
 #include "platform/runtime/bounded_array.h"
@@ -106,7 +107,7 @@ class PictureFormats : public control::ShownControl {
   }
 
   std::string write(PictureFormat format, int scale, const std::string& name) {
-    const auto bytes = painter.encode(control, format, scale);
+    const auto bytes = painter.encode(host::elementsOf(control), format, scale);
     const std::string path = folder.file(name);
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                 static_cast<std::streamsize>(bytes.size()));
@@ -246,7 +247,7 @@ TEST_F(PictureFormats, PdfKeepsTheTitleAndTheTenLabelsAsText) {
 }
 
 TEST_F(PictureFormats, SvgKeepsTextAsTextAndTheCurveAsOnePath) {
-  const auto bytes = painter.encode(control, PictureFormat::Svg, 1);
+  const auto bytes = painter.encode(host::elementsOf(control), PictureFormat::Svg, 1);
   const std::string svg(bytes.begin(), bytes.end());
   EXPECT_NE(svg.find(">Temperatura (\u00B0C)</text>"), std::string::npos);
   EXPECT_NE(svg.find(">" + platform::toUtf8(control.ejey().item(4).caption()) + "</text>"), std::string::npos);
@@ -318,14 +319,14 @@ TEST_F(PictureFormats, ScaleTwoIsTwiceTheSizeAndAgreesWithScaleOneDownsampled) {
 
 TEST_F(PictureFormats, BadScalesAndPicturesTooLargeAreRefusedBeforeAnythingIsPainted) {
   for (const int scale : {0, 5, -1}) {
-    EXPECT_EQ(control::errorOf([&] { painter.encode(control, PictureFormat::Png, scale); }), 380) << scale;
+    EXPECT_EQ(control::errorOf([&] { painter.encode(host::elementsOf(control), PictureFormat::Png, scale); }), 380) << scale;
   }
   // 30000 pixels a side fit one picture, but not at scale 2.
   control.resize(30000 * 15, 100 * 15);
-  EXPECT_EQ(control::errorOf([&] { painter.encode(control, PictureFormat::Png, 2); }), 7);
-  EXPECT_EQ(control::errorOf([&] { painter.encode(control, PictureFormat::Pdf, 2); }), 7);
+  EXPECT_EQ(control::errorOf([&] { painter.encode(host::elementsOf(control), PictureFormat::Png, 2); }), 7);
+  EXPECT_EQ(control::errorOf([&] { painter.encode(host::elementsOf(control), PictureFormat::Pdf, 2); }), 7);
   control.resize(0, 0);
-  EXPECT_EQ(control::errorOf([&] { painter.encode(control, PictureFormat::Svg, 1); }), 380);
+  EXPECT_EQ(control::errorOf([&] { painter.encode(host::elementsOf(control), PictureFormat::Svg, 1); }), 380);
 }
 
 }  // namespace
@@ -376,7 +377,7 @@ TEST_F(ChartPictures, SvgAndPdfAgreeWithThePngAtEachScale) {
 
 TEST_F(ChartPictures, TheTitlesAndTheLegendShowWhereTheyBelong) {
   const DecodedImage image = png(1);
-  const ElementPlaces places = placeElements(control);
+  const ElementPlaces places = placeElements(host::elementsOf(control));
   const auto dark = [&](const PixelRect& r) {
     int count = 0, top = 1 << 30, bottom = -1, left = 1 << 30, right = -1;
     for (int y = std::max(r.top, 0); y < std::min(r.bottom(), image.height); ++y)

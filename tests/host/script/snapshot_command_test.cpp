@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "host/script/call_script.h"
+#include "host/hosting/picture_elements.h"
 #include "painting/control_painter.h"
 #include "tests/support/bmp_reader.h"
 #include "tests/support/script_run.h"
@@ -28,7 +29,7 @@ TEST(SnapshotCommand, WritesTheWholeControlAsPainted) {
   control.show();
   control.setTitle(u"Lecturas");
   control.setTitleForecolor(255);
-  const platform::Bitmap expected = ControlPainter().paint(control);
+  const platform::Bitmap expected = ControlPainter().paint(host::elementsOf(control));
   const auto decoded = testing::readImageFile(path);
   ASSERT_TRUE(decoded);
   ASSERT_EQ(decoded->width, expected.width());

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "host/hosting/picture_elements.h"
 #include "painting/control_painter.h"
 #include "painting/element_places.h"
 #include "painting/png_writer.h"
@@ -226,7 +227,7 @@ class WindowHosting : public ::testing::Test {
 
   Bitmap snapshotFromPng() {
     testing::TemporaryFolder folder;
-    writePng(painter.paint(control), folder.file("control.png"));
+    writePng(painter.paint(host::elementsOf(control)), folder.file("control.png"));
     const auto decoded = testing::readImageFile(folder.file("control.png"));
     return decoded ? fromDecoded(*decoded) : Bitmap();
   }
@@ -298,13 +299,13 @@ TEST_F(WindowHosting, RefreshPushesOnlyTheChangedRegionAtOnce) {
   surface.line(300, 300, 1500, 900);
   surface.refresh();
 
-  const PixelRect place = placeElements(control).grafico;
+  const PixelRect place = placeElements(host::elementsOf(control)).grafico;
   ASSERT_EQ(recorder.last.width, 81);  // the segment from pixel 20 to pixel 100
   // The window pushes the changed pixels and the two around them its smooth stroke reaches.
   const PixelRect pushed = PixelRect{place.left + recorder.last.left - 2, place.top + recorder.last.top - 2,
                                      recorder.last.width + 4, recorder.last.height + 4}
                                .intersection(place);
-  const Bitmap expected = painter.paint(control);
+  const Bitmap expected = painter.paint(host::elementsOf(control));
   int32_t wrongInside = 0, wrongOutside = 0;
   const auto deadline = Clock::now() + std::chrono::seconds(2);
   do {
@@ -339,7 +340,7 @@ TEST_F(WindowHosting, ResizingTheWindowResizesTheControlAndLaysItOut) {
   EXPECT_EQ(control.cuadroGrafico().width(), 9000);
   EXPECT_EQ(control.grafico().width(), 7650);  // 85 % of the frame: the layout ran
   EXPECT_EQ(control.grafico().image().width(), 510);
-  EXPECT_TRUE(sameImage(screenshot(tool, window.window()), painter.paint(control), "window-resized"));
+  EXPECT_TRUE(sameImage(screenshot(tool, window.window()), painter.paint(host::elementsOf(control)), "window-resized"));
 }
 
 TEST_F(WindowHosting, WindowFollowsTheControlsSize) {
@@ -353,7 +354,7 @@ TEST_F(WindowHosting, WindowFollowsTheControlsSize) {
   // The window's own notice of the new size must not resize the control once more.
   pumpUntil([] { return false; }, std::chrono::milliseconds(200));
   EXPECT_EQ(control.userControl().width(), 4500);
-  EXPECT_TRUE(sameImage(screenshot(tool, window.window()), painter.paint(control), "window-followed"));
+  EXPECT_TRUE(sameImage(screenshot(tool, window.window()), painter.paint(host::elementsOf(control)), "window-followed"));
 }
 
 // What a window manager sends when the user closes a window.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -147,7 +148,7 @@ TEST_F(Shaping, AFaceThatFailsToLoadIsPassedOverForTheNextAndWithoutAnyTheTextTa
   EXPECT_EQ(none.advance(10), 0);
 }
 
-TEST(ShapingCache, ASecondRunShapesEveryScriptWithoutFontconfigOrFreetype) {
+TEST(ShapingCache, ASecondRunShapesEveryScriptWithoutFontconfigFreetypeOrHarfbuzz) {
   testing::TemporaryFolder cache;
   const auto file = cache.path() / "tessil" / "font-matches.json";
   const std::u32string text = shownCodePoints(
@@ -168,11 +169,29 @@ TEST(ShapingCache, ASecondRunShapesEveryScriptWithoutFontconfigOrFreetype) {
     first = draw(fonts);
     EXPECT_TRUE(fonts.resolver().askedFontconfig());
   }
+  {
+    ChartFonts fonts(file);
+    second = draw(fonts);
+    EXPECT_EQ(second, first);
+    EXPECT_FALSE(fonts.resolver().askedFontconfig());
+    EXPECT_FALSE(fonts.usedFreetype());
+    EXPECT_FALSE(fonts.shapedByHarfbuzz());
+    // Another text is shaped anew.
+    fonts.shape(shownCodePoints("\xE6\xB0\x94\xE5\x8E\x8B"), platform::Font{});
+    EXPECT_TRUE(fonts.shapedByHarfbuzz());
+  }
+  // A damaged file of shaped lines is passed over: the line is shaped again, the same.
+  const auto lines = cache.path() / "tessil" / "shaped-lines.json";
+  ASSERT_TRUE(std::filesystem::exists(lines));
+  std::ofstream(lines, std::ios::trunc) << "{\"version\": 1, \"lines\": [";
+  {
+    ChartFonts fonts(file);
+    EXPECT_EQ(draw(fonts), first);
+    EXPECT_TRUE(fonts.shapedByHarfbuzz());
+  }
   ChartFonts fonts(file);
-  second = draw(fonts);
-  EXPECT_EQ(second, first);
-  EXPECT_FALSE(fonts.resolver().askedFontconfig());
-  EXPECT_FALSE(fonts.usedFreetype());
+  EXPECT_EQ(draw(fonts), first);
+  EXPECT_FALSE(fonts.shapedByHarfbuzz());
 }
 
 }  // namespace
