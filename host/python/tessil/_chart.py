@@ -2,14 +2,18 @@
 
 from __future__ import annotations
 
+import contextlib
 import datetime
 import math
 import os
-from typing import Any, NamedTuple, Sequence
+from typing import Any, Iterator, NamedTuple, Sequence
 
 from . import _tessil
 from ._dispatch import Dispatch
-from ._errors import InvalidPropertyValue
+from ._errors import InvalidPropertyValue, InvalidUseOfNull, Overflow
+
+# The series a chart holds at most (the control's own limit).
+_MOST_SERIES = 32
 
 
 class Extents(NamedTuple):
@@ -227,17 +231,20 @@ class Chart:
         if _is_frame(y):
             if label is not None:
                 raise ValueError("a DataFrame's series are named after its columns: plot it without label")
-            columns = [(str(name), _gapped(y[name], gaps)) for name in y.columns]
-            self._show_time(is_time)
-            for name, column in columns:
-                self._add(x, column, name, reduce)
+            # Every column's table is made and checked before the first is added, so that a
+            # column the chart refuses leaves the chart as it was.
+            tables = [(str(name), self._chart.series_table(x, _gapped(y[name], gaps), reduce)) for name in y.columns]
+            _check_columns(y, gaps, len(self.labels))
+            with self._x_kind(is_time):
+                for name, table in tables:
+                    self.control.addSeries(table, name)
             return self
         y = _gapped(y, gaps)
-        self._show_time(is_time)
-        if label is None:
-            self._chart.plot(x, y, reduce)
-        else:
-            self._add(x, y, str(label), reduce)
+        with self._x_kind(is_time):
+            if label is None:
+                self._chart.plot(x, y, reduce)
+            else:
+                self.control.addSeries(self._chart.series_table(x, y, reduce), str(label))
         return self
 
     def clear(self) -> Chart:
@@ -245,13 +252,19 @@ class Chart:
         self.control.clearSeries()
         return self
 
-    def _add(self, x: Any, y: Any, name: str, reduce: bool) -> None:
-        self.control.addSeries(self._chart.series_table(x, y, reduce), name)
-
-    def _show_time(self, is_time: bool) -> None:
-        # Only a change is set: the numeric axis of a chart without times is left untouched.
-        if bool(int(self.control.getXAxisKind())) != is_time:
+    @contextlib.contextmanager
+    def _x_kind(self, is_time: bool) -> Iterator[None]:
+        """The x axis a time axis or a number axis for a draw, as it was again if the draw fails."""
+        was_time = bool(int(self.control.getXAxisKind()))
+        # Only a change is set: the number axis of a chart without times is left untouched.
+        if was_time != is_time:
             self.control.setXAxisKind(1 if is_time else 0)
+        try:
+            yield
+        except BaseException:
+            if was_time != is_time:
+                self.control.setXAxisKind(1 if was_time else 0)
+            raise
 
     def plot_polynomial(self, coefficients: Sequence[float], start: float, stop: float, step: float) -> Chart:
         """Draws c0 + c1 x + c2 x^2 + ... sampled from ``start`` to ``stop`` every ``step`` (``drawPolynomial``).
@@ -335,6 +348,24 @@ def _x_values(x: Any, gaps: bool) -> tuple[Any, bool]:
     if isinstance(x, (list, tuple)) and any(isinstance(v, datetime.datetime) for v in x):
         return [_seconds_of(v) if v is None or isinstance(v, datetime.datetime) else v for v in x], True
     return _gapped(x, gaps), False
+
+
+def _check_columns(frame: Any, gaps: bool, drawn: int) -> None:
+    """Refuses, before any is drawn, the columns the control would refuse one at a time."""
+    import numpy
+
+    if drawn + len(frame.columns) > _MOST_SERIES:
+        raise Overflow(6, f"Overflow: a chart holds at most {_MOST_SERIES} series, and {drawn} are drawn "
+                          f"before the frame's {len(frame.columns)}")
+    for name in frame.columns:
+        values = frame[name].to_numpy(dtype=float, na_value=numpy.nan)
+        missing = ~numpy.isfinite(values)
+        if gaps and missing.all():
+            raise InvalidUseOfNull(94, f"Invalid use of Null: column {name!r} holds gaps alone")
+        if not gaps and missing.any():
+            at = int(missing.argmax())
+            raise Overflow(6, f"Overflow: column {name!r} row {at} is {values[at]}, and the chart draws finite "
+                              "numbers only (gaps=True leaves gaps for missing values)")
 
 
 def _gapped(values: Any, gaps: bool) -> Any:

@@ -187,3 +187,30 @@ def test_a_long_labelled_series_is_reduced_with_reduce_and_refused_without():
     assert chart.labels == ["short", "long"]
     # The reduction keeps every extreme, so the extents are the whole data's.
     assert (chart.extents.max_x, chart.extents.min_x, chart.extents.min_y) == (100.0, 0.0, float(y.min()))
+
+
+@pytest.mark.parametrize(
+    "gaps, frame, error, named",
+    [
+        (False, pd.DataFrame({"a": [1.0, 2.0], "b": [1.0, float("nan")]}), tessil.Overflow, "column 'b' row 1 is nan"),
+        (True, pd.DataFrame({"a": [1.0, 2.0], "b": [float("nan")] * 2}), tessil.InvalidUseOfNull, "'b' holds gaps alone"),
+        (False, pd.DataFrame({"a": [1.0, 2.0], "b": ["x", "y"]}), tessil.TypeMismatch, "y"),
+        (False, pd.DataFrame({str(i): [1.0, 2.0] for i in range(32)}), tessil.Overflow, "at most 32 series"),
+    ],
+    ids=["nan-without-gaps", "all-gaps", "text", "too-many-series"],
+)
+def test_a_frame_with_a_column_the_chart_refuses_leaves_the_chart_as_it_was(gaps, frame, error, named):
+    chart = tessil.Chart(gaps=gaps).plot([0, 1], [3, 4], label="kept")
+    before = chart.to_png()
+    with pytest.raises(error, match=named):
+        chart.plot(pd.DataFrame(frame.values, columns=frame.columns, index=pd.date_range("2027-01-01", periods=2)))
+    assert chart.labels == ["kept"] and int(chart.control.getXAxisKind()) == 0
+    assert chart.to_png() == before
+
+
+def test_a_refused_series_of_times_gives_the_number_axis_back():
+    chart = tessil.Chart().plot([0, 1], [3, 4], label="kept")
+    before = chart.to_png()
+    with pytest.raises(tessil.Overflow):
+        chart.plot(pd.date_range("2027-01-01", periods=2), [1.0, float("nan")], label="times")
+    assert int(chart.control.getXAxisKind()) == 0 and chart.to_png() == before
