@@ -347,6 +347,30 @@ TEST_F(CurvettaDispatch, InvokeAnswersQueriesWithDoublesAndSaveGraphWithEmpty) {
   EXPECT_TRUE(std::filesystem::exists(file));
 }
 
+// A host that knows a member's kind of call names it and skips the type information; the
+// call must then do what the call that reads the kind from the type information does.
+TEST_F(CurvettaDispatch, ACallByNameWithItsKindGivenDoesWhatTheCallReadingTheKindDoes) {
+  constexpr uint16_t method = invoke_flag::kMethod | invoke_flag::kPropertyGet;
+  control->call("SETTITLE", invoke_flag::kPropertyPut, std::vector<Variant>{Variant::string(u"dado")});
+  EXPECT_EQ(tree->titulo().caption(), u"dado");
+  control->call("drawLinear", method, std::vector<Variant>{table({{1, 2, 3}, {4, 5, 6}}), Variant::integer(2)});
+  EXPECT_EQ(control->call("getMaxX", method, {}).asDouble(), control->call("getMaxX", {}).asDouble());
+  EXPECT_EQ(control->call("getMaxY", method, {}).asDouble(), 16.0);
+  const auto errorOf = [](const std::function<void()>& call) {
+    try {
+      call();
+    } catch (const RuntimeError& e) {
+      return std::make_pair(e.number(), std::string(e.what()));
+    }
+    return std::make_pair(0, std::string("no error"));
+  };
+  const std::vector<Variant> one{Variant::integer(2)};
+  for (const std::string_view name : {"getMaxZ", "", "setTitle ", "getMaxX"})
+    EXPECT_EQ(errorOf([&] { control->call(name, method, one); }), errorOf([&] { control->call(name, one); })) << name;
+  // The kind given is the kind called: a method is no property.
+  EXPECT_NE(errorOf([&] { control->call("getMaxX", invoke_flag::kPropertyPut, one); }).first, 0);
+}
+
 TEST_F(CurvettaDispatch, InvokeRunsTheDrawingMembersWhereTheControlHasThem) {
   if (!inMemberTable(dispid::kDrawLinear)) GTEST_SKIP() << "drawLinear is not in the member table yet";
   const auto drawn = invoke(control->dispatch(), dispid::kDrawLinear, invoke_flag::kMethod,
