@@ -52,6 +52,22 @@ void setAppearance(ChartControl& control, const ChartOptions& options) {
   putColor(control, "setXAxeColor", options.xColor);
   putColor(control, "setYAxeColor", options.yColor);
   putSize(control, "setAxesFontSize", options.axesFontSize);
+  // The chart's own settings, before anything is drawn, so the drawing follows them.
+  const auto text = [](const std::string& value) { return std::array{Variant::string(platform::fromUtf8(value))}; };
+  const auto flag = [&](std::string_view member, bool on) {
+    if (on) control.call(member, std::array{Variant::integer(1)});
+  };
+  if (options.xAxisTitle) control.call("setXAxisTitle", text(*options.xAxisTitle));
+  if (options.yAxisTitle) control.call("setYAxisTitle", text(*options.yAxisTitle));
+  putSize(control, "setTickStyle", options.tickStyle);
+  flag("setShowGrid", options.grid);
+  flag("setShowLegend", options.legend);
+  flag("setXScale", options.logX);
+  flag("setYScale", options.logY);
+  flag("setXAxisKind", options.timeX);
+  flag("setGaps", options.gaps);
+  if (options.timeZone) control.call("setTimeZone", text(*options.timeZone));
+  if (options.headroom) control.call("setYHeadroom", std::array{Variant::real(*options.headroom)});
 }
 
 std::string extentsText(ChartControl& control) {
@@ -127,6 +143,14 @@ int draw(const ChartCommand& command, const ChartOptions& options, DrawingCall& 
 
   if (call.argumentsForSurface) control.call(call.member, call.argumentsForSurface(control.elementTree().grafico()));
   else control.call(call.member, call.arguments);
+  for (const auto& [member, arguments] : call.then) control.call(member, arguments);
+  if (options.view.size() >= 2) {
+    // Without y bounds the window keeps the data's y range as drawn.
+    const double ymin = options.view.size() == 4 ? options.view[2] : platform::toDouble(control.call("getViewMinY"));
+    const double ymax = options.view.size() == 4 ? options.view[3] : platform::toDouble(control.call("getViewMaxY"));
+    control.call("setView", std::array{Variant::real(options.view[0]), Variant::real(options.view[1]),
+                                       Variant::real(ymin), Variant::real(ymax)});
+  }
   // The data is drawn: its memory serves the pictures.
   std::vector<Variant>().swap(call.arguments);
   // The report is printed once every picture is written, so a failed save prints only

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/commands/chart_options.h"
@@ -48,6 +49,8 @@ struct DrawingCall {
   std::function<std::vector<platform::Variant>(const platform::PictureBox& grafico)> argumentsForSurface = {};
   /// When set, a second line of explanation for an error of the call (empty for none).
   std::function<std::string(const platform::RuntimeError& error)> explain = {};
+  /// Members called after it, in order: one more series each.
+  std::vector<std::pair<std::string, std::vector<platform::Variant>>> then = {};
 };
 
 /// One chart subcommand: its name and help, and how it turns its own arguments into the

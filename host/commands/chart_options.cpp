@@ -31,6 +31,10 @@ int16_t parseInt16(const std::string& option, const std::string& text) {
 }
 
 // --col takes a position, a whole number, or else the name of a column or field.
+// --col takes one column, or several separated by commas: the first is drawn as before,
+// each other one as a series of its own.
+void parseColumns(const std::string& option, const std::string& text, ChartOptions& options);
+
 void parseColumn(const std::string& option, const std::string& text, ChartOptions& options) {
   int value = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -42,6 +46,44 @@ void parseColumn(const std::string& option, const std::string& text, ChartOption
   }
   options.col = parseInt16(option, text);
   options.colName.reset();
+}
+
+void parseColumns(const std::string& option, const std::string& text, ChartOptions& options) {
+  options.moreColumns.clear();
+  const auto comma = text.find(',');
+  if (comma == std::string::npos) return parseColumn(option, text, options);
+  parseColumn(option, text.substr(0, comma), options);
+  std::string_view rest = std::string_view(text).substr(comma + 1);
+  while (true) {
+    const auto next = rest.find(',');
+    const std::string column(rest.substr(0, next));
+    if (column.empty()) throw UsageError(option + " takes columns separated by commas, not " + quotedArgument(text));
+    options.moreColumns.push_back(column);
+    if (next == std::string_view::npos) break;
+    rest.remove_prefix(next + 1);
+  }
+}
+
+double parseNumber(const std::string& option, const std::string& text) {
+  double value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size() || text.empty() || !std::isfinite(value))
+    throw UsageError(option + " takes a number, not " + quotedArgument(text));
+  return value;
+}
+
+std::vector<double> parseView(const std::string& option, const std::string& text) {
+  std::vector<double> bounds;
+  std::string_view rest = text;
+  while (true) {
+    const auto next = rest.find(',');
+    bounds.push_back(parseNumber(option, std::string(rest.substr(0, next))));
+    if (next == std::string_view::npos) break;
+    rest.remove_prefix(next + 1);
+  }
+  if (bounds.size() != 2 && bounds.size() != 4)
+    throw UsageError(option + " takes XMIN,XMAX or XMIN,XMAX,YMIN,YMAX, not " + quotedArgument(text));
+  return bounds;
 }
 
 // -o writes the plot surface as a bitmap whatever the name says; a name that promises
@@ -111,6 +153,8 @@ int parseScale(const std::string& option, const std::string& text) {
 
 }  // namespace
 
+void parseColumnArgument(const std::string& text, ChartOptions& options) { parseColumn("--col", text, options); }
+
 void parseSizeArgument(const std::string& text, float& widthTwips, float& heightTwips) {
   std::string_view s = text;
   const bool twips = s.size() > 2 && s.substr(s.size() - 2) == "tw";
@@ -158,7 +202,29 @@ ChartOptions parseChartOptions(const std::vector<std::string>& arguments, const 
     };
     if (a == "--help" || a == "-h") options.help = true;
     else if (a == "--version" || a == "-V") options.version = true;
-    else if (a == "--col") parseColumn(a, value(), options);
+    else if (a == "--col") parseColumns(a, value(), options);
+    else if (a == "--series") options.moreSeries.push_back(value());
+    else if (a == "--x-title") options.xAxisTitle = value();
+    else if (a == "--y-title") options.yAxisTitle = value();
+    else if (a == "--ticks") {
+      const std::string style = value();
+      if (style != "round" && style != "fixed")
+        throw UsageError(a + " takes round or fixed, not " + quotedArgument(style));
+      options.tickStyle = style == "round" ? 1 : 0;
+    }
+    else if (a == "--grid") options.grid = true;
+    else if (a == "--legend") options.legend = true;
+    else if (a == "--log-x") options.logX = true;
+    else if (a == "--log-y") options.logY = true;
+    else if (a == "--time-x") options.timeX = true;
+    else if (a == "--gaps") options.gaps = true;
+    else if (a == "--tz") {
+      const std::string zone = value();
+      if (zone != "local" && zone != "utc") throw UsageError(a + " takes local or utc, not " + quotedArgument(zone));
+      options.timeZone = zone;
+    }
+    else if (a == "--headroom") options.headroom = parseNumber(a, value());
+    else if (a == "--view") options.view = parseView(a, value());
     else if (a == "--title") options.title = value();
     else if (a == "--graph-back") options.graphBack = parseColor(a, value());
     else if (a == "--graph-fore") options.graphFore = parseColor(a, value());
@@ -225,7 +291,24 @@ std::size_t snapshotRasterBytes(const ChartOptions& options) {
 
 const char* chartOptionsHelp() {
   return "  --col N|NAME            the y column, by position (default 1) or by its name in\n"
-         "                          the header or query\n"
+         "                          the header or query; N,N,... (table) draws one series a\n"
+         "                          column, each named by the header\n"
+         "  --series FILE[:COL]     (table) one more series from another CSV file, its\n"
+         "                          column COL (default 1); repeatable\n"
+         "  --x-title TEXT          the title under the x axis\n"
+         "  --y-title TEXT          the title beside the y axis\n"
+         "  --ticks round|fixed     round numbers with tick marks, or the five fixed labels\n"
+         "                          (default)\n"
+         "  --grid                  light lines at the ticks, under the curves\n"
+         "  --legend                a legend of the series in the emptiest corner\n"
+         "  --log-x                 a logarithmic x axis\n"
+         "  --log-y                 a logarithmic y axis\n"
+         "  --time-x                x as seconds since 1970-01-01 UTC, labelled as dates\n"
+         "  --tz local|utc          the time zone of --time-x's labels (default utc)\n"
+         "  --gaps                  a missing value (NaN, NULL) breaks the line\n"
+         "  --headroom N            what the fixed ticks add to the largest y (default 10)\n"
+         "  --view XMIN,XMAX[,YMIN,YMAX]\n"
+         "                          the window of the data to show\n"
          "  --title TEXT            the chart's title\n"
          "  --graph-back COLOUR     plot background (a name such as navy, or #RRGGBB)\n"
          "  --graph-fore COLOUR     curve colour\n"

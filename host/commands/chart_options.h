@@ -54,6 +54,19 @@ struct ChartOptions {
   std::vector<std::string> rest;
   /// The arguments after "--", which are never options.
   std::vector<std::string> operands;
+
+  // The chart beyond the specified members; each is set on the control only when given.
+  /// --col 1,2,3 (numbers or names): the columns after the first, one series each.
+  std::vector<std::string> moreColumns;
+  /// --series FILE[:COL], repeatable: one more series each, from another CSV file.
+  std::vector<std::string> moreSeries;
+  std::optional<std::string> xAxisTitle, yAxisTitle;
+  std::optional<int16_t> tickStyle;  // --ticks fixed|round
+  bool grid = false, legend = false, logX = false, logY = false, timeX = false, gaps = false;
+  std::optional<std::string> timeZone;  // --tz utc|local
+  std::optional<double> headroom;
+  /// --view XMIN,XMAX[,YMIN,YMAX]; the y bounds, when left out, are the data's.
+  std::vector<double> view;
 };
 
 /// The options a subcommand reads itself, by name ("--sqlite"), so that parseChartOptions
@@ -66,6 +79,9 @@ struct OwnOptions {
 /// The smallest and largest font size the options take, in points.
 inline constexpr int kSmallestFontSize = 1;
 inline constexpr int kLargestFontSize = 2048;
+
+/// Reads one --col value (a number or a name) into `options`' col and colName.
+void parseColumnArgument(const std::string& text, ChartOptions& options);
 
 /// "WxH" in pixels (15 twips each) or "WxHtw" in twips, both positive.
 void parseSizeArgument(const std::string& text, float& widthTwips, float& heightTwips);

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "host/commands/chart_command.h"
+#include "platform/runtime/utf16.h"
 #include "host/commands/csv_table.h"
 #include "host/commands/point_limit.h"
 #include "host/console/input_file.h"
@@ -160,6 +161,8 @@ DrawingCall prepareTable(ChartOptions& options, CommandStreams& io) {
     throw UsageError("--col counts from 0, the x column: the y column is 1 or more");
   const std::string& path = operands[0];
   DrawingCall call{"drawLinear", {}};
+  if (reduce && (!options.moreColumns.empty() || !options.moreSeries.empty()))
+    throw UsageError("--reduce draws one series: give --col one column and no --series");
   if (reduce) {
     // Without a reduction the reading refuses a table longer than the control draws; a
     // reduced one may still be.
@@ -197,8 +200,47 @@ DrawingCall prepareTable(ChartOptions& options, CommandStreams& io) {
     throw DataError(error.what());
   }
   const auto col = static_cast<int16_t>(table.yColumn);
-  call.arguments.push_back(pointTable(std::move(table)));
-  call.arguments.push_back(platform::Variant::integer(col));
+  if (options.moreColumns.empty() && options.moreSeries.empty()) {
+    call.arguments.push_back(pointTable(std::move(table)));
+    call.arguments.push_back(platform::Variant::integer(col));
+    return call;
+  }
+  // Several series: each is added under its header's name (its column's number without one).
+  const auto nameOf = [](const CsvTable& t) {
+    const auto column = static_cast<std::size_t>(t.yColumn);
+    return platform::Variant::string(
+        platform::fromUtf8(column < t.header.size() ? t.header[column] : "column " + std::to_string(t.yColumn)));
+  };
+  call.member = "addSeries";
+  call.arguments.push_back(nameOf(table));
+  call.arguments.insert(call.arguments.begin(), pointTable(std::move(table)));
+  const auto readFile = [&](const std::string& file, const ChartOptions& choice) {
+    if (file == "-") throw UsageError("several series read files; standard input can be read only once");
+    const std::string shown = printableText(file, kQuotedFieldLimit);
+    std::ifstream in;
+    if (const std::string reason = openInputFile(file, in); !reason.empty())
+      throw DataError("cannot open " + shown + ": " + reason);
+    try {
+      return choice.colName ? readCsvTable(in, shown, *choice.colName) : readCsvTable(in, shown, choice.col);
+    } catch (const CsvError& error) {
+      throw DataError(error.what());
+    }
+  };
+  const auto addFrom = [&](const std::string& file, const std::string& column) {
+    ChartOptions choice;
+    parseColumnArgument(column, choice);
+    CsvTable more = readFile(file, choice);
+    platform::Variant name = nameOf(more);
+    call.then.push_back({"addSeries", {pointTable(std::move(more)), std::move(name)}});
+  };
+  for (const std::string& column : options.moreColumns) addFrom(path, column);
+  for (const std::string& series : options.moreSeries) {
+    // FILE:COL, or FILE alone for its column 1; a colon in a file's name is kept when
+    // what follows the last one is no column of the file's.
+    const auto colon = series.rfind(':');
+    if (colon == std::string::npos || colon == 0) addFrom(series, "1");
+    else addFrom(series.substr(0, colon), series.substr(colon + 1));
+  }
   return call;
 }
 

@@ -284,6 +284,120 @@ void Chart::drawLinear(std::span<const double> x, std::span<const double> y) {
   });
 }
 
+namespace {
+
+// The point table drawLinear and addSeries take: x and y of each point side by side.
+Variant pointTableOf(std::span<const double> x, std::span<const double> y, const char* member) {
+  if (x.size() != y.size())
+    platform::raiseError(ErrorNumber::InvalidPropertyValue, std::string(member) +
+                                                                " needs as many x values as y values, not " +
+                                                                std::to_string(x.size()) + " and " +
+                                                                std::to_string(y.size()));
+  auto tabla = std::make_shared<platform::DoubleArray>();
+  if (!x.empty()) {
+    tabla = std::make_shared<platform::DoubleArray>(
+        std::vector<platform::ArrayBound>{{1, 2}, {1, pointCount(x.size())}});
+    std::span<double> elements = tabla->elements();
+    for (std::size_t i = 0; i < x.size(); ++i) {
+      elements[2 * i] = x[i];
+      elements[2 * i + 1] = y[i];
+    }
+  }
+  return Variant::array(std::move(tabla));
+}
+
+Variant flagValue(bool on) { return Variant::integer(on ? 1 : 0); }
+
+}  // namespace
+
+void Chart::addSeries(std::span<const double> x, std::span<const double> y, std::string_view name) {
+  embedding::translateErrors([&] {
+    Impl& chart = impl();
+    const Variant arguments[] = {pointTableOf(x, y, "addSeries"), Variant::string(platform::fromUtf8(name))};
+    chart.call("addSeries", arguments);
+  });
+}
+
+void Chart::clearSeries() {
+  embedding::translateErrors([&] { impl().call("clearSeries"); });
+}
+
+int32_t Chart::seriesCount() const {
+  return embedding::translateErrors([&] { return static_cast<int32_t>(platform::toLong(impl().call("getSeriesCount"))); });
+}
+
+void Chart::setSeriesColor(int32_t index, Color color) {
+  embedding::translateErrors([&] {
+    const Variant arguments[] = {Variant::longInteger(index), colorValue(color)};
+    impl().call("setSeriesColor", arguments);
+  });
+}
+
+void Chart::setXAxisTitle(std::string_view text) {
+  embedding::translateErrors([&] { impl().callWith("setXAxisTitle", Variant::string(platform::fromUtf8(text))); });
+}
+
+void Chart::setYAxisTitle(std::string_view text) {
+  embedding::translateErrors([&] { impl().callWith("setYAxisTitle", Variant::string(platform::fromUtf8(text))); });
+}
+
+void Chart::setShowLegend(bool show) {
+  embedding::translateErrors([&] { impl().callWith("setShowLegend", flagValue(show)); });
+}
+
+void Chart::setTickStyle(TickStyle style) {
+  embedding::translateErrors([&] { impl().callWith("setTickStyle", Variant::integer(static_cast<int16_t>(style))); });
+}
+
+void Chart::setShowGrid(bool show) {
+  embedding::translateErrors([&] { impl().callWith("setShowGrid", flagValue(show)); });
+}
+
+void Chart::setYHeadroom(double value) {
+  embedding::translateErrors([&] { impl().callWith("setYHeadroom", Variant::real(value)); });
+}
+
+void Chart::setXScale(Scale scale) {
+  embedding::translateErrors([&] { impl().callWith("setXScale", Variant::integer(static_cast<int16_t>(scale))); });
+}
+
+void Chart::setYScale(Scale scale) {
+  embedding::translateErrors([&] { impl().callWith("setYScale", Variant::integer(static_cast<int16_t>(scale))); });
+}
+
+void Chart::setXAxisKind(AxisKind kind) {
+  embedding::translateErrors([&] { impl().callWith("setXAxisKind", Variant::integer(static_cast<int16_t>(kind))); });
+}
+
+void Chart::setTimeZone(TimeZone zone) {
+  embedding::translateErrors(
+      [&] { impl().callWith("setTimeZone", Variant::string(zone == TimeZone::Local ? u"local" : u"utc")); });
+}
+
+void Chart::setGaps(bool on) {
+  embedding::translateErrors([&] { impl().callWith("setGaps", flagValue(on)); });
+}
+
+void Chart::setView(const View& view) {
+  embedding::translateErrors([&] {
+    const Variant arguments[] = {Variant::real(view.minX), Variant::real(view.maxX), Variant::real(view.minY),
+                                 Variant::real(view.maxY)};
+    impl().call("setView", arguments);
+  });
+}
+
+void Chart::autoView() {
+  embedding::translateErrors([&] { impl().call("autoView"); });
+}
+
+View Chart::view() const {
+  return embedding::translateErrors([&] {
+    Impl& chart = impl();
+    return View{platform::toDouble(chart.call("getViewMinX")), platform::toDouble(chart.call("getViewMaxX")),
+                platform::toDouble(chart.call("getViewMinY")), platform::toDouble(chart.call("getViewMaxY"))};
+  });
+}
+
 void Chart::drawPolynomial(std::span<const double> coefficients, double from, double to, double step) {
   embedding::translateErrors([&] {
     Impl& chart = impl();

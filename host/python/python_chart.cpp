@@ -1,7 +1,9 @@
 // The typed chart for Python: points in, extents and properties out, errors that name the point.
 #include "host/python/python_chart.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <cstdio>
 #include <limits>
 #include <optional>
@@ -14,8 +16,10 @@
 #include "host/python/python_control.h"
 #include "host/python/python_double.h"
 #include "host/python/python_errors.h"
+#include "platform/runtime/bounded_array.h"
 #include "platform/runtime/checked_arithmetic.h"
 #include "platform/runtime/runtime_error.h"
+#include "platform/runtime/variant.h"
 #include "reduce/table_reduction.h"
 #include "tessil/chart.h"
 #include "tessil/curvetta.h"
@@ -75,11 +79,7 @@ class TypedChart {
   void plot(const py::handle& x, const py::handle& y, bool reduce) {
     PythonSeries xs(x, "x");
     PythonSeries ys(y, "y");
-    if (xs.size() != ys.size()) throw py::value_error("x and y must have the same length");
-    const bool tooMany = xs.size() > kMostPoints;
-    if (tooMany && !reduce)
-      overflow("the chart draws at most 32,767 points, not " + std::to_string(xs.size()) +
-               "; plot(x, y, reduce=True) draws more, reduced to what the plot shows");
+    const bool tooMany = tooManyPoints(xs, ys, reduce);
     const std::span<const double> xv = xs.values();
     const std::span<const double> yv = ys.values();
     std::vector<double> kept;
@@ -106,11 +106,37 @@ class TypedChart {
     }
   }
 
+  // The point table of a series added over the chart: past the point limit reduced, as
+  // plot reduces, to the pixel columns of the series' own x range (at least as fine as the
+  // chart's, whose range holds it), refused from the lengths alone without `reduce`.
+  PythonArray seriesTable(const py::handle& x, const py::handle& y, bool reduce) {
+    PythonSeries xs(x, "x");
+    PythonSeries ys(y, "y");
+    if (!tooManyPoints(xs, ys, reduce)) return PythonArray::pointTable(x, y);
+    const std::vector<double> kept = reduced(xs.values(), ys.values());
+    const auto n = static_cast<int32_t>(kept.size() / 2);
+    auto tabla = std::make_shared<platform::DoubleArray>(std::vector<platform::ArrayBound>{{1, 2}, {1, n}});
+    // First subscript fastest: the x, y pairs as they were kept.
+    std::copy(kept.begin(), kept.end(), tabla->elements().begin());
+    return PythonArray(platform::OwnedVariantValue(platform::Variant::array(std::move(tabla))));
+  }
+
   void plotPolynomial(const py::handle& coefficients, double start, double stop, double step) {
     PythonSeries values(coefficients, "coefficients");
     const std::span<const double> c = values.values();
     py::gil_scoped_release released;
     chart_.drawPolynomial(c, start, stop, step);
+  }
+
+  // Whether x and y are past the point limit, and so to be reduced; an error when their
+  // lengths differ, or when they are past it and `reduce` is off.
+  static bool tooManyPoints(const PythonSeries& xs, const PythonSeries& ys, bool reduce) {
+    if (xs.size() != ys.size()) throw py::value_error("x and y must have the same length");
+    const bool tooMany = xs.size() > kMostPoints;
+    if (tooMany && !reduce)
+      overflow("the chart draws at most 32,767 points, not " + std::to_string(xs.size()) +
+               "; plot(x, y, reduce=True) draws more, reduced to what the plot shows");
+    return tooMany;
   }
 
   // The points table --reduce keeps: of each run in one pixel column the first, the last,
@@ -173,6 +199,8 @@ void addTypedChart(py::module_& module) {
       .def(py::init<double, double>(), py::arg("width"), py::arg("height"))
       .def("resize", &TypedChart::resize, py::arg("width"), py::arg("height"), "The control's new size in pixels.")
       .def("plot", &TypedChart::plot, py::arg("x"), py::arg("y"), py::arg("reduce") = false)
+      .def("series_table", &TypedChart::seriesTable, py::arg("x"), py::arg("y"), py::arg("reduce") = false,
+           "The point table of a series to add, reduced past the point limit when reduce says so.")
       .def("plot_polynomial", &TypedChart::plotPolynomial, py::arg("coefficients"), py::arg("start"),
            py::arg("stop"), py::arg("step"))
       .def_property_readonly("extents", &TypedChart::extents)

@@ -7,7 +7,8 @@ _curvetta() {
   prev=${COMP_WORDS[COMP_CWORD-1]}
   local commands="table polynomial query demo run register unregister info"
   local chart="--col --title --graph-back --graph-fore --x-color --y-color --title-color
-    --axes-font-size --title-font-size --size -o --snapshot --snapshot-format --scale --verbose --show --close-after-ms --help --version"
+    --axes-font-size --title-font-size --size -o --snapshot --snapshot-format --scale --verbose --show --close-after-ms --help --version
+    --series --x-title --y-title --ticks --grid --legend --log-x --log-y --time-x --tz --gaps --headroom --view"
 
   if [[ $COMP_CWORD -eq 1 ]]; then
     mapfile -t COMPREPLY < <(compgen -W "$commands --help --version" -- "$cur")
@@ -18,11 +19,14 @@ _curvetta() {
     --snapshot) mapfile -t COMPREPLY < <(compgen -f -- "$cur"); return ;;
     --snapshot-format) mapfile -t COMPREPLY < <(compgen -W "png svg pdf" -- "$cur"); return ;;
     --scale) mapfile -t COMPREPLY < <(compgen -W "1 2 3 4" -- "$cur"); return ;;
+    --ticks) mapfile -t COMPREPLY < <(compgen -W "round fixed" -- "$cur"); return ;;
+    --tz) mapfile -t COMPREPLY < <(compgen -W "local utc" -- "$cur"); return ;;
+    --series) mapfile -t COMPREPLY < <(compgen -f -- "$cur"); return ;;
     --sqlite) mapfile -t COMPREPLY < <(compgen -f -- "$cur"); return ;;
     --graph-back | --graph-fore | --x-color | --y-color | --title-color)
       mapfile -t COMPREPLY < <(compgen -W "black white red lime green blue yellow cyan aqua magenta fuchsia silver gray grey maroon olive purple teal navy orange" -- "$cur"); return ;;
     --col | --title | --axes-font-size | --title-font-size | --size | --close-after-ms | --coef | --from | --to | \
-      --step | --postgresql | --sql)
+      --step | --postgresql | --sql | --x-title | --y-title | --headroom | --view)
       return ;;
   esac
   local options

@@ -35,6 +35,23 @@ struct Color {
 
 /// The four extents the control stores, as its getMaxX, getMinX, getMaxY and getMinY return
 /// them.
+/// The ticks of both axes: the five fixed labels "###.###", or round numbers with marks.
+enum class TickStyle : int16_t { Fixed = 0, Round = 1 };
+/// An axis's scale.
+enum class Scale : int16_t { Linear = 0, Logarithmic = 1 };
+/// What x holds: numbers, or instants in seconds since 1970-01-01 UTC.
+enum class AxisKind : int16_t { Number = 0, Time = 1 };
+/// The zone a time axis shows its instants in.
+enum class TimeZone { Utc, Local };
+
+/// A window of the data, as setView takes it and view() gives it.
+struct View {
+  double minX = 0;
+  double maxX = 0;
+  double minY = 0;
+  double maxY = 0;
+};
+
 struct Extents {
   /// The largest x drawn.
   double maxX = 0;
@@ -207,6 +224,42 @@ class TESSIL_API Chart {
 
   /// The stored extents (all 0 on a new chart).
   Extents extents() const;
+
+  // The chart of several series (the _Curvetta2 members). A call that fails leaves the
+  // chart as it was.
+  /// Draws one more series (x[i], y[i]) named `name` (UTF-8) over the chart, in the next
+  /// colour of the palette; the extents become those of all series. Spans of different
+  /// lengths are error 380 and the control is not called; a 33rd series is error 6.
+  void addSeries(std::span<const double> x, std::span<const double> y, std::string_view name);
+  /// Removes every series: the chart as a new one, its settings kept.
+  void clearSeries();
+  /// The number of series drawn.
+  int32_t seriesCount() const;
+  /// The colour of the series at `index` (from 0); error 9 for an index it has none at.
+  void setSeriesColor(int32_t index, Color color);
+  /// The titles under the x axis and beside the y axis (empty: none, and no room kept).
+  void setXAxisTitle(std::string_view text);
+  void setYAxisTitle(std::string_view text);
+  /// A legend of the series in the corner of the plot hiding the fewest points.
+  void setShowLegend(bool show);
+  void setTickStyle(TickStyle style);
+  /// Light lines at the ticks, under the curves.
+  void setShowGrid(bool show);
+  /// What the fixed ticks add to the largest y (10 on a new chart); error 380 below 0.
+  void setYHeadroom(double value);
+  /// A log scale over values at or below 0 is error 5.
+  void setXScale(Scale scale);
+  void setYScale(Scale scale);
+  void setXAxisKind(AxisKind kind);
+  void setTimeZone(TimeZone zone);
+  /// Whether a NaN breaks the line rather than ending the drawing with error 6.
+  void setGaps(bool on);
+  /// Shows this window of the data; min >= max on either axis is error 380.
+  void setView(const View& view);
+  /// Shows the data's extents again.
+  void autoView();
+  /// The window of the data the plot shows.
+  View view() const;
 
   /// The title as the control holds it, in UTF-8.
   std::string title() const;

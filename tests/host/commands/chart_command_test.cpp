@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <set>
 #include <sstream>
 
 #include "host/hosting/picture_elements.h"
@@ -620,6 +621,59 @@ TEST(ChartCommands, HelpDescribesTheCommandAndTheCommonOptions) {
     EXPECT_EQ(findChartSubcommand(name), command);
   }
   EXPECT_EQ(findChartSubcommand("run"), nullptr);
+}
+
+}  // namespace
+}  // namespace tessil::host
+
+namespace tessil::host {
+namespace {
+
+// The chart options: several columns and files as series named by their headers, the
+// settings passed to the control, and the values each option refuses.
+TEST(TableCommand, ChartOptionsDrawSeveralSeriesWithTheirSettings) {
+  testing::TemporaryFolder folder;
+  const std::string main = folder.file("main.csv"), other = folder.file("other.csv");
+  std::ofstream(main) << "t,a,b\n1,2,30\n2,4,10\n3,3,20\n";
+  std::ofstream(other) << "t,c\n1,100\n4,1\n";
+  const std::string bitmap = folder.file("chart.bmp");
+  const host::Run r = run(tableCommand, {main, "--col", "1,b", "--series", other + ":c", "--ticks", "round", "--grid",
+                                   "--legend", "--log-y", "--x-title", "t (s)", "--view", "1,3", "-o", bitmap});
+  ASSERT_EQ(r.status, kChartDrawn) << r.err;
+  // The union of the three series; on a log axis no headroom is added.
+  EXPECT_EQ(printedExtents(r.out), extents(4, 1, 100, 1));
+  const auto image = testing::readImageFile(bitmap);
+  ASSERT_TRUE(image);
+  // The palette's first two colours show: the second and third series.
+  std::set<uint32_t> colours;
+  for (const platform::Rgb p : image->pixels) colours.insert(uint32_t{p.red} << 16 | uint32_t{p.green} << 8 | p.blue);
+  EXPECT_TRUE(colours.count(0x0072B2));
+  EXPECT_TRUE(colours.count(0xD55E00));
+
+  const host::Run script = run(tableCommand, {main, "--col", "1,2", "--tz", "local", "--gaps", "--headroom", "0", "--time-x"});
+  EXPECT_EQ(script.status, kChartDrawn) << script.err;
+
+  struct Bad {
+    std::vector<std::string> arguments;
+    int status;
+    const char* message;
+  };
+  const Bad bad[] = {
+      {{main, "--ticks", "nice"}, kChartMisused, "--ticks takes round or fixed, not 'nice'"},
+      {{main, "--tz", "mars"}, kChartMisused, "--tz takes local or utc, not 'mars'"},
+      {{main, "--view", "1,2,3"}, kChartMisused, "--view takes XMIN,XMAX or XMIN,XMAX,YMIN,YMAX, not '1,2,3'"},
+      {{main, "--headroom", "lots"}, kChartMisused, "--headroom takes a number, not 'lots'"},
+      {{main, "--col", "1,,2"}, kChartMisused, "--col takes columns separated by commas, not '1,,2'"},
+      {{main, "--col", "1,2", "--reduce"}, kChartMisused, "--reduce draws one series"},
+      {{"-", "--col", "1,2"}, kChartMisused, "standard input can be read only once"},
+      {{main, "--view", "3,1"}, kChartFailed, "error 380: Invalid property value: a view's xmin is below its xmax"},
+      {{main, "--col", "1,2", "--log-x", "--view", "0,2"}, kChartFailed, "error 5: Invalid procedure call or argument"},
+  };
+  for (const Bad& b : bad) {
+    const host::Run failed = run(tableCommand, b.arguments, "t,a\n1,2\n2,3\n");
+    EXPECT_EQ(failed.status, b.status) << b.message;
+    EXPECT_NE(failed.err.find(b.message), std::string::npos) << failed.err;
+  }
 }
 
 }  // namespace

@@ -473,3 +473,56 @@ TEST_F(ChartRegistry, KeepsARegistrationOfAnotherLibrary) {
 
 }  // namespace
 }  // namespace tessil
+
+namespace tessil {
+namespace {
+
+// The chart of several series through the typed API: enums for the small integers, the
+// checks made before the control is called, and the control's own errors as they come.
+TEST(Chart, SeveralSeriesWithTheirSettingsThroughTheTypedApi) {
+  Chart chart{Library{TESSIL_LIBRARY_FILE}};
+  const std::vector<double> x{1, 2, 3}, a{1, 10, 100}, b{5, 50, 20};
+  chart.setTickStyle(TickStyle::Round);
+  chart.setShowGrid(true);
+  chart.setShowLegend(true);
+  chart.setXAxisTitle("x");
+  chart.addSeries(x, a, "a");
+  chart.addSeries(x, b, "b");
+  EXPECT_EQ(chart.seriesCount(), 2);
+  EXPECT_EQ(chart.extents(), (Extents{3, 1, 100, 1}));
+
+  const std::vector<double> shorter{1, 2};
+  const auto [mismatch, text] = [&] {
+    try {
+      chart.addSeries(x, shorter, "c");
+    } catch (const Error& error) {
+      return std::pair{error.number(), error.description()};
+    }
+    return std::pair{0, std::string()};
+  }();
+  EXPECT_EQ(mismatch, 380);
+  EXPECT_NE(text.find("as many x values as y values, not 3 and 2"), std::string::npos) << text;
+  EXPECT_EQ(chart.seriesCount(), 2);
+
+  chart.setYScale(Scale::Logarithmic);
+  chart.setView(View{1.5, 2.5, 2, 80});
+  const View shown = chart.view();
+  EXPECT_EQ(shown.minX, 1.5);
+  EXPECT_EQ(shown.maxY, 80);
+  chart.autoView();
+  EXPECT_EQ(chart.view().maxY, 100);
+  const std::vector<double> negative{-1, 1, 2};
+  try {
+    chart.addSeries(x, negative, "d");
+    ADD_FAILURE() << "a value below 0 on a log axis was drawn";
+  } catch (const Error& error) {
+    EXPECT_EQ(error.number(), 5);
+  }
+  chart.setTimeZone(TimeZone::Local);
+  chart.setXAxisKind(AxisKind::Time);
+  chart.clearSeries();
+  EXPECT_EQ(chart.seriesCount(), 0);
+}
+
+}  // namespace
+}  // namespace tessil

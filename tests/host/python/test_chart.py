@@ -140,3 +140,47 @@ def test_svg_and_pdf_are_drawings_with_the_text_as_text_and_scale_sharpens_the_p
     assert pixels(chart.to_png(scale=2))[0] == (600, 400)
     with pytest.raises(tessil.InvalidPropertyValue):
         chart.to_png(scale=5)
+
+
+def test_labelled_plots_add_series_with_their_settings_read_back():
+    chart = tessil.Chart(433, 314, xlabel="hora", ylabel="°C", legend=True, grid=True, ticks="round")
+    x = np.arange(0.0, 24.0, 0.5)
+    chart.plot(x, np.sin(x / 4), label="norte").plot(x, np.cos(x / 4) + 3, label="sur")
+    assert chart.control.getSeriesCount() == 2
+    assert chart.control.getSeriesName(1) == "sur"
+    assert (chart.xlabel, chart.ylabel, chart.legend, chart.grid, chart.ticks) == ("hora", "°C", True, True, "round")
+    chart.logy = False
+    with pytest.raises(tessil.InvalidPropertyValue):
+        chart.ticks = "pretty"
+    with pytest.raises(TypeError):
+        tessil.Chart(no_such_setting=1)
+    size, colours = pixels(chart.to_png())
+    assert size == (433, 314)
+    # The second series in the palette's first colour (#0072B2), in its curve and its legend.
+    assert (0x00, 0x72, 0xB2) in colours
+    # A plot without a label still replaces the chart, as before.
+    assert chart.plot([0, 1, 2], [1, 3, 2]).control.getSeriesCount() == 1
+
+
+def test_a_data_frame_datetimes_and_missing_values():
+    import datetime
+
+    pd = pytest.importorskip("pandas")
+    frame = pd.DataFrame({"a": [1.0, 2.0, None, 4.0], "b": [4.0, 3.0, 2.0, 1.0]}, index=[0.0, 1.0, 2.0, 3.0])
+    chart = tessil.Chart()
+    # A missing value without gaps is the control's error, as a NaN in a table is.
+    with pytest.raises(tessil.Error):
+        chart.plot(frame)
+    chart.gaps = True
+    chart.clear().plot(frame)
+    assert chart.control.getSeriesCount() == 2
+    assert [chart.control.getSeriesName(i) for i in range(2)] == ["a", "b"]
+
+    stamps = [datetime.datetime(2027, 1, 3, 14, 30, tzinfo=datetime.timezone.utc) + datetime.timedelta(minutes=m) for m in range(0, 61, 15)]
+    timed = tessil.Chart(ticks="round").plot(stamps, [1, 2, 3, 2, 1], label="t")
+    assert timed.control.getXAxisKind() == 1
+    assert timed.extents.min_x == stamps[0].timestamp()
+    labels = [label["caption"] for label in timed.control.dump()["ejex"]]
+    assert labels[0].startswith("2027-01-03 ")
+    moments = np.array(["2027-01-03T14:30", "2027-01-03T15:30"], dtype="datetime64[m]")
+    assert tessil.Chart().plot(moments, np.ma.masked_array([1.0, 2.0], mask=[False, False]), label="m").extents.max_x == stamps[-1].timestamp()

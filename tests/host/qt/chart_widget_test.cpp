@@ -134,6 +134,33 @@ class ChartWidgetTest : public QObject {
       }
     QCOMPARE(differing, 0);
   }
+
+  // The chart of several series through chart(): the legend, over the curves, shows each
+  // series' colour in the widget as in the picture.
+  void severalSeriesWithALegendShowThroughChart() {
+    tessil::ChartWidget widget(kLibrary);
+    widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&widget));
+    tessil::Chart& chart = widget.chart();
+    chart.setGraphBackColor(tessil::Color{255, 255, 255});
+    chart.setTickStyle(tessil::TickStyle::Round);
+    chart.setShowLegend(true);
+    chart.setXAxisTitle("x");
+    std::vector<double> x;
+    const std::vector<double> y = sine(200, x);
+    std::vector<double> shifted;
+    for (const double v : y) shifted.push_back(v + 3);
+    chart.addSeries(x, y, "seno");
+    chart.addSeries(x, shifted, "desplazado");
+    QCOMPARE(chart.seriesCount(), 2);
+    QCoreApplication::processEvents();
+    const QImage shown = widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // The second series in the palette's first colour: its curve and its legend sample.
+    int blue = 0;
+    for (int y0 = 0; y0 < shown.height(); ++y0)
+      for (int x0 = 0; x0 < shown.width(); ++x0) blue += shown.pixel(x0, y0) == qRgb(0x00, 0x72, 0xB2);
+    QVERIFY2(blue > 18 * 2, qPrintable(QString::number(blue)));
+  }
 };
 
 QTEST_MAIN(ChartWidgetTest)
