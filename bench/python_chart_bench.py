@@ -98,7 +98,32 @@ def main():
     print(f"  target: at least {TARGET_RATIO} x; tessil's save replaces the file atomically and flushes it to disk")
     print(f"  picture sizes: {' and '.join(f'{w} x {h}' for w, h in sorted(sizes))}")
     print(f"  converting the arrays: peak memory {copies:.2f} x their size (one copy is 1)")
+    door, series = series_costs(tessil, x, y)
+    print(f"  plot's own work beside the engine's drawLinear: {door:.3f} x (target: within 1.03 x)")
+    print(f"  three labelled series against one, plot + to_png: {series:.2f} x (target: at most 2.5 x)")
     return 0 if min(ratio, ratio_in_memory) >= TARGET_RATIO and sizes == {(WIDTH, HEIGHT)} else 1
+
+
+def series_costs(tessil, x, y):
+    """What Chart.plot adds to the engine's draw (its settings read back per plot), and the
+    cost of three labelled series against one; rounds interleaved so load drifts hit both."""
+    chart = tessil.Chart(WIDTH, HEIGHT)
+    rounds = [
+        (median_seconds(lambda: (chart._chart.plot(x, y, False), chart.to_png()), 9),
+         median_seconds(lambda: (chart.plot(x, y), chart.to_png()), 9))
+        for _ in range(5)
+    ]
+    engine, plotted = (statistics.median(times) for times in zip(*rounds))
+
+    def labelled(count):
+        made = tessil.Chart(WIDTH, HEIGHT)
+        for i in range(count):
+            made.plot(x, y + i, label=str(i))
+        made.to_png()
+
+    one = median_seconds(lambda: labelled(1), 15)
+    three = median_seconds(lambda: labelled(3), 15)
+    return plotted / engine, three / one
 
 
 if __name__ == "__main__":

@@ -29,9 +29,7 @@ constexpr double kYTickSpacing = 450;
 // Tick marks reach 4 pixels into the surface, minor ones 2.
 constexpr double kTickMark = 60;
 constexpr double kMinorTickMark = 30;
-// Segments are cut to the surface and this much around it, so a far-off end never has to
-// pass through single precision.
-constexpr double kClipMargin = 150;
+constexpr double kClipMargin = plot::kChartClipMargin;
 
 struct Extents {
   double minX = std::numeric_limits<double>::infinity();

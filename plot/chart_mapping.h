@@ -6,6 +6,11 @@
 
 namespace tessil::plot {
 
+/// A chart's segments are cut to its surface and this much around it (in surface units), so
+/// a far-off end never has to pass through single precision. The cut works on places offset
+/// by the margin, so a point inside the cut is drawn at (place + margin) - margin.
+inline constexpr double kChartClipMargin = 150;
+
 /// One axis: `low` at 0 and `high` at `length`, through log10 of each when `logarithmic`.
 class AxisMapping {
  public:

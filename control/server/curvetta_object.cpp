@@ -1,9 +1,11 @@
 // The Curvetta component: its dispatch and dual members, hosting calls and error source.
 #include "control/server/curvetta_object.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "control/curvetta_control.h"
@@ -71,6 +73,39 @@ class SiteServices final : public platform::SurfaceObserver, public platform::Me
   InterfacePtr<ControlSite> site_;
   platform::StandardErrorMessageBox standardError_;
 };
+
+// The newest interface's type information lists every member row in slot order, as the
+// member table does, and answers names as below; a call by name is resolved from the rows,
+// so that a host which never asks for type information never has the type library read.
+bool sameNameIgnoringCase(std::u16string_view asked, std::string_view row) noexcept {
+  const auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; };
+  return asked.size() == row.size() && std::equal(asked.begin(), asked.end(), row.begin(), [&](char16_t a, char r) {
+           return fold(a) == fold(static_cast<char16_t>(static_cast<unsigned char>(r)));
+         });
+}
+
+const Member* memberNamed(const char16_t* name) {
+  const std::u16string_view asked = name != nullptr ? name : u"";
+  for (const Member& member : memberTable())
+    if (sameNameIgnoringCase(asked, member.name)) return &member;
+  return nullptr;
+}
+
+// The identifier of `member` and of the parameters names[1..count) name; an unknown name is
+// kUnknownDispatchId and makes the answer kUnknownName.
+Status idsOfMember(const Member* member, const char16_t* const* names, uint32_t count, DispatchId* ids) noexcept {
+  std::fill(ids, ids + count, platform::kUnknownDispatchId);
+  if (member == nullptr) return status::kUnknownName;
+  ids[0] = member->dispatchId;
+  Status result = status::kOk;
+  for (uint32_t i = 1; i < count; ++i) {
+    const std::u16string_view asked = names[i] != nullptr ? names[i] : u"";
+    for (std::size_t p = 0; p < member->parameters.size(); ++p)
+      if (sameNameIgnoringCase(asked, member->parameters[p].name)) ids[i] = static_cast<DispatchId>(p);
+    if (ids[i] == platform::kUnknownDispatchId) result = status::kUnknownName;
+  }
+  return result;
+}
 
 // By-reference views of a dual member's parameters, so both ways of calling a member share
 // one conversion.
@@ -216,10 +251,12 @@ class CurvettaObject final : public NewestCurvettaInterface,
     if (!apartment_.isCurrent()) return status::kWrongThread;
     if (platform::isNullArgument(reserved)) return status::kPointer;
     if (reserved != platform::kNullGuid) return status::kUnknownInterface;
-    InterfacePtr<TypeInfo> type;
-    const Status loaded = guardedCall(errors_, [&] { type = dispatchType(); });
-    if (platform::failed(loaded)) return loaded;
-    return type->getIdsOfNames(names, count, ids);
+    if (count == 0) return status::kOk;
+    if (names == nullptr || ids == nullptr) return status::kPointer;
+    const Member* member = nullptr;
+    const Status found = guardedCall(errors_, [&] { member = memberNamed(names[0]); });
+    if (platform::failed(found)) return found;
+    return idsOfMember(member, names, count, ids);
   }
 
   Status invoke(DispatchId id, const Guid& reserved, uint32_t, uint16_t flags, DispatchParameters* parameters,

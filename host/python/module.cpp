@@ -16,6 +16,7 @@
 #include "host/python/python_cursor.h"
 #include "host/python/python_double.h"
 #include "host/python/python_errors.h"
+#include "platform/component/type_library.h"
 #include "platform/runtime/checked_arithmetic.h"
 #include "platform/runtime/file_replacement.h"
 #include "reduce/pixel_run_reduction.h"
@@ -32,7 +33,14 @@ namespace {
 // a non-finite one is left for the control surface to refuse.
 float hostLength(double value) { return std::isfinite(value) ? platform::toSingle(value) : static_cast<float>(value); }
 
+bool isDrawLinear(const std::string& name) {
+  return tessil::platform::sameNameIgnoringCase(tessil::platform::fromUtf8(name), u"drawLinear");
+}
+
 py::object callMember(PythonControl& control, const std::string& name, const py::args& arguments) {
+  // A table the control cannot draw for its length alone is refused before it is copied.
+  const bool drawsTable = isDrawLinear(name) && !arguments.empty();
+  if (drawsTable) refuseLongPointTable(arguments[0]);
   std::vector<platform::OwnedVariantValue> owned;
   owned.reserve(arguments.size());
   for (const py::handle argument : arguments) owned.push_back(argumentOf(argument));
@@ -43,8 +51,15 @@ py::object callMember(PythonControl& control, const std::string& name, const py:
   {
     // Other Python threads run while the control draws or a query runs; the arguments stay
     // alive in the caller's tuple, and the control answers only on this thread anyway.
-    py::gil_scoped_release released;
-    result = control.call(name, layout);
+    try {
+      py::gil_scoped_release released;
+      result = control.call(name, layout);
+    } catch (const tessil::platform::RuntimeError& error) {
+      // The control says only "Overflow": name the value that overflowed, if one did.
+      if (!drawsTable || error.number() != static_cast<int32_t>(tessil::platform::ErrorNumber::Overflow)) throw;
+      if (const std::string bad = firstNonFiniteInTable(layout[0]); !bad.empty()) refuseNonFinite(bad);
+      throw;
+    }
   }
   return resultOf(result);
 }

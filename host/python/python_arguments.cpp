@@ -1,12 +1,14 @@
 // Converting Python values to C-layout variants: scalars, arrays from buffers and sequences.
 #include "host/python/python_arguments.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <vector>
 
+#include "host/console/number_text.h"
 #include "host/python/python_cursor.h"
 #include "host/python/python_double.h"
 #include "platform/runtime/runtime_error.h"
@@ -109,6 +111,19 @@ class BorrowedBuffer {
       return false;
     }
     held_ = true;
+    // An exporter may leave the strides out of a C-contiguous buffer whatever was asked
+    // for (numpy's scalars do): derive them, as every reader here walks by strides.
+    if (view_.strides == nullptr && view_.ndim > 0) {
+      if (view_.shape == nullptr) {
+        shape_.assign(1, view_.len / std::max<Py_ssize_t>(view_.itemsize, 1));
+        view_.shape = shape_.data();
+        view_.ndim = 1;
+      }
+      strides_.assign(static_cast<std::size_t>(view_.ndim), view_.itemsize);
+      for (int d = view_.ndim - 2; d >= 0; --d)
+        strides_[static_cast<std::size_t>(d)] = strides_[static_cast<std::size_t>(d) + 1] * view_.shape[d + 1];
+      view_.strides = strides_.data();
+    }
     return true;
   }
   ~BorrowedBuffer() {
@@ -118,6 +133,8 @@ class BorrowedBuffer {
 
  private:
   Py_buffer view_{};
+  std::vector<Py_ssize_t> shape_;
+  std::vector<Py_ssize_t> strides_;
   bool held_ = false;
 };
 
@@ -204,20 +221,30 @@ std::string typeNameOf(PyObject* value) {
   return module == "builtins" ? name : module + "." + name;
 }
 
-// Where an element lies, as Python indexes it: "x[3]", or "[3, 1]" in an array without a name.
-std::string placeText(std::string_view name, std::span<const std::size_t> index) {
-  std::string text(name);
-  text += '[';
-  for (std::size_t d = 0; d < index.size(); ++d) text += (d ? ", " : "") + std::to_string(index[d]);
-  return text + ']';
-}
+// Where an element lies: as Python indexes it in a named series ("x[3]"), as the member
+// subscripts it in an array without a name ("(2, 4)", from the array's lower bounds).
+struct Place {
+  std::string_view name;
+  std::span<const int32_t> lowerBounds;
+
+  std::string text(std::span<const std::size_t> index) const {
+    if (name.empty() && index.empty()) return "the value";
+    std::string text(name);
+    text += name.empty() ? '(' : '[';
+    for (std::size_t d = 0; d < index.size(); ++d) {
+      int64_t at = static_cast<int64_t>(index[d]);
+      if (name.empty()) at += lowerBounds.empty() ? 1 : lowerBounds[lowerBounds.size() == 1 ? 0 : d];
+      text += (d ? ", " : "") + std::to_string(at);
+    }
+    return text + (name.empty() ? ')' : ']');
+  }
+};
 
 // Names the element an error is about: "Type mismatch: x[3] is a datetime.datetime, not a
 // number". Times and missing values (pandas.NA) meet this too: the chart has neither a time
 // axis nor gaps to draw them as.
-[[noreturn]] void elementError(ErrorNumber number, PyObject* value, std::string_view name,
-                               std::span<const std::size_t> index) {
-  const std::string place = name.empty() && index.empty() ? "the value" : placeText(name, index);
+[[noreturn]] void elementError(ErrorNumber number, PyObject* value, const Place& at, std::span<const std::size_t> index) {
+  const std::string place = at.text(index);
   const std::string why = number == ErrorNumber::Overflow ? "an integer beyond the range of a double"
                                                           : "a " + typeNameOf(value) + ", not a number";
   platform::raiseError(number, platform::describeError(static_cast<int32_t>(number)) + ": " + place + " is " + why);
@@ -225,17 +252,17 @@ std::string placeText(std::string_view name, std::span<const std::size_t> index)
 
 // One number of an array: anything Python reads as a float. Text and other objects are
 // error 13, an integer beyond the double range error 6, each naming the element.
-double elementOf(PyObject* value, std::string_view name, std::span<const std::size_t> index) {
+double elementOf(PyObject* value, const Place& place, std::span<const std::size_t> index) {
   if (PyFloat_CheckExact(value)) return PyFloat_AS_DOUBLE(value);
   if (PyUnicode_Check(value) || PyBytes_Check(value) || value == Py_None)
-    elementError(ErrorNumber::TypeMismatch, value, name, index);
+    elementError(ErrorNumber::TypeMismatch, value, place, index);
   const double number = PyFloat_AsDouble(value);
   if (number == -1.0 && PyErr_Occurred()) {
     const bool overflow = PyErr_ExceptionMatches(PyExc_OverflowError);
     if (!overflow && !PyErr_ExceptionMatches(PyExc_TypeError) && !PyErr_ExceptionMatches(PyExc_ValueError))
       throw py::error_already_set();
     PyErr_Clear();
-    elementError(overflow ? ErrorNumber::Overflow : ErrorNumber::TypeMismatch, value, name, index);
+    elementError(overflow ? ErrorNumber::Overflow : ErrorNumber::TypeMismatch, value, place, index);
   }
   return number;
 }
@@ -244,7 +271,7 @@ double elementOf(PyObject* value, std::string_view name, std::span<const std::si
 // the item at outer index i of level `depth` lands `strides[depth]` * i further on. `index`
 // holds the place being read, for the messages.
 void fillNested(PyObject* values, const std::vector<std::size_t>& extents, const std::vector<std::size_t>& strides,
-                std::size_t depth, double* out, std::string_view name, std::vector<std::size_t>& index) {
+                std::size_t depth, double* out, const Place& place, std::vector<std::size_t>& index) {
   const py::object items = itemsOf(values);
   const Py_ssize_t size = PyTuple_GET_SIZE(items.ptr());
   if (static_cast<std::size_t>(size) != extents[depth]) typeMismatch();
@@ -254,10 +281,10 @@ void fillNested(PyObject* values, const std::vector<std::size_t>& extents, const
     double* at = out + strides[depth] * static_cast<std::size_t>(i);
     if (depth + 1 < extents.size()) {
       if (!isNested(item)) typeMismatch();
-      fillNested(item, extents, strides, depth + 1, at, name, index);
+      fillNested(item, extents, strides, depth + 1, at, place, index);
     } else {
       if (isNested(item)) typeMismatch();
-      *at = elementOf(item, name, index);
+      *at = elementOf(item, place, index);
     }
   }
 }
@@ -298,7 +325,7 @@ char dtypeKind(PyObject* values) {
 
 // A numpy masked array with any element masked: error 94 naming the first one, as the chart
 // has no gaps to leave for them.
-void refuseMasked(PyObject* values, std::string_view name) {
+void refuseMasked(PyObject* values, const Place& place) {
   const py::handle type = reinterpret_cast<PyObject*>(Py_TYPE(values));
   if (!py::hasattr(type, "__module__") || !py::str(type.attr("__module__")).cast<std::string>().starts_with("numpy"))
     return;
@@ -307,16 +334,17 @@ void refuseMasked(PyObject* values, std::string_view name) {
   const py::object mask = ma.attr("getmaskarray")(py::handle(values));
   if (!mask.attr("any")().cast<bool>()) return;
   const py::module_ numpy = py::module_::import("numpy");
-  const py::tuple place = numpy.attr("unravel_index")(mask.attr("argmax")(), mask.attr("shape"));
+  const py::tuple where = numpy.attr("unravel_index")(mask.attr("argmax")(), mask.attr("shape"));
   std::vector<std::size_t> index;
-  for (const py::handle i : place) index.push_back(i.cast<std::size_t>());
+  for (const py::handle i : where) index.push_back(i.cast<std::size_t>());
   platform::raiseError(ErrorNumber::InvalidUseOfNull,
                        platform::describeError(static_cast<int32_t>(ErrorNumber::InvalidUseOfNull)) + ": " +
-                           placeText(name, index) + " is masked, and the chart draws no gaps");
+                           place.text(index) + " is masked, and the chart draws no gaps");
 }
 
 // Where the elements of `values` come from: a buffer of numbers, or nested sequences.
-// `name` names the values in messages ("x"; empty for a member's argument).
+// `name` names the values in messages ("x"; empty for a member's argument, whose elements
+// are then named by their subscripts from `lowerBounds`).
 struct ArraySource {
   BorrowedBuffer buffer;
   ElementReader read = nullptr;
@@ -324,9 +352,13 @@ struct ArraySource {
   bool fromBuffer = false;
   bool native = false;
   std::string name;
+  std::vector<int32_t> lowerBounds;
 
-  explicit ArraySource(PyObject* values, std::string_view named = {}) : name(named) {
-    refuseMasked(values, name);
+  explicit ArraySource(PyObject* values, std::string_view named = {}, std::span<const int32_t> bounds = {})
+      : name(named), lowerBounds(bounds.begin(), bounds.end()) {
+    refuseMasked(values, place());
+    // Times may lend their bytes as a buffer (numpy's datetime64 scalars do): say what they are.
+    if (const char kind = dtypeKind(values); kind == 'M' || kind == 'm') refuseKind(values);
     if (buffer.borrow(values) && buffer.view().ndim > 0) {
       char code = 0;
       read = readerOfFormat(buffer.view().format, buffer.view().itemsize, &code);
@@ -354,6 +386,8 @@ struct ArraySource {
                                                         " holds " + held + ", not numbers");
   }
 
+  Place place() const { return {name, lowerBounds}; }
+
   bool neverAllocated() const { return !fromBuffer && extents.size() == 1 && extents[0] == 0; }
 
   // Copies every element into `out`, `step` doubles apart.
@@ -366,7 +400,7 @@ struct ArraySource {
       return;
     }
     std::vector<std::size_t> index(extents.size(), 0);
-    fillNested(values, extents, firstFastestStrides(extents, step), 0, out, name, index);
+    fillNested(values, extents, firstFastestStrides(extents, step), 0, out, place(), index);
   }
 };
 
@@ -380,7 +414,7 @@ OwnedVariantValue ownedArray(platform::ArrayValue* array) {
 
 OwnedVariantValue arrayArgument(PyObject* values, std::span<const int32_t> lowerBounds) {
   return withMemoryErrors([&] {
-    const ArraySource source(values);
+    const ArraySource source(values, {}, lowerBounds);
     // [] stands for an array never allocated, as in call scripts.
     if (source.neverAllocated() && lowerBounds.empty()) return ownedArray(nullptr);
     OwnedVariantValue owned = ownedArray(makeArray(source.extents, lowerBounds));
@@ -410,13 +444,21 @@ std::u16string textOf(PyObject* value) {
   return text;
 }
 
+// Error 13 naming the type of a value the dispatch interface has no counterpart for: a time
+// (datetime, numpy.datetime64, pandas.Timestamp) or a missing value (pandas.NA).
+[[noreturn]] void refuseArgumentType(PyObject* value) {
+  platform::raiseError(ErrorNumber::TypeMismatch, platform::describeError(static_cast<int32_t>(ErrorNumber::TypeMismatch)) +
+                                                      ": the value is a " + typeNameOf(value) +
+                                                      ", which no member takes");
+}
+
 // A numpy scalar (or any buffer without dimensions) by its kind.
 std::optional<Variant> bufferScalar(PyObject* value) {
   BorrowedBuffer buffer;
   if (!buffer.borrow(value) || buffer.view().ndim != 0) return std::nullopt;
   char code = 0;
   const ElementReader read = readerOfFormat(buffer.view().format, buffer.view().itemsize, &code);
-  if (read == nullptr) typeMismatch();
+  if (read == nullptr) refuseArgumentType(value);
   const double number = read(static_cast<const unsigned char*>(buffer.view().buf));
   if (code == '?') return Variant::boolean(number != 0);
   if (code == 'e' || code == 'f' || code == 'd' || code == 'g') return Variant::real(number);
@@ -426,7 +468,97 @@ std::optional<Variant> bufferScalar(PyObject* value) {
   return Variant::real(number);
 }
 
+constexpr std::string_view kReducedPlot = "tessil.Chart().plot(x, y, reduce=True) draws more, reduced to what the plot shows";
+
+const platform::ArrayValue* arrayOf(const VariantValue& value) {
+  if ((value.tag & variant_tag::kArray) == 0) return nullptr;
+  return (value.tag & variant_tag::kByReference) ? *value.arrayReference : value.array;
+}
+
 }  // namespace
+
+[[noreturn]] void refuseTooManyPoints(std::size_t count, std::string_view more) {
+  std::string why = "the chart draws at most 32,767 points, not " + std::to_string(count);
+  if (!more.empty()) why += "; " + std::string(more);
+  platform::raiseError(ErrorNumber::Overflow, platform::describeError(static_cast<int32_t>(ErrorNumber::Overflow)) + ": " + why);
+}
+
+std::string firstNonFinite(std::size_t count, const std::function<double(int, std::size_t)>& value,
+                           const std::function<std::string(int, std::size_t)>& place) {
+  for (std::size_t i = 0; i < count; ++i) {
+    for (int axis = 0; axis < 2; ++axis) {
+      const double v = value(axis, i);
+      if (!std::isfinite(v)) return place(axis, i) + " is " + host::doubleText(v);
+    }
+  }
+  return {};
+}
+
+[[noreturn]] void refuseNonFinite(const std::string& named) {
+  platform::raiseError(ErrorNumber::Overflow, platform::describeError(static_cast<int32_t>(ErrorNumber::Overflow)) +
+                                                  ": " + named + ", and the chart draws finite numbers only");
+}
+
+// Only a table the member would read in full is refused here: one of another shape, with
+// rows 1 and 2 missing, or bounds beyond 32 bits keeps the error the member or the
+// conversion gives it.
+void refuseLongPointTable(py::handle table) {
+  PyObject* values = table.ptr();
+  std::size_t points = 0;
+  if (py::isinstance<PythonArray>(table)) {
+    // The member numbers the points from 1 up to the upper bound of the second subscript.
+    const py::tuple extents = table.cast<PythonArray&>().shape();
+    const py::tuple bounds = table.cast<PythonArray&>().lowerBounds();
+    if (extents.size() != 2 || bounds[0].cast<int64_t>() > 1 || bounds[1].cast<int64_t>() > 1 ||
+        bounds[0].cast<int64_t>() + extents[0].cast<int64_t>() - 1 < 2)
+      return;
+    const int64_t upper = bounds[1].cast<int64_t>() + extents[1].cast<int64_t>() - 1;
+    points = upper > 0 ? static_cast<std::size_t>(upper) : 0;
+  } else if (BorrowedBuffer buffer; buffer.borrow(values)) {
+    if (buffer.view().ndim != 2 || buffer.view().shape[0] < 2) return;
+    points = static_cast<std::size_t>(buffer.view().shape[1]);
+  } else {
+    if (!isNested(values) || PyObject_Length(values) < 2) {
+      PyErr_Clear();
+      return;
+    }
+    // The length of the first row, asked for as such: a row may be a numpy array of any
+    // length, which reading as a tuple would copy element by element.
+    const py::object first = py::reinterpret_steal<py::object>(PySequence_GetItem(values, 0));
+    if (!first) throw py::error_already_set();
+    if (!isNested(first.ptr())) return;
+    const Py_ssize_t length = PyObject_Length(first.ptr());
+    if (length < 0) {
+      PyErr_Clear();
+      return;
+    }
+    points = static_cast<std::size_t>(length);
+  }
+  if (points > kMostPoints && points <= static_cast<std::size_t>(std::numeric_limits<int32_t>::max()))
+    refuseTooManyPoints(points, kReducedPlot);
+}
+
+std::string firstNonFiniteInTable(const VariantValue& table) {
+  const platform::ArrayValue* array = arrayOf(table);
+  if (array == nullptr || array->dimensionCount != 2 || array->data == nullptr) return {};
+  const auto& rows = array->dimensions[0];
+  const auto& points = array->dimensions[1];
+  // x is row 1 and y row 2; a table without both rows fails on its subscripts, not here.
+  if (rows.lowerBound > 1 || int64_t{rows.lowerBound} + rows.elementCount - 1 < 2) return {};
+  const int64_t first = std::max<int64_t>(1, points.lowerBound);
+  const int64_t last = int64_t{points.lowerBound} + points.elementCount - 1;
+  if (last < first) return {};
+  const auto* data = static_cast<const double*>(array->data);
+  const auto at = [&](int axis, std::size_t i) {
+    const int64_t row = axis + 1 - rows.lowerBound;
+    const int64_t point = first + static_cast<int64_t>(i) - points.lowerBound;
+    return data[static_cast<std::size_t>(row + point * rows.elementCount)];
+  };
+  return firstNonFinite(
+      static_cast<std::size_t>(last - first + 1), at, [&](int axis, std::size_t i) {
+        return "(" + std::to_string(axis + 1) + ", " + std::to_string(first + static_cast<int64_t>(i)) + ")";
+      });
+}
 
 std::optional<Variant> integerValue(PyObject* value) {
   int overflow = 0;
@@ -452,6 +584,7 @@ PythonArray PythonArray::pointTable(py::handle x, py::handle y) {
     if (xs.extents.size() != 1 || ys.extents.size() != 1)
       throw py::value_error("x and y must be one-dimensional");
     if (xs.extents[0] != ys.extents[0]) throw py::value_error("x and y must have the same length");
+    if (xs.extents[0] > kMostPoints) refuseTooManyPoints(xs.extents[0], kReducedPlot);
     OwnedVariantValue table = ownedArray(makeArray({2, xs.extents[0]}, {}));
     auto* data = static_cast<double*>(table.get().array->data);
     xs.copyInto(x.ptr(), data, 2);
@@ -541,6 +674,7 @@ OwnedVariantValue argumentOf(py::handle handle) {
   }
   if (py::isinstance<PythonObject>(handle)) return scalar(Variant::object(handle.cast<PythonObject&>().object()));
   if (PyBytes_Check(value) || PyByteArray_Check(value)) typeMismatch();
+  if (const char kind = dtypeKind(value); (kind == 'M' || kind == 'm') && !isNested(value)) refuseArgumentType(value);
   if (const auto number = bufferScalar(value)) return scalar(*number);
   if (PyObject_CheckBuffer(value) || isNested(value)) return arrayArgument(value, {});
   if (isCursor(handle)) return scalar(Variant::object(recordsetOfCursor(handle)));
@@ -549,8 +683,8 @@ OwnedVariantValue argumentOf(py::handle handle) {
     if (!integer) throw py::error_already_set();
     return scalar(integerVariant(integer.ptr()));
   }
-  if (PyNumber_Check(value)) return scalar(Variant::real(elementOf(value, "", {})));
-  typeMismatch();
+  if (PyNumber_Check(value)) return scalar(Variant::real(elementOf(value, Place{}, {})));
+  refuseArgumentType(value);
 }
 
 py::object resultOf(const Variant& result) {

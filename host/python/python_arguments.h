@@ -2,9 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -75,6 +77,30 @@ class PythonObject {
  private:
   platform::ObjectRef object_;
 };
+
+/// The most points the control draws: it counts them in a 16-bit integer.
+inline constexpr std::size_t kMostPoints = 32767;
+
+/// Error 6 for a plot of `count` points, past what the control draws; `more` says what
+/// draws them (appended after "; "), or is empty.
+[[noreturn]] void refuseTooManyPoints(std::size_t count, std::string_view more);
+
+/// The first of `count` points whose x or y the chart cannot draw, as "y[3] is NaN":
+/// `value(axis, i)` reads x (axis 0) or y (axis 1) of point i and `place(axis, i)` names
+/// it. Empty when every one is finite.
+std::string firstNonFinite(std::size_t count, const std::function<double(int, std::size_t)>& value,
+                           const std::function<std::string(int, std::size_t)>& place);
+
+/// Error 6 for the value `named` (what firstNonFinite gave).
+[[noreturn]] void refuseNonFinite(const std::string& named);
+
+/// Error 6 for a table drawLinear is to receive with more points than the control draws,
+/// from its shape alone: nothing of it is read or copied first.
+void refuseLongPointTable(pybind11::handle table);
+
+/// The first point of drawLinear's table (a member's argument) that is not finite, in the
+/// order the member reads them, as "(2, 4) is NaN"; empty when there is none.
+std::string firstNonFiniteInTable(const platform::VariantValue& table);
 
 /// A Python value as the dispatch interface receives it: None no object, bool a Boolean,
 /// int a Long (a Double beyond 32 bits), float a Double, str a String, numpy scalars by

@@ -1,7 +1,9 @@
 // The typed chart for Python: points in, extents and properties out, errors that name the point.
 #include "host/python/python_chart.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <cstdio>
 #include <limits>
 #include <optional>
@@ -14,8 +16,10 @@
 #include "host/python/python_control.h"
 #include "host/python/python_double.h"
 #include "host/python/python_errors.h"
+#include "platform/runtime/bounded_array.h"
 #include "platform/runtime/checked_arithmetic.h"
 #include "platform/runtime/runtime_error.h"
+#include "platform/runtime/variant.h"
 #include "reduce/table_reduction.h"
 #include "tessil/chart.h"
 #include "tessil/curvetta.h"
@@ -29,8 +33,6 @@ namespace {
 using platform::ErrorNumber;
 
 constexpr float kTwipsPerPixel = 15;
-// The control counts the points it draws in a 16-bit integer.
-constexpr std::size_t kMostPoints = std::numeric_limits<int16_t>::max();
 
 // Sizes a host hands over are singles; a finite value beyond the single range overflows,
 // a non-finite one is left for the control surface to refuse.
@@ -50,13 +52,9 @@ double pointsOf(float size) { return std::stod(host::singleText(size)); }
 
 // The first value neither x nor y may hold, as "y[3] is NaN"; empty when every one is finite.
 std::string firstNonFinite(std::span<const double> x, std::span<const double> y) {
-  for (std::size_t i = 0; i < x.size(); ++i) {
-    for (const auto& [name, values] : {std::pair{"x", x}, std::pair{"y", y}}) {
-      if (std::isfinite(values[i])) continue;
-      return std::string(name) + "[" + std::to_string(i) + "] is " + host::doubleText(values[i]);
-    }
-  }
-  return {};
+  return python::firstNonFinite(
+      x.size(), [&](int axis, std::size_t i) { return (axis == 0 ? x : y)[i]; },
+      [](int axis, std::size_t i) { return std::string(axis == 0 ? "x" : "y") + "[" + std::to_string(i) + "]"; });
 }
 
 [[noreturn]] void overflow(const std::string& why) {
@@ -75,11 +73,7 @@ class TypedChart {
   void plot(const py::handle& x, const py::handle& y, bool reduce) {
     PythonSeries xs(x, "x");
     PythonSeries ys(y, "y");
-    if (xs.size() != ys.size()) throw py::value_error("x and y must have the same length");
-    const bool tooMany = xs.size() > kMostPoints;
-    if (tooMany && !reduce)
-      overflow("the chart draws at most 32,767 points, not " + std::to_string(xs.size()) +
-               "; plot(x, y, reduce=True) draws more, reduced to what the plot shows");
+    const bool tooMany = tooManyPoints(xs, ys, reduce);
     const std::span<const double> xv = xs.values();
     const std::span<const double> yv = ys.values();
     std::vector<double> kept;
@@ -97,8 +91,7 @@ class TypedChart {
     } catch (const Error& error) {
       if (error.number() != static_cast<int32_t>(ErrorNumber::Overflow)) throw;
       // The control says only "Overflow": name what overflowed.
-      if (const std::string bad = firstNonFinite(xv, yv); !bad.empty())
-        overflow(bad + ", and the chart draws finite numbers only");
+      if (const std::string bad = firstNonFinite(xv, yv); !bad.empty()) refuseNonFinite(bad);
       if (tooMany)
         overflow("even reduced to the plot's pixel columns there are " + std::to_string(kept.size() / 2) +
                  " points, more than the 32,767 the control draws");
@@ -106,11 +99,36 @@ class TypedChart {
     }
   }
 
+  // The point table of a series added over the chart: past the point limit reduced, as
+  // plot reduces, to the pixel columns of the series' own x range (at least as fine as the
+  // chart's, whose range holds it), refused from the lengths alone without `reduce`.
+  PythonArray seriesTable(const py::handle& x, const py::handle& y, bool reduce) {
+    PythonSeries xs(x, "x");
+    PythonSeries ys(y, "y");
+    if (!tooManyPoints(xs, ys, reduce)) return PythonArray::pointTable(x, y);
+    const std::vector<double> kept = reduced(xs.values(), ys.values());
+    const auto n = static_cast<int32_t>(kept.size() / 2);
+    auto tabla = std::make_shared<platform::DoubleArray>(std::vector<platform::ArrayBound>{{1, 2}, {1, n}});
+    // First subscript fastest: the x, y pairs as they were kept.
+    std::copy(kept.begin(), kept.end(), tabla->elements().begin());
+    return PythonArray(platform::OwnedVariantValue(platform::Variant::array(std::move(tabla))));
+  }
+
   void plotPolynomial(const py::handle& coefficients, double start, double stop, double step) {
     PythonSeries values(coefficients, "coefficients");
     const std::span<const double> c = values.values();
     py::gil_scoped_release released;
     chart_.drawPolynomial(c, start, stop, step);
+  }
+
+  // Whether x and y are past the point limit, and so to be reduced; an error when their
+  // lengths differ, or when they are past it and `reduce` is off.
+  static bool tooManyPoints(const PythonSeries& xs, const PythonSeries& ys, bool reduce) {
+    if (xs.size() != ys.size()) throw py::value_error("x and y must have the same length");
+    const bool tooMany = xs.size() > kMostPoints;
+    if (tooMany && !reduce)
+      refuseTooManyPoints(xs.size(), "plot(x, y, reduce=True) draws more, reduced to what the plot shows");
+    return tooMany;
   }
 
   // The points table --reduce keeps: of each run in one pixel column the first, the last,
@@ -173,6 +191,8 @@ void addTypedChart(py::module_& module) {
       .def(py::init<double, double>(), py::arg("width"), py::arg("height"))
       .def("resize", &TypedChart::resize, py::arg("width"), py::arg("height"), "The control's new size in pixels.")
       .def("plot", &TypedChart::plot, py::arg("x"), py::arg("y"), py::arg("reduce") = false)
+      .def("series_table", &TypedChart::seriesTable, py::arg("x"), py::arg("y"), py::arg("reduce") = false,
+           "The point table of a series to add, reduced past the point limit when reduce says so.")
       .def("plot_polynomial", &TypedChart::plotPolynomial, py::arg("coefficients"), py::arg("start"),
            py::arg("stop"), py::arg("step"))
       .def_property_readonly("extents", &TypedChart::extents)

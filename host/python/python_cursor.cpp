@@ -56,7 +56,7 @@ bool isTime(py::handle value) {
   message.append(": field ").append(std::to_string(field)).append(" of row ").append(std::to_string(row));
   message.append(" is a ").append(py::str(type.attr("__module__")).cast<std::string>());
   message.append(".").append(py::str(type.attr("__qualname__")).cast<std::string>());
-  message.append(", and the chart has no time axis (give it as a number, such as milliseconds)");
+  message.append(", and a recordset's fields drawn are numbers (give a time as one, such as milliseconds)");
   platform::raiseError(platform::ErrorNumber::TypeMismatch, std::move(message));
 }
 

@@ -22,8 +22,8 @@ bool isCursor(pybind11::handle value);
 /// cursor raises while rows are fetched (psycopg2's "no results to fetch" among them) goes
 /// on as it is.
 /// A time (datetime, date, time, timedelta) in one of the `drawn` fields is error 13
-/// naming its type, field and row: the chart has no time axis, and its text would only fail
-/// later without saying why.
+/// naming its type, field and row: a recordset's fields drawn are numbers (x in
+/// milliseconds even on a time axis), and its text would only fail later without saying why.
 platform::ObjectRef recordsetOfCursor(pybind11::handle cursor, std::span<const int32_t> drawn = {});
 
 /// A field value as a recordset holds it: None is Null, bool a Boolean, int a Long where it

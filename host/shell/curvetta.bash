@@ -7,11 +7,11 @@ _curvetta() {
   prev=${COMP_WORDS[COMP_CWORD-1]}
   local commands="table polynomial query demo run register unregister info"
   local chart="--col --title --graph-back --graph-fore --x-color --y-color --title-color
-    --axes-font-size --title-font-size --size -o --snapshot --snapshot-format --scale --verbose --show --close-after-ms --help --version
+    --axes-font-size --title-font-size --size -o --snapshot --snapshot-format --scale --verbose --show --close-after-ms --help --version -h -V
     --series --x-title --y-title --ticks --grid --legend --log-x --log-y --time-x --tz --gaps --headroom --view"
 
   if [[ $COMP_CWORD -eq 1 ]]; then
-    mapfile -t COMPREPLY < <(compgen -W "$commands --help --version" -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -W "$commands --help --version -h -V" -- "$cur")
     return
   fi
   case $prev in
@@ -35,8 +35,8 @@ _curvetta() {
     polynomial) options="--coef --from --to --step $chart" ;;
     query) options="--sqlite --postgresql --sql --reduce --allow-privileged-role $chart" ;;
     demo) options="$chart" ;;
-    run) options="--verbose --show --close-after-ms --help --version" ;;
-    register | unregister | info) options="--help --version" ;;
+    run) options="--verbose --show --close-after-ms --help --version -h -V" ;;
+    register | unregister | info) options="--help --version -h -V" ;;
     *) return ;;
   esac
   if [[ $cur == -* ]]; then

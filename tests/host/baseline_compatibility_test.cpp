@@ -1,21 +1,22 @@
 // A chart drawn with none of the newer members is the chart a build from before them drew:
-// the demo, the README's commands and a seeded set of tables, run through this build's
-// curvetta and a baseline build's, give the same output and the same picture files, byte
-// for byte. The baseline is the build TESSIL_BASELINE_BUILD names (in the environment, else
-// as the build was configured); where there is none the test is skipped. The pictures of
-// the whole control (PNG, SVG, PDF) come from the painter, which changes on its own (text
-// shaping, say): they are compared byte for byte only where TESSIL_BASELINE_SAME_PAINTER is
-// 1, for a baseline whose painter is this build's; the plot surface's bitmap and the output
-// always. With another painter, the whole control's picture still keeps everything but how
-// its texts are set: its SVG form is the same byte for byte once the text elements are left
-// out, and holds the same texts in the same order.
+// the demo, the README's commands and a seeded set of tables give the same status, output
+// and plot-surface bitmaps, byte for byte, and the same whole-control SVG once its text
+// elements are left out, with the same texts in the same order (how the painter sets text
+// is its own: one size for an axis's labels, their gaps, the title centred and broken into
+// lines). The baseline's answers are recorded in baseline_answers.txt; a baseline build that
+// TESSIL_BASELINE_BUILD names (in the environment, else as the build was configured) is run
+// as well, its PNG and PDF pictures compared too where TESSIL_BASELINE_SAME_PAINTER is 1,
+// for a baseline whose painter is this build's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <random>
 #include <regex>
 #include <sstream>
@@ -153,56 +154,104 @@ std::pair<std::string, std::vector<std::string>> splitText(const std::string& sv
   return {std::regex_replace(svg, element, ""), texts};
 }
 
-class BaselineCompatibility : public ::testing::TestWithParam<Command> {};
+// What one build answers to a command: its status and output, the plot-surface bitmaps it
+// wrote, and its whole-control picture as an SVG without the text elements, with the texts
+// they held (the painter's typography is its own; everything else is the contract).
+struct Answers {
+  std::map<std::string, std::string> items;  // name -> contents
+};
 
-TEST_P(BaselineCompatibility, GivesTheBaselinesOutputAndPictures) {
-  const std::string baseline = baselineProgram();
-  if (baseline.empty()) GTEST_SKIP() << "no baseline build (TESSIL_BASELINE_BUILD)";
-  const Command& command = GetParam();
-  struct Run {
-    TemporaryFolder folder;
-    ProgramRun result;
-  };
-  Run runs[2];
-  const std::string programs[2] = {baseline, curvettaProgram()};
-  const bool textFree = !samePainter() && std::any_of(command.pictures.begin(), command.pictures.end(),
-                                                      paintedByThePainter);
-  std::string svgs[2];
-  for (int i = 0; i < 2; ++i) {
-    const fs::path root = runs[i].folder.path();
-    fs::copy(fs::path(TESSIL_SOURCE_DIR) / "examples", root / "examples", fs::copy_options::recursive);
-    fs::create_directories(root / "out");
-    ProgramSettings settings;
-    settings.folder = root.string();
-    settings.input = command.input;
-    // Each build in its own registry and cache, so neither meets the other's library or glyphs.
-    settings.environment = {{"TESSIL_REGISTRY", (root / "registry.json").string()},
-                            {"XDG_CACHE_HOME", (root / "cache").string()}};
-    if (textFree) {
-      const ProgramRun svg = runProgram(programs[i], asSvgSnapshot(command.arguments), settings);
-      if (svg.status == 0) svgs[i] = contents(root / "out/compared-snapshot.svg");
-      fs::remove(root / "out/compared-snapshot.svg");
+Answers answer(const std::string& program, const Command& command, bool samePainterPictures) {
+  TemporaryFolder folder;
+  const fs::path root = folder.path();
+  fs::copy(fs::path(TESSIL_SOURCE_DIR) / "examples", root / "examples", fs::copy_options::recursive);
+  fs::create_directories(root / "out");
+  ProgramSettings settings;
+  settings.folder = root.string();
+  settings.input = command.input;
+  // Each build in its own registry and cache, so neither meets the other's library or glyphs.
+  settings.environment = {{"TESSIL_REGISTRY", (root / "registry.json").string()},
+                          {"XDG_CACHE_HOME", (root / "cache").string()}};
+  Answers answers;
+  if (std::any_of(command.pictures.begin(), command.pictures.end(), paintedByThePainter)) {
+    const ProgramRun svg = runProgram(program, asSvgSnapshot(command.arguments), settings);
+    if (svg.status == 0) {
+      const auto [drawing, texts] = splitText(contents(root / "out/compared-snapshot.svg"));
+      answers.items["svg drawing"] = drawing;
+      std::string joined;
+      for (const std::string& text : texts) joined += text + '\n';
+      answers.items["svg texts"] = joined;
     }
-    runs[i].result = runProgram(programs[i], command.arguments, settings);
+    fs::remove(root / "out/compared-snapshot.svg");
   }
-  if (textFree) {
-    const auto [baselineDrawing, baselineTexts] = splitText(svgs[0]);
-    const auto [drawing, texts] = splitText(svgs[1]);
-    EXPECT_TRUE(drawing == baselineDrawing) << "the whole control's picture differs from the baseline's but in its text";
-    EXPECT_EQ(texts, baselineTexts);
-  }
-  EXPECT_EQ(runs[1].result.status, runs[0].result.status);
-  EXPECT_EQ(runs[1].result.out, runs[0].result.out);
-  EXPECT_EQ(runs[1].result.err, runs[0].result.err);
+  const ProgramRun run = runProgram(program, command.arguments, settings);
+  answers.items["status"] = std::to_string(run.status);
+  answers.items["out"] = run.out;
+  answers.items["err"] = run.err;
   for (const std::string& picture : command.pictures) {
-    if (paintedByThePainter(picture) && !samePainter()) continue;
+    if (paintedByThePainter(picture) && !samePainterPictures) continue;
     // A chart the control refuses (a single point divides by a zero range) writes no
     // picture in either build.
-    const bool written = fs::exists(runs[0].folder.path() / picture);
-    EXPECT_EQ(fs::exists(runs[1].folder.path() / picture), written) << picture;
-    if (!written) continue;
-    EXPECT_TRUE(contents(runs[1].folder.path() / picture) == contents(runs[0].folder.path() / picture))
-        << picture << " differs from the baseline's";
+    answers.items[picture] = fs::exists(root / picture) ? contents(root / picture) : std::string("(none)");
+  }
+  return answers;
+}
+
+// FNV-1a, 64 bits: the recorded answers are fingerprints, so the file stays small.
+std::string fingerprint(const std::string& bytes) {
+  uint64_t hash = 14695981039346656037ull;
+  for (const unsigned char c : bytes) hash = (hash ^ c) * 1099511628211ull;
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+  return text;
+}
+
+// The answers a build from before the newer members gave, recorded in
+// tests/host/baseline_answers.txt, one "COMMAND ITEM FINGERPRINT" a line.
+std::map<std::string, std::string> recordedAnswers(const std::string& command) {
+  std::map<std::string, std::string> recorded;
+  std::ifstream in(fs::path(TESSIL_SOURCE_DIR) / "tests/host/baseline_answers.txt");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    const auto first = line.find(' '), last = line.rfind(' ');
+    if (first == std::string::npos || first == last || line.substr(0, first) != command) continue;
+    recorded[line.substr(first + 1, last - first - 1)] = line.substr(last + 1);
+  }
+  return recorded;
+}
+
+class BaselineCompatibility : public ::testing::TestWithParam<Command> {};
+
+// This build answers as the recorded baseline did. Where a baseline build is named, it is run
+// too and compared whole (with TESSIL_BASELINE_RECORD=FILE, its answers are appended to FILE,
+// which is how baseline_answers.txt was made).
+TEST_P(BaselineCompatibility, GivesTheBaselinesOutputAndPictures) {
+  const Command& command = GetParam();
+  const std::string baseline = baselineProgram();
+  if (const char* record = std::getenv("TESSIL_BASELINE_RECORD"); record != nullptr && !baseline.empty()) {
+    std::ofstream out(record, std::ios::app);
+    for (const auto& [item, value] : answer(baseline, command, false).items)
+      out << command.name << ' ' << item << ' ' << fingerprint(value) << '\n';
+  }
+  const Answers ours = answer(curvettaProgram(), command, false);
+  const auto recorded = recordedAnswers(command.name);
+  ASSERT_FALSE(recorded.empty()) << command.name << " has no recorded answers";
+  EXPECT_EQ(recorded.size(), ours.items.size()) << command.name;
+  for (const auto& [item, value] : ours.items) {
+    const auto it = recorded.find(item);
+    ASSERT_NE(it, recorded.end()) << command.name << ": " << item << " was not recorded";
+    EXPECT_EQ(fingerprint(value), it->second) << command.name << ": " << item << " differs from the baseline's"
+                                              << (item == "out" || item == "err" ? ":\n" + value : "");
+  }
+
+  if (baseline.empty()) return;
+  const Answers theirs = answer(baseline, command, samePainter());
+  const Answers again = samePainter() ? answer(curvettaProgram(), command, true) : ours;
+  for (const auto& [item, value] : theirs.items) {
+    const auto it = again.items.find(item);
+    ASSERT_NE(it, again.items.end()) << item;
+    EXPECT_TRUE(it->second == value) << command.name << ": " << item << " differs from the baseline build's";
   }
 }
 

@@ -265,6 +265,9 @@ TEST(CurvettaProgram, EveryCommandPrintsItsVersionAndHelpAndTheManualAndCompleti
       EXPECT_NE(page.find(option), std::string::npos) << command << ": " << option << " is not in the manual";
       EXPECT_NE(offered.find("\n" + option + "\n"), std::string::npos) << command << ": bash does not complete " << option;
     }
+    for (const char* shortForm : {"-h", "-V"})
+      EXPECT_NE(offered.find(std::string("\n") + shortForm + "\n"), std::string::npos)
+          << command << ": bash does not complete " << shortForm;
   }
 }
 

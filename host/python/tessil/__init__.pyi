@@ -157,25 +157,37 @@ class Chart:
     x_axis_color: str | int
     y_axis_color: str | int
     title_color: str | int
-    # The chart of several series: titles, legend, grid, ticks ("fixed" or "round"), scales, gaps.
+    axes_font_size: float
+    title_font_size: float
+    title: str
+    # Settings of the second interface, read back from the control.
     xlabel: str
     ylabel: str
     legend: bool
     grid: bool
-    ticks: str
-    logx: bool
+    ticks: str  # "fixed" or "round"
     logy: bool
     gaps: bool
-    axes_font_size: float
-    title_font_size: float
-    title: str
-    def __init__(self, width: int = ..., height: int = ..., *, title: str | None = ..., **settings: Any) -> None: ...
+    def __init__(
+        self,
+        width: int = ...,
+        height: int = ...,
+        *,
+        title: str | None = ...,
+        xlabel: str | None = ...,
+        ylabel: str | None = ...,
+        legend: bool | None = ...,
+        grid: bool | None = ...,
+        ticks: str | None = ...,
+        logy: bool | None = ...,
+        gaps: bool | None = ...,
+    ) -> None: ...
     def resize(self, width: int, height: int) -> Chart: ...
     @property
     def extents(self) -> Extents: ...
-    def plot(
-        self, x: Any, y: Any | None = ..., *, reduce: bool = ..., label: str | None = ..., gaps: bool | None = ...
-    ) -> Chart: ...
+    @property
+    def labels(self) -> list[str]: ...
+    def plot(self, x: Any, y: Any | None = ..., *, reduce: bool = ..., label: str | None = ...) -> Chart: ...
     def clear(self) -> Chart: ...
     def plot_polynomial(self, coefficients: Sequence[float], start: float, stop: float, step: float) -> Chart: ...
     def plot_query(self, records: Any, column: int = ...) -> Chart: ...

@@ -2,11 +2,18 @@
 
 from __future__ import annotations
 
+import contextlib
+import datetime
+import math
 import os
-from typing import Any, NamedTuple, Sequence
+from typing import Any, Iterator, NamedTuple, Sequence
 
 from . import _tessil
 from ._dispatch import Dispatch
+from ._errors import InvalidPropertyValue, InvalidUseOfNull, Overflow
+
+# The series a chart holds at most (the control's own limit).
+_MOST_SERIES = 32
 
 
 class Extents(NamedTuple):
@@ -64,71 +71,37 @@ class _FontSizeProperty:
         getattr(chart.control, self._member)(value)
 
 
-class _ChartSetting:
-    """A setting of the chart of several series: set and read back through its two members.
+class _SettingProperty:
+    """A chart setting of the second interface: set by its member, read back by its getter."""
 
-    ``values`` maps what Python takes to what the member takes ({True: 1, False: 0} for a
-    flag); the member's answer is mapped back.
-    """
-
-    def __init__(self, setter: str, getter: str, values: dict[Any, Any] | None = None) -> None:
-        self._setter, self._getter, self._values = setter, getter, values
+    def __init__(self, setter: str, getter: str, to_control: Any, from_control: Any) -> None:
+        self._setter, self._getter = setter, getter
+        self._to, self._from = to_control, from_control
 
     def __get__(self, chart: Chart | None, owner: type | None = None) -> Any:
         if chart is None:
             return self
-        value = getattr(chart.control, self._getter)()
-        if self._values is None:
-            return value
-        for python, member in self._values.items():
-            if member == value:
-                return python
-        return value
+        return self._from(getattr(chart.control, self._getter)())
 
     def __set__(self, chart: Chart, value: Any) -> None:
-        if self._values is not None:
-            if value not in self._values:
-                raise ValueError(f"{value!r} is none of {', '.join(repr(v) for v in self._values)}")
-            value = self._values[value]
-        getattr(chart.control, self._setter)(value)
+        getattr(chart.control, self._setter)(self._to(value))
 
 
-_FLAG = {True: 1, False: 0}
+_TICK_STYLES = {"fixed": 0, "round": 1}
 
 
-def _is_time(values: Any) -> bool:
-    kind = getattr(getattr(values, "dtype", None), "kind", None)
-    if kind == "M":
-        return True
-    if kind is None and not hasattr(values, "__array__"):
-        import datetime
-
-        first = next(iter(values), None)
-        return isinstance(first, datetime.datetime)
-    return False
+def _tick_style(name: str) -> int:
+    if name not in _TICK_STYLES:
+        raise InvalidPropertyValue(380, f"Invalid property value: ticks are 'fixed' or 'round', not {name!r}")
+    return _TICK_STYLES[name]
 
 
-def _seconds(values: Any) -> Any:
-    """Instants as seconds since 1970-01-01 UTC: datetime64 values, or datetime objects."""
-    import numpy as np
-
-    if getattr(getattr(values, "dtype", None), "kind", None) == "M":
-        instants = np.asarray(values).astype("datetime64[ns]")
-        seconds = instants.astype("int64").astype("float64") / 1e9
-        seconds[np.isnat(instants)] = np.nan
-        return seconds
-    return [v.timestamp() if v is not None else float("nan") for v in values]
+def _flag(value: Any) -> int:
+    return 1 if value else 0
 
 
-def _numbers(values: Any) -> Any:
-    """y as floats with NaN for what is missing: a masked value, pandas' NA; as it is otherwise."""
-    import numpy as np
-
-    if isinstance(values, np.ma.MaskedArray):
-        return np.ma.filled(values.astype("float64"), np.nan)
-    if hasattr(values, "to_numpy") and hasattr(values, "isna"):
-        return values.to_numpy(dtype="float64", na_value=np.nan)
-    return values
+# The keywords Chart takes besides its size and title, in the order they are applied.
+_SETTINGS = ("gaps", "ticks", "grid", "logy", "xlabel", "ylabel", "legend")
 
 
 class Chart:
@@ -139,8 +112,13 @@ class Chart:
     Extents(max_x=20.0, min_x=0.0, max_y=15.0, min_y=0.0)
     >>> chart.save("lecturas.png")
 
-    Each plot replaces the last one. ``control`` is the control itself, for its members
-    by name. In a notebook a chart shows itself as its PNG picture.
+    A plot without a label replaces what the chart shows; ``plot(x, y, label="a")`` and a
+    DataFrame of several columns add series over it, each in the next colour, named for
+    the legend. ``xlabel``, ``ylabel``, ``legend``, ``grid``, ``ticks`` (``"fixed"``, the
+    five labels, or ``"round"`` numbers), ``logy`` and ``gaps`` (NaN, masked values and
+    pandas NA break the line rather than fail) are keywords here and properties after.
+    ``control`` is the control itself, for its members by name. In a notebook a chart shows
+    itself as its PNG picture.
     """
 
     background = _ColorProperty("setGraphBackColor")
@@ -158,34 +136,44 @@ class Chart:
     """The tick labels' font size in points."""
     title_font_size = _FontSizeProperty("setTitleFontSize", "title_font_size")
     """The title's font size in points."""
+    xlabel = _SettingProperty("setXAxisTitle", "getXAxisTitle", str, str)
+    """The title centred under the x labels ("" for none, which takes no room)."""
+    ylabel = _SettingProperty("setYAxisTitle", "getYAxisTitle", str, str)
+    """The title read upwards left of the y labels."""
+    legend = _SettingProperty("setShowLegend", "getShowLegend", _flag, bool)
+    """Whether a legend box names the series, in the corner where it hides the fewest points."""
+    grid = _SettingProperty("setShowGrid", "getShowGrid", _flag, bool)
+    """Whether light lines are drawn at the ticks, under the curves."""
+    ticks = _SettingProperty("setTickStyle", "getTickStyle", _tick_style, lambda style: ("fixed", "round")[int(style)])
+    """``"fixed"``: the five labels at the quarter points; ``"round"``: steps of 1, 2 or 5 x 10^k."""
+    logy = _SettingProperty("setYScale", "getYScale", _flag, bool)
+    """Whether the y axis is logarithmic (every y drawn must then be above zero)."""
+    gaps = _SettingProperty("setGaps", "getGaps", _flag, bool)
+    """Whether a NaN, a masked value or pandas NA breaks the line; without it they are errors."""
 
-    xlabel = _ChartSetting("setXAxisTitle", "getXAxisTitle")
-    """The title under the x axis ("" for none)."""
-    ylabel = _ChartSetting("setYAxisTitle", "getYAxisTitle")
-    """The title beside the y axis, reading upwards ("" for none)."""
-    legend = _ChartSetting("setShowLegend", "getShowLegend", _FLAG)
-    """Whether a legend of the series shows, in the corner hiding the fewest points."""
-    grid = _ChartSetting("setShowGrid", "getShowGrid", _FLAG)
-    """Whether light lines run at the ticks, under the curves."""
-    ticks = _ChartSetting("setTickStyle", "getTickStyle", {"fixed": 0, "round": 1})
-    """``"fixed"``: the five labels of the specified chart; ``"round"``: round numbers with marks."""
-    logx = _ChartSetting("setXScale", "getXScale", _FLAG)
-    """Whether the x axis is logarithmic."""
-    logy = _ChartSetting("setYScale", "getYScale", _FLAG)
-    """Whether the y axis is logarithmic."""
-    gaps = _ChartSetting("setGaps", "getGaps", _FLAG)
-    """Whether a NaN, a masked value or pandas' NA breaks the line rather than raising."""
-
-    def __init__(self, width: int = 600, height: int = 400, *, title: str | None = None, **settings: Any) -> None:
+    def __init__(
+        self,
+        width: int = 600,
+        height: int = 400,
+        *,
+        title: str | None = None,
+        xlabel: str | None = None,
+        ylabel: str | None = None,
+        legend: bool | None = None,
+        grid: bool | None = None,
+        ticks: str | None = None,
+        logy: bool | None = None,
+        gaps: bool | None = None,
+    ) -> None:
         self._chart = _tessil.TypedChart(width, height)
         self._color_texts: dict[str, tuple[str, str]] = {}
         self.control = Dispatch._of(self._chart.control())
         if title is not None:
             self.title = title
-        for name, value in settings.items():
-            if not isinstance(getattr(type(self), name, None), _ChartSetting):
-                raise TypeError(f"Chart() takes no setting {name!r}")
-            setattr(self, name, value)
+        given = {"xlabel": xlabel, "ylabel": ylabel, "legend": legend, "grid": grid, "ticks": ticks, "logy": logy, "gaps": gaps}
+        for name in _SETTINGS:
+            if given[name] is not None:
+                setattr(self, name, given[name])
 
     def resize(self, width: int, height: int) -> Chart:
         """Gives the chart a new size in pixels; what it shows is laid out again."""
@@ -206,6 +194,11 @@ class Chart:
         """The stored extents: what the last ``plot`` or ``plot_query`` drew."""
         return Extents(*self._chart.extents)
 
+    @property
+    def labels(self) -> list[str]:
+        """The names of the series drawn, first to last ("" for a plot without a label)."""
+        return [self.control.getSeriesName(i) for i in range(int(self.control.getSeriesCount()))]
+
     def plot(
         self,
         x: Sequence[float] | Any,
@@ -213,7 +206,6 @@ class Chart:
         *,
         reduce: bool = False,
         label: str | None = None,
-        gaps: bool | None = None,
     ) -> Chart:
         """Draws the points (x[i], y[i]) joined in order (``drawLinear``); ``plot(y)`` takes x as 0, 1, 2...
 
@@ -224,51 +216,55 @@ class Chart:
         highest (the same picture and extents, as ``curvetta table --reduce`` draws), and
         without it the arrays are refused (tessil.Overflow) before they are read.
 
-        With ``label`` the points are one series more over the chart (``addSeries``),
-        named so, in the next colour of the palette: each call adds one. A pandas
-        DataFrame alone gives one series a column, named after it, against its index.
-        datetime64 or datetime x make x a time axis (seconds since 1970-01-01 UTC).
-        ``gaps=True`` (the ``gaps`` setting) makes NaN, masked values and pandas' NA
-        breaks in the line.
+        With ``label`` the points are added as one more series (``addSeries``) over what
+        the chart shows, and the extents become those of all series; ``reduce`` reduces it
+        to the pixel columns of its own x range. A pandas DataFrame as
+        y (or as the only argument, x then its index) adds one series per column, named
+        after it. An x of datetime64, datetime or pandas timestamps makes the x axis a time
+        axis (a naive time is UTC).
         """
-        if gaps is not None:
-            self.gaps = gaps
-        if y is None and hasattr(x, "columns"):
-            index = x.index
-            xs = self._x_values(index)
-            for column in x.columns:
-                self._add_series(xs, _numbers(x[column]), str(column))
-            return self
         if y is None:
             y = x
-            x = range(len(y))
-        time = _is_time(x)
-        if label is None and not time and not self.gaps:
-            # The specified drawing: NaN, masked values and NA are refused, naming the index.
-            self._chart.plot(x, y, reduce)
+            x = y.index if _is_frame(y) else range(len(y))
+        gaps = self.gaps if _may_hold_gaps(x) or _may_hold_gaps(y) else False
+        x, is_time = _x_values(x, gaps)
+        if _is_frame(y):
+            if label is not None:
+                raise ValueError("a DataFrame's series are named after its columns: plot it without label")
+            # Every column's table is made and checked before the first is added, so that a
+            # column the chart refuses leaves the chart as it was.
+            tables = [(str(name), self._chart.series_table(x, _gapped(y[name], gaps), reduce)) for name in y.columns]
+            _check_columns(y, gaps, len(self.labels))
+            with self._x_kind(is_time):
+                for name, table in tables:
+                    self.control.addSeries(table, name)
             return self
-        xs, ys = self._x_values(x), _numbers(y) if self.gaps else y
-        if label is None:
-            # Still one line replacing the last, now on a time axis or with its gaps.
-            self.control.clearSeries()
-        self._add_series(xs, ys, "" if label is None else str(label))
+        y = _gapped(y, gaps)
+        with self._x_kind(is_time):
+            if label is None:
+                self._chart.plot(x, y, reduce)
+            else:
+                self.control.addSeries(self._chart.series_table(x, y, reduce), str(label))
         return self
-
-    def _x_values(self, x: Any) -> Any:
-        if _is_time(x):
-            self.control.setXAxisKind(1)
-            return _seconds(x)
-        return _numbers(x)
-
-    def _add_series(self, x: Any, y: Any, name: str) -> None:
-        if len(x) != len(y):
-            raise ValueError(f"x and y are of other lengths: {len(x)} and {len(y)}")
-        self.control.addSeries(_tessil.point_table(x, y), name)
 
     def clear(self) -> Chart:
-        """Removes every series: the chart as a new one, its settings kept (``clearSeries``)."""
+        """Removes every series (``clearSeries``): the chart shows what a new one shows."""
         self.control.clearSeries()
         return self
+
+    @contextlib.contextmanager
+    def _x_kind(self, is_time: bool) -> Iterator[None]:
+        """The x axis a time axis or a number axis for a draw, as it was again if the draw fails."""
+        was_time = bool(int(self.control.getXAxisKind()))
+        # Only a change is set: the number axis of a chart without times is left untouched.
+        if was_time != is_time:
+            self.control.setXAxisKind(1 if is_time else 0)
+        try:
+            yield
+        except BaseException:
+            if was_time != is_time:
+                self.control.setXAxisKind(1 if was_time else 0)
+            raise
 
     def plot_polynomial(self, coefficients: Sequence[float], start: float, stop: float, step: float) -> Chart:
         """Draws c0 + c1 x + c2 x^2 + ... sampled from ``start`` to ``stop`` every ``step`` (``drawPolynomial``).
@@ -310,6 +306,88 @@ class Chart:
 
     def __repr__(self) -> str:
         return f"<tessil.Chart {self.title!r} {self.extents}>"
+
+
+def _is_pandas(values: Any) -> bool:
+    return type(values).__module__.partition(".")[0] == "pandas"
+
+
+def _is_frame(values: Any) -> bool:
+    return _is_pandas(values) and hasattr(values, "columns")
+
+
+def _may_hold_gaps(values: Any) -> bool:
+    # Only objects that can hold a missing value make the chart ask for its gaps setting.
+    return not isinstance(values, range)
+
+
+_EPOCH = datetime.datetime(1970, 1, 1, tzinfo=datetime.timezone.utc)
+
+
+def _seconds_of(moment: Any) -> float:
+    if moment is None or (_is_pandas(moment) and str(moment) in ("NaT", "<NA>")):
+        return math.nan
+    if not moment.tzinfo:
+        moment = moment.replace(tzinfo=datetime.timezone.utc)
+    return (moment - _EPOCH).total_seconds()
+
+
+def _x_values(x: Any, gaps: bool) -> tuple[Any, bool]:
+    """x as numbers for the point table, and whether it held times (seconds since 1970 UTC)."""
+    dtype = getattr(x, "dtype", None)
+    if dtype is not None and getattr(dtype, "kind", "") == "M":
+        import numpy
+
+        if getattr(dtype, "tz", None) is not None:
+            # A Series converts its values through .dt (its own tz_convert is its index's).
+            x = x.dt.tz_convert("UTC").dt.tz_localize(None) if hasattr(x, "dt") else x.tz_convert("UTC").tz_localize(None)
+        times = numpy.asarray(x).astype("datetime64[ns]")
+        seconds = times.astype("int64") / 1e9
+        seconds[numpy.isnat(times)] = numpy.nan
+        return seconds, True
+    if isinstance(x, (list, tuple)) and any(isinstance(v, datetime.datetime) for v in x):
+        return [_seconds_of(v) if v is None or isinstance(v, datetime.datetime) else v for v in x], True
+    return _gapped(x, gaps), False
+
+
+def _check_columns(frame: Any, gaps: bool, drawn: int) -> None:
+    """Refuses, before any is drawn, the columns the control would refuse one at a time."""
+    import numpy
+
+    if drawn + len(frame.columns) > _MOST_SERIES:
+        raise Overflow(6, f"Overflow: a chart holds at most {_MOST_SERIES} series, and {drawn} are drawn "
+                          f"before the frame's {len(frame.columns)}")
+    for name in frame.columns:
+        values = frame[name].to_numpy(dtype=float, na_value=numpy.nan)
+        missing = ~numpy.isfinite(values)
+        if gaps and missing.all():
+            raise InvalidUseOfNull(94, f"Invalid use of Null: column {name!r} holds gaps alone")
+        if not gaps and missing.any():
+            at = int(missing.argmax())
+            raise Overflow(6, f"Overflow: column {name!r} row {at} is {values[at]}, and the chart draws finite "
+                              "numbers only (gaps=True leaves gaps for missing values)")
+
+
+def _gapped(values: Any, gaps: bool) -> Any:
+    """With gaps on, values with masked or missing elements as floats with NaN in their place.
+
+    With gaps off they pass as they are, so the point table names the first missing one.
+    """
+    if not gaps:
+        return values
+    if _is_pandas(values) and hasattr(values, "to_numpy"):
+        import numpy
+
+        return values.to_numpy(dtype=float, na_value=numpy.nan)
+    if type(values).__module__.startswith("numpy"):
+        import numpy
+
+        if numpy.ma.isMaskedArray(values):
+            return numpy.ma.filled(values.astype(float), numpy.nan)
+        return values
+    if isinstance(values, (list, tuple)):
+        return [math.nan if v is None or _is_pandas(v) and str(v) == "<NA>" else v for v in values]
+    return values
 
 
 def _format_of(path: str) -> str:

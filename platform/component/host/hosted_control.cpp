@@ -47,4 +47,8 @@ Variant HostedControl::call(std::string_view member, std::span<const Variant> ar
   return callByName(*dispatch_, member, arguments);
 }
 
+Variant HostedControl::call(std::string_view member, uint16_t kind, std::span<const Variant> arguments) {
+  return callByName(*dispatch_, member, kind, arguments);
+}
+
 }  // namespace tessil::platform

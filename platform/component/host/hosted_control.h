@@ -35,6 +35,8 @@ class HostedControl {
 
   /// Calls a member by name through the dispatch interface (callByName).
   Variant call(std::string_view member, std::span<const Variant> arguments);
+  /// The same call of a member whose kind of call the host knows (callByName with a kind).
+  Variant call(std::string_view member, uint16_t kind, std::span<const Variant> arguments);
 
   Dispatch& dispatch() const noexcept { return *dispatch_; }
   /// Another interface of the control, or null.

@@ -26,9 +26,20 @@ uint16_t invokeKindOf(Dispatch& object, DispatchId id) {
   return invoke_flag::kMethod | invoke_flag::kPropertyGet;
 }
 
-}  // namespace
+DispatchId idOfName(Dispatch& object, std::string_view name) {
+  const std::u16string wide = fromUtf8(name);
+  const char16_t* names[] = {wide.c_str()};
+  DispatchId id = kUnknownDispatchId;
+  const Status named = object.getIdsOfNames(kNullGuid, names, 1, 0, &id);
+  if (failed(named)) raiseStatus(named);
+  return id;
+}
 
-Variant callByName(Dispatch& object, std::string_view name, std::span<const Variant> arguments) {
+Variant invokeById(Dispatch& object, DispatchId id, uint16_t kind, std::span<VariantValue> arguments);
+
+// The arguments in their C layout for the call, kept alive while it runs.
+template <typename Call>
+Variant withLayout(std::span<const Variant> arguments, Call call) {
   std::vector<OwnedVariantValue> values;
   values.reserve(arguments.size());
   for (const Variant& argument : arguments) values.push_back(OwnedVariantValue::argument(argument));
@@ -36,17 +47,30 @@ Variant callByName(Dispatch& object, std::string_view name, std::span<const Vari
   layout.reserve(values.size());
   // The owned values keep what they hold; the call only reads the copies made of their heads.
   for (const OwnedVariantValue& value : values) layout.push_back(value.get());
-  return callByName(object, name, std::span<VariantValue>(layout));
+  return call(std::span<VariantValue>(layout));
+}
+
+}  // namespace
+
+Variant callByName(Dispatch& object, std::string_view name, std::span<const Variant> arguments) {
+  return withLayout(arguments, [&](std::span<VariantValue> layout) { return callByName(object, name, layout); });
+}
+
+Variant callByName(Dispatch& object, std::string_view name, uint16_t kind, std::span<const Variant> arguments) {
+  return withLayout(arguments, [&](std::span<VariantValue> layout) {
+    const DispatchId id = idOfName(object, name);
+    return invokeById(object, id, kind, layout);
+  });
 }
 
 Variant callByName(Dispatch& object, std::string_view name, std::span<VariantValue> arguments) {
-  const std::u16string wide = fromUtf8(name);
-  const char16_t* names[] = {wide.c_str()};
-  DispatchId id = kUnknownDispatchId;
-  const Status named = object.getIdsOfNames(kNullGuid, names, 1, 0, &id);
-  if (failed(named)) raiseStatus(named);
+  const DispatchId id = idOfName(object, name);
+  return invokeById(object, id, invokeKindOf(object, id), arguments);
+}
 
-  const uint16_t kind = invokeKindOf(object, id);
+namespace {
+
+Variant invokeById(Dispatch& object, DispatchId id, uint16_t kind, std::span<VariantValue> arguments) {
   // Each argument is a variant of its own, passed by reference, last argument first.
   std::vector<VariantValue> passed(arguments.size());
   for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -68,5 +92,7 @@ Variant callByName(Dispatch& object, std::string_view name, std::span<VariantVal
   if (failed(called)) raiseStatus(called, called == status::kException ? &exception.info : nullptr);
   return fromVariantValue(result.get());
 }
+
+}  // namespace
 
 }  // namespace tessil::platform

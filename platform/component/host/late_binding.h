@@ -22,4 +22,8 @@ Variant callByName(Dispatch& object, std::string_view name, std::span<const Vari
 /// hands it over without another copy. The values stay the caller's.
 Variant callByName(Dispatch& object, std::string_view name, std::span<VariantValue> arguments);
 
+/// As the first, by a host that knows the kind of call the member takes (invoke_flag::
+/// kPropertyPut, or kMethod | kPropertyGet): the object's type information is not read.
+Variant callByName(Dispatch& object, std::string_view name, uint16_t kind, std::span<const Variant> arguments);
+
 }  // namespace tessil::platform

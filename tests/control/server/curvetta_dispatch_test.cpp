@@ -259,6 +259,48 @@ TEST_F(CurvettaDispatch, EveryIdentifierIsFoundByNameWithoutRegardToCase) {
   EXPECT_EQ(control->dispatch().getIdsOfNames(CurvettaInterface::kId, unknown, 1, 0, ids), status::kUnknownInterface);
 }
 
+// The object answers names without reading its type information; its answers must be the
+// type information's own, for every function of every interface, the parameters' names and
+// the names and pointers it refuses.
+TEST_F(CurvettaDispatch, NamesAreAnsweredAsTheTypeInformationAnswersThem) {
+  const auto type = dispatchType();
+  const TypeAttributes* attributes = nullptr;
+  ASSERT_EQ(type->getAttributes(&attributes), status::kOk);
+  ASSERT_EQ(attributes->functionCount, control::memberTable().size());
+  const auto same = [&](std::vector<std::u16string> asked) {
+    std::vector<const char16_t*> names;
+    for (const auto& name : asked) names.push_back(name == u"<null>" ? nullptr : name.c_str());
+    const auto count = static_cast<uint32_t>(names.size());
+    std::vector<DispatchId> fromObject(count, 7), fromType(count, 7);
+    EXPECT_EQ(control->dispatch().getIdsOfNames(kNullGuid, names.data(), count, 0, fromObject.data()),
+              type->getIdsOfNames(names.data(), count, fromType.data()))
+        << toUtf8(asked[0]);
+    EXPECT_EQ(fromObject, fromType) << toUtf8(asked[0]);
+  };
+  for (uint16_t i = 0; i < attributes->functionCount; ++i) {
+    const FunctionDescription* f = nullptr;
+    ASSERT_EQ(type->getFunction(i, &f), status::kOk);
+    std::u16string name(view(f->name)), upper(name);
+    for (char16_t& c : upper) c = c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c;
+    std::vector<std::u16string> withParameters{upper};
+    for (uint16_t p = f->parameterCount; p-- > 0;) withParameters.emplace_back(view(f->parameters[p].name));
+    withParameters.emplace_back(u"nosuchparameter");
+    same(withParameters);
+    same({name, u"<null>"});
+    same({name + u"x"});
+    same({name.substr(1)});
+  }
+  for (const std::u16string& name : {std::u16string(u""), std::u16string(u"<null>"), std::u16string(u"s\u00e9tTitle"),
+                                     std::u16string(u"SETTITLE ")})
+    same({name});
+  DispatchId id = 7;
+  const char16_t* names[] = {u"setTitle"};
+  EXPECT_EQ(control->dispatch().getIdsOfNames(kNullGuid, names, 0, 0, &id), status::kOk);
+  EXPECT_EQ(id, 7);
+  EXPECT_EQ(control->dispatch().getIdsOfNames(kNullGuid, nullptr, 1, 0, &id), status::kPointer);
+  EXPECT_EQ(control->dispatch().getIdsOfNames(kNullGuid, names, 1, 0, nullptr), status::kPointer);
+}
+
 // A property put passed by value or by reference lands in the element tree.
 TEST_F(CurvettaDispatch, InvokeRunsEveryPropertyPutByValueAndByReference) {
   const struct {
@@ -303,6 +345,30 @@ TEST_F(CurvettaDispatch, InvokeAnswersQueriesWithDoublesAndSaveGraphWithEmpty) {
   ASSERT_EQ(saved->status, status::kOk);
   EXPECT_EQ(saved->result.get().tag, tag::kEmpty);
   EXPECT_TRUE(std::filesystem::exists(file));
+}
+
+// A host that knows a member's kind of call names it and skips the type information; the
+// call must then do what the call that reads the kind from the type information does.
+TEST_F(CurvettaDispatch, ACallByNameWithItsKindGivenDoesWhatTheCallReadingTheKindDoes) {
+  constexpr uint16_t method = invoke_flag::kMethod | invoke_flag::kPropertyGet;
+  control->call("SETTITLE", invoke_flag::kPropertyPut, std::vector<Variant>{Variant::string(u"dado")});
+  EXPECT_EQ(tree->titulo().caption(), u"dado");
+  control->call("drawLinear", method, std::vector<Variant>{table({{1, 2, 3}, {4, 5, 6}}), Variant::integer(2)});
+  EXPECT_EQ(control->call("getMaxX", method, {}).asDouble(), control->call("getMaxX", {}).asDouble());
+  EXPECT_EQ(control->call("getMaxY", method, {}).asDouble(), 16.0);
+  const auto errorOf = [](const std::function<void()>& call) {
+    try {
+      call();
+    } catch (const RuntimeError& e) {
+      return std::make_pair(e.number(), std::string(e.what()));
+    }
+    return std::make_pair(0, std::string("no error"));
+  };
+  const std::vector<Variant> one{Variant::integer(2)};
+  for (const std::string_view name : {"getMaxZ", "", "setTitle ", "getMaxX"})
+    EXPECT_EQ(errorOf([&] { control->call(name, method, one); }), errorOf([&] { control->call(name, one); })) << name;
+  // The kind given is the kind called: a method is no property.
+  EXPECT_NE(errorOf([&] { control->call("getMaxX", invoke_flag::kPropertyPut, one); }).first, 0);
 }
 
 TEST_F(CurvettaDispatch, InvokeRunsTheDrawingMembersWhereTheControlHasThem) {

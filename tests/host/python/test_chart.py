@@ -150,7 +150,7 @@ def test_labelled_plots_add_series_with_their_settings_read_back():
     assert chart.control.getSeriesName(1) == "sur"
     assert (chart.xlabel, chart.ylabel, chart.legend, chart.grid, chart.ticks) == ("hora", "°C", True, True, "round")
     chart.logy = False
-    with pytest.raises(ValueError):
+    with pytest.raises(tessil.InvalidPropertyValue):
         chart.ticks = "pretty"
     with pytest.raises(TypeError):
         tessil.Chart(no_such_setting=1)
@@ -171,7 +171,8 @@ def test_a_data_frame_datetimes_and_missing_values():
     # A missing value without gaps is the control's error, as a NaN in a table is.
     with pytest.raises(tessil.Error):
         chart.plot(frame)
-    chart.clear().plot(frame, gaps=True)
+    chart.gaps = True
+    chart.clear().plot(frame)
     assert chart.control.getSeriesCount() == 2
     assert [chart.control.getSeriesName(i) for i in range(2)] == ["a", "b"]
 

@@ -26,6 +26,13 @@ Y = [0.0, 5.0, 2.0]
         pytest.param(np.array([0, np.inf, 2]), Y, tessil.Overflow, "Overflow: x[1] is Infinity", id="infinity"),
         pytest.param(X, np.ma.masked_array(Y, mask=[False, True, False]), tessil.InvalidUseOfNull,
                      "Invalid use of Null: y[1] is masked", id="masked"),
+        # Times are an x axis of their own (test_chart_series), never a y.
+        pytest.param(X, [datetime.datetime(2024, 1, 1), datetime.datetime(2024, 1, 2), datetime.datetime(2024, 1, 3)],
+                     tessil.TypeMismatch, "Type mismatch: y[0] is a datetime.datetime, not a number", id="datetime"),
+        pytest.param(X, np.array(["2024-01-01", "2024-01-02", "2024-01-03"], dtype="datetime64[D]"),
+                     tessil.TypeMismatch, "Type mismatch: y holds datetime64[D] elements", id="datetime64"),
+        pytest.param(X, pandas.to_datetime(["2024-01-01", "2024-01-02", "2024-01-03"]).to_series(),
+                     tessil.TypeMismatch, "Type mismatch: y holds datetime64[ns] elements", id="pandas times"),
         pytest.param(X, pandas.Series([0.0, pandas.NA, 2.0], dtype="Float64"), tessil.TypeMismatch,
                      "Type mismatch: y[1] is a pandas._libs.missing.NAType, not a number", id="pandas NA"),
         pytest.param(X, ["0", 5, 2], tessil.TypeMismatch, "Type mismatch: y[0] is a str, not a number", id="text"),
@@ -129,22 +136,3 @@ def test_a_chart_answers_only_on_its_own_thread(tmp_path):
     assert "thread other than the one that created it" in str(raised["title"])
     assert chart.extents == (20.0, 0.0, 15.0, 0.0)
     assert not (tmp_path / "other.png").exists()
-
-
-@pytest.mark.parametrize(
-    "x",
-    [
-        pytest.param([datetime.datetime(2024, 1, 1), datetime.datetime(2024, 1, 2), datetime.datetime(2024, 1, 3)],
-                     id="datetime"),
-        pytest.param(np.array(["2024-01-01", "2024-01-02", "2024-01-03"], dtype="datetime64[D]"), id="datetime64"),
-        pytest.param(pandas.to_datetime(["2024-01-01", "2024-01-02", "2024-01-03"]).to_series(), id="pandas times"),
-    ],
-)
-def test_datetimes_give_a_time_axis(x):
-    chart = tessil.Chart().plot(x, Y)
-    assert chart.control.getXAxisKind() == 1
-    assert chart.control.getSeriesCount() == 1
-    # Naive datetimes are the host's own clock, as datetime.timestamp() reads them.
-    first = datetime.datetime(2024, 1, 1)
-    expected = first.timestamp() if isinstance(x, list) else first.replace(tzinfo=datetime.timezone.utc).timestamp()
-    assert chart.extents.min_x == expected

@@ -193,8 +193,8 @@ def test_a_chart_names_a_time_in_a_field_it_draws_and_ignores_one_it_does_not():
     with pytest.raises(tessil.TypeMismatch) as raised:
         chart.plot_query(db.execute("SELECT t, taken FROM r ORDER BY t"))
     assert raised.value.description == (
-        "Type mismatch: field 1 of row 1 is a datetime.datetime, and the chart has no time axis "
-        "(give it as a number, such as milliseconds)")
+        "Type mismatch: field 1 of row 1 is a datetime.datetime, and a recordset's fields drawn are "
+        "numbers (give a time as one, such as milliseconds)")
     assert chart.extents == (1.0, 0.0, 25.0, 5.0)
     db.close()
 

@@ -1,6 +1,7 @@
 """The table of member calls shared with the call-script host, run through Python's door."""
 
 import json
+import re
 import sqlite3
 
 import pytest
@@ -82,7 +83,12 @@ def expected_value(line):
 def test_member_calls_give_what_the_call_script_prints(case, tmp_path):
     printed = run_through_python(case["script"], tmp_path)
     expected = [expected_value(line) for line in case["out"]]
-    assert printed == expected
+    assert len(printed) == len(expected), printed
+    for got, want in zip(printed, expected):
+        # Where the call script prints the runtime's description alone, Python's door may go
+        # on to name the value at fault ("error 6: Overflow: (2, 1) is NaN, ...").
+        assert got == want or (isinstance(want, str) and want.startswith("error ") and got.startswith(want + ": ")), \
+            (got, want)
     for name in case.get("files", []):
         assert (tmp_path / name).is_file()
 
@@ -97,3 +103,25 @@ def test_a_double_is_a_float_that_prints_as_the_host_prints_it(control, y, text)
     assert repr(result) == repr(float(result)) and result == float(result) and hash(result) == hash(float(result))
     assert type(result * 2) is float and type(-result) is float
     assert pickle.loads(pickle.dumps(result)) == result and type(pickle.loads(pickle.dumps(result))) is tessil.Double
+
+
+def schema_rows(interface):
+    """The member names of one interface's rows in the member schema."""
+    schema = (SOURCE_DIR / "include/tessil/curvetta_members.h").read_text(encoding="utf-8")
+    return re.findall(r"MEMBER\(CONTEXT, " + interface + r", (\w+),", schema)
+
+
+def test_the_late_bound_door_answers_both_interfaces_by_name(control):
+    first, second = schema_rows("CURVETTA"), schema_rows("CURVETTA2")
+    assert len(first) == 16 and second
+    assert set(first) | set(second) <= set(dir(control))
+    control.setShowLegend = 1  # a property put of the second interface, by assignment
+    control.ADDSERIES([[0, 1, 2], [1, 2, 3]], "a")
+    control.addSeries([[0, 1], [5, 0]], "b")
+    assert (control.getShowLegend(), control.getSeriesCount(), control.getSeriesName(1)) == (True, 2, "b")
+    assert (control.getMaxX(), control.getMinY()) == (2, 0)
+    with pytest.raises(tessil.InvalidPropertyValue):
+        control.setTickStyle(2)
+    with pytest.raises(tessil.InvalidPropertyValue):
+        control.setView(1, 1, 0, 1)
+    assert control.getTickStyle() == 0 and control.getSeriesCount() == 2

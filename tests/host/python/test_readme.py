@@ -42,5 +42,5 @@ def test_the_python_examples_run_as_written_and_print_what_the_readme_shows(tmp_
         if expected is not None:
             assert run.stdout == expected
     written = sorted((tmp_path / "out").iterdir())
-    assert [path.name for path in written] == ["graph-python.bmp", "oscilacion.png", "temperatura.png"]
-    assert [Image.open(path).size for path in written] == [(368, 220), (600, 400), (600, 400)]
+    assert [path.name for path in written] == ["estaciones.png", "graph-python.bmp", "oscilacion.png", "temperatura.png"]
+    assert [Image.open(path).size for path in written] == [(640, 400), (368, 220), (600, 400), (600, 400)]

@@ -1,0 +1,74 @@
+// The view's statement on SQLite, with the progress handler as the way to stop it.
+#include "reduce/sqlite_view_read.h"
+
+#include <cctype>
+#include <memory>
+
+#include "platform/recordsets/sqlite_library.h"
+#include "platform/runtime/runtime_error.h"
+#include "reduce/view_statement.h"
+
+namespace tessil::plot {
+
+namespace {
+
+using platform::ErrorNumber;
+using platform::sqlite;
+
+struct CloseDatabase {
+  void operator()(sqlite3* db) const { sqlite().sqlite3_close_v2(db); }
+};
+struct FinalizeStatement {
+  void operator()(sqlite3_stmt* statement) const { sqlite().sqlite3_finalize(statement); }
+};
+
+[[noreturn]] void raiseAbout(sqlite3* db, const std::string& path) {
+  platform::raiseError(ErrorNumber::RecordsetSourceError, path + ": " + sqlite().sqlite3_errmsg(db));
+}
+
+// Looked at by SQLite every so many steps of its machine; not 0 ends the statement.
+int stopWhenCancelled(void* flag) { return static_cast<const std::atomic<bool>*>(flag)->load(std::memory_order_relaxed); }
+
+}  // namespace
+
+std::optional<std::vector<ViewPoint>> readSqliteView(const std::string& path, const std::string& sql,
+                                                     const std::string& xName, const std::string& yName,
+                                                     const ViewColumns& columns, const std::atomic<bool>& cancelled) {
+  sqlite3* opened = nullptr;
+  const int openResult = sqlite().sqlite3_open_v2(path.c_str(), &opened, SQLITE_OPEN_READONLY, nullptr);
+  const std::unique_ptr<sqlite3, CloseDatabase> db(opened);
+  if (!db) platform::raiseError(ErrorNumber::OutOfMemory);
+  if (openResult != SQLITE_OK) raiseAbout(db.get(), path);
+
+  const ViewStatement statement = viewStatement(ViewDialect::SQLite, sql, xName, yName, columns);
+  sqlite3_stmt* prepared = nullptr;
+  const char* tail = nullptr;
+  if (sqlite().sqlite3_prepare_v2(db.get(), statement.sql.c_str(), -1, &prepared, &tail) != SQLITE_OK)
+    raiseAbout(db.get(), path);
+  const std::unique_ptr<sqlite3_stmt, FinalizeStatement> rows(prepared);
+  // The query is read inside the view's statement: anything after it is a second statement.
+  for (; tail && *tail; ++tail)
+    if (!std::isspace(static_cast<unsigned char>(*tail)))
+      platform::raiseError(ErrorNumber::RecordsetSourceError, path + ": the query holds more than one statement");
+
+  if (cancelled.load()) return std::nullopt;
+  sqlite().sqlite3_progress_handler(db.get(), 4000, stopWhenCancelled, const_cast<std::atomic<bool>*>(&cancelled));
+  ViewReduction reduction(columns);
+  for (;;) {
+    const int step = sqlite().sqlite3_step(rows.get());
+    if (step == SQLITE_ROW) {
+      for (int pair = 0; pair < statement.pairsPerRow; ++pair)
+        reduction.add(sqlite().sqlite3_column_double(rows.get(), 2 * pair),
+                      sqlite().sqlite3_column_double(rows.get(), 2 * pair + 1));
+      continue;
+    }
+    if (step == SQLITE_DONE) break;
+    if (step == SQLITE_INTERRUPT || cancelled.load()) return std::nullopt;
+    raiseAbout(db.get(), path);
+  }
+  // A cancel that came too late to stop the statement still makes its points stale.
+  if (cancelled.load()) return std::nullopt;
+  return reduction.points();
+}
+
+}  // namespace tessil::plot

@@ -1,0 +1,25 @@
+// Reading a query of an SQLite file for a chart's view: the view's statement stepped
+// through, each row into the reduction as it comes, and a way to stop it from another thread.
+#pragma once
+
+#include <atomic>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "reduce/view_columns.h"
+#include "reduce/view_reduction.h"
+
+namespace tessil::plot {
+
+/// The points the view draws of the query `sql` (x in field `xName`, y in `yName`) of the
+/// SQLite file at `path`, opened read-only. Raises error 3146 with SQLite's message when the
+/// file or the query cannot be read, or the query holds more than one statement. None when
+/// `cancelled` is true or becomes true before the read ends (while the statement runs it is
+/// looked at every few thousand of SQLite's steps), so a newer view ends an older read at
+/// once and no stale points come back.
+std::optional<std::vector<ViewPoint>> readSqliteView(const std::string& path, const std::string& sql,
+                                                     const std::string& xName, const std::string& yName,
+                                                     const ViewColumns& columns, const std::atomic<bool>& cancelled);
+
+}  // namespace tessil::plot

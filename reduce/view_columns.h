@@ -1,0 +1,48 @@
+// The pixel columns of a chart's view: where the chart's own mapping draws each x.
+#pragma once
+
+#include <cstdint>
+
+#include "plot/chart_mapping.h"
+
+namespace tessil::plot {
+
+/// The pixel column in which a chart with a view draws a point of x, as planChart maps and
+/// cuts it: the place of x on the view's axis, offset by the cut's margin and back, narrowed
+/// to single precision, divided into pixels. Every point left of the image is column -1 and
+/// every point right of it column pixelWidth: what lies beyond an edge draws nothing on the
+/// image but the segment that crosses that edge.
+class ViewColumns {
+ public:
+  /// For a view whose x runs from minX to maxX (log10 of each when `logarithmic`) over a
+  /// surface `surfaceWidth` scale units wide whose image is `pixelWidth` pixels wide.
+  ViewColumns(double minX, double maxX, bool logarithmic, double surfaceWidth, int32_t pixelWidth);
+
+  int32_t pixelWidth() const { return pixelWidth_; }
+  /// The column of x, -1 to pixelWidth; NaN x (or one at or below 0 on a log axis) has none
+  /// and gives -2.
+  int32_t column(double x) const;
+  /// An x range outside which every x falls left or right of the image, for a source to
+  /// bound its reading by: the view widened by two pixels each way.
+  double readFrom() const { return readFrom_; }
+  double readTo() const { return readTo_; }
+
+  /// The mapping as arithmetic, for a source that computes columns itself:
+  /// place = (x - origin) * scale, in double precision, on a linear axis.
+  bool logarithmic() const { return logarithmic_; }
+  double origin() const { return origin_; }
+  double scale() const { return scale_; }
+  double surfaceWidth() const { return surfaceWidth_; }
+
+ private:
+  AxisMapping mapping_;
+  bool logarithmic_;
+  double surfaceWidth_;
+  int32_t pixelWidth_;
+  double origin_;
+  double scale_;
+  double readFrom_;
+  double readTo_;
+};
+
+}  // namespace tessil::plot
