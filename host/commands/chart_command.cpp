@@ -229,12 +229,39 @@ UsageError unexpectedOperand(const std::string& argument) {
   return UsageError("unexpected argument '" + printableText(argument, kQuotedFieldLimit) + "'");
 }
 
-int16_t chosenField(const ChartOptions& options, const platform::Recordset& records) {
-  if (!options.colName) return options.col;
+std::vector<std::string> fieldNames(const platform::Recordset& records) {
   const platform::Fields fields = records.fields();
   std::vector<std::string> names;
   for (int16_t i = 0; i < fields.count(); ++i) names.push_back(fields.item(i).name());
-  return chosenField(options, names);
+  return names;
+}
+
+int16_t chosenField(const ChartOptions& options, const platform::Recordset& records) {
+  if (!options.colName) return options.col;
+  return chosenField(options, fieldNames(records));
+}
+
+std::vector<int16_t> chosenFields(const ChartOptions& options, const std::vector<std::string>& names) {
+  std::vector<int16_t> chosen{chosenField(options, names)};
+  for (const std::string& column : options.moreColumns) {
+    ChartOptions choice;
+    parseColumnArgument(column, choice);
+    chosen.push_back(chosenField(choice, names));
+  }
+  return chosen;
+}
+
+DrawingCall recordsetSeries(const platform::RecordsetRef& records, const std::vector<int16_t>& fields) {
+  const std::vector<std::string> names = fieldNames(*records);
+  const auto series = [&](int16_t field) {
+    const bool known = field >= 0 && static_cast<std::size_t>(field) < names.size();
+    const std::string name = known ? names[static_cast<std::size_t>(field)] : "field " + std::to_string(field);
+    return std::vector<platform::Variant>{platform::Variant::object(records), platform::Variant::integer(field),
+                                          platform::Variant::string(platform::fromUtf8(name))};
+  };
+  DrawingCall call{"addSeriesFromRecordset", series(fields.at(0)), {}, {}};
+  for (std::size_t i = 1; i < fields.size(); ++i) call.then.push_back({"addSeriesFromRecordset", series(fields[i])});
+  return call;
 }
 
 int16_t chosenField(const ChartOptions& options, const std::vector<std::string>& names) {

@@ -104,6 +104,15 @@ int demoCommand(const std::vector<std::string>& arguments, CommandStreams io, co
 int16_t chosenField(const ChartOptions& options, const platform::Recordset& records);
 /// The same from the fields' names.
 int16_t chosenField(const ChartOptions& options, const std::vector<std::string>& names);
+/// The positions of every field --col names (--col 2,x), in order, from the fields' names.
+std::vector<int16_t> chosenFields(const ChartOptions& options, const std::vector<std::string>& names);
+/// The names of the fields of `records`, in order.
+std::vector<std::string> fieldNames(const platform::Recordset& records);
+
+/// Draws each of `fields` of `records` as a series of its own with addSeriesFromRecordset,
+/// named by its field's name ("field N" for a position the records do not have, which the
+/// control refuses). `records` is read once and kept, so each series moves over the same rows.
+DrawingCall recordsetSeries(const platform::RecordsetRef& records, const std::vector<int16_t>& fields);
 
 /// The chart subcommand called `name`, or nullptr.
 Subcommand findChartSubcommand(std::string_view name);

@@ -291,8 +291,8 @@ std::size_t snapshotRasterBytes(const ChartOptions& options) {
 
 const char* chartOptionsHelp() {
   return "  --col N|NAME            the y column, by position (default 1) or by its name in\n"
-         "                          the header or query; N,N,... (table) draws one series a\n"
-         "                          column, each named by the header\n"
+         "                          the header or query; N,N,... draws one series a column\n"
+         "                          or field, each named by the header or the field\n"
          "  --series FILE[:COL]     (table) one more series from another CSV file, its\n"
          "                          column COL (default 1); repeatable\n"
          "  --x-title TEXT          the title under the x axis\n"

@@ -1,8 +1,10 @@
-// curvetta demo: the sample readings drawn with drawFromRecordset into out/.
+// curvetta demo: the sample readings drawn with drawFromRecordset into out/, one series a column.
 #include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "host/commands/chart_command.h"
 #include "host/commands/demo_database.h"
@@ -16,7 +18,9 @@ namespace {
 constexpr std::string_view kHelp =
     "Draws a day of a weather station's readings (one every six minutes) with\n"
     "drawFromRecordset: x is the hour of the day, y the column --col, by number or\n"
-    "name: 1 temperatura (the default), 2 presion, 3 humedad. The readings are SQL text\n"
+    "name: 1 temperatura (the default), 2 presion, 3 humedad; several (--col\n"
+    "temperatura,humedad) draw one series each, named by the column, with\n"
+    "addSeriesFromRecordset. The readings are SQL text\n"
     "carried in the program; the first run builds them into an SQLite file in\n"
     "$XDG_CACHE_HOME/tessil/ (or ~/.cache/tessil/), which later runs reuse. Writes the\n"
     "plot surface to out/graph.bmp and the whole control to out/control.png, creating\n"
@@ -46,15 +50,20 @@ DrawingCall prepareDemo(ChartOptions& options, CommandStreams&) {
 
   const auto database = demoDatabase(demoCacheFolder(std::getenv("XDG_CACHE_HOME"), std::getenv("HOME")), readingsSql());
   auto records = platform::openRecordset({.kind = "sqlite", .location = database.string(), .statement = std::string(kQuery)});
-  const int16_t col = chosenField(options, *records);
-  if (col < 1 || col > static_cast<int16_t>(kTitles.size())) throw badColumn();
-  if (!options.title) options.title = kTitles[static_cast<std::size_t>(col - 1)];
+  const std::vector<int16_t> columns = chosenFields(options, fieldNames(*records));
+  std::string titles;
+  for (const int16_t col : columns) {
+    if (col < 1 || col > static_cast<int16_t>(kTitles.size())) throw badColumn();
+    titles += (titles.empty() ? "" : ", ") + std::string(kTitles[static_cast<std::size_t>(col - 1)]);
+  }
+  if (!options.title) options.title = titles;
   if (!options.bitmapPath) options.bitmapPath = "out/graph.bmp";
   if (!options.snapshotPath) options.snapshotPath = "out/control.png";
   createParentFolder(*options.bitmapPath);
   createParentFolder(*options.snapshotPath);
 
-  return {"drawFromRecordset", {platform::Variant::object(std::move(records)), platform::Variant::integer(col)}};
+  if (columns.size() > 1) return recordsetSeries(records, columns);
+  return {"drawFromRecordset", {platform::Variant::object(std::move(records)), platform::Variant::integer(columns[0])}};
 }
 
 }  // namespace

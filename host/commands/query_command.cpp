@@ -1,4 +1,5 @@
-// curvetta query: a column of an SQLite or PostgreSQL query drawn with drawFromRecordset.
+// curvetta query: a field of an SQLite or PostgreSQL query drawn with drawFromRecordset, or
+// several fields as one series each.
 #include <memory>
 #include <optional>
 #include <utility>
@@ -16,7 +17,9 @@ namespace {
 
 constexpr std::string_view kHelp =
     "Draws the records of one query with drawFromRecordset: x is the first field divided by\n"
-    "1000, y the field at position --col (counted from 0) or the field --col names. The\n"
+    "1000, y the field at position --col (counted from 0) or the field --col names. With\n"
+    "several fields (--col 1,2 or --col a,b) each is one series (addSeriesFromRecordset),\n"
+    "named by its field, over one reading of the query. The\n"
     "SQLite file is opened read-only; on PostgreSQL the query runs in a read-only\n"
     "transaction. Passwords come from the connection string or the user's password file\n"
     "and are never printed.\n"
@@ -25,7 +28,7 @@ constexpr std::string_view kHelp =
     "  --sql QUERY             one SELECT statement\n"
     "  --reduce                the database returns only the records the plot needs (per\n"
     "                          pixel column the first, last, lowest and highest): the same\n"
-    "                          picture, for tables of any size\n"
+    "                          picture, for tables of any size; one field only\n"
     "  --allow-privileged-role accept a PostgreSQL role that can write server files, run\n"
     "                          server programs or signal other sessions (a superuser):\n"
     "                          a read-only transaction does not stop its queries\n";
@@ -80,13 +83,19 @@ DrawingCall prepareQuery(ChartOptions& options, CommandStreams&) {
   if (!options.operands.empty()) throw unexpectedOperand(options.operands[0]);
   if (!kind || twoSources) throw UsageError("one of --sqlite FILE and --postgresql CONNINFO is needed");
   if (!sql) throw UsageError("--sql QUERY is needed");
+  // A reduction keeps the records that shape one field's line; another field's peaks may lie
+  // in the records it leaves out.
+  const bool several = !options.moreColumns.empty();
+  if (reduce && several) throw UsageError("--reduce draws one series: give --col one field");
 
   // The records of the query (reduced to what a surface shows, for a reducer), and a way to
   // tell afterwards whether the control's limit on records was what failed.
   // Of each record only x and the field drawn are read and kept.
   platform::RecordLimits limits;
   limits.drawnFields = [choice = options](const std::vector<std::string>& names) {
-    return std::vector<int16_t>{0, chosenField(choice, names)};
+    std::vector<int16_t> drawn = chosenFields(choice, names);
+    drawn.insert(drawn.begin(), 0);
+    return drawn;
   };
   const auto open = [kind, location, sql, limits, allowPrivilegedRole](platform::RowReducerRef reducer) {
     return openQuery({.kind = *kind,
@@ -107,6 +116,9 @@ DrawingCall prepareQuery(ChartOptions& options, CommandStreams&) {
       *opened = open(reducer);
       return std::vector<platform::Variant>{platform::Variant::object(*opened), platform::Variant::integer(reducer->yField())};
     };
+  } else if (several) {
+    *opened = open(nullptr);
+    call = recordsetSeries(*opened, chosenFields(options, fieldNames(**opened)));
   } else {
     *opened = open(nullptr);
     call.arguments.push_back(platform::Variant::object(*opened));

@@ -25,7 +25,15 @@ _curvetta() {
     --sqlite) mapfile -t COMPREPLY < <(compgen -f -- "$cur"); return ;;
     --graph-back | --graph-fore | --x-color | --y-color | --title-color)
       mapfile -t COMPREPLY < <(compgen -W "black white red lime green blue yellow cyan aqua magenta fuchsia silver gray grey maroon olive purple teal navy orange" -- "$cur"); return ;;
-    --col | --title | --axes-font-size | --title-font-size | --size | --close-after-ms | --coef | --from | --to | \
+    --col)
+      # The demo's columns by name; several go separated by commas.
+      if [[ ${COMP_WORDS[1]} == demo ]]; then
+        local head=${cur%,*}, last=${cur##*,}
+        [[ $cur == *,* ]] || head=
+        mapfile -t COMPREPLY < <(compgen -P "$head" -W "temperatura presion humedad" -- "$last")
+      fi
+      return ;;
+    --title | --axes-font-size | --title-font-size | --size | --close-after-ms | --coef | --from | --to | \
       --step | --postgresql | --sql | --x-title | --y-title | --headroom | --view)
       return ;;
   esac

@@ -13,10 +13,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <sstream>
 
+#include "host/commands/demo_database.h"
+#include "host/commands/readings_sql.h"
 #include "host/hosting/picture_elements.h"
 #include "control/curvetta_control.h"
 #include "painting/control_painter.h"
@@ -68,6 +71,14 @@ struct DirectControl {
       tabla.at({2, static_cast<int32_t>(i + 1)}) = ys[i];
     }
     control.drawLinear(tabla, 1);
+  }
+  void addSeries(const std::vector<double>& xs, const std::vector<double>& ys, const std::u16string& name) {
+    platform::DoubleArray tabla({{1, 2}, {1, static_cast<int32_t>(xs.size())}});
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+      tabla.at({1, static_cast<int32_t>(i + 1)}) = xs[i];
+      tabla.at({2, static_cast<int32_t>(i + 1)}) = ys[i];
+    }
+    control.addSeries(tabla, name);
   }
 };
 
@@ -564,6 +575,78 @@ TEST(ChartCommands, OwnOptionsTakeEqualsAndTwoDashesEndTheOptions) {
   }
 }
 
+// Several fields are one series each, named by the field however --col spelled it, and
+// every field drawn is read (a record keeps only the fields drawn).
+TEST(QueryCommand, SeveralFieldsDrawOneSeriesEachNamedByTheField) {
+  testing::TemporaryFolder folder;
+  const std::string db = folder.file("readings.sqlite");
+  testing::runSqliteScript(db, "CREATE TABLE r (ms, a, b, c);"
+                               "INSERT INTO r VALUES (0, 1, 9, 0), (1000, 4, 7, 0), (2000, 2, 8, 0), (3000, 6, 3, 0);");
+  const std::vector<double> xs{0, 1, 2, 3};
+  const std::map<std::u16string, std::vector<double>> ys{{u"a", {1, 4, 2, 6}}, {u"b", {9, 7, 8, 3}}};
+  const struct Case {
+    std::string col;
+    std::vector<std::u16string> drawn;
+  } cases[] = {
+      {"a,b", {u"a", u"b"}},
+      {"1,2", {u"a", u"b"}},
+      {"A,2", {u"a", u"b"}},
+      {"b,1", {u"b", u"a"}},
+      {"a,b,a", {u"a", u"b", u"a"}},
+  };
+  for (const Case& c : cases) {
+    const std::string bmp = folder.file("graph.bmp"), png = folder.file("control.png");
+    const auto r = run(queryCommand, {"--sqlite", db, "--sql", "SELECT ms, a, b, c FROM r", "--col", c.col, "--legend",
+                                      "-o", bmp, "--snapshot", png});
+    ASSERT_EQ(r.status, kChartDrawn) << c.col << ": " << r.err;
+    EXPECT_EQ(printedExtents(r.out), extents(3, 0, 19, 1)) << c.col;
+    DirectControl direct;
+    direct.control.setShowLegend(1);
+    for (const std::u16string& name : c.drawn) direct.addSeries(xs, ys.at(name), name);
+    EXPECT_EQ(testing::readFileBytes(bmp), platform::encodeBmp(direct.control.grafico().image())) << c.col;
+    const auto snapshot = testing::readImageFile(png);
+    ASSERT_TRUE(snapshot);
+    EXPECT_EQ(differingPixels(*snapshot, ControlPainter().paint(host::elementsOf(direct.control))), 0) << c.col;
+  }
+}
+
+// The demo's columns by name or number give the same chart, and the same as a query of the
+// demo's own database.
+TEST(DemoCommand, SeveralColumnsDrawOneSeriesEach) {
+  testing::TemporaryFolder folder;
+  const std::string cache = folder.file("cache");
+  const char* before = std::getenv("XDG_CACHE_HOME");
+  const std::optional<std::string> saved = before ? std::optional<std::string>(before) : std::nullopt;
+  ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+  const auto demo = [&](const std::string& col, const std::string& bmp) {
+    return run(demoCommand, {"--col", col, "-o", folder.file(bmp), "--snapshot", folder.file("control.png")});
+  };
+  const auto named = demo("temperatura,humedad", "named.bmp");
+  const auto numbered = demo("1,3", "numbered.bmp");
+  const auto badSecond = demo("temperatura,0", "bad.bmp");
+  const auto unknownSecond = demo("temperatura,viento", "bad.bmp");
+  if (saved) ::setenv("XDG_CACHE_HOME", saved->c_str(), 1);
+  else ::unsetenv("XDG_CACHE_HOME");
+
+  ASSERT_EQ(named.status, kChartDrawn) << named.err;
+  EXPECT_EQ(printedExtents(numbered.out), printedExtents(named.out));
+  EXPECT_EQ(testing::readFileBytes(folder.file("numbered.bmp")), testing::readFileBytes(folder.file("named.bmp")));
+  const auto database = demoDatabase(std::filesystem::path(cache) / "tessil", readingsSql());
+  const auto query = run(queryCommand, {"--sqlite", database.string(), "--sql",
+                                        "SELECT tiempo_ms / 3600 AS hora, temperatura, presion, humedad FROM lecturas "
+                                        "ORDER BY tiempo_ms",
+                                        "--col", "temperatura,humedad", "-o", folder.file("query.bmp")});
+  ASSERT_EQ(query.status, kChartDrawn) << query.err;
+  EXPECT_EQ(printedExtents(query.out), printedExtents(named.out));
+  EXPECT_EQ(testing::readFileBytes(folder.file("query.bmp")), testing::readFileBytes(folder.file("named.bmp")));
+
+  EXPECT_EQ(badSecond.status, kChartMisused);
+  EXPECT_EQ(badSecond.err, "curvetta demo: --col takes 1 (temperatura), 2 (presion) or 3 (humedad) (see curvetta demo --help)\n");
+  EXPECT_EQ(unknownSecond.status, kChartFailed);
+  EXPECT_EQ(unknownSecond.err,
+            "curvetta demo: no field named 'viento'; the fields are: 'hora', 'temperatura', 'presion', 'humedad'\n");
+}
+
 TEST(QueryCommand, ReportsTheSourcesErrorsAndItsOwn) {
   testing::TemporaryFolder folder;
   const std::string db = folder.file("points.sqlite");
@@ -585,6 +668,15 @@ TEST(QueryCommand, ReportsTheSourcesErrorsAndItsOwn) {
        "one of --sqlite FILE and --postgresql CONNINFO is needed"},
       {{"--sqlite", db}, kChartMisused, "--sql QUERY is needed"},
       {{"--sqlite", db, "--sql"}, kChartMisused, "--sql needs a value"},
+      // Of several fields, each is found or refused as one is.
+      {{"--sqlite", db, "--sql", "SELECT x, y FROM points", "--col", "y,nope"}, kChartFailed,
+       "no field named 'nope'; the fields are: 'x', 'y'"},
+      {{"--sqlite", db, "--sql", "SELECT x, y FROM points", "--col", "1,5"}, kChartFailed,
+       "error 3265: Item not found in this collection."},
+      {{"--sqlite", db, "--sql", "SELECT x, y FROM points", "--col", "1,"}, kChartMisused,
+       "--col takes columns separated by commas, not '1,'"},
+      {{"--sqlite", db, "--sql", "SELECT x, y FROM points", "--col", "1,y", "--reduce"}, kChartMisused,
+       "--reduce draws one series: give --col one field"},
   };
   for (const auto& c : cases) {
     const auto r = run(queryCommand, c.arguments);
@@ -598,11 +690,28 @@ TEST(QueryCommand, DrawsAColumnOfAPostgresQuery) {
   const auto server = testing::testServer();
   if (!server) GTEST_SKIP() << "no test server (TESSIL_TEST_POSTGRES)";
   testing::PostgresSession session(*server);
+  testing::TemporaryFolder folder;
   session.writePoints(200);
   const auto r = run(queryCommand, {"--postgresql", *server, "--sql",
                                     "SELECT x, y FROM " + session.schema() + ".points ORDER BY x"});
   EXPECT_EQ(r.status, kChartDrawn) << r.err;
   EXPECT_EQ(r.out, extents(199, 0, 106, 0));
+  // Several fields of one reading: y and its double, each a series.
+  const auto several = run(queryCommand, {"--postgresql", *server, "--sql",
+                                          "SELECT x, y, y * 2 AS twice FROM " + session.schema() + ".points ORDER BY x",
+                                          "--col", "y,twice", "-o", folder.file("graph.bmp")});
+  EXPECT_EQ(several.status, kChartDrawn) << several.err;
+  EXPECT_EQ(printedExtents(several.out), extents(199, 0, 202, 0));
+  DirectControl direct;
+  std::vector<double> xs, ys, twice;
+  for (int i = 0; i < 200; ++i) {
+    xs.push_back(i);
+    ys.push_back(i % 97);
+    twice.push_back(2 * (i % 97));
+  }
+  direct.addSeries(xs, ys, u"y");
+  direct.addSeries(xs, twice, u"twice");
+  EXPECT_EQ(testing::readFileBytes(folder.file("graph.bmp")), platform::encodeBmp(direct.control.grafico().image()));
   const auto failed = run(queryCommand, {"--postgresql", *server, "--sql", "SELECT nope"});
   EXPECT_EQ(failed.status, kChartFailed);
   EXPECT_EQ(failed.err, "curvetta query: error 3146: column \"nope\" does not exist\n");
