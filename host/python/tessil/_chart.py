@@ -10,7 +10,7 @@ from typing import Any, Iterator, NamedTuple, Sequence
 
 from . import _tessil
 from ._dispatch import Dispatch
-from ._errors import InvalidPropertyValue, InvalidUseOfNull, Overflow
+from ._errors import Error, InvalidPropertyValue, InvalidUseOfNull, Overflow
 
 # The series a chart holds at most (the control's own limit).
 _MOST_SERIES = 32
@@ -234,7 +234,7 @@ class Chart:
             # Every column's table is made and checked before the first is added, so that a
             # column the chart refuses leaves the chart as it was.
             tables = [(str(name), self._chart.series_table(x, _gapped(y[name], gaps), reduce)) for name in y.columns]
-            _check_columns(y, gaps, len(self.labels))
+            _check_columns(y, gaps, len(self.labels), self.logy)
             with self._x_kind(is_time):
                 for name, table in tables:
                     self.control.addSeries(table, name)
@@ -350,7 +350,7 @@ def _x_values(x: Any, gaps: bool) -> tuple[Any, bool]:
     return _gapped(x, gaps), False
 
 
-def _check_columns(frame: Any, gaps: bool, drawn: int) -> None:
+def _check_columns(frame: Any, gaps: bool, drawn: int, logy: bool) -> None:
     """Refuses, before any is drawn, the columns the control would refuse one at a time."""
     import numpy
 
@@ -366,6 +366,11 @@ def _check_columns(frame: Any, gaps: bool, drawn: int) -> None:
             at = int(missing.argmax())
             raise Overflow(6, f"Overflow: column {name!r} row {at} is {values[at]}, and the chart draws finite "
                               "numbers only (gaps=True leaves gaps for missing values)")
+        at_or_below_zero = ~missing & (values <= 0)
+        if logy and at_or_below_zero.any():
+            at = int(at_or_below_zero.argmax())
+            raise Error(5, f"Invalid procedure call or argument: column {name!r} row {at} is {values[at]}, "
+                           "at or below zero on a logarithmic y axis")
 
 
 def _gapped(values: Any, gaps: bool) -> Any:

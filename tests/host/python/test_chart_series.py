@@ -208,6 +208,15 @@ def test_a_frame_with_a_column_the_chart_refuses_leaves_the_chart_as_it_was(gaps
     assert chart.to_png() == before
 
 
+def test_a_frame_with_a_value_the_log_axis_cannot_draw_leaves_the_chart_as_it_was():
+    chart = tessil.Chart(logy=True).plot([0, 1], [3, 4], label="kept")
+    before = chart.to_png()
+    with pytest.raises(tessil.Error, match="column 'b' row 1 is -2.0") as raised:
+        chart.plot(pd.DataFrame({"a": [1.0, 2.0], "b": [1.0, -2.0]}))
+    assert raised.value.number == 5
+    assert chart.labels == ["kept"] and chart.to_png() == before
+
+
 def test_a_refused_series_of_times_gives_the_number_axis_back():
     chart = tessil.Chart().plot([0, 1], [3, 4], label="kept")
     before = chart.to_png()
