@@ -271,30 +271,6 @@ void Chart::setTitleFontSize(int32_t points) {
   embedding::translateErrors([&] { impl().callWith("setTitleFontSize", Variant::longInteger(points)); });
 }
 
-void Chart::drawLinear(std::span<const double> x, std::span<const double> y) {
-  embedding::translateErrors([&] {
-    Impl& chart = impl();
-    if (x.size() != y.size())
-      platform::raiseError(ErrorNumber::InvalidPropertyValue, "drawLinear needs as many x values as y values, not " +
-                                                                  std::to_string(x.size()) + " and " +
-                                                                  std::to_string(y.size()));
-    // No points is an array never allocated, which the member refuses as it stands.
-    auto tabla = std::make_shared<platform::DoubleArray>();
-    if (!x.empty()) {
-      tabla = std::make_shared<platform::DoubleArray>(
-          std::vector<platform::ArrayBound>{{1, 2}, {1, pointCount(x.size())}});
-      // First subscript fastest: x and y of each point lie side by side.
-      std::span<double> elements = tabla->elements();
-      for (std::size_t i = 0; i < x.size(); ++i) {
-        elements[2 * i] = x[i];
-        elements[2 * i + 1] = y[i];
-      }
-    }
-    const Variant arguments[] = {Variant::array(std::move(tabla)), Variant::integer(1)};
-    chart.call("drawLinear", arguments);
-  });
-}
-
 namespace {
 
 // The point table drawLinear and addSeries take: x and y of each point side by side.
@@ -304,10 +280,12 @@ Variant pointTableOf(std::span<const double> x, std::span<const double> y, const
                                                                 " needs as many x values as y values, not " +
                                                                 std::to_string(x.size()) + " and " +
                                                                 std::to_string(y.size()));
+  // No points is an array never allocated, which the member refuses as it stands.
   auto tabla = std::make_shared<platform::DoubleArray>();
   if (!x.empty()) {
     tabla = std::make_shared<platform::DoubleArray>(
         std::vector<platform::ArrayBound>{{1, 2}, {1, pointCount(x.size())}});
+    // First subscript fastest: x and y of each point lie side by side.
     std::span<double> elements = tabla->elements();
     for (std::size_t i = 0; i < x.size(); ++i) {
       elements[2 * i] = x[i];
@@ -320,6 +298,14 @@ Variant pointTableOf(std::span<const double> x, std::span<const double> y, const
 Variant flagValue(bool on) { return Variant::integer(on ? 1 : 0); }
 
 }  // namespace
+
+void Chart::drawLinear(std::span<const double> x, std::span<const double> y) {
+  embedding::translateErrors([&] {
+    Impl& chart = impl();
+    const Variant arguments[] = {pointTableOf(x, y, "drawLinear"), Variant::integer(1)};
+    chart.call("drawLinear", arguments);
+  });
+}
 
 void Chart::addSeries(std::span<const double> x, std::span<const double> y, std::string_view name) {
   embedding::translateErrors([&] {
