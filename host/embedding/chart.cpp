@@ -116,6 +116,17 @@ struct __attribute__((visibility("hidden"))) Chart::Impl final : host::ControlVi
     return control->call(member, arguments);
   }
 
+  // A query changes nothing, so no view hears of it: a view that reads the chart when told
+  // of a change is not told again.
+  Variant query(std::string_view member, std::span<const Variant> arguments = {}) {
+    return control->call(member, arguments);
+  }
+
+  Variant queryAt(std::string_view member, int32_t index) {
+    const Variant arguments[] = {Variant::longInteger(index)};
+    return query(member, arguments);
+  }
+
   void callWith(std::string_view member, Variant argument) {
     const Variant arguments[] = {std::move(argument)};
     call(member, arguments);
@@ -309,7 +320,7 @@ void Chart::clearSeries() {
 }
 
 int32_t Chart::seriesCount() const {
-  return embedding::translateErrors([&] { return static_cast<int32_t>(platform::toLong(impl().call("getSeriesCount"))); });
+  return embedding::translateErrors([&] { return static_cast<int32_t>(platform::toLong(impl().query("getSeriesCount"))); });
 }
 
 void Chart::setSeriesColor(int32_t index, Color color) {
@@ -379,9 +390,82 @@ void Chart::autoView() {
 View Chart::view() const {
   return embedding::translateErrors([&] {
     Impl& chart = impl();
-    return View{platform::toDouble(chart.call("getViewMinX")), platform::toDouble(chart.call("getViewMaxX")),
-                platform::toDouble(chart.call("getViewMinY")), platform::toDouble(chart.call("getViewMaxY"))};
+    return View{platform::toDouble(chart.query("getViewMinX")), platform::toDouble(chart.query("getViewMaxX")),
+                platform::toDouble(chart.query("getViewMinY")), platform::toDouble(chart.query("getViewMaxY"))};
   });
+}
+
+namespace {
+
+// The flags come back as the runtime's booleans (True is -1).
+bool flagOf(const Variant& value) { return platform::toLong(value) != 0; }
+
+Color rgbOf(platform::OleColor color) {
+  const platform::Rgb rgb = platform::resolveColor(color);
+  return Color{rgb.red, rgb.green, rgb.blue};
+}
+
+}  // namespace
+
+Color Chart::seriesColor(int32_t index) const {
+  return embedding::translateErrors(
+      [&] { return rgbOf(platform::toLong(impl().queryAt("getSeriesColor", index))); });
+}
+
+std::string Chart::seriesName(int32_t index) const {
+  return embedding::translateErrors(
+      [&] { return platform::toUtf8(platform::toText(impl().queryAt("getSeriesName", index))); });
+}
+
+std::string Chart::xAxisTitle() const {
+  return embedding::translateErrors([&] { return platform::toUtf8(platform::toText(impl().query("getXAxisTitle"))); });
+}
+
+std::string Chart::yAxisTitle() const {
+  return embedding::translateErrors([&] { return platform::toUtf8(platform::toText(impl().query("getYAxisTitle"))); });
+}
+
+bool Chart::showLegend() const {
+  return embedding::translateErrors([&] { return flagOf(impl().query("getShowLegend")); });
+}
+
+TickStyle Chart::tickStyle() const {
+  return embedding::translateErrors(
+      [&] { return static_cast<TickStyle>(platform::toInteger(impl().query("getTickStyle"))); });
+}
+
+bool Chart::showGrid() const {
+  return embedding::translateErrors([&] { return flagOf(impl().query("getShowGrid")); });
+}
+
+double Chart::yHeadroom() const {
+  return embedding::translateErrors([&] { return platform::toDouble(impl().query("getYHeadroom")); });
+}
+
+Scale Chart::xScale() const {
+  return embedding::translateErrors(
+      [&] { return static_cast<Scale>(platform::toInteger(impl().query("getXScale"))); });
+}
+
+Scale Chart::yScale() const {
+  return embedding::translateErrors(
+      [&] { return static_cast<Scale>(platform::toInteger(impl().query("getYScale"))); });
+}
+
+AxisKind Chart::xAxisKind() const {
+  return embedding::translateErrors(
+      [&] { return static_cast<AxisKind>(platform::toInteger(impl().query("getXAxisKind"))); });
+}
+
+// The control answers "utc" or "local", whatever case it was set in.
+TimeZone Chart::timeZone() const {
+  return embedding::translateErrors([&] {
+    return platform::toText(impl().query("getTimeZone")) == u"local" ? TimeZone::Local : TimeZone::Utc;
+  });
+}
+
+bool Chart::gaps() const {
+  return embedding::translateErrors([&] { return flagOf(impl().query("getGaps")); });
 }
 
 void Chart::drawPolynomial(std::span<const double> coefficients, double from, double to, double step) {
@@ -443,15 +527,6 @@ Extents Chart::extents() const {
                    platform::toDouble(control.call("getMaxY")), platform::toDouble(control.call("getMinY"))};
   });
 }
-
-namespace {
-
-Color rgbOf(platform::OleColor color) {
-  const platform::Rgb rgb = platform::resolveColor(color);
-  return Color{rgb.red, rgb.green, rgb.blue};
-}
-
-}  // namespace
 
 // The getters read the element tree itself: the control has no members for them, and a
 // host built with the library may read what the call-script host dumps.

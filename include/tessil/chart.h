@@ -261,6 +261,26 @@ class TESSIL_API Chart {
   /// The window of the data the plot shows.
   View view() const;
 
+  // The settings above read back from the control's own queries, which change nothing: a
+  // view hears of none of them.
+  /// The colour the series at `index` (from 0) is drawn in, a system colour resolved; error 9
+  /// for an index the chart has no series at.
+  Color seriesColor(int32_t index) const;
+  /// The name of the series at `index` (from 0), in UTF-8; error 9 as seriesColor.
+  std::string seriesName(int32_t index) const;
+  /// The axis titles (empty: none).
+  std::string xAxisTitle() const;
+  std::string yAxisTitle() const;
+  bool showLegend() const;
+  TickStyle tickStyle() const;
+  bool showGrid() const;
+  double yHeadroom() const;
+  Scale xScale() const;
+  Scale yScale() const;
+  AxisKind xAxisKind() const;
+  TimeZone timeZone() const;
+  bool gaps() const;
+
   /// The title as the control holds it, in UTF-8.
   std::string title() const;
   /// The colours the control paints with, a system colour (the design colours) resolved to

@@ -524,5 +524,110 @@ TEST(Chart, SeveralSeriesWithTheirSettingsThroughTheTypedApi) {
   EXPECT_EQ(chart.seriesCount(), 0);
 }
 
+std::string text(Color c) { return std::to_string(c.red) + "," + std::to_string(c.green) + "," + std::to_string(c.blue); }
+template <typename Enum>
+std::string text(Enum value) { return std::to_string(static_cast<int>(value)); }
+
+// One setting of the chart: how to set it away from a new chart's value, and how the getter
+// reads it, as text so one table holds them all.
+struct Setting {
+  const char* name;
+  std::function<void(Chart&)> set;
+  std::function<std::string(const Chart&)> read;
+  std::string before;
+  std::string after;
+};
+
+const Setting kSettings[] = {
+    {"series colour", [](Chart& c) { c.setSeriesColor(0, Color{1, 2, 3}); },
+     [](const Chart& c) { return text(c.seriesColor(0)); }, "0,0,0", "1,2,3"},
+    {"series names", [](Chart&) {}, [](const Chart& c) { return c.seriesName(0) + "|" + c.seriesName(1); },
+     "a|Presión", "a|Presión"},
+    {"x axis title", [](Chart& c) { c.setXAxisTitle("Tiempo (s)"); }, [](const Chart& c) { return c.xAxisTitle(); },
+     "", "Tiempo (s)"},
+    {"y axis title", [](Chart& c) { c.setYAxisTitle("Presión"); }, [](const Chart& c) { return c.yAxisTitle(); }, "",
+     "Presión"},
+    {"legend", [](Chart& c) { c.setShowLegend(true); }, [](const Chart& c) { return text(c.showLegend()); }, "0",
+     "1"},
+    {"tick style", [](Chart& c) { c.setTickStyle(TickStyle::Round); },
+     [](const Chart& c) { return text(c.tickStyle()); }, "0", "1"},
+    {"grid", [](Chart& c) { c.setShowGrid(true); }, [](const Chart& c) { return text(c.showGrid()); }, "0", "1"},
+    {"y headroom", [](Chart& c) { c.setYHeadroom(2.5); }, [](const Chart& c) { return std::to_string(c.yHeadroom()); },
+     "10.000000", "2.500000"},
+    {"x scale", [](Chart& c) { c.setXScale(Scale::Logarithmic); }, [](const Chart& c) { return text(c.xScale()); },
+     "0", "1"},
+    {"y scale", [](Chart& c) { c.setYScale(Scale::Logarithmic); }, [](const Chart& c) { return text(c.yScale()); },
+     "0", "1"},
+    {"x axis kind", [](Chart& c) { c.setXAxisKind(AxisKind::Time); },
+     [](const Chart& c) { return text(c.xAxisKind()); }, "0", "1"},
+    {"time zone", [](Chart& c) { c.setTimeZone(TimeZone::Local); },
+     [](const Chart& c) { return text(c.timeZone()); }, "0", "1"},
+    {"gaps", [](Chart& c) { c.setGaps(true); }, [](const Chart& c) { return text(c.gaps()); }, "0", "1"},
+};
+
+// Each setting set alone on a chart of two series: its getter reads it back and every other
+// getter still reads a new chart's value, so no getter asks the control for another's.
+TEST(Chart, EachSettingReadsBackThroughItsOwnGetter) {
+  const std::vector<double> x{1, 2, 3}, y{1, 10, 100};
+  for (const Setting& changed : kSettings) {
+    SCOPED_TRACE(changed.name);
+    Chart chart{kLibrary};
+    chart.addSeries(x, y, "a");
+    chart.addSeries(x, y, "Presión");
+    changed.set(chart);
+    for (const Setting& setting : kSettings)
+      EXPECT_EQ(setting.read(chart), &setting == &changed ? setting.after : setting.before) << setting.name;
+  }
+
+  Chart chart{kLibrary};
+  chart.addSeries(x, y, "a");
+  chart.setTimeZone(TimeZone::Local);
+  chart.setTimeZone(TimeZone::Utc);
+  EXPECT_EQ(chart.timeZone(), TimeZone::Utc);
+  // An index the chart has no series at is the control's error, its description naming it;
+  // one beyond the member's 16-bit index is the runtime's overflow.
+  const struct {
+    std::function<void()> read;
+    int32_t number;
+    const char* names;
+  } kBadIndices[] = {
+      {[&] { chart.seriesColor(1); }, 9, "none at index 1"},
+      {[&] { chart.seriesName(-1); }, 9, "none at index -1"},
+      {[&] { chart.seriesName(40000); }, 6, ""},
+  };
+  for (const auto& bad : kBadIndices) {
+    const auto [number, description] = errorOf(bad.read);
+    EXPECT_EQ(number, bad.number) << description;
+    EXPECT_NE(description.find(bad.names), std::string::npos) << description;
+  }
+  EXPECT_EQ(chart.seriesCount(), 1);
+}
+
+// A view that reads the chart when told of a change hears of each call once: the queries
+// tell it nothing, so reading never calls it back.
+TEST(Chart, AViewReadingTheChartIsToldOfCallsOnly) {
+  struct ReadingView final : ChartView {
+    Chart* chart = nullptr;
+    int changes = 0;
+    void changed() override {
+      ++changes;
+      if (changes > 10) return;
+      (void)chart->tickStyle();
+      (void)chart->seriesCount();
+      (void)chart->view();
+      (void)chart->xAxisTitle();
+    }
+    void refreshed(PixelRect) override {}
+    void message(const std::string&, const std::string&) override {}
+  } view;
+  Chart chart{kLibrary};
+  view.chart = &chart;
+  chart.showIn(&view);
+  chart.setTickStyle(TickStyle::Round);
+  chart.setXAxisTitle("x");
+  EXPECT_EQ(view.changes, 2);
+  chart.showIn(nullptr);
+}
+
 }  // namespace
 }  // namespace tessil
