@@ -33,8 +33,6 @@ struct Color {
   friend bool operator==(const Color&, const Color&) = default;
 };
 
-/// The four extents the control stores, as its getMaxX, getMinX, getMaxY and getMinY return
-/// them.
 /// The ticks of both axes: the five fixed labels "###.###", or round numbers with marks.
 enum class TickStyle : int16_t { Fixed = 0, Round = 1 };
 /// An axis's scale.
@@ -52,6 +50,8 @@ struct View {
   double maxY = 0;
 };
 
+/// The four extents the control stores, as its getMaxX, getMinX, getMaxY and getMinY return
+/// them.
 struct Extents {
   /// The largest x drawn.
   double maxX = 0;
