@@ -63,9 +63,10 @@ class SqliteFiles {
     const std::string path = (folder_ / ("points-" + std::to_string(rows) + ".db")).string();
     sqlite3* db = nullptr;
     sqlite3_open(path.c_str(), &db);
-    const std::string sql = "CREATE TABLE points (x INTEGER, y REAL);"
-                            "WITH RECURSIVE g(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM g WHERE i + 1 < " +
-                            std::to_string(rows) + ") INSERT INTO points SELECT i * 1000, i % 97 FROM g;";
+    const std::string sql =
+        "CREATE TABLE points (x INTEGER, y REAL);"
+        "WITH RECURSIVE g(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM g WHERE i + 1 < " +
+        std::to_string(rows) + ") INSERT INTO points SELECT i * 1000, i % 97 FROM g;";
     char* error = nullptr;
     const int status = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
     sqlite3_free(error);
@@ -165,7 +166,8 @@ double plainSqliteScanSeconds(const std::string& path, int flags) {
   for (int run = 0; run < 200; ++run) {
     const auto start = Clock::now();
     sqlite3_reset(statement);
-    while (sqlite3_step(statement) == SQLITE_ROW) sum += sqlite3_column_double(statement, 0) + sqlite3_column_double(statement, 1);
+    while (sqlite3_step(statement) == SQLITE_ROW)
+      sum += sqlite3_column_double(statement, 0) + sqlite3_column_double(statement, 1);
     best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
   }
   benchmark::DoNotOptimize(sum);
@@ -196,7 +198,8 @@ void BM_PlainScan_Sqlite(benchmark::State& state) {
   for (auto _ : state) {
     sqlite3_reset(statement);
     double sum = 0;
-    while (sqlite3_step(statement) == SQLITE_ROW) sum += sqlite3_column_double(statement, 0) + sqlite3_column_double(statement, 1);
+    while (sqlite3_step(statement) == SQLITE_ROW)
+      sum += sqlite3_column_double(statement, 0) + sqlite3_column_double(statement, 1);
     benchmark::DoNotOptimize(sum);
   }
   sqlite3_finalize(statement);

@@ -57,8 +57,8 @@ void ByNameDrawLinear(benchmark::State& state) {
   control.resize(6495, 4710);
   control.show();
   const auto count = static_cast<int32_t>(state.range(0));
-  auto tabla = std::make_shared<tessil::platform::DoubleArray>(
-      std::vector<tessil::platform::ArrayBound>{{1, 2}, {1, count}});
+  auto tabla =
+      std::make_shared<tessil::platform::DoubleArray>(std::vector<tessil::platform::ArrayBound>{{1, 2}, {1, count}});
   const std::vector<double> x = xs(count), y = ys(count);
   for (int32_t i = 0; i < count; ++i) {
     tabla->at({1, i + 1}) = x[static_cast<std::size_t>(i)];

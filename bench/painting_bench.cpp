@@ -25,7 +25,9 @@ struct PaintedChart : Chart {
   host::PictureSize size = painter.pictureSize(host::elementsOf(control), 1);
   std::vector<uint32_t> pixels =
       std::vector<uint32_t>(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height));
-  PaintedChart() { painter.paintArgb(host::elementsOf(control), 1, pixels.data(), size.width, size.height, size.width * 4); }
+  PaintedChart() {
+    painter.paintArgb(host::elementsOf(control), 1, pixels.data(), size.width, size.height, size.width * 4);
+  }
 };
 
 void PictureOfTheChart(benchmark::State& state, host::PictureFormat format, int scale) {
@@ -45,8 +47,8 @@ BENCHMARK_CAPTURE(PictureOfTheChart, pdf, host::PictureFormat::Pdf, 1)->Unit(ben
 void CurveOfTheChart(benchmark::State& state) {
   PaintedChart chart;
   for (auto _ : state)
-    chart.painter.paintSegmentsArgb(host::elementsOf(chart.control), 0, chart.pixels.data(), chart.size.width, chart.size.height,
-                                    chart.size.width * 4);
+    chart.painter.paintSegmentsArgb(host::elementsOf(chart.control), 0, chart.pixels.data(), chart.size.width,
+                                    chart.size.height, chart.size.width * 4);
 }
 BENCHMARK(CurveOfTheChart)->Unit(benchmark::kMillisecond);
 

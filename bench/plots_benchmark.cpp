@@ -106,7 +106,8 @@ class PlainRaster {
     int64_t differences = 0;
     for (int32_t y = 0; y < kHeight; ++y)
       for (int32_t x = 0; x < kWidth; ++x)
-        differences += (pixels[static_cast<std::size_t>(y * kWidth + x)] != 0xFFFFFF) != (image.pixel(x, y) != background);
+        differences +=
+            (pixels[static_cast<std::size_t>(y * kWidth + x)] != 0xFFFFFF) != (image.pixel(x, y) != background);
     return differences;
   }
 
@@ -121,8 +122,7 @@ class PlainRaster {
 // The mapping the renderers share, without its checks.
 struct BareMapping {
   double height, lowX, scaleX, scaleY, baseY;
-  BareMapping(double width, double h, double lowX_, double highX, double lowY, double highY)
-      : height(h), lowX(lowX_) {
+  BareMapping(double width, double h, double lowX_, double highX, double lowY, double highY) : height(h), lowX(lowX_) {
     const double s = width / (highX - lowX_);
     scaleX = s - std::min(0.1, 0.01 * std::fabs(s));
     scaleY = h / (highY - lowY);
@@ -147,8 +147,8 @@ void reportPoints(benchmark::State& state, int64_t points, int64_t allocationsBe
   // Seconds per point, printed with its prefix (as 24.1ns).
   state.counters["per_point"] = benchmark::Counter(
       static_cast<double>(points), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-  state.counters["allocs_per_call"] = static_cast<double>(allocationCount() - allocationsBefore) /
-                                      static_cast<double>(state.iterations());
+  state.counters["allocs_per_call"] =
+      static_cast<double>(allocationCount() - allocationsBefore) / static_cast<double>(state.iterations());
 }
 
 // drawLinear of the table again and again; with `readPixels`, the surface's pixels are read

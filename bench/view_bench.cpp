@@ -62,14 +62,16 @@ const std::string& table() {
 // row into the reduction as it comes.
 void reduceView(benchmark::State& state, double from, double to) {
   const plot::ViewColumns columns(from, to, false, kPixels * 15.0, kPixels);
-  const plot::ViewStatement statement = plot::viewStatement(plot::ViewDialect::SQLite, "SELECT x, y FROM t", "x", "y", columns);
+  const plot::ViewStatement statement =
+      plot::viewStatement(plot::ViewDialect::SQLite, "SELECT x, y FROM t", "x", "y", columns);
   sqlite3* db = nullptr;
   sqlite3_open_v2(table().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
   for (auto _ : state) {
     sqlite3_stmt* rows = nullptr;
     sqlite3_prepare_v2(db, statement.sql.c_str(), -1, &rows, nullptr);
     plot::ViewReduction reduction(columns);
-    while (sqlite3_step(rows) == SQLITE_ROW) reduction.add(sqlite3_column_double(rows, 0), sqlite3_column_double(rows, 1));
+    while (sqlite3_step(rows) == SQLITE_ROW)
+      reduction.add(sqlite3_column_double(rows, 0), sqlite3_column_double(rows, 1));
     sqlite3_finalize(rows);
     benchmark::DoNotOptimize(reduction.points());
   }

@@ -45,8 +45,8 @@ void drawTable(control::Curvetta& control, const platform::DoubleArray& table) {
   auto& surface = const_cast<platform::PictureBox&>(control.grafico());
   surface.cls();
   surface.setAutoRedraw(true);
-  const auto mapping = plot::RendererMapping::fromExtents(surface.scaleWidth(), surface.scaleHeight(), 1, kPoints,
-                                                          -50, 82);
+  const auto mapping =
+      plot::RendererMapping::fromExtents(surface.scaleWidth(), surface.scaleHeight(), 1, kPoints, -50, 82);
   float x0 = static_cast<float>(mapping.mapX(table.at({1, 1})));
   float y0 = static_cast<float>(mapping.mapY(table.at({2, 1})));
   for (int32_t p = 2; p <= kPoints; ++p) {

@@ -33,9 +33,8 @@ Enum zeroOrOne(int16_t value, const char* setting) {
 
 void checkSeriesIndex(int16_t index, std::size_t count) {
   if (index < 0 || static_cast<std::size_t>(index) >= count)
-    platform::raiseErrorAbout(ErrorNumber::SubscriptOutOfRange,
-                              "the chart has " + std::to_string(count) + " series, none at index " +
-                                  std::to_string(index));
+    platform::raiseErrorAbout(ErrorNumber::SubscriptOutOfRange, "the chart has " + std::to_string(count) +
+                                                                    " series, none at index " + std::to_string(index));
 }
 
 void checkRoomForSeries(std::size_t count) {

@@ -83,8 +83,8 @@ struct RoundAxis {
   double low, high;
 };
 
-RoundAxis roundAxis(double low, double high, bool logarithmic, bool time, const platform::TimeZone& zone,
-                    double length, double spacing, plot::TickFit fit, char16_t separator) {
+RoundAxis roundAxis(double low, double high, bool logarithmic, bool time, const platform::TimeZone& zone, double length,
+                    double spacing, plot::TickFit fit, char16_t separator) {
   const int capacity = plot::tickCapacity(length, spacing);
   plot::AxisTicks ticks;
   std::vector<double> minor;
@@ -227,8 +227,7 @@ ChartPlan planChart(const ChartSettings& settings, const std::vector<ChartSeries
       if (open) {
         double x0 = px + kClipMargin, y0 = py + kClipMargin, x1 = x + kClipMargin, y1 = y + kClipMargin;
         if (platform::clipSegmentToBox(x0, y0, x1, y1, width + 2 * kClipMargin, height + 2 * kClipMargin))
-          planned.lines.push_back(
-              toSurface(x0 - kClipMargin, y0 - kClipMargin, x1 - kClipMargin, y1 - kClipMargin));
+          planned.lines.push_back(toSurface(x0 - kClipMargin, y0 - kClipMargin, x1 - kClipMargin, y1 - kClipMargin));
       }
       px = x;
       py = y;

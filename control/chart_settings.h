@@ -47,9 +47,8 @@ struct ChartSettings {
   /// True while the settings draw the specified chart. The titles and the legend do not
   /// change the plot surface's drawing, so they are not asked about here.
   bool drawsAsSpecified() const noexcept {
-    return tickStyle == TickStyle::Fixed && !showGrid && yHeadroom == plot::kYHeadroom &&
-           xScale == AxisScale::Linear && yScale == AxisScale::Linear && xKind == AxisKind::Number && !gaps &&
-           !view;
+    return tickStyle == TickStyle::Fixed && !showGrid && yHeadroom == plot::kYHeadroom && xScale == AxisScale::Linear &&
+           yScale == AxisScale::Linear && xKind == AxisKind::Number && !gaps && !view;
   }
 };
 

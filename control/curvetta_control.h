@@ -92,7 +92,9 @@ class Curvetta {
   platform::Variant getShowLegend() const { return platform::Variant::boolean(settings_.showLegend); }
   /// 0 or 1 (TickStyle); anything else is error 380.
   void setTickStyle(int16_t style);
-  platform::Variant getTickStyle() const { return platform::Variant::integer(static_cast<int16_t>(settings_.tickStyle)); }
+  platform::Variant getTickStyle() const {
+    return platform::Variant::integer(static_cast<int16_t>(settings_.tickStyle));
+  }
   void setShowGrid(int16_t show);
   platform::Variant getShowGrid() const { return platform::Variant::boolean(settings_.showGrid); }
   /// What the specified ticks add to the largest y: finite and not negative, else error 380.

@@ -73,7 +73,8 @@ void Curvetta::placeAxisTitles() {
   tituloY_.setWidth(toSingle(room));
   tituloY_.setHeight(grafico_.height());
   tituloY_.setTop(grafico_.top());
-  tituloY_.setLeft(toSingle(subtract(subtract(grafico_.left(), multiply(grafico_.width(), kTickLabelWidthShare)), room)));
+  tituloY_.setLeft(
+      toSingle(subtract(subtract(grafico_.left(), multiply(grafico_.width(), kTickLabelWidthShare)), room)));
 }
 
 void Curvetta::arrangeTickLabels() {
@@ -83,8 +84,8 @@ void Curvetta::arrangeTickLabels() {
     const double xTop = add(add(grafico_.height(), grafico_.top()), divide(ejex_.item(0).height(), kFour));
     for (int16_t i = 0; i < ejex_.count(); ++i) {
       auto& label = ejex_.item(i);
-      const double place = static_cast<std::size_t>(i) < xTicks_.places.size() ? xTicks_.places[static_cast<std::size_t>(i)]
-                                                                                 : i / 4.0;
+      const double place =
+          static_cast<std::size_t>(i) < xTicks_.places.size() ? xTicks_.places[static_cast<std::size_t>(i)] : i / 4.0;
       label.setWidth(toSingle(width));
       label.setLeft(toSingle(add(grafico_.left(), subtract(multiply(place, grafico_.width()), width / 2))));
       label.setTop(toSingle(xTop));
@@ -92,12 +93,12 @@ void Curvetta::arrangeTickLabels() {
     const double yWidth = multiply(grafico_.width(), kTickLabelWidthShare) * 1.6;
     for (int16_t i = 0; i < ejey_.count(); ++i) {
       auto& label = ejey_.item(i);
-      const double place = static_cast<std::size_t>(i) < yTicks_.places.size() ? yTicks_.places[static_cast<std::size_t>(i)]
-                                                                                 : i / 4.0;
+      const double place =
+          static_cast<std::size_t>(i) < yTicks_.places.size() ? yTicks_.places[static_cast<std::size_t>(i)] : i / 4.0;
       label.setWidth(toSingle(yWidth));
       label.setLeft(toSingle(subtract(grafico_.left(), yWidth)));
-      label.setTop(toSingle(subtract(add(grafico_.top(), multiply(1 - place, grafico_.height())),
-                                     divide(label.height(), kTwo))));
+      label.setTop(toSingle(
+          subtract(add(grafico_.top(), multiply(1 - place, grafico_.height())), divide(label.height(), kTwo))));
     }
     return;
   }

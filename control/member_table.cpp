@@ -34,13 +34,20 @@ const platform::DoubleArray& arrayArgument(const Variant& argument) {
 template <class T>
 decltype(auto) argumentAs(const Variant& argument) {
   using Plain = std::remove_cvref_t<T>;
-  if constexpr (std::is_same_v<Plain, int32_t>) return argument.asLong();
-  else if constexpr (std::is_same_v<Plain, int16_t>) return argument.asInteger();
-  else if constexpr (std::is_same_v<Plain, double>) return argument.asDouble();
-  else if constexpr (std::is_same_v<Plain, std::u16string>) return argument.asString();
-  else if constexpr (std::is_same_v<Plain, platform::ObjectRef>) return argument.asObject();
-  else if constexpr (std::is_same_v<Plain, platform::DoubleArray>) return arrayArgument(argument);
-  else static_assert(sizeof(T) == 0, "a parameter type the member table cannot pass");
+  if constexpr (std::is_same_v<Plain, int32_t>)
+    return argument.asLong();
+  else if constexpr (std::is_same_v<Plain, int16_t>)
+    return argument.asInteger();
+  else if constexpr (std::is_same_v<Plain, double>)
+    return argument.asDouble();
+  else if constexpr (std::is_same_v<Plain, std::u16string>)
+    return argument.asString();
+  else if constexpr (std::is_same_v<Plain, platform::ObjectRef>)
+    return argument.asObject();
+  else if constexpr (std::is_same_v<Plain, platform::DoubleArray>)
+    return arrayArgument(argument);
+  else
+    static_assert(sizeof(T) == 0, "a parameter type the member table cannot pass");
 }
 
 template <class Method>
@@ -58,7 +65,7 @@ template <class R, class... A>
 struct MethodTraits<R (Curvetta::*)(A...) const noexcept> : MethodTraits<R (Curvetta::*)(A...)> {};
 
 template <class R>
-constexpr ResultType kResultOf = std::is_void_v<R> ? ResultType::None
+constexpr ResultType kResultOf = std::is_void_v<R>           ? ResultType::None
                                  : std::is_same_v<R, double> ? ResultType::Double
                                                              : ResultType::Variant;
 
@@ -66,7 +73,7 @@ constexpr ResultType kResultOf = std::is_void_v<R> ? ResultType::None
 template <auto method>
 Variant adapt(Curvetta& c, Arguments args) {
   using Traits = MethodTraits<decltype(method)>;
-  return [&]<std::size_t... i>(std::index_sequence<i...>) -> Variant {
+  return [&]<std::size_t... i>(std::index_sequence<i...>)->Variant {
     if constexpr (std::is_void_v<typename Traits::Result>) {
       (c.*method)(argumentAs<std::tuple_element_t<i, typename Traits::Parameters>>(args[i])...);
       return none();
@@ -75,7 +82,8 @@ Variant adapt(Curvetta& c, Arguments args) {
     } else {
       return (c.*method)(argumentAs<std::tuple_element_t<i, typename Traits::Parameters>>(args[i])...);
     }
-  }(std::make_index_sequence<std::tuple_size_v<typename Traits::Parameters>>());
+  }
+  (std::make_index_sequence<std::tuple_size_v<typename Traits::Parameters>>());
 }
 
 // A row of the schema with its adapter. `parameters` ends with one unnamed entry, so that a
@@ -87,7 +95,8 @@ Member row(std::string_view interfaceName, std::string_view name, int32_t id, Me
   using Traits = MethodTraits<decltype(method)>;
   static_assert(std::tuple_size_v<typename Traits::Parameters> == N - 1,
                 "the control's member takes another number of parameters than its row declares");
-  return Member{name, id, kind, std::vector<Parameter>(parameters, parameters + N - 1), result, interfaceName, doc, &adapt<method>};
+  return Member{name,          id,  kind,          std::vector<Parameter>(parameters, parameters + N - 1), result,
+                interfaceName, doc, &adapt<method>};
 }
 
 constexpr ParameterType kParameterCOLOR = ParameterType::Color;
@@ -110,11 +119,11 @@ TESSIL_CURVETTA_INTERFACES(TESSIL_INTERFACE_NAME)
 #define TESSIL_TABLE_PARAMETER(TYPE, name) Parameter{#name, kParameter##TYPE},
 std::vector<Member> buildTable() {
   std::vector<Member> table;
-#define TESSIL_TABLE_PUSH(context, TAG, name, Name, NAME, c_name, id, KIND, RESULT, doc, parameters)            \
-  static_assert(kResultOf<MethodTraits<decltype(&Curvetta::name)>::Result> == kResult##RESULT,                \
-                #name ": the control's member gives another kind of result than its row declares");            \
-  table.push_back(row<&Curvetta::name>(kInterfaceName##TAG, #name, dispid::k##Name, kKind##KIND, kResult##RESULT, \
-                                       doc, {parameters Parameter{}}));
+#define TESSIL_TABLE_PUSH(context, TAG, name, Name, NAME, c_name, id, KIND, RESULT, doc, parameters)                   \
+  static_assert(kResultOf<MethodTraits<decltype(&Curvetta::name)>::Result> == kResult##RESULT,                         \
+                #name ": the control's member gives another kind of result than its row declares");                    \
+  table.push_back(row<&Curvetta::name>(kInterfaceName##TAG, #name, dispid::k##Name, kKind##KIND, kResult##RESULT, doc, \
+                                       {parameters Parameter{}}));
   TESSIL_MEMBERS(TESSIL_TABLE_PUSH, TESSIL_TABLE_PARAMETER, ~)
 #undef TESSIL_TABLE_PUSH
   return table;
@@ -137,24 +146,32 @@ const std::vector<Member>& memberTable() {
 
 const Member* findMember(int32_t dispatchId) {
   const auto& table = memberTable();
-  const auto found = std::find_if(table.begin(), table.end(), [&](const Member& m) { return m.dispatchId == dispatchId; });
+  const auto found =
+      std::find_if(table.begin(), table.end(), [&](const Member& m) { return m.dispatchId == dispatchId; });
   return found == table.end() ? nullptr : &*found;
 }
 
 const Member* findMember(std::string_view name) {
   const auto& table = memberTable();
-  const auto found = std::find_if(table.begin(), table.end(), [&](const Member& m) { return equalIgnoringCase(m.name, name); });
+  const auto found =
+      std::find_if(table.begin(), table.end(), [&](const Member& m) { return equalIgnoringCase(m.name, name); });
   return found == table.end() ? nullptr : &*found;
 }
 
 Variant coerceArgument(const Variant& argument, ParameterType type) {
   switch (type) {
-    case ParameterType::Color: return Variant::longInteger(platform::toLong(argument));
-    case ParameterType::Integer: return Variant::integer(platform::toInteger(argument));
-    case ParameterType::Double: return Variant::real(platform::toDouble(argument));
-    case ParameterType::String: return Variant::string(platform::toText(argument));
-    case ParameterType::Recordset: return Variant::object(platform::toObject(argument));
-    case ParameterType::DoubleArray: return Variant::array(platform::toDoubleArray(argument));
+    case ParameterType::Color:
+      return Variant::longInteger(platform::toLong(argument));
+    case ParameterType::Integer:
+      return Variant::integer(platform::toInteger(argument));
+    case ParameterType::Double:
+      return Variant::real(platform::toDouble(argument));
+    case ParameterType::String:
+      return Variant::string(platform::toText(argument));
+    case ParameterType::Recordset:
+      return Variant::object(platform::toObject(argument));
+    case ParameterType::DoubleArray:
+      return Variant::array(platform::toDoubleArray(argument));
   }
   platform::raiseError(platform::ErrorNumber::TypeMismatch);
 }

@@ -17,11 +17,11 @@ enum class MemberKind { PropertyPut, Method, PropertyGet };
 
 /// The declared type of a parameter; every argument is converted to it before the call.
 enum class ParameterType {
-  Color,        // 32-bit signed colour value
-  Integer,      // 16-bit signed
+  Color,    // 32-bit signed colour value
+  Integer,  // 16-bit signed
   Double,
   String,
-  Recordset,    // object reference
+  Recordset,  // object reference
   DoubleArray,
 };
 
@@ -67,8 +67,8 @@ const Member& memberToCall(int32_t dispatchId, std::size_t argumentCount);
 /// or converting an argument fails, `failedArgument` (when given) receives its index before
 /// the error goes on to the caller.
 template <class ArgumentAt>
-platform::Variant invokeMember(Curvetta& control, int32_t dispatchId, std::size_t argumentCount, ArgumentAt&& argumentAt,
-                               std::size_t* failedArgument = nullptr) {
+platform::Variant invokeMember(Curvetta& control, int32_t dispatchId, std::size_t argumentCount,
+                               ArgumentAt&& argumentAt, std::size_t* failedArgument = nullptr) {
   const Member& member = memberToCall(dispatchId, argumentCount);
   std::vector<platform::Variant> converted;
   converted.reserve(argumentCount);
@@ -84,7 +84,8 @@ platform::Variant invokeMember(Curvetta& control, int32_t dispatchId, std::size_
 }
 
 /// Calls a member by dispatch identifier with arguments in declaration order.
-inline platform::Variant invokeMember(Curvetta& control, int32_t dispatchId, std::span<const platform::Variant> arguments) {
+inline platform::Variant invokeMember(Curvetta& control, int32_t dispatchId,
+                                      std::span<const platform::Variant> arguments) {
   return invokeMember(control, dispatchId, arguments.size(),
                       [arguments](std::size_t i) -> const platform::Variant& { return arguments[i]; });
 }

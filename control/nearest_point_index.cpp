@@ -37,7 +37,8 @@ std::optional<NearestPointIndex::Point> NearestPointIndex::nearest(double px, do
   double best = std::numeric_limits<double>::infinity();
   uint32_t found = 0;
   const auto look = [&](int32_t column) {
-    for (uint32_t k = starts_[static_cast<std::size_t>(column)]; k < starts_[static_cast<std::size_t>(column) + 1]; ++k) {
+    for (uint32_t k = starts_[static_cast<std::size_t>(column)]; k < starts_[static_cast<std::size_t>(column) + 1];
+         ++k) {
       const Point& p = points_[order_[k]];
       const double d = std::hypot(p.px - px, p.py - py);
       if (d < best || (d == best && order_[k] < found)) {

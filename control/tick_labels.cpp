@@ -15,9 +15,7 @@ void writeTickLabels(platform::LabelArray& labels, double low, double high, char
   };
   // The midpoint lives only in the text of label 2: the quarter labels are worked out from
   // it as displayed, rounded to three decimals.
-  auto midpointShown = [&] {
-    return platform::readLeadingNumber(labels.item(2).caption(), decimalSeparator);
-  };
+  auto midpointShown = [&] { return platform::readLeadingNumber(labels.item(2).caption(), decimalSeparator); };
   write(0, low);
   write(4, high);
   write(2, divide(add(low, high), 2));

@@ -55,8 +55,8 @@ Span panAxis(double low, double high, double pixelsMoved, double pixels, bool lo
 
 }  // namespace
 
-ChartView zoomView(const ChartView& view, double factor, double aroundX, double aroundY,
-                   const GestureSurface& surface, ZoomAxes axes) {
+ChartView zoomView(const ChartView& view, double factor, double aroundX, double aroundY, const GestureSurface& surface,
+                   ZoomAxes axes) {
   if (!std::isfinite(factor) || !(factor > 0) || !(surface.pixelWidth > 0) || !(surface.pixelHeight > 0)) return view;
   ChartView zoomed = view;
   if (axes != ZoomAxes::Y) {

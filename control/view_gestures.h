@@ -22,8 +22,8 @@ enum class ZoomAxes { X, Y, Both };
 /// stops at the smallest width that maps distinct columns (and likewise in y); farther, it
 /// stops where its width would no longer be finite. A factor that is not finite and above
 /// 0 leaves the view as it is.
-ChartView zoomView(const ChartView& view, double factor, double aroundX, double aroundY,
-                   const GestureSurface& surface, ZoomAxes axes = ZoomAxes::X);
+ChartView zoomView(const ChartView& view, double factor, double aroundX, double aroundY, const GestureSurface& surface,
+                   ZoomAxes axes = ZoomAxes::X);
 
 /// The view moved with the data dragged by (dx, dy) pixels: right and down move the data
 /// right and down, so the view goes left and up. A move that would leave the finite range

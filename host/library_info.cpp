@@ -48,19 +48,41 @@ std::string typeFlags(uint16_t flags) {
 std::string declared(const TypeDescription& type) {
   std::string text;
   switch (type.tag & variant_tag::kTypeMask) {
-    case variant_tag::kVoid: text = "void"; break;
-    case variant_tag::kInteger: text = "short"; break;
-    case variant_tag::kLong: text = "long"; break;
-    case variant_tag::kSingle: text = "single"; break;
-    case variant_tag::kDouble: text = "double"; break;
-    case variant_tag::kBoolean: text = "boolean"; break;
-    case variant_tag::kText: text = "text"; break;
-    case variant_tag::kVariant: text = "variant"; break;
-    case variant_tag::kDispatch: text = "object"; break;
-    case variant_tag::kUnknown: text = "unknown"; break;
-    default: text = hex(type.tag, 4);
+    case variant_tag::kVoid:
+      text = "void";
+      break;
+    case variant_tag::kInteger:
+      text = "short";
+      break;
+    case variant_tag::kLong:
+      text = "long";
+      break;
+    case variant_tag::kSingle:
+      text = "single";
+      break;
+    case variant_tag::kDouble:
+      text = "double";
+      break;
+    case variant_tag::kBoolean:
+      text = "boolean";
+      break;
+    case variant_tag::kText:
+      text = "text";
+      break;
+    case variant_tag::kVariant:
+      text = "variant";
+      break;
+    case variant_tag::kDispatch:
+      text = "object";
+      break;
+    case variant_tag::kUnknown:
+      text = "unknown";
+      break;
+    default:
+      text = hex(type.tag, 4);
   }
-  if (type.typeName) text = utf8(type.libraryName) + (type.libraryName ? "." : "") + utf8(type.typeName) + " (" + text + ")";
+  if (type.typeName)
+    text = utf8(type.libraryName) + (type.libraryName ? "." : "") + utf8(type.typeName) + " (" + text + ")";
   if (type.tag & variant_tag::kArray) text += "()";
   if (type.tag & variant_tag::kByReference) text = "ByRef " + text;
   return text;
@@ -68,9 +90,12 @@ std::string declared(const TypeDescription& type) {
 
 const char* invokeKindName(uint16_t kind) {
   switch (kind) {
-    case invoke_flag::kPropertyGet: return "property get";
-    case invoke_flag::kPropertyPut: return "property put";
-    default: return "method";
+    case invoke_flag::kPropertyGet:
+      return "property get";
+    case invoke_flag::kPropertyPut:
+      return "property put";
+    default:
+      return "method";
   }
 }
 
@@ -81,8 +106,8 @@ void check(Status status) {
 void printType(TypeInfo& type, std::ostream& out) {
   const TypeAttributes* a = nullptr;
   check(type.getAttributes(&a));
-  out << (a->kind == TypeKind::Class ? "class " : "dispatch interface ") << utf8(a->name) << ' '
-      << guidText(a->id) << " version " << a->majorVersion << '.' << a->minorVersion << '\n';
+  out << (a->kind == TypeKind::Class ? "class " : "dispatch interface ") << utf8(a->name) << ' ' << guidText(a->id)
+      << " version " << a->majorVersion << '.' << a->minorVersion << '\n';
   out << "  flags: " << typeFlags(a->flags) << '\n';
   for (uint16_t i = 0; i < a->implementedTypeCount; ++i) {
     uint16_t flags = 0;
@@ -97,8 +122,8 @@ void printType(TypeInfo& type, std::ostream& out) {
   for (uint16_t i = 0; i < a->functionCount; ++i) {
     const FunctionDescription* f = nullptr;
     check(type.getFunction(i, &f));
-    out << "  " << hex(static_cast<uint32_t>(f->id), 8) << ' ' << invokeKindName(f->invokeKind) << ' '
-        << utf8(f->name) << '(';
+    out << "  " << hex(static_cast<uint32_t>(f->id), 8) << ' ' << invokeKindName(f->invokeKind) << ' ' << utf8(f->name)
+        << '(';
     for (uint16_t p = 0; p < f->parameterCount; ++p) {
       const ParameterDescription& parameter = f->parameters[p];
       out << (p ? ", " : "") << utf8(parameter.name) << " As " << declared(parameter.type) << " ["

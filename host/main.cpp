@@ -76,7 +76,10 @@ constexpr std::string_view kInterfaceNames[] = {TESSIL_CURVETTA_INTERFACES(TESSI
 std::string infoHelp() {
   std::string interfaces;
   for (std::size_t i = 0; i < std::size(kInterfaceNames); ++i)
-    interfaces += std::string(i == 0 ? "" : i + 1 == std::size(kInterfaceNames) ? " and " : ", ") + std::string(kInterfaceNames[i]);
+    interfaces += std::string(i == 0                                ? ""
+                              : i + 1 == std::size(kInterfaceNames) ? " and "
+                                                                    : ", ") +
+                  std::string(kInterfaceNames[i]);
   const bool several = std::size(kInterfaceNames) > 1;
   if (several)
     return "Prints LIBRARY's version data and its type library: the class, the\n" + interfaces +
@@ -114,7 +117,8 @@ std::optional<RunOptions> parseRunOptions(int argc, char** argv) {
     }
     // --close-after-ms=N is --close-after-ms N.
     std::optional<std::string_view> attached;
-    if (const auto equals = argument.find('='); !operandsOnly && argument.starts_with("--") && equals != argument.npos) {
+    if (const auto equals = argument.find('=');
+        !operandsOnly && argument.starts_with("--") && equals != argument.npos) {
       attached = argument.substr(equals + 1);
       argument = argument.substr(0, equals);
     }
@@ -246,7 +250,8 @@ int dispatchCommand(int argc, char** argv, std::ostream& out) {
   if (command == "register" || command == "unregister" || command == "info")
     return libraryCommand(command, argc, argv, out);
   std::cerr << "curvetta: unknown command '" << tessil::host::printableText(command, tessil::host::kQuotedFieldLimit)
-            << "'\n" << kUsage;
+            << "'\n"
+            << kUsage;
   return tessil::host::kExitMisused;
 }
 

@@ -150,10 +150,10 @@ platform::Bitmap ControlPainter::paint(const ControlElements& control, int scale
   paintArgb(control, scale, pixels.data(), size.width, size.height, size.width * 4);
   for (int32_t y = 0; y < size.height; ++y)
     for (int32_t x = 0; x < size.width; ++x) {
-      const uint32_t pixel = pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(size.width) +
-                                    static_cast<std::size_t>(x)];
-      image.setPixel(x, y, {static_cast<uint8_t>(pixel >> 16), static_cast<uint8_t>(pixel >> 8),
-                            static_cast<uint8_t>(pixel)});
+      const uint32_t pixel =
+          pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(size.width) + static_cast<std::size_t>(x)];
+      image.setPixel(
+          x, y, {static_cast<uint8_t>(pixel >> 16), static_cast<uint8_t>(pixel >> 8), static_cast<uint8_t>(pixel)});
     }
   return image;
 }

@@ -30,8 +30,8 @@ class ControlPictures {
   /// Paints into a caller's buffer of 32-bit pixels (cairo's ARGB32: 0xAARRGGBB in native
   /// order, Qt's Format_ARGB32_Premultiplied), `stride` bytes a row (a multiple of 4): the
   /// picture's top-left part as far as the buffer reaches, opaque.
-  virtual void paintArgb(const ControlElements& control, int scale, uint32_t* pixels, int32_t width,
-                         int32_t height, int32_t stride) = 0;
+  virtual void paintArgb(const ControlElements& control, int scale, uint32_t* pixels, int32_t width, int32_t height,
+                         int32_t stride) = 0;
 };
 
 }  // namespace tessil::host

@@ -24,10 +24,9 @@ constexpr int32_t kBorder = 2;
 
 void addOutline(ControlScene& scene, const PixelRect& rect, const PixelRect& clip, Rgb color) {
   if (rect.empty()) return;
-  for (const PixelRect& edge : {PixelRect{rect.left, rect.top, rect.width, 1},
-                                PixelRect{rect.left, rect.bottom() - 1, rect.width, 1},
-                                PixelRect{rect.left, rect.top, 1, rect.height},
-                                PixelRect{rect.right() - 1, rect.top, 1, rect.height}}) {
+  for (const PixelRect& edge :
+       {PixelRect{rect.left, rect.top, rect.width, 1}, PixelRect{rect.left, rect.bottom() - 1, rect.width, 1},
+        PixelRect{rect.left, rect.top, 1, rect.height}, PixelRect{rect.right() - 1, rect.top, 1, rect.height}}) {
     const PixelRect shown = edge.intersection(clip);
     if (!shown.empty()) scene.fills.push_back({shown, color});
   }
@@ -81,7 +80,8 @@ class SceneBuilder {
       for (const auto& place : places.ejex) xLabelsTop = std::min<double>(xLabelsTop, place.top);
       // The lowest y label also keeps above the x labels, which meet it at the corner.
       addAxis(ejey, places.ejey, AxisRun::Down,
-              {inside_.top, std::min(inside_.bottom, xLabelsTop), inside_.left, std::min<double>(inside_.right, plot.left)});
+              {inside_.top, std::min(inside_.bottom, xLabelsTop), inside_.left,
+               std::min<double>(inside_.right, plot.left)});
       addAxis(ejex, places.ejex, AxisRun::Across,
               {inside_.left, inside_.right, std::max<double>(inside_.top, plot.bottom()), inside_.bottom});
     }
@@ -92,7 +92,8 @@ class SceneBuilder {
     }
 
     const auto& grafico = control_.grafico();
-    scene_.plot = {plot, plot.intersection(frameArea), grafico.displayList().background, grafico.displayList().segments};
+    scene_.plot = {plot, plot.intersection(frameArea), grafico.displayList().background,
+                   grafico.displayList().segments};
     return std::move(scene_);
   }
 
@@ -139,15 +140,17 @@ class SceneBuilder {
     // room; where it is too low for them, they keep their last line above the plot surface.
     const double block = lineHeight * static_cast<double>(title.lines.size());
     double top = place.top;
-    if (block > room.height()) top = room.bottom - block;
-    else top = std::max(room.top, std::min(top, room.bottom - block));
+    if (block > room.height())
+      top = room.bottom - block;
+    else
+      top = std::max(room.top, std::min(top, room.bottom - block));
     const bool centred = label.alignment() == platform::Alignment::Centre;
     for (std::size_t i = 0; i < title.lines.size(); ++i) {
       const double lineTop = top + lineHeight * static_cast<double>(i);
       const PixelRect lineLabel{place.left, static_cast<int32_t>(std::floor(lineTop)), place.width, place.height};
       Room lineRoom{room.left, lineTop, room.right, std::max(room.bottom, lineTop + lineHeight)};
-      FittedText fitted = placeText(lineLabel, label.alignment(), extents[i], lineRoom, title.scale, PlotSide::PlotBelow,
-                                    centred ? &centre : nullptr);
+      FittedText fitted = placeText(lineLabel, label.alignment(), extents[i], lineRoom, title.scale,
+                                    PlotSide::PlotBelow, centred ? &centre : nullptr);
       // The line's top is the block's, to the fraction of a pixel.
       fitted.baseline = lineTop + extents[i].ascent * title.scale;
       addLine(std::move(title.lines[i]), label, size, fitted);
@@ -195,7 +198,8 @@ class SceneBuilder {
       TextExtent extent;
       SceneText text = levelText(label.caption(), label, pixelSize(label.font()), inside_.width(), extent);
       const double centre = plot.left + plot.width / 2.0;
-      text.originX = std::clamp(centre - extent.width() / 2, inside_.left, inside_.right - extent.width()) - extent.inkLeft;
+      text.originX =
+          std::clamp(centre - extent.width() / 2, inside_.left, inside_.right - extent.width()) - extent.inkLeft;
       text.baseline = std::min<double>(places.tituloX.top + extent.ascent, inside_.bottom - extent.descent);
       scene_.texts.push_back(std::move(text));
     }
@@ -208,7 +212,8 @@ class SceneBuilder {
       double labelsLeft = plot.left;
       for (const PixelRect& place : places.ejey) labelsLeft = std::min<double>(labelsLeft, place.left);
       text.originX = std::max(labelsLeft - 2 - extent.descent, inside_.left + extent.ascent);
-      text.baseline = std::clamp(middle + extent.width() / 2, inside_.top + extent.width(), inside_.bottom) + extent.inkLeft;
+      text.baseline =
+          std::clamp(middle + extent.width() / 2, inside_.top + extent.width(), inside_.bottom) + extent.inkLeft;
       scene_.texts.push_back(std::move(text));
     }
   }
@@ -227,14 +232,17 @@ class SceneBuilder {
     std::vector<TextExtent> extents;
     double widest = 0, lineHeight = 0;
     for (std::size_t i = 0; i < series.size(); ++i) {
-      std::u16string name = series[i].name.empty() ? u"serie " + platform::fromUtf8(std::to_string(i + 1)) : series[i].name;
+      std::u16string name =
+          series[i].name.empty() ? u"serie " + platform::fromUtf8(std::to_string(i + 1)) : series[i].name;
       TextExtent extent = fonts_.measure(fonts_.shape(shownCodePoints(platform::toUtf8(name)), model.font()), size);
       while (extent.width() > room && name.size() > 1) {
         name.pop_back();
         extent = fonts_.measure(fonts_.shape(shownCodePoints(platform::toUtf8(name + u"…")), model.font()), size);
       }
-      if (extent.width() > room) name.clear();
-      else if (name.size() < (series[i].name.empty() ? name.size() : series[i].name.size())) name += u"…";
+      if (extent.width() > room)
+        name.clear();
+      else if (name.size() < (series[i].name.empty() ? name.size() : series[i].name.size()))
+        name += u"…";
       SceneText text;
       text.shaped = fonts_.shape(shownCodePoints(platform::toUtf8(name)), model.font());
       extent = fonts_.measure(text.shaped, size);
@@ -266,21 +274,22 @@ class SceneBuilder {
       for (double k = 1; k <= steps; ++k) points[0].push_back({x1 + (x2 - x1) * k / steps, y1 + (y2 - y1) * k / steps});
       if (steps < 1) points[0].push_back({x2, y2});
     }
-    const plot::LegendPlacement placed =
-        plot::placeLegend(points, plot.width, plot.height, boxWidth, boxHeight, 6);
+    const plot::LegendPlacement placed = plot::placeLegend(points, plot.width, plot.height, boxWidth, boxHeight, 6);
     const auto left = static_cast<int32_t>(std::lround(plot.left + placed.left));
     const auto top = static_cast<int32_t>(std::lround(plot.top + placed.top));
     const PixelRect box{left, top, static_cast<int32_t>(boxWidth), static_cast<int32_t>(boxHeight)};
     scene_.overlayFills.push_back({box, platform::resolveColor(control_.grafico().backColor())});
     const platform::Rgb edge = platform::resolveColor(kButtonShadow);
-    for (const PixelRect& side : {PixelRect{box.left, box.top, box.width, 1}, PixelRect{box.left, box.bottom() - 1, box.width, 1},
-                                  PixelRect{box.left, box.top, 1, box.height}, PixelRect{box.right() - 1, box.top, 1, box.height}})
+    for (const PixelRect& side :
+         {PixelRect{box.left, box.top, box.width, 1}, PixelRect{box.left, box.bottom() - 1, box.width, 1},
+          PixelRect{box.left, box.top, 1, box.height}, PixelRect{box.right() - 1, box.top, 1, box.height}})
       scene_.overlayFills.push_back({side, edge});
     for (std::size_t i = 0; i < series.size(); ++i) {
       const double rowTop = box.top + kPadding + lineHeight * static_cast<double>(i);
       const auto sampleTop = static_cast<int32_t>(std::lround(rowTop + lineHeight / 2 - 1));
-      scene_.overlayFills.push_back({{static_cast<int32_t>(box.left + kPadding), sampleTop, static_cast<int32_t>(kSample), 2},
-                                     platform::resolveColor(series[i].color)});
+      scene_.overlayFills.push_back(
+          {{static_cast<int32_t>(box.left + kPadding), sampleTop, static_cast<int32_t>(kSample), 2},
+           platform::resolveColor(series[i].color)});
       SceneText& text = names[i];
       text.originX = box.left + kPadding + kSample + kGap - extents[i].inkLeft;
       text.baseline = rowTop + (lineHeight - extents[i].height()) / 2 + extents[i].ascent;

@@ -128,8 +128,8 @@ void traceCurve(const ScenePlot& plot, double column, Start&& startPath, MoveTo&
       double x1 = to.x + kMargin, y1 = to.y + kMargin;
       from = to;
       // Nearly every segment lies inside, where clipping changes nothing.
-      const bool inside = x0 >= 0 && x0 <= maxX && x1 >= 0 && x1 <= maxX && y0 >= 0 && y0 <= maxY && y1 >= 0 &&
-                          y1 <= maxY;
+      const bool inside =
+          x0 >= 0 && x0 <= maxX && x1 >= 0 && x1 <= maxX && y0 >= 0 && y0 <= maxY && y1 >= 0 && y1 <= maxY;
       if (!inside && !platform::clipSegmentToBox(x0, y0, x1, y1, maxX, maxY)) continue;
       x0 -= kMargin, y0 -= kMargin, x1 -= kMargin, y1 -= kMargin;
       if (!open || x0 != end.x || y0 != end.y) {

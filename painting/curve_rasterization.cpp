@@ -16,7 +16,6 @@
 #include <span>
 #include <vector>
 
-
 namespace tessil::host {
 
 namespace {
@@ -137,9 +136,9 @@ void rasterizeCurve(const ArgbPixels& pixels, const ScenePlot& plot, int scale, 
   const int32_t maskWidth = std::min(clipLeft + plot.clip.width * scale, pixels.width) - maskLeft;
   const int32_t maskHeight = std::min(clipTop + plot.clip.height * scale, pixels.height) - maskTop;
   if (maskWidth <= 0 || maskHeight <= 0) return;
-  const ArgbPixels mask{pixels.data + static_cast<std::ptrdiff_t>(maskTop) * pixels.stride +
-                            static_cast<std::ptrdiff_t>(maskLeft) * 4,
-                        maskWidth, maskHeight, pixels.stride};
+  const ArgbPixels mask{
+      pixels.data + static_cast<std::ptrdiff_t>(maskTop) * pixels.stride + static_cast<std::ptrdiff_t>(maskLeft) * 4,
+      maskWidth, maskHeight, pixels.stride};
   agg::rendering_buffer buffer(mask.data, static_cast<unsigned>(maskWidth), static_cast<unsigned>(maskHeight),
                                mask.stride);
   MaskFormat format(buffer);
@@ -193,7 +192,9 @@ void rasterizeCurve(const ArgbPixels& pixels, const ScenePlot& plot, int scale, 
         addPolyline();
         polyline.push_back({x, y});
       },
-      [&](double x, double y) { polyline.push_back({x, y}); },
+      [&](double x, double y) {
+        polyline.push_back({x, y});
+      },
       [&] {
         addPolyline();
         layOver(mask, covered, color);

@@ -12,6 +12,4 @@ constexpr tessil::host::PaintingEntry kEntry{tessil::platform::kBuildVersion, cr
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) const void* tessil_painting_entry() {
-  return &kEntry;
-}
+extern "C" __attribute__((visibility("default"))) const void* tessil_painting_entry() { return &kEntry; }

@@ -272,13 +272,13 @@ void ignoreWarning(png_structp, png_const_charp) {}
 // libpng reports a failure by jumping back to the setjmp here; everything that must be
 // released lives outside this function, in rgbPng.
 template <typename FillRow>
-bool encodeRgbRows(png_structp png, png_infop info, int32_t width, int32_t height, const FillRow& fill,
-                   png_bytep row, PngSettings settings) {
+bool encodeRgbRows(png_structp png, png_infop info, int32_t width, int32_t height, const FillRow& fill, png_bytep row,
+                   PngSettings settings) {
   const LibpngLibrary& lib = libpng();
   // png_jmpbuf, spelled out: the macro calls libpng by its linked name.
   if (setjmp(*lib.png_set_longjmp_fn(png, std::longjmp, sizeof(std::jmp_buf)))) return false;
-  lib.png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                   PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  lib.png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
+                   PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   lib.png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
   lib.png_set_compression_level(png, settings.rgbLevel);
   lib.png_write_info(png, info);
@@ -346,8 +346,8 @@ std::vector<uint8_t> encodeImage(int32_t width, int32_t height, const RowAt& row
     }
     std::vector<uint32_t> scratch(static_cast<std::size_t>(width));
     return rgbPng(
-        width, height,
-        [&](int32_t y, uint8_t* out) { wordsToRgb(rowAt(y, scratch.data()), scratch.size(), out); }, settings);
+        width, height, [&](int32_t y, uint8_t* out) { wordsToRgb(rowAt(y, scratch.data()), scratch.size(), out); },
+        settings);
   });
 }
 
@@ -396,8 +396,10 @@ std::vector<uint8_t> encodePngInPlace(uint32_t* pixels, int32_t width, int32_t h
     return rgbPng(
         width, height,
         [&](int32_t y, uint8_t* out) {
-          if (y < rows.indexed) indexed.fill(y, out);
-          else wordsToRgb(rowAt(y, nullptr), static_cast<std::size_t>(width), out);
+          if (y < rows.indexed)
+            indexed.fill(y, out);
+          else
+            wordsToRgb(rowAt(y, nullptr), static_cast<std::size_t>(width), out);
         },
         settings,
         SpareRoom{bytes + (static_cast<std::size_t>(width) + 1) * indexedRows,

@@ -33,10 +33,10 @@ void fill(const ArgbPixels& pixels, const PixelRect& area, platform::Rgb color) 
 }
 
 // Lays `glyph` over the pixels in `color` with its pen at (penX, baseline).
-void layGlyph(const ArgbPixels& pixels, const GlyphImage& glyph, int32_t penX, int32_t baseline,
-              platform::Rgb color) {
+void layGlyph(const ArgbPixels& pixels, const GlyphImage& glyph, int32_t penX, int32_t baseline, platform::Rgb color) {
   const int32_t left = penX + glyph.left, top = baseline - glyph.top;
-  const PixelRect area = PixelRect{left, top, glyph.width, glyph.rows}.intersection({0, 0, pixels.width, pixels.height});
+  const PixelRect area =
+      PixelRect{left, top, glyph.width, glyph.rows}.intersection({0, 0, pixels.width, pixels.height});
   const std::array<uint16_t, 4> channels = wordChannels(color);
   for (int32_t y = area.top; y < area.bottom(); ++y) {
     const uint8_t* const coverage = glyph.coverage.data() + static_cast<std::ptrdiff_t>(y - top) * glyph.width;
@@ -78,8 +78,8 @@ void layText(const ArgbPixels& pixels, const SceneText& text, ChartFonts& fonts,
   for (const PositionedGlyph& glyph : fonts.glyphs(text.shaped, text.size)) {
     const GlyphImage& image = fonts.glyphImage(text.shaped.runs[glyph.run].font, size, glyph.index);
     if (text.upward)
-      layGlyphUpward(pixels, image, wholePixel(text.originX + glyph.y, scale), wholePixel(text.baseline - glyph.x, scale),
-                     text.color);
+      layGlyphUpward(pixels, image, wholePixel(text.originX + glyph.y, scale),
+                     wholePixel(text.baseline - glyph.x, scale), text.color);
     else
       layGlyph(pixels, image, wholePixel(text.originX + glyph.x, scale), wholePixel(text.baseline + glyph.y, scale),
                text.color);

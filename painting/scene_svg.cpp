@@ -54,11 +54,20 @@ void appendFill(std::string& out, const PixelRect& r, platform::Rgb color) {
 void appendEscaped(std::string& out, std::string_view text) {
   for (const char c : platform::xmlCharacters(text)) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
     }
   }
 }
@@ -97,7 +106,9 @@ void appendCurve(std::string& out, const ScenePlot& plot) {
 void appendLine(std::string& out, const ShapedText& line, bool bold, bool italic) {
   // A fallback face of the weight and slant the element asks for needs no span: the
   // families the text element names lead a renderer to it.
-  const auto styled = [&](const ShapedRun& run) { return run.ownStyle || ((run.weight >= 600) == bold && run.italic == italic); };
+  const auto styled = [&](const ShapedRun& run) {
+    return run.ownStyle || ((run.weight >= 600) == bold && run.italic == italic);
+  };
   const bool ownStyle = std::all_of(line.runs.begin(), line.runs.end(), styled);
   if (ownStyle) {
     appendEscaped(out, line.text);

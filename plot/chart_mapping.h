@@ -15,9 +15,7 @@ inline constexpr double kChartClipMargin = 150;
 class AxisMapping {
  public:
   AxisMapping(double low, double high, bool logarithmic, double length)
-      : logarithmic_(logarithmic),
-        origin_(transform(low)),
-        scale_(length / (transform(high) - transform(low))) {}
+      : logarithmic_(logarithmic), origin_(transform(low)), scale_(length / (transform(high) - transform(low))) {}
 
   /// The distance of `value` from the axis's low end, in surface units; NaN for a gap (and
   /// for a value at or below 0 on a log axis, which the chart refuses before mapping).

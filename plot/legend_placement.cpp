@@ -21,8 +21,7 @@ LegendPlacement placeLegend(std::span<const std::vector<SurfacePoint>> series, d
     for (const SurfacePoint p : points) {
       // Comparisons with NaN are false, so a gap falls in no box.
       for (auto& corner : corners) {
-        if (p.x >= corner.left && p.x <= corner.left + boxWidth && p.y >= corner.top &&
-            p.y <= corner.top + boxHeight)
+        if (p.x >= corner.left && p.x <= corner.left + boxWidth && p.y >= corner.top && p.y <= corner.top + boxHeight)
           ++corner.hidden;
       }
     }

@@ -95,8 +95,8 @@ LogTicks logTicks(double low, double high, int capacity, TickFit fit, char16_t d
   int stride = 1;
   for (int scale = 1;; scale *= 10) {
     const int options[] = {scale, 2 * scale, 5 * scale};
-    const auto fits = std::find_if(std::begin(options), std::end(options),
-                                   [&](int s) { return (last - first) / s + 1 <= capacity; });
+    const auto fits =
+        std::find_if(std::begin(options), std::end(options), [&](int s) { return (last - first) / s + 1 <= capacity; });
     if (fits != std::end(options)) {
       stride = *fits;
       break;

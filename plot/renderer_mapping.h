@@ -25,8 +25,8 @@ struct RendererMapping {
   /// Works out scaleX, then scaleY, then baseY, testing each: a zero x or y range divides by
   /// zero (error 11), a non-finite value or an overflow is error 6. The y range is
   /// (highY - lowY) + yHeadroom.
-  static RendererMapping fromExtents(double width, double height, double lowX, double highX, double lowY,
-                                     double highY, double yHeadroom = 0);
+  static RendererMapping fromExtents(double width, double height, double lowX, double highX, double lowY, double highY,
+                                     double yHeadroom = 0);
 
   /// X of a data x, tested for overflow.
   double mapX(double x) const { return platform::fp::multiply(platform::fp::subtract(x, lowX), scaleX); }

@@ -10,8 +10,7 @@ namespace tessil::plot {
 namespace {
 
 std::u16string superscript(int value) {
-  static constexpr std::array<char16_t, 10> kDigits = {u'⁰', u'¹', u'²', u'³', u'⁴',
-                                                       u'⁵', u'⁶', u'⁷', u'⁸', u'⁹'};
+  static constexpr std::array<char16_t, 10> kDigits = {u'⁰', u'¹', u'²', u'³', u'⁴', u'⁵', u'⁶', u'⁷', u'⁸', u'⁹'};
   std::u16string digits;
   for (int rest = std::abs(value);; rest /= 10) {
     digits.insert(digits.begin(), kDigits[static_cast<size_t>(rest % 10)]);

@@ -29,13 +29,20 @@ struct TimeStep {
   // The step's length in seconds, a month and a year at their average, for estimates only.
   double seconds() const {
     switch (unit) {
-      case Unit::Millisecond: return static_cast<double>(count) / 1000;
-      case Unit::Second: return static_cast<double>(count);
-      case Unit::Minute: return static_cast<double>(count) * 60;
-      case Unit::Hour: return static_cast<double>(count) * 3600;
-      case Unit::Day: return static_cast<double>(count) * 86400;
-      case Unit::Month: return static_cast<double>(count) * 2629746;
-      case Unit::Year: return static_cast<double>(count) * 31556952;
+      case Unit::Millisecond:
+        return static_cast<double>(count) / 1000;
+      case Unit::Second:
+        return static_cast<double>(count);
+      case Unit::Minute:
+        return static_cast<double>(count) * 60;
+      case Unit::Hour:
+        return static_cast<double>(count) * 3600;
+      case Unit::Day:
+        return static_cast<double>(count) * 86400;
+      case Unit::Month:
+        return static_cast<double>(count) * 2629746;
+      case Unit::Year:
+        return static_cast<double>(count) * 31556952;
     }
     return 0;
   }
@@ -96,9 +103,7 @@ using Millis = int64_t;
 // The zone's clocks at a UTC instant, and the UTC instant of a reading of them: the offset
 // is looked up at the instant the reading would be with the offset of the reading itself,
 // which settles every reading but those in an hour the clocks skip or repeat.
-Millis toCivil(Millis utc, const platform::TimeZone& zone) {
-  return utc + zone.offsetAt(floorDiv(utc, 1000)) * 1000;
-}
+Millis toCivil(Millis utc, const platform::TimeZone& zone) { return utc + zone.offsetAt(floorDiv(utc, 1000)) * 1000; }
 
 Millis toUtc(Millis civil, const platform::TimeZone& zone) {
   const int64_t guess = floorDiv(civil, 1000);
@@ -115,9 +120,10 @@ std::vector<Millis> roundReadings(Millis civilLow, Millis civilHigh, TimeStep st
     case Unit::Second:
     case Unit::Minute:
     case Unit::Hour: {
-      const int64_t unitMs = step.unit == Unit::Millisecond ? 1 : step.unit == Unit::Second ? 1000
-                             : step.unit == Unit::Minute     ? 60000
-                                                             : 3600000;
+      const int64_t unitMs = step.unit == Unit::Millisecond ? 1
+                             : step.unit == Unit::Second    ? 1000
+                             : step.unit == Unit::Minute    ? 60000
+                                                            : 3600000;
       const int64_t stride = unitMs * step.count;
       // Multiples of the stride from midnight, which are multiples from the epoch too since
       // every stride divides a day.
@@ -172,12 +178,17 @@ std::u16string labelOf(Millis civil, TimeStep step, char16_t decimalSeparator) {
   const int64_t second = ofDay / 1000 % 60;
   const std::u16string clock = digits(hour, 2) + u":" + digits(minute, 2);
   switch (step.unit) {
-    case Unit::Year: return digits(date.year, 4);
-    case Unit::Month: return digits(date.year, 4) + u"-" + digits(date.month, 2);
-    case Unit::Day: return dateText(civil);
+    case Unit::Year:
+      return digits(date.year, 4);
+    case Unit::Month:
+      return digits(date.year, 4) + u"-" + digits(date.month, 2);
+    case Unit::Day:
+      return dateText(civil);
     case Unit::Hour:
-    case Unit::Minute: return clock;
-    case Unit::Second: return clock + u":" + digits(second, 2);
+    case Unit::Minute:
+      return clock;
+    case Unit::Second:
+      return clock + u":" + digits(second, 2);
     case Unit::Millisecond: {
       // As many fraction digits as the step needs: 1 for 100 ms, 3 for 1 ms.
       const int fractionDigits = step.count % 100 == 0 ? 1 : step.count % 10 == 0 ? 2 : 3;

@@ -16,12 +16,14 @@ namespace tessil::plot {
 PixelColumns::PixelColumns(double surfaceWidth, int32_t pixelWidth, const platform::Variant& firstXField,
                            const platform::Variant& lastXField)
     : pixelWidth_(pixelWidth) {
-  map(surfaceWidth, [&] { return xOfField(firstXField); }, [&] { return xOfField(lastXField); });
+  map(
+      surfaceWidth, [&] { return xOfField(firstXField); }, [&] { return xOfField(lastXField); });
 }
 
 PixelColumns::PixelColumns(double surfaceWidth, int32_t pixelWidth, double lowX, double highX)
     : pixelWidth_(pixelWidth) {
-  map(surfaceWidth, [=] { return lowX; }, [=] { return highX; });
+  map(
+      surfaceWidth, [=] { return lowX; }, [=] { return highX; });
 }
 
 void PixelColumns::map(double surfaceWidth, const auto& lowX, const auto& highX) {
@@ -61,7 +63,9 @@ PixelColumns::Span PixelColumns::spanOf(double column) const {
   constexpr double kInfinity = std::numeric_limits<double>::infinity();
   const double low = column <= -1 ? -kInfinity : column * platform::kTwipsPerPixel;
   const double high = column >= pixelWidth_ ? kInfinity : (column + 1) * platform::kTwipsPerPixel;
-  const auto single = [](double bound) { return std::isinf(bound) || static_cast<double>(static_cast<float>(bound)) == bound; };
+  const auto single = [](double bound) {
+    return std::isinf(bound) || static_cast<double>(static_cast<float>(bound)) == bound;
+  };
   if (!single(low) || !single(high)) return {column, 0, 0};
   return {column, low, high};
 }

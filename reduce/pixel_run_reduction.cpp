@@ -6,16 +6,18 @@
 #include "plot/record_values.h"
 #include "reduce/postgres_reduction.h"
 
-
 namespace tessil::plot {
 
 namespace {
 
 // The double a kept integer or real converts to (its variant is a Long or a Double).
 bool numberOf(const platform::KeptValue& value, double& number) {
-  if (value.kind == platform::KeptValue::Kind::Integer) number = static_cast<double>(value.integer);
-  else if (value.kind == platform::KeptValue::Kind::Real) number = value.real;
-  else return false;
+  if (value.kind == platform::KeptValue::Kind::Integer)
+    number = static_cast<double>(value.integer);
+  else if (value.kind == platform::KeptValue::Kind::Real)
+    number = value.real;
+  else
+    return false;
   return true;
 }
 

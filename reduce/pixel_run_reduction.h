@@ -47,7 +47,6 @@ class PixelRunReduction : public platform::RowReducer {
   void end(platform::KeptRecords& out) override;
 
  private:
-
   FieldChoice choice_;
   int16_t col_ = 0;
   double surfaceWidth_;

@@ -44,8 +44,8 @@ std::string columnsSql(const ColumnFormula& formula, const std::string& sql, con
                        const platform::SqlField& yField) {
   // One projection over the query's rows. Its expressions repeat x and t rather than
   // computing them in layers of their own: a layer costs more per row than the repeats.
-  const std::string x =
-      "((" + fieldAsDouble("q." + quotedName(xField.name), xField.number) + ") / " + doubleConstant(formula.xDivisor) + ")";
+  const std::string x = "((" + fieldAsDouble("q." + quotedName(xField.name), xField.number) + ") / " +
+                        doubleConstant(formula.xDivisor) + ")";
   const std::string y = fieldAsDouble("q." + quotedName(yField.name), yField.number);
   // |x - lowX| below this keeps t finite, whatever scaleX is.
   const std::string bound = doubleConstant(1e300 / std::max(std::fabs(formula.scaleX), 1.0));
@@ -71,14 +71,19 @@ std::string columnsSql(const ColumnFormula& formula, const std::string& sql, con
   // cannot hold makes the draw fail on that row, which is therefore kept; far outside the
   // surface the column is an edge's; near zero, where a cast to real would underflow,
   // single precision gives -0, 0 or a negative below -2^-150.
-  const std::string column =
-      "CASE WHEN " + x + " IS NULL OR (" + y + ") IS NULL OR abs(" + x + " - " + lowX + ") >= " + bound +
-      " THEN NULL ELSE CASE WHEN abs(" + t + ") >= '3.4028235677973366e38'::float8 THEN NULL"
-      " WHEN " + t + " < '-1e30'::float8 THEN '-1'::float8"
-      " WHEN " + t + " > '1e30'::float8 THEN " + width +
-      " WHEN abs(" + t + ") < '1e-30'::float8 THEN CASE WHEN " + t + " < '-7.006492321624085e-46'::float8 THEN '-1'::float8"
-      " ELSE '0'::float8 END"
-      " ELSE " + clamped + " END END";
+  const std::string column = "CASE WHEN " + x + " IS NULL OR (" + y + ") IS NULL OR abs(" + x + " - " + lowX +
+                             ") >= " + bound + " THEN NULL ELSE CASE WHEN abs(" + t +
+                             ") >= '3.4028235677973366e38'::float8 THEN NULL"
+                             " WHEN " +
+                             t +
+                             " < '-1e30'::float8 THEN '-1'::float8"
+                             " WHEN " +
+                             t + " > '1e30'::float8 THEN " + width + " WHEN abs(" + t +
+                             ") < '1e-30'::float8 THEN CASE WHEN " + t +
+                             " < '-7.006492321624085e-46'::float8 THEN '-1'::float8"
+                             " ELSE '0'::float8 END"
+                             " ELSE " +
+                             clamped + " END END";
   return y + " AS tessil_y, " + column + " AS tessil_c FROM (" + sql + "\n) AS q";
 }
 
@@ -106,7 +111,8 @@ std::optional<platform::SqlReduction> postgresReduction(const ColumnFormula& for
       "(-(max(ARRAY[tessil_y, -tessil_n::float8]))[2])::bigint, tessil_c IS NULL, "
       "(min(ARRAY[tessil_n::float8, tessil_y]))[2], (max(ARRAY[tessil_n::float8, tessil_y]))[2], "
       "(min(ARRAY[tessil_y, tessil_n::float8]))[1], (max(ARRAY[tessil_y, -tessil_n::float8]))[1] "
-      "FROM (SELECT row_number() OVER () AS tessil_n, " + reduction.columns + ") AS r GROUP BY tessil_c";
+      "FROM (SELECT row_number() OVER () AS tessil_n, " +
+      reduction.columns + ") AS r GROUP BY tessil_c";
   reduction.yField = yField;
   // One window numbers the rows and looks back at the column before; a second carries the
   // start of each run forward; per run the first, last, first lowest and first highest;
@@ -115,12 +121,15 @@ std::optional<platform::SqlReduction> postgresReduction(const ColumnFormula& for
   reduction.runs =
       "WITH r AS (SELECT row_number() OVER w AS tessil_n, tessil_y, CASE WHEN tessil_c IS NULL OR tessil_c IS "
       "DISTINCT FROM lag(tessil_c) OVER w OR lag(tessil_n0) OVER w IS NULL THEN true END AS tessil_start FROM "
-      "(SELECT 1 AS tessil_n0, " + reduction.columns + " OFFSET 0) AS c WINDOW w AS ()),\n"
+      "(SELECT 1 AS tessil_n0, " +
+      reduction.columns +
+      " OFFSET 0) AS c WINDOW w AS ()),\n"
       "g AS (SELECT tessil_n, tessil_y, max(CASE WHEN tessil_start THEN tessil_n END) OVER (ROWS UNBOUNDED PRECEDING) "
       "AS tessil_run FROM r),\n"
       "k AS (SELECT min(tessil_n) AS a, max(tessil_n) AS b, (min(ARRAY[tessil_y, tessil_n::float8]))[2]::bigint AS lo, "
       "(-(max(ARRAY[tessil_y, -tessil_n::float8]))[2])::bigint AS hi FROM g GROUP BY tessil_run)\n"
-      "SELECT s.*, e.tessil_y AS tessil_expected FROM (SELECT row_number() OVER () AS tessil_n, q.* FROM (" + sql +
+      "SELECT s.*, e.tessil_y AS tessil_expected FROM (SELECT row_number() OVER () AS tessil_n, q.* FROM (" +
+      sql +
       "\n) AS q) AS s JOIN (SELECT tessil_n, tessil_y FROM g WHERE tessil_n IN (SELECT unnest(ARRAY[a, b, lo, hi]) "
       "FROM k)) AS e ON e.tessil_n = s.tessil_n ORDER BY s.tessil_n";
   return reduction;

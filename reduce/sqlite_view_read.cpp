@@ -27,7 +27,9 @@ struct FinalizeStatement {
 }
 
 // Looked at by SQLite every so many steps of its machine; not 0 ends the statement.
-int stopWhenCancelled(void* flag) { return static_cast<const std::atomic<bool>*>(flag)->load(std::memory_order_relaxed); }
+int stopWhenCancelled(void* flag) {
+  return static_cast<const std::atomic<bool>*>(flag)->load(std::memory_order_relaxed);
+}
 
 }  // namespace
 

@@ -40,8 +40,8 @@ ViewStatement viewStatement(ViewDialect dialect, const std::string& sql, const s
   const bool postgres = dialect == ViewDialect::PostgreSQL;
   const std::string x = postgres ? "q." + quoted(xName) + "::float8" : "q." + quoted(xName);
   const std::string y = postgres ? "q." + quoted(yName) + "::float8" : "q." + quoted(yName);
-  const std::string from = " FROM (" + sql + "\n) AS q WHERE " + y + " IS NOT NULL" +
-                           (postgres ? " AND " + y + " <> 'NaN'::float8" : "");
+  const std::string from =
+      " FROM (" + sql + "\n) AS q WHERE " + y + " IS NOT NULL" + (postgres ? " AND " + y + " <> 'NaN'::float8" : "");
   const std::string low = number(dialect, columns.readFrom());
   const std::string high = number(dialect, columns.readTo());
   const std::string inRange = from + " AND " + x + " >= " + low + " AND " + x + " <= " + high;
@@ -49,11 +49,12 @@ ViewStatement viewStatement(ViewDialect dialect, const std::string& sql, const s
   // at the lowest.
   const std::string before = "SELECT * FROM (SELECT " + x + " AS x, " + y + " AS y" + from + " AND " + x + " < " + low +
                              " ORDER BY 1 DESC, 2 DESC LIMIT 1) AS b";
-  const std::string after = "SELECT * FROM (SELECT " + x + " AS x, " + y + " AS y" + from + " AND " + x + " > " +
-                            high + " ORDER BY 1, 2 LIMIT 1) AS a";
+  const std::string after = "SELECT * FROM (SELECT " + x + " AS x, " + y + " AS y" + from + " AND " + x + " > " + high +
+                            " ORDER BY 1, 2 LIMIT 1) AS a";
   ViewStatement statement;
   if (!postgres || columns.logarithmic()) {
-    statement.sql = "SELECT " + x + " AS x, " + y + " AS y" + inRange + "\nUNION ALL " + before + "\nUNION ALL " + after;
+    statement.sql =
+        "SELECT " + x + " AS x, " + y + " AS y" + inRange + "\nUNION ALL " + before + "\nUNION ALL " + after;
     return statement;
   }
   // The column exactly as ViewColumns works it out for a place within the cut's box, which
@@ -64,13 +65,12 @@ ViewStatement viewStatement(ViewDialect dialect, const std::string& sql, const s
                              ")::float4::float8 / " + number(dialect, platform::kTwipsPerPixel) + ")";
   // Per column its first and last row in x order, its lowest y (of equal y the lowest x)
   // and its highest (of equal y the lowest x); the two neighbours as four equal pairs.
-  const auto pair = [](const std::string& aggregate) {
-    return "(" + aggregate + ")[1], (" + aggregate + ")[2]";
-  };
-  statement.sql = "SELECT " + pair("min(ARRAY[r.x, r.y])") + ", " + pair("max(ARRAY[r.x, r.y])") + ", " +
-                  "(min(ARRAY[r.y, r.x]))[2], (min(ARRAY[r.y, r.x]))[1], -(max(ARRAY[r.y, -r.x]))[2], (max(ARRAY[r.y, -r.x]))[1]" +
-                  " FROM (SELECT " + x + " AS x, " + y + " AS y" + inRange + ") AS r GROUP BY " + column +
-                  "\nUNION ALL SELECT x, y, x, y, x, y, x, y FROM (" + before + "\nUNION ALL " + after + ") AS n";
+  const auto pair = [](const std::string& aggregate) { return "(" + aggregate + ")[1], (" + aggregate + ")[2]"; };
+  statement.sql =
+      "SELECT " + pair("min(ARRAY[r.x, r.y])") + ", " + pair("max(ARRAY[r.x, r.y])") + ", " +
+      "(min(ARRAY[r.y, r.x]))[2], (min(ARRAY[r.y, r.x]))[1], -(max(ARRAY[r.y, -r.x]))[2], (max(ARRAY[r.y, -r.x]))[1]" +
+      " FROM (SELECT " + x + " AS x, " + y + " AS y" + inRange + ") AS r GROUP BY " + column +
+      "\nUNION ALL SELECT x, y, x, y, x, y, x, y FROM (" + before + "\nUNION ALL " + after + ") AS n";
   statement.pairsPerRow = 4;
   return statement;
 }

@@ -20,7 +20,8 @@ namespace p = tessil::platform;
 // The C layouts must stay those of the C++ types the component reads and writes.
 static_assert(sizeof(tessil_guid) == sizeof(p::Guid));
 static_assert(sizeof(tessil_variant) == sizeof(p::VariantValue) && offsetof(tessil_variant, value) == 8);
-static_assert(sizeof(tessil_array) == sizeof(p::ArrayValue) && offsetof(tessil_array, data) == offsetof(p::ArrayValue, data) &&
+static_assert(sizeof(tessil_array) == sizeof(p::ArrayValue) &&
+              offsetof(tessil_array, data) == offsetof(p::ArrayValue, data) &&
               offsetof(tessil_array, dimensions) == offsetof(p::ArrayValue, dimensions));
 static_assert(sizeof(tessil_array_dimension) == sizeof(p::ArrayDimension));
 static_assert(sizeof(tessil_exception_info) == sizeof(p::ExceptionInfo) &&
@@ -68,7 +69,9 @@ TESSIL_C_EXPORT tessil_array* tessil_array_create_double(const tessil_array_dime
       p::createDoubleArray(reinterpret_cast<const p::ArrayDimension*>(dimensions), dimensionCount));
 }
 
-TESSIL_C_EXPORT void tessil_array_destroy(tessil_array* array) { p::destroyArray(reinterpret_cast<p::ArrayValue*>(array)); }
+TESSIL_C_EXPORT void tessil_array_destroy(tessil_array* array) {
+  p::destroyArray(reinterpret_cast<p::ArrayValue*>(array));
+}
 
 TESSIL_C_EXPORT void tessil_variant_clear(tessil_variant* variant) {
   if (variant != nullptr) p::clearVariant(*reinterpret_cast<p::VariantValue*>(variant));

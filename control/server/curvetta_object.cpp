@@ -187,15 +187,18 @@ Status conversionStatus(const RuntimeError& error) {
 #define TESSIL_OBJECT_RESULT_NONE
 #define TESSIL_OBJECT_RESULT_VARIANT , VariantValue* result
 #define TESSIL_OBJECT_RESULT_DOUBLE , double* result
-#define TESSIL_OBJECT_DELIVERY_NONE Delivery{}
-#define TESSIL_OBJECT_DELIVERY_VARIANT Delivery{result, nullptr, true}
-#define TESSIL_OBJECT_DELIVERY_DOUBLE Delivery{nullptr, result, true}
+#define TESSIL_OBJECT_DELIVERY_NONE \
+  Delivery {}
+#define TESSIL_OBJECT_DELIVERY_VARIANT \
+  Delivery { result, nullptr, true }
+#define TESSIL_OBJECT_DELIVERY_DOUBLE \
+  Delivery { nullptr, result, true }
 #define TESSIL_OBJECT_DROP_FIRST(...) TESSIL_OBJECT_DROP_FIRST_(__VA_ARGS__)
 #define TESSIL_OBJECT_DROP_FIRST_(nothing, ...) __VA_ARGS__
-#define TESSIL_OBJECT_SLOT(context, TAG, name, Name, NAME, c_name, id, KIND, RESULT, doc, parameters)                   \
-  Status name(TESSIL_OBJECT_DROP_FIRST(TESSIL_OBJECT_SIGNATURE_A parameters() TESSIL_OBJECT_RESULT_##RESULT)) noexcept \
-      override {                                                                                                     \
-    return callDual(dispid::k##Name, {TESSIL_OBJECT_REFERENCES_A parameters()}, TESSIL_OBJECT_DELIVERY_##RESULT);     \
+#define TESSIL_OBJECT_SLOT(context, TAG, name, Name, NAME, c_name, id, KIND, RESULT, doc, parameters)             \
+  Status name(TESSIL_OBJECT_DROP_FIRST(TESSIL_OBJECT_SIGNATURE_A parameters()                                     \
+                                           TESSIL_OBJECT_RESULT_##RESULT)) noexcept override {                    \
+    return callDual(dispid::k##Name, {TESSIL_OBJECT_REFERENCES_A parameters()}, TESSIL_OBJECT_DELIVERY_##RESULT); \
   }
 
 class CurvettaObject final : public NewestCurvettaInterface,
@@ -266,7 +269,8 @@ class CurvettaObject final : public NewestCurvettaInterface,
     if (reserved != platform::kNullGuid) return status::kUnknownInterface;
     const DispatchParameters none{};
     const DispatchParameters& p = parameters != nullptr ? *parameters : none;
-    if ((p.argumentCount != 0 && p.arguments == nullptr) || (p.namedArgumentCount != 0 && p.namedArgumentIds == nullptr))
+    if ((p.argumentCount != 0 && p.arguments == nullptr) ||
+        (p.namedArgumentCount != 0 && p.namedArgumentIds == nullptr))
       return status::kInvalidArgument;
     const Member* member = findMember(id);
     if (member == nullptr || !acceptsInvocation(*member, flags)) return status::kMemberNotFound;
@@ -277,7 +281,9 @@ class CurvettaObject final : public NewestCurvettaInterface,
     std::size_t failed = p.argumentCount;
     try {
       // Arguments come last one first.
-      const auto argumentAt = [&](std::size_t i) { return platform::argumentOfVariantValue(p.arguments[p.argumentCount - 1 - i]); };
+      const auto argumentAt = [&](std::size_t i) {
+        return platform::argumentOfVariantValue(p.arguments[p.argumentCount - 1 - i]);
+      };
       const Variant value = invokeMember(control_, id, p.argumentCount, argumentAt, &failed);
       if (result != nullptr && member->result != ResultType::None) *result = platform::toVariantValue(value);
       return status::kOk;
@@ -355,8 +361,9 @@ class CurvettaObject final : public NewestCurvettaInterface,
     if (delivery.wanted && delivery.variant == nullptr && delivery.number == nullptr) return status::kPointer;
     return guardedCall(errors_, [&] {
       const VariantValue* values = parameters.begin();
-      const Variant value = invokeMember(control_, id, parameters.size(),
-                                         [values](std::size_t i) { return platform::argumentOfVariantValue(values[i]); });
+      const Variant value = invokeMember(control_, id, parameters.size(), [values](std::size_t i) {
+        return platform::argumentOfVariantValue(values[i]);
+      });
       if (delivery.number != nullptr) *delivery.number = platform::toDouble(value);
       if (delivery.variant != nullptr) *delivery.variant = platform::toVariantValue(value);
     });

@@ -53,8 +53,16 @@ const platform::ResourceDirectory& resources() {
 
 const platform::ServerDescriptor& serverDescriptor() noexcept {
   static const platform::ServerDescriptor descriptor{
-      "tessil", "Curvetta", kCurvettaClassId, "Apartment", true, kMiscStatus, kToolboxBitmapResourceId,
-      kTypeLibraryResourceId, &resources(), &createCurvettaObject,
+      "tessil",
+      "Curvetta",
+      kCurvettaClassId,
+      "Apartment",
+      true,
+      kMiscStatus,
+      kToolboxBitmapResourceId,
+      kTypeLibraryResourceId,
+      &resources(),
+      &createCurvettaObject,
   };
   return descriptor;
 }

@@ -18,7 +18,8 @@ namespace tessil::control::type_library_text {
 inline constexpr std::string_view kParameterCOLOR =
     R"("type": "long", "typeName": "OleColor", "library": "runtime", "byReference": true, "flags": ["in", "out"]})";
 inline constexpr std::string_view kParameterSHORT = R"("type": "short", "byReference": true, "flags": ["in", "out"]})";
-inline constexpr std::string_view kParameterDOUBLE = R"("type": "double", "byReference": true, "flags": ["in", "out"]})";
+inline constexpr std::string_view kParameterDOUBLE =
+    R"("type": "double", "byReference": true, "flags": ["in", "out"]})";
 inline constexpr std::string_view kParameterTEXT = R"("type": "text", "byReference": true, "flags": ["in", "out"]})";
 inline constexpr std::string_view kParameterRECORDSET =
     R"("type": "object", "typeName": "Recordset", "library": "recordsets", "byReference": true, "flags": ["in", "out"]})";
@@ -60,12 +61,15 @@ struct InterfaceRow {
 /// {TESSIL_CURVETTA_INTERFACES(TESSIL_TYPE_LIBRARY_INTERFACE)}.
 #define TESSIL_TYPE_LIBRARY_PARAMETER(TYPE, name) \
   ::tessil::control::type_library_text::ParameterRow{#name, ::tessil::control::type_library_text::kParameter##TYPE},
-#define TESSIL_TYPE_LIBRARY_MEMBER(context, TAG, name, Name, NAME, c_name, id, KIND, RESULT, doc, parameters)          \
-  ::tessil::control::type_library_text::MemberRow{#TAG, #name, static_cast<uint32_t>(id),                              \
-                                                  ::tessil::control::type_library_text::kInvoke##KIND,                 \
-                                                  ::tessil::control::type_library_text::kResult##RESULT, {parameters}},
+#define TESSIL_TYPE_LIBRARY_MEMBER(context, TAG, name, Name, NAME, c_name, id, KIND, RESULT, doc, parameters) \
+  ::tessil::control::type_library_text::MemberRow{#TAG,                                                       \
+                                                  #name,                                                      \
+                                                  static_cast<uint32_t>(id),                                  \
+                                                  ::tessil::control::type_library_text::kInvoke##KIND,        \
+                                                  ::tessil::control::type_library_text::kResult##RESULT,      \
+                                                  {parameters}},
 #define TESSIL_TYPE_LIBRARY_INTERFACE(TAG, name, Class, Base, c_struct, data1, data2, data3, data4) \
-  ::tessil::control::type_library_text::InterfaceRow{                                             \
+  ::tessil::control::type_library_text::InterfaceRow{                                               \
       #TAG, name, ::tessil::platform::Guid{data1, data2, data3, {TESSIL_SCHEMA_OPEN data4}}},
 
 /// Text of a bounded size: running past the capacity stops the compiler's evaluation.
@@ -106,7 +110,8 @@ constexpr std::size_t parameterCount(const MemberRow& member) {
 // it has several.
 constexpr void describeFunction(Description& d, const MemberRow& member) {
   d << "        {\"name\": \"" << member.name << "\", \"id\": \"0x";
-  d.hex(member.id, 8) << "\", \"invoke\": \"" << member.invoke << "\", \"result\": {\"type\": \"" << member.result << "\"}";
+  d.hex(member.id, 8) << "\", \"invoke\": \"" << member.invoke << "\", \"result\": {\"type\": \"" << member.result
+                      << "\"}";
   const std::size_t count = parameterCount(member);
   if (count == 1) {
     d << ",\n         \"parameters\": [{\"name\": \"" << member.parameters[0].name << "\", "

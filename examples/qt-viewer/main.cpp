@@ -87,15 +87,22 @@ Options parseOptions(const std::vector<std::string>& args) {
     if (operandsOnly) {
       if (!options.csv.empty()) throw UsageError("one CSV file at a time");
       options.csv = arg;
-    }
-    else if (arg == "--help" || arg == "-h") options.help = true;
-    else if (arg == "--col") parseColumn(value(), options);
-    else if (arg == "--title") options.title = value();
-    else if (arg == "--sqlite") options.sqlite = value();
-    else if (arg == "--sql") options.sql = value();
-    else if (arg == "--screenshot") options.screenshot = value();
-    else if (!arg.starts_with("-") && options.csv.empty()) options.csv = arg;
-    else throw UsageError(arg.starts_with("-") ? "unknown option " + arg : "one CSV file at a time");
+    } else if (arg == "--help" || arg == "-h")
+      options.help = true;
+    else if (arg == "--col")
+      parseColumn(value(), options);
+    else if (arg == "--title")
+      options.title = value();
+    else if (arg == "--sqlite")
+      options.sqlite = value();
+    else if (arg == "--sql")
+      options.sql = value();
+    else if (arg == "--screenshot")
+      options.screenshot = value();
+    else if (!arg.starts_with("-") && options.csv.empty())
+      options.csv = arg;
+    else
+      throw UsageError(arg.starts_with("-") ? "unknown option " + arg : "one CSV file at a time");
     if (attached) throw UsageError(arg + " takes no value");
   }
   if (options.help) return options;
@@ -160,14 +167,16 @@ void readCsv(const std::string& path, const Options& options, std::vector<double
     for (std::size_t i = 0; i < fields.size(); ++i) numbers = numbers && isNumber(fields[i], values[i]);
     if (firstRow && !numbers) header = fields;
     if (firstRow && options.colName) {
-      if (header.empty()) throw std::runtime_error(path + " has no header row to find the column '" + *options.colName + "' in");
+      if (header.empty())
+        throw std::runtime_error(path + " has no header row to find the column '" + *options.colName + "' in");
       const auto found = findColumn(header, *options.colName);
       if (!found) {
         std::string message = path + " has no column named '" + *options.colName + "'; the columns are: ";
         for (std::size_t i = 0; i < header.size(); ++i) message += (i ? ", '" : "'") + header[i] + "'";
         throw std::runtime_error(message);
       }
-      if (*found == 0) throw std::runtime_error("'" + header[0] + "' is the x column of " + path + "; name a column after it");
+      if (*found == 0)
+        throw std::runtime_error("'" + header[0] + "' is the x column of " + path + "; name a column after it");
       col = *found;
     }
     firstRow = false;
@@ -212,8 +221,10 @@ int main(int argc, char** argv) {
     if (!options.title.empty()) chart.setTitle(options.title);
     chart.setGraphBackColor(tessil::Color{255, 255, 255});
     chart.setGraphForeColor(tessil::Color{0, 0, 128});
-    if (!options.sqlite.empty()) chart.drawFromRecordset(tessil::SqliteQuery{options.sqlite, options.sql}, options.col);
-    else chart.drawLinear(x, y);
+    if (!options.sqlite.empty())
+      chart.drawFromRecordset(tessil::SqliteQuery{options.sqlite, options.sql}, options.col);
+    else
+      chart.drawLinear(x, y);
     int status = 0;
     if (!options.screenshot.empty()) {
       QTimer::singleShot(500, [&] {

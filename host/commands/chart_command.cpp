@@ -141,8 +141,10 @@ int draw(const ChartCommand& command, const ChartOptions& options, DrawingCall& 
   // Shown before the drawing, so the curve grows in the window segment by segment.
   if (window) control.showIn(*window);
 
-  if (call.argumentsForSurface) control.call(call.member, call.argumentsForSurface(control.elementTree().grafico()));
-  else control.call(call.member, call.arguments);
+  if (call.argumentsForSurface)
+    control.call(call.member, call.argumentsForSurface(control.elementTree().grafico()));
+  else
+    control.call(call.member, call.arguments);
   for (const auto& [member, arguments] : call.then) control.call(member, arguments);
   if (options.view.size() >= 2) {
     // Without y bounds the window keeps the data's y range as drawn.
@@ -208,7 +210,8 @@ int runChartCommand(const ChartCommand& command, const std::vector<std::string>&
     }
     return kChartFailed;
   } catch (const PointLimitError& error) {
-    io.err << who << ": " << platform::errorLine(platform::ErrorNumber::Overflow) << '\n' << who << ": " << error.what() << '\n';
+    io.err << who << ": " << platform::errorLine(platform::ErrorNumber::Overflow) << '\n'
+           << who << ": " << error.what() << '\n';
     return kChartFailed;
   } catch (const DataError& error) {
     io.err << who << ": " << error.what() << '\n';

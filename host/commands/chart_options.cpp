@@ -95,8 +95,8 @@ void checkBitmapName(const std::string& path) {
   for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
   for (const char* picture : {"png", "svg", "pdf", "jpg", "jpeg", "gif", "tif", "tiff", "webp"})
     if (extension == picture)
-      throw UsageError("-o writes the plot surface as a BMP file, not ." + extension + " (" +
-                       quotedArgument(path) + "): use --snapshot FILE for a picture of the whole control");
+      throw UsageError("-o writes the plot surface as a BMP file, not ." + extension + " (" + quotedArgument(path) +
+                       "): use --snapshot FILE for a picture of the whole control");
 }
 
 std::chrono::milliseconds parseMilliseconds(const std::string& option, const std::string& text) {
@@ -200,58 +200,82 @@ ChartOptions parseChartOptions(const std::vector<std::string>& arguments, const 
       if (i + 1 >= arguments.size()) throw UsageError(a + " needs a value");
       return arguments[++i];
     };
-    if (a == "--help" || a == "-h") options.help = true;
-    else if (a == "--version" || a == "-V") options.version = true;
-    else if (a == "--col") parseColumns(a, value(), options);
-    else if (a == "--series") options.moreSeries.push_back(value());
-    else if (a == "--x-title") options.xAxisTitle = value();
-    else if (a == "--y-title") options.yAxisTitle = value();
+    if (a == "--help" || a == "-h")
+      options.help = true;
+    else if (a == "--version" || a == "-V")
+      options.version = true;
+    else if (a == "--col")
+      parseColumns(a, value(), options);
+    else if (a == "--series")
+      options.moreSeries.push_back(value());
+    else if (a == "--x-title")
+      options.xAxisTitle = value();
+    else if (a == "--y-title")
+      options.yAxisTitle = value();
     else if (a == "--ticks") {
       const std::string style = value();
       if (style != "round" && style != "fixed")
         throw UsageError(a + " takes round or fixed, not " + quotedArgument(style));
       options.tickStyle = style == "round" ? 1 : 0;
-    }
-    else if (a == "--grid") options.grid = true;
-    else if (a == "--legend") options.legend = true;
-    else if (a == "--log-x") options.logX = true;
-    else if (a == "--log-y") options.logY = true;
-    else if (a == "--time-x") options.timeX = true;
-    else if (a == "--gaps") options.gaps = true;
+    } else if (a == "--grid")
+      options.grid = true;
+    else if (a == "--legend")
+      options.legend = true;
+    else if (a == "--log-x")
+      options.logX = true;
+    else if (a == "--log-y")
+      options.logY = true;
+    else if (a == "--time-x")
+      options.timeX = true;
+    else if (a == "--gaps")
+      options.gaps = true;
     else if (a == "--tz") {
       const std::string zone = value();
       if (zone != "local" && zone != "utc") throw UsageError(a + " takes local or utc, not " + quotedArgument(zone));
       options.timeZone = zone;
-    }
-    else if (a == "--headroom") options.headroom = parseNumber(a, value());
-    else if (a == "--view") options.view = parseView(a, value());
-    else if (a == "--title") options.title = value();
-    else if (a == "--graph-back") options.graphBack = parseColor(a, value());
-    else if (a == "--graph-fore") options.graphFore = parseColor(a, value());
-    else if (a == "--x-color") options.xColor = parseColor(a, value());
-    else if (a == "--y-color") options.yColor = parseColor(a, value());
-    else if (a == "--title-color") options.titleColor = parseColor(a, value());
-    else if (a == "--axes-font-size") options.axesFontSize = parseFontSize(a, value());
-    else if (a == "--title-font-size") options.titleFontSize = parseFontSize(a, value());
+    } else if (a == "--headroom")
+      options.headroom = parseNumber(a, value());
+    else if (a == "--view")
+      options.view = parseView(a, value());
+    else if (a == "--title")
+      options.title = value();
+    else if (a == "--graph-back")
+      options.graphBack = parseColor(a, value());
+    else if (a == "--graph-fore")
+      options.graphFore = parseColor(a, value());
+    else if (a == "--x-color")
+      options.xColor = parseColor(a, value());
+    else if (a == "--y-color")
+      options.yColor = parseColor(a, value());
+    else if (a == "--title-color")
+      options.titleColor = parseColor(a, value());
+    else if (a == "--axes-font-size")
+      options.axesFontSize = parseFontSize(a, value());
+    else if (a == "--title-font-size")
+      options.titleFontSize = parseFontSize(a, value());
     else if (a == "--size") {
       options.sizeText = value();
       parseSizeArgument(options.sizeText, options.widthTwips, options.heightTwips);
-    }
-    else if (a == "-o" || a == "--output") {
+    } else if (a == "-o" || a == "--output") {
       options.bitmapPath = value();
       checkBitmapName(*options.bitmapPath);
-    }
-    else if (a == "--snapshot") options.snapshotPath = value();
-    else if (a == "--snapshot-format") format = parseFormat(a, value());
-    else if (a == "--scale") scale = parseScale(a, value());
-    else if (a == "--show") options.show = true;
-    else if (a == "--verbose") options.verbose = true;
-    else if (a == "--close-after-ms") options.closeAfter = parseMilliseconds(a, value());
+    } else if (a == "--snapshot")
+      options.snapshotPath = value();
+    else if (a == "--snapshot-format")
+      format = parseFormat(a, value());
+    else if (a == "--scale")
+      scale = parseScale(a, value());
+    else if (a == "--show")
+      options.show = true;
+    else if (a == "--verbose")
+      options.verbose = true;
+    else if (a == "--close-after-ms")
+      options.closeAfter = parseMilliseconds(a, value());
     else if (isOwn(own.withValue, a)) {
       options.rest.push_back(a);
       options.rest.push_back(value());
-    }
-    else if (isOwn(own.flags, a)) options.rest.push_back(a);
+    } else if (isOwn(own.flags, a))
+      options.rest.push_back(a);
     else {
       // Not an option of this command: the subcommand says what is wrong with it.
       options.rest.push_back(arguments[i]);
@@ -275,8 +299,8 @@ ChartOptions parseChartOptions(const std::vector<std::string>& arguments, const 
   }
   if (options.bitmapPath && options.snapshotPath &&
       ((options.bitmapToOutput && options.snapshotToOutput) || sameFile(*options.bitmapPath, *options.snapshotPath)))
-    throw UsageError("-o and --snapshot name the same file, " + printableText(*options.snapshotPath, kQuotedFieldLimit) +
-                     ": give each picture its own");
+    throw UsageError("-o and --snapshot name the same file, " +
+                     printableText(*options.snapshotPath, kQuotedFieldLimit) + ": give each picture its own");
   return options;
 }
 

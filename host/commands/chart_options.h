@@ -37,7 +37,7 @@ struct ChartOptions {
   std::optional<std::string> snapshotPath;  // --snapshot FILE.png|.svg|.pdf|-
   /// The snapshot's format: --snapshot-format, else the snapshot's extension (PNG for -).
   PictureFormat snapshotFormat = PictureFormat::Png;
-  int snapshotScale = 1;                     // --scale S, 1 to 4
+  int snapshotScale = 1;  // --scale S, 1 to 4
   bool show = false;
   /// With --show: the window closes this long after the drawing (--close-after-ms N).
   std::optional<std::chrono::milliseconds> closeAfter;

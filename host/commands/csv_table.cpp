@@ -190,9 +190,9 @@ class LineReader {
   Next next(std::string_view& line) {
     for (;;) {
       const std::size_t unsearched = size_ - start_ - searched_;
-      const auto* newline = unsearched == 0 ? nullptr
-                                            : static_cast<const char*>(std::memchr(
-                                                  buffer_.get() + start_ + searched_, '\n', unsearched));
+      const auto* newline =
+          unsearched == 0 ? nullptr
+                          : static_cast<const char*>(std::memchr(buffer_.get() + start_ + searched_, '\n', unsearched));
       if (newline != nullptr) {
         const auto end = static_cast<std::size_t>(newline - buffer_.get());
         line = std::string_view(buffer_.get() + start_, end - start_);
@@ -395,8 +395,7 @@ CsvTable readCsvTable(std::istream& in, const std::string& name, int yColumn, st
   return readKept(in, name, yColumn, {}, roomBytes);
 }
 
-CsvTable readCsvTable(std::istream& in, const std::string& name, std::string_view yColumnName,
-                      std::size_t roomBytes) {
+CsvTable readCsvTable(std::istream& in, const std::string& name, std::string_view yColumnName, std::size_t roomBytes) {
   if (yColumnName.empty()) throw CsvError(name + ": a column name cannot be empty");
   return readKept(in, name, 1, yColumnName, roomBytes);
 }

@@ -48,8 +48,10 @@ DrawingCall prepareDemo(ChartOptions& options, CommandStreams&) {
   const auto badColumn = [] { return UsageError("--col takes 1 (temperatura), 2 (presion) or 3 (humedad)"); };
   if (!options.colName && (options.col < 1 || options.col > static_cast<int16_t>(kTitles.size()))) throw badColumn();
 
-  const auto database = demoDatabase(demoCacheFolder(std::getenv("XDG_CACHE_HOME"), std::getenv("HOME")), readingsSql());
-  auto records = platform::openRecordset({.kind = "sqlite", .location = database.string(), .statement = std::string(kQuery)});
+  const auto database =
+      demoDatabase(demoCacheFolder(std::getenv("XDG_CACHE_HOME"), std::getenv("HOME")), readingsSql());
+  auto records =
+      platform::openRecordset({.kind = "sqlite", .location = database.string(), .statement = std::string(kQuery)});
   const std::vector<int16_t> columns = chosenFields(options, fieldNames(*records));
   std::string titles;
   for (const int16_t col : columns) {

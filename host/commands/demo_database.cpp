@@ -57,7 +57,8 @@ class TemporaryFile {
   void renameTo(const std::filesystem::path& target) {
     if (std::rename(path_.c_str(), target.c_str()) != 0) {
       const std::error_code error(errno, std::generic_category());
-      platform::raiseError(ErrorNumber::PathFileAccessError, "cannot write " + target.string() + ": " + error.message());
+      platform::raiseError(ErrorNumber::PathFileAccessError,
+                           "cannot write " + target.string() + ": " + error.message());
     }
     path_.clear();
   }
@@ -71,7 +72,8 @@ void runScript(const std::string& path, std::string_view sql) {
   const int status = platform::sqlite().sqlite3_open_v2(path.c_str(), &opened, SQLITE_OPEN_READWRITE, nullptr);
   const std::unique_ptr<sqlite3, DatabaseClose> db(opened);
   if (status != SQLITE_OK)
-    platform::raiseError(ErrorNumber::RecordsetSourceError, db ? platform::sqlite().sqlite3_errmsg(db.get()) : platform::sqlite().sqlite3_errstr(status));
+    platform::raiseError(ErrorNumber::RecordsetSourceError,
+                         db ? platform::sqlite().sqlite3_errmsg(db.get()) : platform::sqlite().sqlite3_errstr(status));
   char* message = nullptr;
   if (platform::sqlite().sqlite3_exec(db.get(), std::string(sql).c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
     const std::string text = message ? message : platform::sqlite().sqlite3_errmsg(db.get());

@@ -28,7 +28,8 @@ double parseNumber(const std::string& option, std::string_view text) {
   double value = 0;
   const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
   if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size() || !std::isfinite(value))
-    throw UsageError(option + " takes numbers such as 2, -0.5 or 1e3, not '" + printableText(text, kQuotedFieldLimit) + "'");
+    throw UsageError(option + " takes numbers such as 2, -0.5 or 1e3, not '" + printableText(text, kQuotedFieldLimit) +
+                     "'");
   return value;
 }
 
@@ -56,10 +57,14 @@ DrawingCall preparePolynomial(ChartOptions& options, CommandStreams&) {
       throw unexpectedArgument(option);
     if (i + 1 >= rest.size()) throw UsageError(option + " needs a value");
     const std::string& value = rest[++i];
-    if (option == "--coef") coefficients = parseCoefficients(value);
-    else if (option == "--from") from = parseNumber(option, value);
-    else if (option == "--to") to = parseNumber(option, value);
-    else step = parseNumber(option, value);
+    if (option == "--coef")
+      coefficients = parseCoefficients(value);
+    else if (option == "--from")
+      from = parseNumber(option, value);
+    else if (option == "--to")
+      to = parseNumber(option, value);
+    else
+      step = parseNumber(option, value);
   }
   if (!options.operands.empty()) throw unexpectedOperand(options.operands[0]);
   if (!coefficients || !from || !to || !step) throw UsageError("--coef, --from, --to and --step are all needed");
@@ -81,9 +86,11 @@ DrawingCall preparePolynomial(ChartOptions& options, CommandStreams&) {
 }  // namespace
 
 int polynomialCommand(const std::vector<std::string>& arguments, CommandStreams io, const std::string& library) {
-  static const ChartCommand kPolynomial{
-      "polynomial", "[OPTIONS] --coef C0,C1,... --from A --to B --step H", kHelp, preparePolynomial,
-      {{"--coef", "--from", "--to", "--step"}, {}}};
+  static const ChartCommand kPolynomial{"polynomial",
+                                        "[OPTIONS] --coef C0,C1,... --from A --to B --step H",
+                                        kHelp,
+                                        preparePolynomial,
+                                        {{"--coef", "--from", "--to", "--step"}, {}}};
   return runChartCommand(kPolynomial, arguments, io, library);
 }
 

@@ -110,11 +110,11 @@ DrawingCall prepareQuery(ChartOptions& options, CommandStreams&) {
   if (reduce) {
     const ChartOptions choice = options;
     call.argumentsForSurface = [open, opened, choice](const platform::PictureBox& grafico) {
-      auto reducer = plot::reduceToSurface(grafico, [&choice](const std::vector<std::string>& names) {
-        return chosenField(choice, names);
-      });
+      auto reducer = plot::reduceToSurface(
+          grafico, [&choice](const std::vector<std::string>& names) { return chosenField(choice, names); });
       *opened = open(reducer);
-      return std::vector<platform::Variant>{platform::Variant::object(*opened), platform::Variant::integer(reducer->yField())};
+      return std::vector<platform::Variant>{platform::Variant::object(*opened),
+                                            platform::Variant::integer(reducer->yField())};
     };
   } else if (several) {
     *opened = open(nullptr);
@@ -137,8 +137,11 @@ DrawingCall prepareQuery(ChartOptions& options, CommandStreams&) {
 }  // namespace
 
 int queryCommand(const std::vector<std::string>& arguments, CommandStreams io, const std::string& library) {
-  static const ChartCommand kQuery{"query", "[OPTIONS] (--sqlite FILE | --postgresql CONNINFO) --sql QUERY [--reduce]", kHelp,
-                                   prepareQuery, {{"--sqlite", "--postgresql", "--sql"}, {"--reduce"}}};
+  static const ChartCommand kQuery{"query",
+                                   "[OPTIONS] (--sqlite FILE | --postgresql CONNINFO) --sql QUERY [--reduce]",
+                                   kHelp,
+                                   prepareQuery,
+                                   {{"--sqlite", "--postgresql", "--sql"}, {"--reduce"}}};
   return runChartCommand(kQuery, arguments, io, library);
 }
 

@@ -52,9 +52,8 @@ std::string spoolFolder() {
 // The runtime's file error for `code`, naming the spool's folder.
 [[noreturn]] void raiseSpoolError(int code, const std::string& folder) {
   const platform::ErrorNumber number = platform::fileErrorNumber(code);
-  platform::raiseError(number,
-                       platform::describeError(static_cast<int32_t>(number)) + ": " +
-                           printableText(folder, kQuotedFieldLimit) + " (keeping standard input for --reduce)");
+  platform::raiseError(number, platform::describeError(static_cast<int32_t>(number)) + ": " +
+                                   printableText(folder, kQuotedFieldLimit) + " (keeping standard input for --reduce)");
 }
 
 // A file with no name in `folder`, open for reading and writing: nothing is left behind
@@ -150,9 +149,12 @@ DrawingCall prepareTable(ChartOptions& options, CommandStreams& io) {
   bool reduce = false;
   std::vector<std::string> operands;
   for (const std::string& argument : options.rest) {
-    if (argument == "--reduce") reduce = true;
-    else if (argument != "-" && argument.starts_with("-")) throw unexpectedArgument(argument);
-    else operands.push_back(argument);
+    if (argument == "--reduce")
+      reduce = true;
+    else if (argument != "-" && argument.starts_with("-"))
+      throw unexpectedArgument(argument);
+    else
+      operands.push_back(argument);
   }
   operands.insert(operands.end(), options.operands.begin(), options.operands.end());
   if (operands.empty()) throw UsageError("a CSV file (or - for standard input) is needed");
@@ -238,8 +240,10 @@ DrawingCall prepareTable(ChartOptions& options, CommandStreams& io) {
     // FILE:COL, or FILE alone for its column 1; a colon in a file's name is kept when
     // what follows the last one is no column of the file's.
     const auto colon = series.rfind(':');
-    if (colon == std::string::npos || colon == 0) addFrom(series, "1");
-    else addFrom(series.substr(0, colon), series.substr(colon + 1));
+    if (colon == std::string::npos || colon == 0)
+      addFrom(series, "1");
+    else
+      addFrom(series.substr(0, colon), series.substr(colon + 1));
   }
   return call;
 }

@@ -17,11 +17,10 @@ struct NamedColor {
 };
 
 constexpr NamedColor kNames[] = {
-    {"black", 0x000000},  {"white", 0xFFFFFF}, {"red", 0xFF0000},     {"lime", 0x00FF00},
-    {"green", 0x008000},  {"blue", 0x0000FF},  {"yellow", 0xFFFF00},  {"cyan", 0x00FFFF},
-    {"aqua", 0x00FFFF},   {"magenta", 0xFF00FF}, {"fuchsia", 0xFF00FF}, {"silver", 0xC0C0C0},
-    {"gray", 0x808080},   {"grey", 0x808080},  {"maroon", 0x800000},  {"olive", 0x808000},
-    {"purple", 0x800080}, {"teal", 0x008080},  {"navy", 0x000080},    {"orange", 0xFFA500},
+    {"black", 0x000000},   {"white", 0xFFFFFF},  {"red", 0xFF0000},  {"lime", 0x00FF00}, {"green", 0x008000},
+    {"blue", 0x0000FF},    {"yellow", 0xFFFF00}, {"cyan", 0x00FFFF}, {"aqua", 0x00FFFF}, {"magenta", 0xFF00FF},
+    {"fuchsia", 0xFF00FF}, {"silver", 0xC0C0C0}, {"gray", 0x808080}, {"grey", 0x808080}, {"maroon", 0x800000},
+    {"olive", 0x808000},   {"purple", 0x800080}, {"teal", 0x008080}, {"navy", 0x000080}, {"orange", 0xFFA500},
 };
 
 // The control's colour values keep red in the low byte.

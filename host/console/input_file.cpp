@@ -11,7 +11,7 @@ namespace tessil::host {
 std::string openInputFile(const std::string& path, std::ifstream& file) {
   file.open(path, std::ios::binary);
   if (!file) return std::strerror(errno != 0 ? errno : EACCES);
-  struct stat info{};
+  struct stat info {};
   if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
     file.close();
     return std::strerror(EISDIR);

@@ -23,10 +23,18 @@ std::string printableText(std::string_view text, std::size_t limit) {
       continue;
     }
     switch (c) {
-      case '\n': printable += "\\n"; break;
-      case '\t': printable += "\\t"; break;
-      case '\r': printable += "\\r"; break;
-      case '\0': printable += "\\0"; break;
+      case '\n':
+        printable += "\\n";
+        break;
+      case '\t':
+        printable += "\\t";
+        break;
+      case '\r':
+        printable += "\\r";
+        break;
+      case '\0':
+        printable += "\\0";
+        break;
       default: {
         char escaped[5];
         std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);

@@ -19,9 +19,7 @@ void holdStandardDescriptors() noexcept {
   }
 }
 
-DescriptorBuffer::DescriptorBuffer(int fd) noexcept : fd_(fd) {
-  setp(buffer_.data(), buffer_.data() + buffer_.size());
-}
+DescriptorBuffer::DescriptorBuffer(int fd) noexcept : fd_(fd) { setp(buffer_.data(), buffer_.data() + buffer_.size()); }
 
 DescriptorBuffer::~DescriptorBuffer() { drain(); }
 
@@ -78,13 +76,13 @@ bool namesStandardOutput(const std::string& path) noexcept {
     if (path == name) return true;
   // A closed descriptor 1 is held by /dev/null (holdStandardDescriptors), which /dev/null
   // itself must not be taken for.
-  struct stat target{}, output{};
-  return isWritable(1) && ::stat(path.c_str(), &target) == 0 && ::fstat(1, &output) == 0 && target.st_dev == output.st_dev &&
-         target.st_ino == output.st_ino;
+  struct stat target {
+  }, output{};
+  return isWritable(1) && ::stat(path.c_str(), &target) == 0 && ::fstat(1, &output) == 0 &&
+         target.st_dev == output.st_dev && target.st_ino == output.st_ino;
 }
 
-bool finishStandardOutput(std::ostream& out, const DescriptorBuffer& buffer, std::string_view who,
-                          std::ostream& err) {
+bool finishStandardOutput(std::ostream& out, const DescriptorBuffer& buffer, std::string_view who, std::ostream& err) {
   out.flush();
   if (out && buffer.error() == 0) return true;
   err << who << ": error writing standard output: "

@@ -52,7 +52,6 @@ bool namesStandardOutput(const std::string& path) noexcept;
 
 /// Flushes `out` over `buffer`. When that or an earlier write failed, prints "WHO: error
 /// writing standard output: REASON" on `err` and returns false.
-bool finishStandardOutput(std::ostream& out, const DescriptorBuffer& buffer, std::string_view who,
-                          std::ostream& err);
+bool finishStandardOutput(std::ostream& out, const DescriptorBuffer& buffer, std::string_view who, std::ostream& err);
 
 }  // namespace tessil::host

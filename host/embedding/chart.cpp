@@ -99,9 +99,9 @@ struct __attribute__((visibility("hidden"))) Chart::Impl final : host::ControlVi
 
   void refreshed(const platform::PictureBox&, platform::PixelRegion changed) override {
     if (changed.empty() || (!refreshHandler && viewBox.view == nullptr)) return;
-    const host::PixelRect area = host::PixelRect{surfacePlace.left + changed.left, surfacePlace.top + changed.top,
-                                                 changed.width, changed.height}
-                                     .intersection(surfacePlace);
+    const host::PixelRect area =
+        host::PixelRect{surfacePlace.left + changed.left, surfacePlace.top + changed.top, changed.width, changed.height}
+            .intersection(surfacePlace);
     const PixelRect rect{area.left, area.top, area.width, area.height};
     // A handler's failure must not end the control's drawing: it is the host's alone.
     if (refreshHandler) try {
@@ -224,14 +224,16 @@ Chart& Chart::operator=(Chart&&) noexcept = default;
 
 Chart::Impl& Chart::impl() const {
   if (!impl_)
-    throw Error(platform::errorCode(ErrorNumber::ObjectVariableNotSet), platform::describeError(ErrorNumber::ObjectVariableNotSet));
+    throw Error(platform::errorCode(ErrorNumber::ObjectVariableNotSet),
+                platform::describeError(ErrorNumber::ObjectVariableNotSet));
   return *impl_;
 }
 
 void Chart::resizePixels(int32_t width, int32_t height) {
   if (width < 0 || height < 0 || width > kLargestSide || height > kLargestSide)
-    throw Error(platform::errorCode(ErrorNumber::InvalidPropertyValue), "A chart's size in pixels runs from 0 to 32767, not " + std::to_string(width) + " x " +
-                         std::to_string(height));
+    throw Error(
+        platform::errorCode(ErrorNumber::InvalidPropertyValue),
+        "A chart's size in pixels runs from 0 to 32767, not " + std::to_string(width) + " x " + std::to_string(height));
   resizeTwips(static_cast<float>(width) * kTwipsPerPixel, static_cast<float>(height) * kTwipsPerPixel);
 }
 
@@ -276,15 +278,14 @@ namespace {
 // The point table drawLinear and addSeries take: x and y of each point side by side.
 Variant pointTableOf(std::span<const double> x, std::span<const double> y, const char* member) {
   if (x.size() != y.size())
-    platform::raiseError(ErrorNumber::InvalidPropertyValue, std::string(member) +
-                                                                " needs as many x values as y values, not " +
-                                                                std::to_string(x.size()) + " and " +
-                                                                std::to_string(y.size()));
+    platform::raiseError(ErrorNumber::InvalidPropertyValue,
+                         std::string(member) + " needs as many x values as y values, not " + std::to_string(x.size()) +
+                             " and " + std::to_string(y.size()));
   // No points is an array never allocated, which the member refuses as it stands.
   auto tabla = std::make_shared<platform::DoubleArray>();
   if (!x.empty()) {
-    tabla = std::make_shared<platform::DoubleArray>(
-        std::vector<platform::ArrayBound>{{1, 2}, {1, pointCount(x.size())}});
+    tabla =
+        std::make_shared<platform::DoubleArray>(std::vector<platform::ArrayBound>{{1, 2}, {1, pointCount(x.size())}});
     // First subscript fastest: x and y of each point lie side by side.
     std::span<double> elements = tabla->elements();
     for (std::size_t i = 0; i < x.size(); ++i) {
@@ -320,7 +321,8 @@ void Chart::clearSeries() {
 }
 
 int32_t Chart::seriesCount() const {
-  return embedding::translateErrors([&] { return static_cast<int32_t>(platform::toLong(impl().query("getSeriesCount"))); });
+  return embedding::translateErrors(
+      [&] { return static_cast<int32_t>(platform::toLong(impl().query("getSeriesCount"))); });
 }
 
 void Chart::setSeriesColor(int32_t index, Color color) {
@@ -408,8 +410,7 @@ Color rgbOf(platform::OleColor color) {
 }  // namespace
 
 Color Chart::seriesColor(int32_t index) const {
-  return embedding::translateErrors(
-      [&] { return rgbOf(platform::toLong(impl().queryAt("getSeriesColor", index))); });
+  return embedding::translateErrors([&] { return rgbOf(platform::toLong(impl().queryAt("getSeriesColor", index))); });
 }
 
 std::string Chart::seriesName(int32_t index) const {
@@ -443,13 +444,11 @@ double Chart::yHeadroom() const {
 }
 
 Scale Chart::xScale() const {
-  return embedding::translateErrors(
-      [&] { return static_cast<Scale>(platform::toInteger(impl().query("getXScale"))); });
+  return embedding::translateErrors([&] { return static_cast<Scale>(platform::toInteger(impl().query("getXScale"))); });
 }
 
 Scale Chart::yScale() const {
-  return embedding::translateErrors(
-      [&] { return static_cast<Scale>(platform::toInteger(impl().query("getYScale"))); });
+  return embedding::translateErrors([&] { return static_cast<Scale>(platform::toInteger(impl().query("getYScale"))); });
 }
 
 AxisKind Chart::xAxisKind() const {
@@ -459,9 +458,8 @@ AxisKind Chart::xAxisKind() const {
 
 // The control answers "utc" or "local", whatever case it was set in.
 TimeZone Chart::timeZone() const {
-  return embedding::translateErrors([&] {
-    return platform::toText(impl().query("getTimeZone")) == u"local" ? TimeZone::Local : TimeZone::Utc;
-  });
+  return embedding::translateErrors(
+      [&] { return platform::toText(impl().query("getTimeZone")) == u"local" ? TimeZone::Local : TimeZone::Utc; });
 }
 
 bool Chart::gaps() const {
@@ -531,8 +529,7 @@ Extents Chart::extents() const {
 // The getters read the element tree itself: the control has no members for them, and a
 // host built with the library may read what the call-script host dumps.
 std::string Chart::title() const {
-  return embedding::translateErrors(
-      [&] { return platform::toUtf8(impl().control->elementTree().titulo().caption()); });
+  return embedding::translateErrors([&] { return platform::toUtf8(impl().control->elementTree().titulo().caption()); });
 }
 
 Color Chart::graphBackColor() const {
@@ -595,7 +592,8 @@ Image Chart::paint(int32_t scale) const {
 void Chart::paintInto(uint32_t* pixels, int32_t width, int32_t height, int32_t stride, int32_t scale) const {
   embedding::translateErrors([&] {
     if (pixels == nullptr || width < 0 || height < 0 || stride % 4 != 0 || stride / 4 < width)
-      platform::raiseError(ErrorNumber::InvalidPropertyValue, "A picture buffer needs pixels and a stride of at least 4 x its width");
+      platform::raiseError(ErrorNumber::InvalidPropertyValue,
+                           "A picture buffer needs pixels and a stride of at least 4 x its width");
     Impl& chart = impl();
     chart.painter().paintArgb(host::elementsOf(chart.control->elementTree()), scale, pixels, width, height, stride);
   });

@@ -20,9 +20,11 @@ auto translateErrors(Body&& body) -> decltype(body()) {
   } catch (const platform::RuntimeError& error) {
     throw Error(error.number(), error.description());
   } catch (const std::bad_alloc&) {
-    throw Error(platform::errorCode(platform::ErrorNumber::OutOfMemory), platform::describeError(platform::ErrorNumber::OutOfMemory));
+    throw Error(platform::errorCode(platform::ErrorNumber::OutOfMemory),
+                platform::describeError(platform::ErrorNumber::OutOfMemory));
   } catch (const std::exception& error) {
-    throw Error(platform::errorCode(platform::ErrorNumber::InternalError), std::string("Internal error: ") + error.what());
+    throw Error(platform::errorCode(platform::ErrorNumber::InternalError),
+                std::string("Internal error: ") + error.what());
   }
 }
 

@@ -17,10 +17,10 @@ namespace tessil::host {
 
 /// One tessil.Curvetta control for a host of this source tree. It is created by
 /// createCurvetta (through the registry, which `library` is registered in when
-/// tessil.Curvetta is not; from `library` itself when the registry names another), and every member is called by name with Variant
-/// arguments through the control's dispatch interface. The control's warning box writes to
-/// standard error until the control shows in a view; then the view gets the surface's
-/// notices and shows the box. Every failure raises the control's runtime error.
+/// tessil.Curvetta is not; from `library` itself when the registry names another), and every member is called by name
+/// with Variant arguments through the control's dispatch interface. The control's warning box writes to standard error
+/// until the control shows in a view; then the view gets the surface's notices and shows the box. Every failure raises
+/// the control's runtime error.
 class ChartControl {
  public:
   /// `used` receives the library the control came from and why (see createCurvetta).

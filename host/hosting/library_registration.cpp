@@ -91,7 +91,8 @@ std::string libraryBesideProgram(const std::filesystem::path& program) {
   // tree's lib/; the first that holds the library wins.
   std::error_code error;
   for (const char* folder : {TESSIL_INSTALL_LIBDIR, "lib"})
-    if (std::filesystem::exists(prefix / folder / "libtessil.so", error)) return (prefix / folder / "libtessil.so").string();
+    if (std::filesystem::exists(prefix / folder / "libtessil.so", error))
+      return (prefix / folder / "libtessil.so").string();
   return (prefix / TESSIL_INSTALL_LIBDIR / "libtessil.so").string();
 }
 
@@ -144,10 +145,9 @@ platform::CreatedObject createCurvetta(const std::string& libraryPath, std::stri
     std::error_code error;
     const auto library = std::filesystem::canonical(libraryPath, error);
     if (error)
-      platform::raiseError(ErrorNumber::CannotCreateObject, "No registry (" + location.missing +
-                                                                ") and there is no library " + libraryPath);
-    note(library.string() + "; no registry is reachable (" + location.missing +
-         "), so none is read or written");
+      platform::raiseError(ErrorNumber::CannotCreateObject,
+                           "No registry (" + location.missing + ") and there is no library " + libraryPath);
+    note(library.string() + "; no registry is reachable (" + location.missing + "), so none is read or written");
     return platform::createObject(library.string(), kCurvettaClassId);
   }
   const platform::Registry registry;
@@ -160,9 +160,9 @@ platform::CreatedObject createCurvetta(const std::string& libraryPath, std::stri
   const auto registered = registry.findProgId(kCurvettaProgId);
   if (error) {
     if (!registered)
-      platform::raiseError(ErrorNumber::CannotCreateObject, std::string(kCurvettaProgId) +
-                                                                " is not registered and there is no library " +
-                                                                libraryPath + " to register");
+      platform::raiseError(
+          ErrorNumber::CannotCreateObject,
+          std::string(kCurvettaProgId) + " is not registered and there is no library " + libraryPath + " to register");
     note(registered->libraryPath + ", registered in " + registry.path() + " (" + libraryPath + " is missing)");
     return platform::createObject(registry, kCurvettaProgId);
   }

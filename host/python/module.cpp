@@ -91,7 +91,8 @@ tessil::platform::RowReducerRef reductionFor(const py::object& reduceTo, int16_t
   if (reduceTo.is_none()) return nullptr;
   py::object control = py::hasattr(reduceTo, "control") ? reduceTo.attr("control") : reduceTo;
   if (py::hasattr(control, "_control")) control = control.attr("_control");
-  if (!py::isinstance<PythonControl>(control)) throw py::type_error("reduce_to takes a tessil.Chart or tessil.Dispatch");
+  if (!py::isinstance<PythonControl>(control))
+    throw py::type_error("reduce_to takes a tessil.Chart or tessil.Dispatch");
   return tessil::plot::reduceToSurface(control.cast<PythonControl&>().surface(),
                                        [column](const std::vector<std::string>&) { return column; });
 }
@@ -129,8 +130,8 @@ class SignalCheck {
 tessil::platform::ObjectRef sqliteRecordset(const std::string& path, const std::string& sql,
                                             tessil::platform::RowReducerRef reducer) {
   const auto signals = std::make_shared<SignalCheck>();
-  tessil::platform::RecordsetDescription description{.kind = "sqlite", .location = path, .statement = sql,
-                                                     .reducer = std::move(reducer)};
+  tessil::platform::RecordsetDescription description{
+      .kind = "sqlite", .location = path, .statement = sql, .reducer = std::move(reducer)};
   description.stopRequested = [signals] { return signals->stopRequested(); };
   try {
     py::gil_scoped_release released;
@@ -149,8 +150,8 @@ class SqliteQuery : public PythonObject {
 
 class PostgresQuery : public PythonObject {
  public:
-  PostgresQuery(const std::string& connectionString, const std::string& sql, const py::object& reduceTo,
-                int16_t column, bool allowPrivilegedRole)
+  PostgresQuery(const std::string& connectionString, const std::string& sql, const py::object& reduceTo, int16_t column,
+                bool allowPrivilegedRole)
       : PythonObject(tessil::platform::openRecordset({.kind = "postgresql",
                                                       .location = connectionString,
                                                       .statement = sql,

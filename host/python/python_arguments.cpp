@@ -68,17 +68,23 @@ ElementReader readerOf(char code, Py_ssize_t size) {
   if (code == '?' && size == 1) return readElement<uint8_t, swapped>;
   if (isSigned || isUnsigned) {
     switch (size) {
-      case 1: return isSigned ? readElement<int8_t, swapped> : readElement<uint8_t, swapped>;
-      case 2: return isSigned ? readElement<int16_t, swapped> : readElement<uint16_t, swapped>;
-      case 4: return isSigned ? readElement<int32_t, swapped> : readElement<uint32_t, swapped>;
-      case 8: return isSigned ? readElement<int64_t, swapped> : readElement<uint64_t, swapped>;
-      default: return nullptr;
+      case 1:
+        return isSigned ? readElement<int8_t, swapped> : readElement<uint8_t, swapped>;
+      case 2:
+        return isSigned ? readElement<int16_t, swapped> : readElement<uint16_t, swapped>;
+      case 4:
+        return isSigned ? readElement<int32_t, swapped> : readElement<uint32_t, swapped>;
+      case 8:
+        return isSigned ? readElement<int64_t, swapped> : readElement<uint64_t, swapped>;
+      default:
+        return nullptr;
     }
   }
   if (code == 'e' && size == 2) return readHalf<swapped>;
   if (code == 'f' && size == 4) return readElement<float, swapped>;
   if (code == 'd' && size == 8) return readElement<double, swapped>;
-  if (code == 'g' && !swapped && size == static_cast<Py_ssize_t>(sizeof(long double))) return readElement<long double, false>;
+  if (code == 'g' && !swapped && size == static_cast<Py_ssize_t>(sizeof(long double)))
+    return readElement<long double, false>;
   return nullptr;
 }
 
@@ -89,11 +95,18 @@ ElementReader readerOfFormat(const char* format, Py_ssize_t size, char* code) {
   bool swapped = false;
   switch (*format) {
     case '@':
-    case '=': ++format; break;
-    case '<': swapped = std::endian::native != std::endian::little, ++format; break;
+    case '=':
+      ++format;
+      break;
+    case '<':
+      swapped = std::endian::native != std::endian::little, ++format;
+      break;
     case '>':
-    case '!': swapped = std::endian::native != std::endian::big, ++format; break;
-    default: break;
+    case '!':
+      swapped = std::endian::native != std::endian::big, ++format;
+      break;
+    default:
+      break;
   }
   if (format[0] == '\0' || format[1] != '\0') return nullptr;
   *code = format[0];
@@ -157,7 +170,8 @@ platform::ArrayValue* makeArray(const std::vector<std::size_t>& extents, std::sp
       platform::raiseError(ErrorNumber::Overflow);
     dimensions.push_back({static_cast<uint32_t>(extent), lower});
   }
-  platform::ArrayValue* array = platform::createDoubleArray(dimensions.data(), static_cast<uint16_t>(dimensions.size()));
+  platform::ArrayValue* array =
+      platform::createDoubleArray(dimensions.data(), static_cast<uint16_t>(dimensions.size()));
   if (array == nullptr) platform::raiseError(ErrorNumber::OutOfMemory);
   return array;
 }
@@ -243,7 +257,8 @@ struct Place {
 // Names the element an error is about: "Type mismatch: x[3] is a datetime.datetime, not a
 // number". Times and missing values (pandas.NA) meet this too: the chart has neither a time
 // axis nor gaps to draw them as.
-[[noreturn]] void elementError(ErrorNumber number, PyObject* value, const Place& at, std::span<const std::size_t> index) {
+[[noreturn]] void elementError(ErrorNumber number, PyObject* value, const Place& at,
+                               std::span<const std::size_t> index) {
   const std::string place = at.text(index);
   const std::string why = number == ErrorNumber::Overflow ? "an integer beyond the range of a double"
                                                           : "a " + typeNameOf(value) + ", not a number";
@@ -381,9 +396,9 @@ struct ArraySource {
     std::string held = "elements that are not numbers";
     if (PyObject_HasAttrString(values, "dtype"))
       held = py::str(py::reinterpret_borrow<py::object>(values).attr("dtype")).cast<std::string>() + " elements";
-    platform::raiseError(ErrorNumber::TypeMismatch, platform::describeError(static_cast<int32_t>(ErrorNumber::TypeMismatch)) +
-                                                        ": " + (name.empty() ? std::string("the array") : name) +
-                                                        " holds " + held + ", not numbers");
+    platform::raiseError(ErrorNumber::TypeMismatch,
+                         platform::describeError(static_cast<int32_t>(ErrorNumber::TypeMismatch)) + ": " +
+                             (name.empty() ? std::string("the array") : name) + " holds " + held + ", not numbers");
   }
 
   Place place() const { return {name, lowerBounds}; }
@@ -447,9 +462,9 @@ std::u16string textOf(PyObject* value) {
 // Error 13 naming the type of a value the dispatch interface has no counterpart for: a time
 // (datetime, numpy.datetime64, pandas.Timestamp) or a missing value (pandas.NA).
 [[noreturn]] void refuseArgumentType(PyObject* value) {
-  platform::raiseError(ErrorNumber::TypeMismatch, platform::describeError(static_cast<int32_t>(ErrorNumber::TypeMismatch)) +
-                                                      ": the value is a " + typeNameOf(value) +
-                                                      ", which no member takes");
+  platform::raiseError(ErrorNumber::TypeMismatch,
+                       platform::describeError(static_cast<int32_t>(ErrorNumber::TypeMismatch)) + ": the value is a " +
+                           typeNameOf(value) + ", which no member takes");
 }
 
 // A numpy scalar (or any buffer without dimensions) by its kind.
@@ -468,7 +483,8 @@ std::optional<Variant> bufferScalar(PyObject* value) {
   return Variant::real(number);
 }
 
-constexpr std::string_view kReducedPlot = "tessil.Chart().plot(x, y, reduce=True) draws more, reduced to what the plot shows";
+constexpr std::string_view kReducedPlot =
+    "tessil.Chart().plot(x, y, reduce=True) draws more, reduced to what the plot shows";
 
 const platform::ArrayValue* arrayOf(const VariantValue& value) {
   if ((value.tag & variant_tag::kArray) == 0) return nullptr;
@@ -480,7 +496,8 @@ const platform::ArrayValue* arrayOf(const VariantValue& value) {
 [[noreturn]] void refuseTooManyPoints(std::size_t count, std::string_view more) {
   std::string why = "the chart draws at most 32,767 points, not " + std::to_string(count);
   if (!more.empty()) why += "; " + std::string(more);
-  platform::raiseError(ErrorNumber::Overflow, platform::describeError(static_cast<int32_t>(ErrorNumber::Overflow)) + ": " + why);
+  platform::raiseError(ErrorNumber::Overflow,
+                       platform::describeError(static_cast<int32_t>(ErrorNumber::Overflow)) + ": " + why);
 }
 
 std::string firstNonFinite(std::size_t count, const std::function<double(int, std::size_t)>& value,
@@ -554,10 +571,9 @@ std::string firstNonFiniteInTable(const VariantValue& table) {
     const int64_t point = first + static_cast<int64_t>(i) - points.lowerBound;
     return data[static_cast<std::size_t>(row + point * rows.elementCount)];
   };
-  return firstNonFinite(
-      static_cast<std::size_t>(last - first + 1), at, [&](int axis, std::size_t i) {
-        return "(" + std::to_string(axis + 1) + ", " + std::to_string(first + static_cast<int64_t>(i)) + ")";
-      });
+  return firstNonFinite(static_cast<std::size_t>(last - first + 1), at, [&](int axis, std::size_t i) {
+    return "(" + std::to_string(axis + 1) + ", " + std::to_string(first + static_cast<int64_t>(i)) + ")";
+  });
 }
 
 std::optional<Variant> integerValue(PyObject* value) {
@@ -581,8 +597,7 @@ PythonArray PythonArray::pointTable(py::handle x, py::handle y) {
   return withMemoryErrors([&] {
     const ArraySource xs(x.ptr(), "x");
     const ArraySource ys(y.ptr(), "y");
-    if (xs.extents.size() != 1 || ys.extents.size() != 1)
-      throw py::value_error("x and y must be one-dimensional");
+    if (xs.extents.size() != 1 || ys.extents.size() != 1) throw py::value_error("x and y must be one-dimensional");
     if (xs.extents[0] != ys.extents[0]) throw py::value_error("x and y must have the same length");
     if (xs.extents[0] > kMostPoints) refuseTooManyPoints(xs.extents[0], kReducedPlot);
     OwnedVariantValue table = ownedArray(makeArray({2, xs.extents[0]}, {}));
@@ -639,8 +654,10 @@ py::object listOf(const platform::ArrayValue& array, std::size_t dimension, cons
   const std::size_t extent = array.dimensions[dimension].elementCount;
   py::list items;
   for (std::size_t i = 0; i < extent; ++i) {
-    if (dimension + 1 == array.dimensionCount) items.append(at[i * stride]);
-    else items.append(listOf(array, dimension + 1, at + i * stride, stride * extent));
+    if (dimension + 1 == array.dimensionCount)
+      items.append(at[i * stride]);
+    else
+      items.append(listOf(array, dimension + 1, at + i * stride, stride * extent));
   }
   return items;
 }
@@ -690,17 +707,25 @@ OwnedVariantValue argumentOf(py::handle handle) {
 py::object resultOf(const Variant& result) {
   switch (result.type()) {
     case platform::VariantType::Empty:
-    case platform::VariantType::Null: return py::none();
-    case platform::VariantType::Integer: return py::int_(result.asInteger());
-    case platform::VariantType::Long: return py::int_(result.asLong());
-    case platform::VariantType::Single: return py::float_(result.asSingle());
-    case platform::VariantType::Double: return doubleOf(result.asDouble());
-    case platform::VariantType::Boolean: return py::bool_(result.asBoolean());
-    case platform::VariantType::String: return py::str(platform::toUtf8(result.asString()));
+    case platform::VariantType::Null:
+      return py::none();
+    case platform::VariantType::Integer:
+      return py::int_(result.asInteger());
+    case platform::VariantType::Long:
+      return py::int_(result.asLong());
+    case platform::VariantType::Single:
+      return py::float_(result.asSingle());
+    case platform::VariantType::Double:
+      return doubleOf(result.asDouble());
+    case platform::VariantType::Boolean:
+      return py::bool_(result.asBoolean());
+    case platform::VariantType::String:
+      return py::str(platform::toUtf8(result.asString()));
     case platform::VariantType::Object:
       if (!result.asObject()) return py::none();
       return py::cast(PythonObject(result.asObject()));
-    case platform::VariantType::DoubleArray: return py::cast(PythonArray(OwnedVariantValue(result)));
+    case platform::VariantType::DoubleArray:
+      return py::cast(PythonArray(OwnedVariantValue(result)));
   }
   return py::none();
 }

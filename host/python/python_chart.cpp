@@ -193,16 +193,15 @@ void addTypedChart(py::module_& module) {
       .def("plot", &TypedChart::plot, py::arg("x"), py::arg("y"), py::arg("reduce") = false)
       .def("series_table", &TypedChart::seriesTable, py::arg("x"), py::arg("y"), py::arg("reduce") = false,
            "The point table of a series to add, reduced past the point limit when reduce says so.")
-      .def("plot_polynomial", &TypedChart::plotPolynomial, py::arg("coefficients"), py::arg("start"),
-           py::arg("stop"), py::arg("step"))
+      .def("plot_polynomial", &TypedChart::plotPolynomial, py::arg("coefficients"), py::arg("start"), py::arg("stop"),
+           py::arg("step"))
       .def_property_readonly("extents", &TypedChart::extents)
       .def_property_readonly("title", &TypedChart::title)
       .def("color", &TypedChart::color, py::arg("member"), "The colour a member sets, as #RRGGBB.")
       .def_property_readonly("axes_font_size", &TypedChart::axesFontSize)
       .def_property_readonly("title_font_size", &TypedChart::titleFontSize)
       .def(
-          "control",
-          [](TypedChart& chart) { return std::make_unique<PythonControl>(chart.curvetta()); },
+          "control", [](TypedChart& chart) { return std::make_unique<PythonControl>(chart.curvetta()); },
           py::keep_alive<0, 1>(), "The chart's own control, its members by name.");
 }
 

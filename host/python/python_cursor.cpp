@@ -27,13 +27,16 @@ namespace {
 // Rows are fetched in batches, so the interpreter never holds the whole result at once.
 constexpr int kBatchRows = 4096;
 
-Variant textOfObject(py::handle value) { return Variant::string(platform::fromUtf8(py::str(value).cast<std::string>())); }
+Variant textOfObject(py::handle value) {
+  return Variant::string(platform::fromUtf8(py::str(value).cast<std::string>()));
+}
 
 // The bytes a field's value holds besides its variant: a text's characters, a blob's bytes.
 std::size_t fieldBytes(const Variant& value) {
   if (value.type() == platform::VariantType::String) return value.asString().size() * sizeof(char16_t);
   if (value.type() == platform::VariantType::Object)
-    if (const auto* binary = dynamic_cast<const platform::BinaryValue*>(value.asObject().get())) return binary->bytes().size();
+    if (const auto* binary = dynamic_cast<const platform::BinaryValue*>(value.asObject().get()))
+      return binary->bytes().size();
   return 0;
 }
 
@@ -87,8 +90,9 @@ platform::ObjectRef recordsetOfCursor(py::handle cursor, std::span<const int32_t
   // get some of them. Only code holding the interpreter's lock reads or changes this.
   static std::set<PyObject*> beingRead;
   if (!beingRead.insert(cursor.ptr()).second)
-    platform::raiseError(platform::ErrorNumber::RecordsetSourceError,
-                         "the cursor is being read by another draw; a cursor gives its rows once, to one draw at a time");
+    platform::raiseError(
+        platform::ErrorNumber::RecordsetSourceError,
+        "the cursor is being read by another draw; a cursor gives its rows once, to one draw at a time");
   struct Reading {
     PyObject* cursor;
     ~Reading() { beingRead.erase(cursor); }

@@ -92,8 +92,10 @@ std::string_view withoutComment(std::string_view line) {
   for (std::size_t i = 0; i < line.size(); ++i) {
     const char c = line[i];
     if (inString) {
-      if (c == '\\') ++i;
-      else if (c == '"') inString = false;
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        inString = false;
     } else if (c == '"') {
       inString = true;
     } else if (c == '#') {
@@ -147,12 +149,9 @@ float hostLength(double value) { return std::isfinite(value) ? platform::toSingl
 
 class ScriptRunner {
  public:
-  ScriptRunner(std::ostream& out, const ObjectArgumentReader& readObject, ControlView* view,
-               const std::string& library, std::string* used)
-      : out_(out),
-        trace_(out),
-        readObject_(readObject),
-        control_(createCurvetta(library, used), &trace_) {
+  ScriptRunner(std::ostream& out, const ObjectArgumentReader& readObject, ControlView* view, const std::string& library,
+               std::string* used)
+      : out_(out), trace_(out), readObject_(readObject), control_(createCurvetta(library, used), &trace_) {
     if (view) {
       control::Curvetta& tree = elementTree();
       trace_.surface = &tree.grafico();
@@ -190,9 +189,7 @@ class ScriptRunner {
     callMember(command, arguments);
   }
 
-  void report(const RuntimeError& error) {
-    out_ << "error " << error.number() << ": " << error.description() << '\n';
-  }
+  void report(const RuntimeError& error) { out_ << "error " << error.number() << ": " << error.description() << '\n'; }
 
  public:
   // Memory that runs out anywhere in a command (the painter's text layout, a dump) is the
@@ -200,7 +197,6 @@ class ScriptRunner {
   void reportOutOfMemory() { out_ << platform::errorLine(platform::ErrorNumber::OutOfMemory) << '\n'; }
 
  private:
-
   static void expectNone(const std::vector<std::string>& arguments) {
     if (!arguments.empty()) throw MalformedLine("this command takes no arguments");
   }
@@ -300,8 +296,8 @@ int runCallScript(std::istream& script, const std::string& scriptName, std::ostr
     try {
       const auto space = text.find_first_of(" \t");
       const std::string_view command = text.substr(0, space);
-      const auto arguments = space == std::string_view::npos ? std::vector<std::string>{}
-                                                             : splitArguments(text.substr(space + 1));
+      const auto arguments =
+          space == std::string_view::npos ? std::vector<std::string>{} : splitArguments(text.substr(space + 1));
       runner.run(command, arguments);
     } catch (const std::bad_alloc&) {
       runner.reportOutOfMemory();

@@ -34,9 +34,8 @@ inline constexpr std::size_t kMaxScriptLineBytes = std::size_t{16} << 20;
 /// surface's notices and answers the message box, is brought up to date after each
 /// command, and once the script has run to its end it keeps the control until the user is
 /// done.
-int runCallScript(std::istream& script, const std::string& scriptName, std::ostream& out,
-                  std::ostream& diagnostics, const ObjectArgumentReader& readObject = {},
-                  ControlView* view = nullptr, const std::string& library = defaultLibraryPath(),
-                  std::ostream* verbose = nullptr);
+int runCallScript(std::istream& script, const std::string& scriptName, std::ostream& out, std::ostream& diagnostics,
+                  const ObjectArgumentReader& readObject = {}, ControlView* view = nullptr,
+                  const std::string& library = defaultLibraryPath(), std::ostream* verbose = nullptr);
 
 }  // namespace tessil::host

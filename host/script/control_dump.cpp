@@ -32,8 +32,10 @@ std::string colorText(platform::OleColor color) {
 }
 
 ordered_json geometry(const platform::Element& e) {
-  return {{"left", singleJson(e.left())}, {"top", singleJson(e.top())},
-          {"width", singleJson(e.width())}, {"height", singleJson(e.height())}};
+  return {{"left", singleJson(e.left())},
+          {"top", singleJson(e.top())},
+          {"width", singleJson(e.width())},
+          {"height", singleJson(e.height())}};
 }
 
 template <typename E>
@@ -61,8 +63,10 @@ ordered_json labels(const platform::LabelArray& array) {
 
 ordered_json dumpControl(const control::Curvetta& c) {
   ordered_json j;
-  j["extents"] = {{"maxX", doubleJson(c.getMaxX())}, {"minX", doubleJson(c.getMinX())},
-                  {"maxY", doubleJson(c.getMaxY())}, {"minY", doubleJson(c.getMinY())}};
+  j["extents"] = {{"maxX", doubleJson(c.getMaxX())},
+                  {"minX", doubleJson(c.getMinX())},
+                  {"maxY", doubleJson(c.getMaxY())},
+                  {"minY", doubleJson(c.getMinY())}};
   j["UserControl"] = element(c.userControl(), nullptr, nullptr);
   j["cuadroGrafico"] = element(c.cuadroGrafico(), platform::toUtf8(c.cuadroGrafico().caption()), nullptr);
   const auto& g = c.grafico();

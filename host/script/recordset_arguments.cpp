@@ -19,19 +19,23 @@ using platform::Variant;
 
 Variant fieldValue(const json& value) {
   switch (value.type()) {
-    case json::value_t::null: return Variant::null();
-    case json::value_t::string: return Variant::string(platform::fromUtf8(value.get<std::string>()));
-    case json::value_t::boolean: return Variant::boolean(value.get<bool>());
+    case json::value_t::null:
+      return Variant::null();
+    case json::value_t::string:
+      return Variant::string(platform::fromUtf8(value.get<std::string>()));
+    case json::value_t::boolean:
+      return Variant::boolean(value.get<bool>());
     case json::value_t::number_integer:
     case json::value_t::number_unsigned:
     case json::value_t::number_float: {
       const double number = value.get<double>();
-      if (std::isfinite(number) && std::trunc(number) == number &&
-          number >= std::numeric_limits<int32_t>::min() && number <= std::numeric_limits<int32_t>::max())
+      if (std::isfinite(number) && std::trunc(number) == number && number >= std::numeric_limits<int32_t>::min() &&
+          number <= std::numeric_limits<int32_t>::max())
         return Variant::longInteger(static_cast<int32_t>(number));
       return Variant::real(number);
     }
-    default: break;
+    default:
+      break;
   }
   throw MalformedLine("a record's fields are numbers, strings, true/false or null");
 }

@@ -36,8 +36,10 @@ std::string markNonFinite(std::string_view text) {
     const char c = text[i];
     if (inString) {
       out.push_back(c);
-      if (c == '\\' && i + 1 < text.size()) out.push_back(text[++i]);
-      else if (c == '"') inString = false;
+      if (c == '\\' && i + 1 < text.size())
+        out.push_back(text[++i]);
+      else if (c == '"')
+        inString = false;
       continue;
     }
     if (c == '"') {
@@ -155,11 +157,15 @@ constexpr std::size_t kMaxDimensions = 60;
 
 void measureShape(const json& list, std::size_t depth, std::vector<std::size_t>& extents) {
   if (depth >= kMaxDimensions) throw MalformedLine("arrays have at most 60 dimensions");
-  if (depth == extents.size()) extents.push_back(list.size());
-  else if (extents[depth] != list.size()) throw MalformedLine("array rows differ in length");
+  if (depth == extents.size())
+    extents.push_back(list.size());
+  else if (extents[depth] != list.size())
+    throw MalformedLine("array rows differ in length");
   for (const auto& element : list) {
-    if (element.is_array()) measureShape(element, depth + 1, extents);
-    else if (!element.is_number()) throw MalformedLine("array elements must be numbers");
+    if (element.is_array())
+      measureShape(element, depth + 1, extents);
+    else if (!element.is_number())
+      throw MalformedLine("array elements must be numbers");
   }
 }
 
@@ -204,7 +210,8 @@ void expectKeys(const json& object, std::initializer_list<const char*> keys, std
   for (const auto& [key, value] : object.items()) {
     bool known = false;
     for (const char* k : keys) known = known || key == k;
-    if (!known) throw MalformedLine("unknown key in " + std::string(what) + ": " + printableText(key, kQuotedFieldLimit));
+    if (!known)
+      throw MalformedLine("unknown key in " + std::string(what) + ": " + printableText(key, kQuotedFieldLimit));
   }
 }
 
@@ -212,20 +219,26 @@ namespace {
 
 Variant variantOf(const json& value, const ObjectArgumentReader& readObject) {
   switch (value.type()) {
-    case json::value_t::null: return Variant::object(nullptr);
-    case json::value_t::boolean: return Variant::boolean(value.get<bool>());
-    case json::value_t::string: return Variant::string(platform::fromUtf8(value.get<std::string>()));
+    case json::value_t::null:
+      return Variant::object(nullptr);
+    case json::value_t::boolean:
+      return Variant::boolean(value.get<bool>());
+    case json::value_t::string:
+      return Variant::string(platform::fromUtf8(value.get<std::string>()));
     case json::value_t::number_integer:
     case json::value_t::number_unsigned: {
-      if (value.is_number_unsigned() && value.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
+      if (value.is_number_unsigned() &&
+          value.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
         return Variant::real(value.get<double>());
       const auto n = value.get<int64_t>();
       if (n >= std::numeric_limits<int32_t>::min() && n <= std::numeric_limits<int32_t>::max())
         return Variant::longInteger(static_cast<int32_t>(n));
       return Variant::real(static_cast<double>(n));
     }
-    case json::value_t::number_float: return Variant::real(value.get<double>());
-    case json::value_t::array: return arrayVariant(value, {});
+    case json::value_t::number_float:
+      return Variant::real(value.get<double>());
+    case json::value_t::array:
+      return arrayVariant(value, {});
     case json::value_t::object: {
       if (value.contains("values")) {
         expectKeys(value, {"values", "lbound"}, "an array argument");
@@ -247,7 +260,8 @@ Variant variantOf(const json& value, const ObjectArgumentReader& readObject) {
       if (readObject && readObject(value, out)) return out;
       throw MalformedLine("unknown object argument: " + printableText(value.dump(), kQuotedFieldLimit));
     }
-    default: break;
+    default:
+      break;
   }
   throw MalformedLine("unsupported argument: " + printableText(value.dump(), kQuotedFieldLimit));
 }
@@ -266,8 +280,10 @@ std::vector<std::string> splitArguments(std::string_view text) {
     for (; i < text.size(); ++i) {
       const char c = text[i];
       if (inString) {
-        if (c == '\\') ++i;
-        else if (c == '"') inString = false;
+        if (c == '\\')
+          ++i;
+        else if (c == '"')
+          inString = false;
       } else if (c == '"') {
         inString = true;
       } else if (c == '[' || c == '{') {

@@ -12,6 +12,4 @@ constexpr tessil::host::WindowEntry kEntry{tessil::platform::kBuildVersion, open
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) const void* tessil_window_entry() {
-  return &kEntry;
-}
+extern "C" __attribute__((visibility("default"))) const void* tessil_window_entry() { return &kEntry; }

@@ -39,7 +39,8 @@ struct WindowHost::State {
   explicit State(WindowOptions chosen)
       : options(std::move(chosen)),
         display(options.display),
-        dialog(display, text, [this](const XEvent& event) { handle(event, false); }, options.closeAfter),
+        dialog(
+            display, text, [this](const XEvent& event) { handle(event, false); }, options.closeAfter),
         messageBox(*this) {}
 
   ~State() {
@@ -109,8 +110,8 @@ void WindowHost::State::attach(control::Curvetta& shown) {
   // No background: the server leaves exposed parts to us, so they never flash.
   attributes.background_pixmap = None;
   attributes.event_mask = ExposureMask | StructureNotifyMask | KeyPressMask;
-  window = XCreateWindow(x, RootWindow(x, screen), 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
-                         0, display.depth(), InputOutput, display.visual(),
+  window = XCreateWindow(x, RootWindow(x, screen), 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
+                         display.depth(), InputOutput, display.visual(),
                          CWColormap | CWBorderPixel | CWBackPixmap | CWEventMask, &attributes);
   XStoreName(x, window, options.title.c_str());
   XChangeProperty(x, window, display.atom("_NET_WM_NAME"), display.atom("UTF8_STRING"), 8, PropModeReplace,
@@ -143,7 +144,8 @@ void WindowHost::State::repaint() {
   pending = {};
   const ElementPlaces places = placeElements(elementsOf(*control));
   surfacePlace = places.grafico;
-  surfaceShown = places.grafico.intersection(places.frame).intersection(places.control).intersection({0, 0, width, height});
+  surfaceShown =
+      places.grafico.intersection(places.frame).intersection(places.control).intersection({0, 0, width, height});
   image->copy(painted, {0, 0, width, height}, 0, 0);
   image->put(window, gc, {0, 0, width, height});
   XFlush(display.get());
@@ -152,7 +154,8 @@ void WindowHost::State::repaint() {
 // Paints the window's picture afresh; a control smaller than the window leaves the rest in
 // the control surface's colour.
 void WindowHost::State::paintPicture(platform::Rgb background) {
-  const uint32_t fill = 0xFF000000u | uint32_t{background.red} << 16 | uint32_t{background.green} << 8 | background.blue;
+  const uint32_t fill =
+      0xFF000000u | uint32_t{background.red} << 16 | uint32_t{background.green} << 8 | background.blue;
   std::fill(argb.begin(), argb.end(), fill);
   painter.paintArgb(elementsOf(*control), 1, argb.data(), width, height, width * 4);
   paintedSegments = control->grafico().displayList().segments.size();
@@ -163,8 +166,10 @@ void WindowHost::State::copyToPainted(const PixelRect& region) {
   const PixelRect area = region.intersection({0, 0, width, height});
   for (int32_t y = area.top; y < area.bottom(); ++y)
     for (int32_t x = area.left; x < area.right(); ++x) {
-      const uint32_t pixel = argb[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
-      painted.setPixel(x, y, {static_cast<uint8_t>(pixel >> 16), static_cast<uint8_t>(pixel >> 8), static_cast<uint8_t>(pixel)});
+      const uint32_t pixel =
+          argb[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
+      painted.setPixel(
+          x, y, {static_cast<uint8_t>(pixel >> 16), static_cast<uint8_t>(pixel >> 8), static_cast<uint8_t>(pixel)});
     }
 }
 
@@ -174,9 +179,10 @@ void WindowHost::State::push(const platform::PictureBox& surface, platform::Pixe
   // A surface resized since the last repaint has moved as well: show everything anew.
   if (surfaceImage.width() != surfacePlace.width || surfaceImage.height() != surfacePlace.height) return repaint();
   // The anti-aliased curve reaches a little past the pixels the surface's own image changed.
-  const PixelRect area = PixelRect{surfacePlace.left + changed.left - kStrokeReach, surfacePlace.top + changed.top -
-                                       kStrokeReach, changed.width + 2 * kStrokeReach, changed.height + 2 * kStrokeReach}
-                             .intersection(surfaceShown);
+  const PixelRect area =
+      PixelRect{surfacePlace.left + changed.left - kStrokeReach, surfacePlace.top + changed.top - kStrokeReach,
+                changed.width + 2 * kStrokeReach, changed.height + 2 * kStrokeReach}
+          .intersection(surfaceShown);
   if (area.empty()) return;
   pending = pending.empty() ? area : PixelRect::bounding(pending, area);
   // A refresh that comes a millisecond or more after the last push goes out at once. Faster
@@ -258,7 +264,8 @@ void WindowHost::State::handle(const XEvent& event, bool acceptInput) {
       destroyed = true;
       closed = true;
       break;
-    default: break;
+    default:
+      break;
   }
 }
 

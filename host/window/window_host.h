@@ -8,7 +8,6 @@
 
 namespace tessil::host {
 
-
 /// One control in one top-level window. The window takes the control's size in pixels
 /// (twips / 15) and the control takes the window's when the user resizes it, running its
 /// layout. Each refresh of the plot surface puts the changed region on the window at once,

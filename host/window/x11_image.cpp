@@ -17,8 +17,8 @@ void channelLayout(unsigned long mask, int& shift, int& bits) {
 }
 
 unsigned long place(uint8_t value, int shift, int bits) {
-  const unsigned long scaled = bits >= 8 ? static_cast<unsigned long>(value) << (bits - 8)
-                                         : static_cast<unsigned long>(value) >> (8 - bits);
+  const unsigned long scaled =
+      bits >= 8 ? static_cast<unsigned long>(value) << (bits - 8) : static_cast<unsigned long>(value) >> (8 - bits);
   return scaled << shift;
 }
 
@@ -38,8 +38,8 @@ X11Image::X11Image(const X11Display& display, int32_t width, int32_t height)
   image_ = XCreateImage(display_, display.visual(), static_cast<unsigned>(display.depth()), ZPixmap, 0, nullptr,
                         static_cast<unsigned>(width), static_cast<unsigned>(height), 32, 0);
   if (image_ == nullptr) platform::raiseError(platform::ErrorNumber::OutOfMemory);
-  image_->data = static_cast<char*>(std::calloc(static_cast<std::size_t>(image_->bytes_per_line),
-                                                static_cast<std::size_t>(height)));
+  image_->data = static_cast<char*>(
+      std::calloc(static_cast<std::size_t>(image_->bytes_per_line), static_cast<std::size_t>(height)));
   if (image_->data == nullptr) {
     XDestroyImage(image_);
     platform::raiseError(platform::ErrorNumber::OutOfMemory);
@@ -58,9 +58,9 @@ unsigned long X11Image::serverPixel(platform::Rgb color) const noexcept {
 
 void X11Image::copy(const platform::Bitmap& source, const PixelRect& from, int32_t toX, int32_t toY) {
   const PixelRect inSource = from.intersection({0, 0, source.width(), source.height()});
-  const PixelRect area = PixelRect{toX + inSource.left - from.left, toY + inSource.top - from.top, inSource.width,
-                                   inSource.height}
-                             .intersection({0, 0, width_, height_});
+  const PixelRect area =
+      PixelRect{toX + inSource.left - from.left, toY + inSource.top - from.top, inSource.width, inSource.height}
+          .intersection({0, 0, width_, height_});
   const int32_t dx = from.left - toX, dy = from.top - toY;
   const platform::Rgb* pixels = source.pixels().data();
   for (int32_t y = area.top; y < area.bottom(); ++y) {
@@ -68,13 +68,15 @@ void X11Image::copy(const platform::Bitmap& source, const PixelRect& from, int32
       auto* row = reinterpret_cast<uint32_t*>(image_->data + static_cast<std::ptrdiff_t>(y) * image_->bytes_per_line);
       const platform::Rgb* in = pixels + static_cast<std::ptrdiff_t>(y + dy) * source.width() + dx;
       for (int32_t x = area.left; x < area.right(); ++x)
-        row[x] = uint32_t{in[x].red} << redShift_ | uint32_t{in[x].green} << greenShift_ | uint32_t{in[x].blue} << blueShift_;
+        row[x] = uint32_t{in[x].red} << redShift_ | uint32_t{in[x].green} << greenShift_ |
+                 uint32_t{in[x].blue} << blueShift_;
     } else if (direct32_) {
       auto* row = reinterpret_cast<uint32_t*>(image_->data + static_cast<std::ptrdiff_t>(y) * image_->bytes_per_line);
       for (int32_t x = area.left; x < area.right(); ++x)
         row[x] = static_cast<uint32_t>(serverPixel(source.pixel(x + dx, y + dy)));
     } else {
-      for (int32_t x = area.left; x < area.right(); ++x) XPutPixel(image_, x, y, serverPixel(source.pixel(x + dx, y + dy)));
+      for (int32_t x = area.left; x < area.right(); ++x)
+        XPutPixel(image_, x, y, serverPixel(source.pixel(x + dx, y + dy)));
     }
   }
 }

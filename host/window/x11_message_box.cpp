@@ -109,8 +109,7 @@ X11MessageBox::X11MessageBox(const X11Display& display, TextPainter& text,
     : display_(display), text_(text), otherEvents_(std::move(otherEvents)), answerAfter_(answerAfter) {}
 
 int32_t X11MessageBox::show(std::u16string_view text, int32_t style, std::u16string_view caption) {
-  const auto deadline =
-      answerAfter_ ? std::optional(std::chrono::steady_clock::now() + *answerAfter_) : std::nullopt;
+  const auto deadline = answerAfter_ ? std::optional(std::chrono::steady_clock::now() + *answerAfter_) : std::nullopt;
   const platform::Font font = messageFont();
   const auto lines = splitLines(text);
   const int32_t lineHeight = text_.lineHeight(font);
@@ -122,8 +121,8 @@ int32_t X11MessageBox::show(std::u16string_view text, int32_t style, std::u16str
   const int32_t textHeight = lineHeight * static_cast<int32_t>(lines.size());
   const int32_t contentHeight = std::max(layout.showIcon ? kIconSize : 0, textHeight);
   const int32_t textLeft = kPadding + (layout.showIcon ? kIconSize + kPadding : 0);
-  layout.width = std::clamp(std::max(textLeft + textWidth + kPadding, kButtonWidth + 2 * kPadding), kMinimumWidth,
-                            kMaximumWidth);
+  layout.width =
+      std::clamp(std::max(textLeft + textWidth + kPadding, kButtonWidth + 2 * kPadding), kMinimumWidth, kMaximumWidth);
   layout.height = kPadding + contentHeight + kPadding + kButtonHeight + kPadding;
   layout.icon = {kPadding, kPadding + (contentHeight - kIconSize) / 2, kIconSize, kIconSize};
   layout.text = {textLeft, kPadding + (contentHeight - textHeight) / 2, layout.width - textLeft - kPadding, textHeight};
@@ -160,10 +159,10 @@ int32_t X11MessageBox::show(std::u16string_view text, int32_t style, std::u16str
   attributes.border_pixel = 0;
   attributes.background_pixmap = None;
   attributes.event_mask = ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask;
-  const Window dialog = XCreateWindow(display, RootWindow(display, screen), x, y, static_cast<unsigned>(layout.width),
-                                      static_cast<unsigned>(layout.height), 0, display_.depth(), InputOutput,
-                                      display_.visual(), CWColormap | CWBorderPixel | CWBackPixmap | CWEventMask,
-                                      &attributes);
+  const Window dialog =
+      XCreateWindow(display, RootWindow(display, screen), x, y, static_cast<unsigned>(layout.width),
+                    static_cast<unsigned>(layout.height), 0, display_.depth(), InputOutput, display_.visual(),
+                    CWColormap | CWBorderPixel | CWBackPixmap | CWEventMask, &attributes);
   const std::string title = platform::toUtf8(caption);
   const std::string plainTitle = latin1(caption);
   XStoreName(display, dialog, plainTitle.c_str());
@@ -202,7 +201,9 @@ int32_t X11MessageBox::show(std::u16string_view text, int32_t style, std::u16str
       continue;
     }
     switch (event.type) {
-      case MapNotify: XSetInputFocus(display, dialog, RevertToParent, CurrentTime); break;
+      case MapNotify:
+        XSetInputFocus(display, dialog, RevertToParent, CurrentTime);
+        break;
       case Expose:
         image.put(dialog, gc, {event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height});
         break;
@@ -225,7 +226,8 @@ int32_t X11MessageBox::show(std::u16string_view text, int32_t style, std::u16str
         open = false;
         destroyed = true;
         break;
-      default: break;
+      default:
+        break;
     }
   }
   XFreeGC(display, gc);

@@ -76,8 +76,7 @@ using CppParameterDOUBLE_ARRAY = platform::ArrayValue*;
     static constexpr platform::Guid kId{data1, data2, data3, {TESSIL_SCHEMA_OPEN data4}};  \
     TESSIL_##TAG##_MEMBERS(TESSIL_CPP_SLOT, TESSIL_CPP_PARAMETER, ~)                       \
                                                                                            \
-   protected:                                                                              \
-    ~Class() = default;                                                                    \
+        protected : ~Class() = default;                                                    \
   };
 // TESSIL_CPP_INTERFACE(...) expands one row of TESSIL_CURVETTA_INTERFACES into its class (in
 // namespace tessil); it stays defined, as do the slot and parameter expansions it uses.
@@ -101,6 +100,5 @@ using NewestOf = typename Newest<Interfaces...>::type;
 /// every member.
 using NewestCurvettaInterface = detail::NewestOf<void TESSIL_CURVETTA_INTERFACES(TESSIL_CPP_INTERFACE_TYPE)>;
 #undef TESSIL_CPP_INTERFACE_TYPE
-
 
 }  // namespace tessil

@@ -52,22 +52,31 @@ extern "C" {
 
 /** A 128-bit identifier of a class, an interface or a type library. */
 typedef struct tessil_guid {
-  uint32_t data1;    /* the first 8 hex digits of the text form {XXXXXXXX-...} */
-  uint16_t data2;    /* the next 4 */
-  uint16_t data3;    /* the next 4 */
-  uint8_t data4[8];  /* the last 16, two digits a byte, in order */
+  uint32_t data1;   /* the first 8 hex digits of the text form {XXXXXXXX-...} */
+  uint16_t data2;   /* the next 4 */
+  uint16_t data3;   /* the next 4 */
+  uint8_t data4[8]; /* the last 16, two digits a byte, in order */
 } tessil_guid;
 
 /** The class Curvetta, the type library tessil and the interfaces of the component model. */
-TESSIL_C_CONSTANT tessil_guid TESSIL_CLSID_CURVETTA = {0xA182CE30u, 0x9F18u, 0x4D4Eu, {0x80, 0x13, 0x70, 0xDB, 0xAE, 0x7F, 0x7F, 0x03}};
-TESSIL_C_CONSTANT tessil_guid TESSIL_LIBID_TESSIL = {0x4C851A1Du, 0x2A5Fu, 0x41B6u, {0x97, 0xE6, 0xC5, 0xB5, 0xD5, 0xCE, 0xAD, 0xAF}};
-TESSIL_C_CONSTANT tessil_guid TESSIL_IID_CURVETTA_EVENTS = {0x93F379AFu, 0x9013u, 0x4C51u, {0x98, 0x80, 0x0C, 0xEE, 0x0C, 0xE2, 0xA1, 0x1C}};
-TESSIL_C_CONSTANT tessil_guid TESSIL_IID_UNKNOWN = {0x3261D4A3u, 0x52AAu, 0x4587u, {0x97, 0xEC, 0x72, 0x72, 0x74, 0xC6, 0xED, 0xCA}};
-TESSIL_C_CONSTANT tessil_guid TESSIL_IID_DISPATCH = {0x575D71ACu, 0x498Du, 0x40E1u, {0x88, 0x9A, 0x1D, 0x96, 0x91, 0x84, 0xE0, 0x3A}};
-TESSIL_C_CONSTANT tessil_guid TESSIL_IID_CLASS_FACTORY = {0x21240739u, 0xDED0u, 0x4C51u, {0x95, 0x22, 0x59, 0x31, 0x64, 0xBA, 0x48, 0x48}};
-TESSIL_C_CONSTANT tessil_guid TESSIL_IID_ERROR_SOURCE = {0xFE2B8F4Fu, 0xB8A2u, 0x48EFu, {0xA7, 0x4B, 0x12, 0x1B, 0x82, 0x9D, 0x76, 0x85}};
-TESSIL_C_CONSTANT tessil_guid TESSIL_IID_CONTROL_SITE = {0x377BCA09u, 0x1ECDu, 0x4435u, {0xA5, 0x95, 0x47, 0xF0, 0x3A, 0xE3, 0x2C, 0x73}};
-TESSIL_C_CONSTANT tessil_guid TESSIL_IID_CONTROL_HOSTING = {0xD0F89466u, 0x02ABu, 0x4E20u, {0xBA, 0x16, 0x2B, 0x68, 0x8C, 0xD3, 0xF5, 0x56}};
+TESSIL_C_CONSTANT tessil_guid TESSIL_CLSID_CURVETTA = {
+    0xA182CE30u, 0x9F18u, 0x4D4Eu, {0x80, 0x13, 0x70, 0xDB, 0xAE, 0x7F, 0x7F, 0x03}};
+TESSIL_C_CONSTANT tessil_guid TESSIL_LIBID_TESSIL = {
+    0x4C851A1Du, 0x2A5Fu, 0x41B6u, {0x97, 0xE6, 0xC5, 0xB5, 0xD5, 0xCE, 0xAD, 0xAF}};
+TESSIL_C_CONSTANT tessil_guid TESSIL_IID_CURVETTA_EVENTS = {
+    0x93F379AFu, 0x9013u, 0x4C51u, {0x98, 0x80, 0x0C, 0xEE, 0x0C, 0xE2, 0xA1, 0x1C}};
+TESSIL_C_CONSTANT tessil_guid TESSIL_IID_UNKNOWN = {
+    0x3261D4A3u, 0x52AAu, 0x4587u, {0x97, 0xEC, 0x72, 0x72, 0x74, 0xC6, 0xED, 0xCA}};
+TESSIL_C_CONSTANT tessil_guid TESSIL_IID_DISPATCH = {
+    0x575D71ACu, 0x498Du, 0x40E1u, {0x88, 0x9A, 0x1D, 0x96, 0x91, 0x84, 0xE0, 0x3A}};
+TESSIL_C_CONSTANT tessil_guid TESSIL_IID_CLASS_FACTORY = {
+    0x21240739u, 0xDED0u, 0x4C51u, {0x95, 0x22, 0x59, 0x31, 0x64, 0xBA, 0x48, 0x48}};
+TESSIL_C_CONSTANT tessil_guid TESSIL_IID_ERROR_SOURCE = {
+    0xFE2B8F4Fu, 0xB8A2u, 0x48EFu, {0xA7, 0x4B, 0x12, 0x1B, 0x82, 0x9D, 0x76, 0x85}};
+TESSIL_C_CONSTANT tessil_guid TESSIL_IID_CONTROL_SITE = {
+    0x377BCA09u, 0x1ECDu, 0x4435u, {0xA5, 0x95, 0x47, 0xF0, 0x3A, 0xE3, 0x2C, 0x73}};
+TESSIL_C_CONSTANT tessil_guid TESSIL_IID_CONTROL_HOSTING = {
+    0xD0F89466u, 0x02ABu, 0x4E20u, {0xBA, 0x16, 0x2B, 0x68, 0x8C, 0xD3, 0xF5, 0x56}};
 
 /** The dual interfaces of tessil/curvetta_members.h: TESSIL_IID_CURVETTA for _Curvetta. */
 #define TESSIL_C_INTERFACE_ID(TAG, name, Class, Base, c_struct, data1, data2, data3, data4) \
@@ -115,7 +124,7 @@ typedef int32_t tessil_status;
 
 /** The status a dual-interface entry returns for runtime error `number` (6, 9, 11, 380...),
  *  and the number such a status carries. */
-#define TESSIL_ERROR_STATUS(number) ((tessil_status)(0x800A0000u | ((uint32_t)(number) & 0xFFFFu)))
+#define TESSIL_ERROR_STATUS(number) ((tessil_status)(0x800A0000u | ((uint32_t)(number)&0xFFFFu)))
 #define TESSIL_IS_ERROR_STATUS(status) ((((uint32_t)(status)) & 0xFFFF0000u) == 0x800A0000u)
 #define TESSIL_ERROR_NUMBER(status) ((int32_t)(((uint32_t)(status)) & 0xFFFFu))
 
@@ -144,8 +153,8 @@ uint32_t tessil_text_length(const tessil_char16* text);
 
 /** One dimension of an array: its number of elements and the subscript of its first. */
 typedef struct tessil_array_dimension {
-  uint32_t element_count;  /* elements in this dimension */
-  int32_t lower_bound;     /* the subscript of the first */
+  uint32_t element_count; /* elements in this dimension */
+  int32_t lower_bound;    /* the subscript of the first */
 } tessil_array_dimension;
 
 /** An automation array of doubles (element_tag TESSIL_VT_R8). Elements lie in `data` with
@@ -156,13 +165,13 @@ typedef struct tessil_array_dimension {
  *  The coefficients of drawPolynomial are a (degree + 1) x 1 array: element (j + 1, 1) is
  *  the coefficient of x to the power j. */
 typedef struct tessil_array {
-  uint16_t dimension_count;            /* 2 for a point table */
-  uint16_t element_tag;                /* TESSIL_VT_R8 */
-  uint32_t element_size;               /* sizeof(double) */
-  uint32_t lock_count;                 /* 0 */
-  uint32_t reserved;                   /* 0 */
-  void* data;                          /* the elements, first subscript fastest */
-  tessil_array_dimension* dimensions;  /* dimension_count entries */
+  uint16_t dimension_count;           /* 2 for a point table */
+  uint16_t element_tag;               /* TESSIL_VT_R8 */
+  uint32_t element_size;              /* sizeof(double) */
+  uint32_t lock_count;                /* 0 */
+  uint32_t reserved;                  /* 0 */
+  void* data;                         /* the elements, first subscript fastest */
+  tessil_array_dimension* dimensions; /* dimension_count entries */
 } tessil_array;
 
 /** A new array of doubles, all 0, with `dimension_count` dimensions copied from
@@ -186,7 +195,7 @@ void tessil_array_destroy(tessil_array* array);
 #define TESSIL_VT_TEXT 8
 #define TESSIL_VT_DISPATCH 9
 #define TESSIL_VT_ERROR 10
-#define TESSIL_VT_BOOL 11 /* int16_t: 0 false, -1 true */
+#define TESSIL_VT_BOOL 11    /* int16_t: 0 false, -1 true */
 #define TESSIL_VT_VARIANT 12 /* only with TESSIL_VT_BYREF */
 #define TESSIL_VT_UNKNOWN 13
 /** Flags of a tag: an array of that element type; a pointer to a value of that type. */
@@ -201,8 +210,8 @@ struct tessil_dispatch;
  *  releases it. With TESSIL_VT_BYREF the matching pointer member is used and the value
  *  belongs to whoever it points into; clearing such a variant frees nothing. */
 typedef struct tessil_variant {
-  uint16_t tag;          /* a TESSIL_VT_ value, with TESSIL_VT_ARRAY or TESSIL_VT_BYREF */
-  uint16_t reserved[3];  /* 0 */
+  uint16_t tag;         /* a TESSIL_VT_ value, with TESSIL_VT_ARRAY or TESSIL_VT_BYREF */
+  uint16_t reserved[3]; /* 0 */
   union {
     int16_t integer;
     int32_t long_integer;
@@ -275,7 +284,7 @@ typedef struct tessil_dispatch_parameters {
   tessil_variant* arguments;              /* argument_count variants, the last argument first */
   tessil_dispatch_id* named_argument_ids; /* NULL, or TESSIL_DISPID_PROPERTYPUT for a put */
   uint32_t argument_count;
-  uint32_t named_argument_count;          /* 0, or 1 for a property put's value */
+  uint32_t named_argument_count; /* 0, or 1 for a property put's value */
 } tessil_dispatch_parameters;
 
 /** Type information is reachable through get_type_info; this header leaves its functions
@@ -312,8 +321,9 @@ typedef struct tessil_dispatch_vtbl {
    *  in place when any is not known (a NULL name is not known). `reserved` points at an
    *  all-zero identifier and may not be NULL; `names` and `ids` may be NULL only when
    *  `count` is 0. The names (terminated UTF-16) stay the caller's. */
-  tessil_status (*get_ids_of_names)(tessil_dispatch* self, const tessil_guid* reserved, const tessil_char16* const* names,
-                                    uint32_t count, uint32_t locale, tessil_dispatch_id* ids);
+  tessil_status (*get_ids_of_names)(tessil_dispatch* self, const tessil_guid* reserved,
+                                    const tessil_char16* const* names, uint32_t count, uint32_t locale,
+                                    tessil_dispatch_id* ids);
   /** Calls member `member`.
    *  - `reserved` points at an all-zero identifier and may not be NULL; `locale` is ignored.
    *  - `parameters` is only read: the arguments STAY THE CALLER'S. The member neither
@@ -332,9 +342,9 @@ typedef struct tessil_dispatch_vtbl {
    *  - `argument_error` (may be NULL): on TESSIL_DISP_E_TYPEMISMATCH and TESSIL_DISP_E_OVERFLOW
    *    the index in parameters->arguments of the argument that could not be converted.
    *  What the member did before a failure stays done. */
-  tessil_status (*invoke)(tessil_dispatch* self, tessil_dispatch_id member, const tessil_guid* reserved, uint32_t locale,
-                          uint16_t flags, tessil_dispatch_parameters* parameters, tessil_variant* result,
-                          tessil_exception_info* exception, uint32_t* argument_error);
+  tessil_status (*invoke)(tessil_dispatch* self, tessil_dispatch_id member, const tessil_guid* reserved,
+                          uint32_t locale, uint16_t flags, tessil_dispatch_parameters* parameters,
+                          tessil_variant* result, tessil_exception_info* exception, uint32_t* argument_error);
 } tessil_dispatch_vtbl;
 struct tessil_dispatch {
   const tessil_dispatch_vtbl* vtbl;
@@ -372,24 +382,24 @@ struct tessil_dispatch {
 #define TESSIL_C_RESULT_VARIANT , tessil_variant* result
 #define TESSIL_C_RESULT_DOUBLE , double* result
 #define TESSIL_C_SLOT(Self, tag, name, Name, NAME, c_name, id, KIND, RESULT, doc, parameters) \
-  tessil_status (*c_name)(Self* self parameters TESSIL_C_RESULT_##RESULT);
-#define TESSIL_C_INTERFACE(TAG, name, Class, Base, c_struct, data1, data2, data3, data4)                             \
-  typedef struct c_struct c_struct;                                                                                \
-  typedef struct c_struct##_vtbl {                                                                                 \
-    tessil_status (*query_interface)(c_struct* self, const tessil_guid* id, void** object);                        \
-    uint32_t (*add_ref)(c_struct* self);                                                                           \
-    uint32_t (*release)(c_struct* self);                                                                           \
-    tessil_status (*get_type_info_count)(c_struct* self, uint32_t* count);                                         \
-    tessil_status (*get_type_info)(c_struct* self, uint32_t index, uint32_t locale, tessil_type_info** info);      \
-    tessil_status (*get_ids_of_names)(c_struct* self, const tessil_guid* reserved, const tessil_char16* const* names, \
-                                      uint32_t count, uint32_t locale, tessil_dispatch_id* ids);                   \
-    tessil_status (*invoke)(c_struct* self, tessil_dispatch_id member, const tessil_guid* reserved, uint32_t locale, \
-                            uint16_t flags, tessil_dispatch_parameters* parameters, tessil_variant* result,         \
-                            tessil_exception_info* exception, uint32_t* argument_error);                           \
-    TESSIL_##TAG##_ALL_MEMBERS(TESSIL_C_SLOT, TESSIL_C_PARAMETER, c_struct)                                        \
-  } c_struct##_vtbl;                                                                                               \
-  struct c_struct {                                                                                                \
-    const c_struct##_vtbl* vtbl;                                                                                   \
+  tessil_status (*c_name)(Self * self parameters TESSIL_C_RESULT_##RESULT);
+#define TESSIL_C_INTERFACE(TAG, name, Class, Base, c_struct, data1, data2, data3, data4)                               \
+  typedef struct c_struct c_struct;                                                                                    \
+  typedef struct c_struct##_vtbl {                                                                                     \
+    tessil_status (*query_interface)(c_struct * self, const tessil_guid* id, void** object);                           \
+    uint32_t (*add_ref)(c_struct * self);                                                                              \
+    uint32_t (*release)(c_struct * self);                                                                              \
+    tessil_status (*get_type_info_count)(c_struct * self, uint32_t* count);                                            \
+    tessil_status (*get_type_info)(c_struct * self, uint32_t index, uint32_t locale, tessil_type_info** info);         \
+    tessil_status (*get_ids_of_names)(c_struct * self, const tessil_guid* reserved, const tessil_char16* const* names, \
+                                      uint32_t count, uint32_t locale, tessil_dispatch_id* ids);                       \
+    tessil_status (*invoke)(c_struct * self, tessil_dispatch_id member, const tessil_guid* reserved, uint32_t locale,  \
+                            uint16_t flags, tessil_dispatch_parameters* parameters, tessil_variant* result,            \
+                            tessil_exception_info* exception, uint32_t* argument_error);                               \
+    TESSIL_##TAG##_ALL_MEMBERS(TESSIL_C_SLOT, TESSIL_C_PARAMETER, c_struct)                                            \
+  } c_struct##_vtbl;                                                                                                   \
+  struct c_struct {                                                                                                    \
+    const c_struct##_vtbl* vtbl;                                                                                       \
   };
 /* TESSIL_C_INTERFACE(...) expands one row of TESSIL_CURVETTA_INTERFACES into its structure
  * and table; it stays defined, as do the slot and parameter expansions it uses. */

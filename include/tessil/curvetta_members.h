@@ -38,6 +38,8 @@
 #ifndef TESSIL_CURVETTA_MEMBERS_H
 #define TESSIL_CURVETTA_MEMBERS_H
 
+/* The rows are a table, one member a row: the formatter leaves them as written. */
+/* clang-format off */
 #define TESSIL_CURVETTA_INTERFACES(INTERFACE)                                                                   \
   INTERFACE(CURVETTA, "_Curvetta", CurvettaInterface, platform::Dispatch, tessil_curvetta, 0xF174BC4Fu, 0xC118u, \
             0x4F07u, (0xAB, 0x8A, 0x67, 0xB2, 0xA7, 0x0D, 0xD3, 0x2B))                                          \
@@ -130,5 +132,7 @@
 /* Expansion helpers: a parameter or row left out, and a parenthesized list opened. */
 #define TESSIL_SCHEMA_NOTHING(...)
 #define TESSIL_SCHEMA_OPEN(...) __VA_ARGS__
+
+/* clang-format on */
 
 #endif

@@ -68,7 +68,8 @@ void checkCairo(cairo_status_t status) {
     case CAIRO_STATUS_FILE_NOT_FOUND:
     case CAIRO_STATUS_TEMP_FILE_ERROR:
       platform::raiseError(platform::ErrorNumber::PathFileAccessError, "Path/File access error: " + what);
-    default: platform::raiseError(platform::ErrorNumber::InvalidPropertyValue, "Invalid property value: " + what);
+    default:
+      platform::raiseError(platform::ErrorNumber::InvalidPropertyValue, "Invalid property value: " + what);
   }
 }
 

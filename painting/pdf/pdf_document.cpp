@@ -1,7 +1,6 @@
 // A cairo PDF surface written into memory.
 #include "painting/pdf/pdf_document.h"
 
-
 #include <cairo-pdf.h>
 
 #include <memory>

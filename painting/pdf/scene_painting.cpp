@@ -1,7 +1,6 @@
 // Fills, glyph runs and the curve's path on a cairo context.
 #include "painting/pdf/scene_painting.h"
 
-
 #include "platform/elements/element.h"
 
 namespace tessil::host {

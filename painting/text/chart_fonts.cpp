@@ -144,8 +144,7 @@ std::optional<FontFile> ChartFonts::resolveIfAny(const platform::Font& font) {
     return resolver_.resolve(font);
   } catch (const platform::RuntimeError& error) {
     if (error.number() != static_cast<int32_t>(platform::ErrorNumber::PathNotFound)) throw;
-    if (available_)
-      std::fputs("tessil: no font is installed, so the picture is drawn without its text\n", stderr);
+    if (available_) std::fputs("tessil: no font is installed, so the picture is drawn without its text\n", stderr);
     available_ = false;
     return std::nullopt;
   }
@@ -269,7 +268,8 @@ ShapedText ChartFonts::shape(std::u32string_view text, const platform::Font& fon
   key += utf8Of(text);
   if (auto kept = keep ? shapingCache_.find(key, chain) : std::nullopt) return std::move(*kept);
   if (!shaper_) shaper_ = std::make_unique<TextShaper>();
-  ShapedText shaped = shaper_->shape(text, chain, [this](const FontFile& file) { return readableFace(file) != nullptr; });
+  ShapedText shaped =
+      shaper_->shape(text, chain, [this](const FontFile& file) { return readableFace(file) != nullptr; });
   if (keep) shapingCache_.add(key, chain, shaped);
   return shaped;
 }
@@ -300,7 +300,8 @@ TextExtent ChartFonts::measure(const ShapedText& text, double size) {
         runTop = std::max(runTop, glyph.y + m.top), runBottom = std::min(runBottom, glyph.y + m.bottom);
       }
       if (runInked) {
-        const double l = start + static_cast<double>(runLeft) * scale, r = start + static_cast<double>(runRight) * scale;
+        const double l = start + static_cast<double>(runLeft) * scale,
+                     r = start + static_cast<double>(runRight) * scale;
         const double t = static_cast<double>(runTop) * scale, b = static_cast<double>(runBottom) * scale;
         left = inked ? std::min(left, l) : l, right = inked ? std::max(right, r) : r;
         top = inked ? std::max(top, t) : t, bottom = inked ? std::min(bottom, b) : b;
@@ -326,8 +327,8 @@ std::vector<PositionedGlyph> ChartFonts::glyphs(const ShapedText& text, double s
     const ShapedRun& run = text.runs[r];
     const double scale = run.scale(size);
     for (const ShapedGlyph& glyph : run.glyphs)
-      placed.push_back({r, glyph.index, start + static_cast<double>(glyph.x) * scale,
-                        -static_cast<double>(glyph.y) * scale});
+      placed.push_back(
+          {r, glyph.index, start + static_cast<double>(glyph.x) * scale, -static_cast<double>(glyph.y) * scale});
     start += static_cast<double>(run.advance) * scale;
   }
   return placed;

@@ -12,7 +12,7 @@ int64_t nanoseconds(const struct timespec& time) { return int64_t{time.tv_sec} *
 }  // namespace
 
 std::optional<FileStamp> fileStamp(const std::string& path) {
-  struct stat status{};
+  struct stat status {};
   if (::stat(path.c_str(), &status) != 0) return std::nullopt;
   return FileStamp{static_cast<int64_t>(status.st_size), nanoseconds(status.st_mtim), nanoseconds(status.st_ctim),
                    static_cast<int64_t>(status.st_ino), static_cast<int64_t>(status.st_dev)};

@@ -108,17 +108,19 @@ void FontResolver::load() {
       if (stampOf(stamp.at(0).get<std::string>()) != stamp.at(1).get<int64_t>()) return;
     std::vector<Entry> entries;
     for (const auto& match : cache.at("matches")) {
-      Entry entry{platform::fromUtf8(match.at("name").get<std::string>()), match.at("weight").get<int>(),
-                  match.at("italic").get<bool>(),
-                  {match.at("file").get<std::string>(), match.at("index").get<int>(),
-                   match.at("family").get<std::string>()},
-                  false,
-                  {}};
+      Entry entry{
+          platform::fromUtf8(match.at("name").get<std::string>()),
+          match.at("weight").get<int>(),
+          match.at("italic").get<bool>(),
+          {match.at("file").get<std::string>(), match.at("index").get<int>(), match.at("family").get<std::string>()},
+          false,
+          {}};
       // The fallbacks are asked for only when a text needs them, so a match may lack them.
       if (const auto found = match.find("fallbacks"); found != match.end()) {
         entry.fallbacksKnown = true;
         for (const auto& face : *found)
-          entry.fallbacks.push_back({face.at(0).get<std::string>(), face.at(1).get<int>(), face.at(2).get<std::string>()});
+          entry.fallbacks.push_back(
+              {face.at(0).get<std::string>(), face.at(1).get<int>(), face.at(2).get<std::string>()});
       }
       entries.push_back(std::move(entry));
     }

@@ -15,6 +15,8 @@ constexpr platform::ErrorNumber kError = platform::ErrorNumber::CannotCreateObje
 
 }  // namespace
 
-const FontconfigLibrary& fontconfig() { return platform::loadedRuntimeLibrary<FontconfigLibrary>(kLibraryName, kWhat, kError); }
+const FontconfigLibrary& fontconfig() {
+  return platform::loadedRuntimeLibrary<FontconfigLibrary>(kLibraryName, kWhat, kError);
+}
 
 }  // namespace tessil::host

@@ -8,12 +8,14 @@
 namespace tessil::host {
 
 // Every fontconfig function the painter calls.
+/* clang-format off */
 #define TESSIL_FONTCONFIG_FUNCTIONS(X)                                                                       \
   X(FcConfigDestroy) X(FcConfigGetConfigDirs) X(FcConfigGetConfigFiles) X(FcConfigGetFontDirs)            \
   X(FcConfigSubstitute) X(FcDefaultSubstitute) X(FcFontMatch) X(FcFontSetDestroy) X(FcFontSort)            \
   X(FcInitLoadConfigAndFonts) X(FcPatternGetBool)                                                         \
   X(FcPatternAddBool) X(FcPatternAddInteger) X(FcPatternAddString) X(FcPatternCreate) X(FcPatternDestroy) \
   X(FcPatternGetInteger) X(FcPatternGetString) X(FcStrListDone) X(FcStrListNext) X(FcWeightFromOpenTypeDouble)
+/* clang-format on */
 
 /// fontconfig's functions by their own names. The painter keeps the fonts it matched in the
 /// user's cache folder, so most pictures never ask fontconfig anything; loading and

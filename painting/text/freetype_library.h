@@ -12,9 +12,11 @@
 namespace tessil::host {
 
 // Every FreeType function the painter calls.
+/* clang-format off */
 #define TESSIL_FREETYPE_FUNCTIONS(X)                                                                  \
   X(FT_Init_FreeType) X(FT_Done_FreeType) X(FT_New_Face) X(FT_Done_Face) X(FT_Get_Char_Index)       \
   X(FT_Get_Kerning) X(FT_Load_Glyph) X(FT_Render_Glyph) X(FT_Set_Char_Size)
+/* clang-format on */
 
 /// FreeType's functions by their own names. Loading FreeType and what it brings (libpng,
 /// zlib, brotli) costs a picture about half a millisecond, and most pictures show only

@@ -47,8 +47,8 @@ class Writer {
     text(file.path);
     number(static_cast<uint8_t>(file.stamp.has_value()));
     if (!file.stamp) return;
-    for (const int64_t value : {file.stamp->size, file.stamp->modified, file.stamp->changed, file.stamp->inode,
-                                file.stamp->device})
+    for (const int64_t value :
+         {file.stamp->size, file.stamp->modified, file.stamp->changed, file.stamp->inode, file.stamp->device})
       number(value);
   }
   void put(const void* data, std::size_t size) {
@@ -194,7 +194,8 @@ void GlyphCache::read() {
 
 std::optional<FaceAnswers> GlyphCache::find(const FaceSource& source) {
   if (!read_) read();
-  const auto kept = std::find_if(faces_.begin(), faces_.end(), [&](const auto& face) { return sameFace(face.first, source); });
+  const auto kept =
+      std::find_if(faces_.begin(), faces_.end(), [&](const auto& face) { return sameFace(face.first, source); });
   if (kept == faces_.end()) return std::nullopt;
   std::optional<FaceAnswers> found;
   // Answers made from another file of that name are dropped, so they are not kept again.

@@ -11,6 +11,7 @@
 namespace tessil::host {
 
 // Every HarfBuzz function the painter calls.
+/* clang-format off */
 #define TESSIL_HARFBUZZ_FUNCTIONS(X)                                                                          \
   X(hb_blob_create_from_file_or_fail) X(hb_blob_destroy) X(hb_face_create) X(hb_face_destroy)             \
   X(hb_face_get_glyph_count) X(hb_face_get_upem) X(hb_font_create) X(hb_font_destroy)                      \
@@ -20,6 +21,7 @@ namespace tessil::host {
   X(hb_buffer_allocation_successful) X(hb_feature_from_string) X(hb_unicode_funcs_get_default)            \
   X(hb_unicode_general_category) X(hb_unicode_script) X(hb_script_get_horizontal_direction)     \
   X(hb_style_get_value)
+/* clang-format on */
 
 /// HarfBuzz's functions by their own names. Loading it brings GLib and FreeType with it,
 /// about a millisecond, while most pictures show only Latin text whose glyphs follow one

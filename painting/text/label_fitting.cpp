@@ -45,13 +45,18 @@ FittedText placeText(const PixelRect& label, platform::Alignment alignment, cons
   const double height = text.height() * scale;
 
   double left = label.left;
-  if (centre) left = *centre - width / 2;
-  else if (alignment == platform::Alignment::Centre) left = label.left + (label.width - width) / 2;
-  else if (alignment == platform::Alignment::Right) left = label.right() - width;
+  if (centre)
+    left = *centre - width / 2;
+  else if (alignment == platform::Alignment::Centre)
+    left = label.left + (label.width - width) / 2;
+  else if (alignment == platform::Alignment::Right)
+    left = label.right() - width;
   // Too wide for its room, a y label keeps off the plot surface on its right; any other
   // text is centred on its room.
-  if (width > room.width() && plotSide != PlotSide::PlotRight) left = room.left + (room.width() - width) / 2;
-  else left = moveInto(left, width, room.left, room.right, false);
+  if (width > room.width() && plotSide != PlotSide::PlotRight)
+    left = room.left + (room.width() - width) / 2;
+  else
+    left = moveInto(left, width, room.left, room.right, false);
   const double top = moveInto(label.top, height, room.top, room.bottom, plotSide == PlotSide::PlotAbove);
 
   fitted.originX = left - text.inkLeft * scale;
@@ -75,8 +80,8 @@ std::vector<FittedText> fitAxisLabels(std::span<const AxisLabel> labels, AxisRun
 
   std::vector<std::size_t> shown = order;
   struct Share {
-    double from, to;     // along the axis
-    double sides = 0;    // neighbours on the axis
+    double from, to;   // along the axis
+    double sides = 0;  // neighbours on the axis
   };
   std::vector<Share> shares;
   double scale = 0;

@@ -75,8 +75,8 @@ void ShapingCache::read() {
         run.rightToLeft = r.at("rightToLeft").get<bool>();
         run.text = r.at("text").get<std::string>();
         for (const auto& g : r.at("glyphs"))
-          run.glyphs.push_back({g.at(0).get<uint32_t>(), g.at(1).get<int64_t>(), g.at(2).get<int64_t>(),
-                                g.at(3).get<uint32_t>()});
+          run.glyphs.push_back(
+              {g.at(0).get<uint32_t>(), g.at(1).get<int64_t>(), g.at(2).get<int64_t>(), g.at(3).get<uint32_t>()});
         if (run.unitsPerEm <= 0) return;
         line.shaped.runs.push_back(std::move(run));
       }

@@ -29,8 +29,8 @@ inline constexpr const char* kLoaderCache = "/etc/ld.so.cache";
 /// loaded or lacks a function) and stamps the file that holds its function `probe`.
 template <typename Calls, typename Function>
 StampedLibrary<Calls> loadStampedLibrary(const char* name, std::string_view what, Function Calls::*probe) {
-  StampedLibrary<Calls> made{
-      platform::loadRuntimeLibrary<Calls>(name, what, platform::ErrorNumber::CannotCreateObject), {}};
+  StampedLibrary<Calls> made{platform::loadRuntimeLibrary<Calls>(name, what, platform::ErrorNumber::CannotCreateObject),
+                             {}};
   made.files.push_back(stampedNow(fileHolding(reinterpret_cast<void*>(made.calls.*probe))));
   made.files.push_back(stampedNow(kLoaderCache));
   return made;

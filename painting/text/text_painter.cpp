@@ -121,7 +121,8 @@ struct TextPainter::Engine {
     const GlyphKey key{face, currentSize[face], index};
     if (const auto found = glyphs.find(key); found != glyphs.end()) return found->second;
     Glyph rendered;
-    if (freetype().FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) == 0 && freetype().FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) == 0) {
+    if (freetype().FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) == 0 &&
+        freetype().FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) == 0) {
       rendered.image = renderedGlyph(face->glyph);
       rendered.advance = face->glyph->advance.x;
     }
@@ -148,7 +149,8 @@ struct TextPainter::Engine {
       const FT_UInt index = freetype().FT_Get_Char_Index(face, point);
       if (previous != 0 && index != 0 && FT_HAS_KERNING(face)) {
         FT_Vector kerning{};
-        if (freetype().FT_Get_Kerning(face, previous, index, FT_KERNING_DEFAULT, &kerning) == 0) run.advance += kerning.x;
+        if (freetype().FT_Get_Kerning(face, previous, index, FT_KERNING_DEFAULT, &kerning) == 0)
+          run.advance += kerning.x;
       }
       run.indices.push_back(index);
       run.pens.push_back(run.advance);
@@ -204,8 +206,9 @@ void TextPainter::drawText(platform::Bitmap& target, const PixelRect& box, const
         const uint32_t alpha = g.coverage[static_cast<std::size_t>((y - originY) * g.width + (x - originX))];
         if (alpha == 0) continue;
         const platform::Rgb under = target.pixel(x, y);
-        target.setPixel(x, y, {blend(under.red, color.red, alpha), blend(under.green, color.green, alpha),
-                               blend(under.blue, color.blue, alpha)});
+        target.setPixel(x, y,
+                        {blend(under.red, color.red, alpha), blend(under.green, color.green, alpha),
+                         blend(under.blue, color.blue, alpha)});
       }
     }
   }

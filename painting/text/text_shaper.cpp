@@ -21,8 +21,7 @@ bool drawsNothing(char32_t point) {
 
 bool isMark(hb_unicode_general_category_t category) {
   return category == HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK ||
-         category == HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK ||
-         category == HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK;
+         category == HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK || category == HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK;
 }
 
 bool isLetter(hb_unicode_general_category_t category) {
@@ -225,8 +224,7 @@ ShapedText TextShaper::shape(std::u32string_view text, const std::vector<FontFil
     }
     for (std::size_t i = 0; i < text.size(); ++i) {
       const bool rtl = strong[i] == 1 || (strong[i] == 0 && before[i] == 1 && after[i] == 1);
-      const bool digit =
-          hb.hb_unicode_general_category(unicode, text[i]) == HB_UNICODE_GENERAL_CATEGORY_DECIMAL_NUMBER;
+      const bool digit = hb.hb_unicode_general_category(unicode, text[i]) == HB_UNICODE_GENERAL_CATEGORY_DECIMAL_NUMBER;
       items[i].flow = !rtl ? Flow::LeftToRight : (digit ? Flow::NumberInRightToLeft : Flow::RightToLeft);
     }
   }
@@ -297,8 +295,8 @@ ShapedText TextShaper::shape(std::u32string_view text, const std::vector<FontFil
     run.glyphs.reserve(count);
     for (unsigned g = 0; g < count; ++g) {
       const std::size_t character = std::min<std::size_t>(infos[g].cluster - span.start, span.length);
-      run.glyphs.push_back({infos[g].codepoint, run.advance + positions[g].x_offset, positions[g].y_offset,
-                            byteOf[character]});
+      run.glyphs.push_back(
+          {infos[g].codepoint, run.advance + positions[g].x_offset, positions[g].y_offset, byteOf[character]});
       run.advance += positions[g].x_advance;
     }
     runs.push_back(std::move(run));

@@ -49,8 +49,10 @@ class Breaker {
       const std::size_t middle = low + (high - low + 1) / 2;
       std::u32string probe(text.substr(0, middle));
       probe += tail;
-      if (width(probe) <= most) low = middle;
-      else high = middle - 1;
+      if (width(probe) <= most)
+        low = middle;
+      else
+        high = middle - 1;
     }
     // A line never ends inside a cluster.
     while (low > 1 && low < text.size() && continuesCluster(text[low])) --low;
@@ -84,7 +86,8 @@ class Breaker {
     }
     cut = true;
     const std::u32string ellipsis(1, kEllipsis);
-    std::u32string second(rest.empty() ? std::u32string() : trimmed(rest.substr(0, longestPrefix(rest, most, ellipsis))));
+    std::u32string second(rest.empty() ? std::u32string()
+                                       : trimmed(rest.substr(0, longestPrefix(rest, most, ellipsis))));
     second += ellipsis;
     result.push_back(std::move(second));
     return result;

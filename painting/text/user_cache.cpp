@@ -41,7 +41,7 @@ std::optional<std::string> readCacheFile(const std::filesystem::path& path, std:
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   std::optional<std::string> contents;
-  struct stat status{};
+  struct stat status {};
   if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && static_cast<uint64_t>(status.st_size) <= largest) {
     try {
       std::string bytes(static_cast<std::size_t>(status.st_size), '\0');

@@ -14,9 +14,12 @@ class HeldObject final : public Dispatch, public ObjectHolder, CountedObject {
 
   Status queryInterface(const Guid& id, void** out) noexcept override {
     if (out == nullptr) return status::kPointer;
-    if (id == Unknown::kId || id == Dispatch::kId) *out = static_cast<Dispatch*>(this);
-    else if (id == ObjectHolder::kId) *out = static_cast<ObjectHolder*>(this);
-    else return *out = nullptr, status::kNoInterface;
+    if (id == Unknown::kId || id == Dispatch::kId)
+      *out = static_cast<Dispatch*>(this);
+    else if (id == ObjectHolder::kId)
+      *out = static_cast<ObjectHolder*>(this);
+    else
+      return *out = nullptr, status::kNoInterface;
     addReference();
     return status::kOk;
   }
@@ -33,7 +36,8 @@ class HeldObject final : public Dispatch, public ObjectHolder, CountedObject {
     if (info != nullptr) *info = nullptr;
     return status::kBadIndex;
   }
-  Status getIdsOfNames(const Guid&, const char16_t* const*, uint32_t count, uint32_t, DispatchId* ids) noexcept override {
+  Status getIdsOfNames(const Guid&, const char16_t* const*, uint32_t count, uint32_t,
+                       DispatchId* ids) noexcept override {
     for (uint32_t i = 0; ids != nullptr && i < count; ++i) ids[i] = kUnknownDispatchId;
     return status::kUnknownName;
   }

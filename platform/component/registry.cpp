@@ -57,22 +57,24 @@ std::string readWhole(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     const int code = errno;
-    struct stat link{};
+    struct stat link {};
     if (code == ENOENT && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
       std::error_code ignored;
-      raiseError(ErrorNumber::PathNotFound,
-                 name + " is a link to " + std::filesystem::read_symlink(path, ignored).string() +
-                     ", which does not exist");
+      raiseError(
+          ErrorNumber::PathNotFound,
+          name + " is a link to " + std::filesystem::read_symlink(path, ignored).string() + ", which does not exist");
     }
     if (code == ENOENT) return {};
     raiseNamedFileError(code, name, "cannot be read");
   }
-  struct stat status{};
+  struct stat status {};
   if (::fstat(fd, &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) {
     ::close(fd);
-    raiseError(ErrorNumber::PathFileAccessError,
-               name + " is " + (S_ISFIFO(status.st_mode) ? "a FIFO" : S_ISSOCK(status.st_mode) ? "a socket" : "a device") +
-                   ", not a file");
+    raiseError(ErrorNumber::PathFileAccessError, name + " is " +
+                                                     (S_ISFIFO(status.st_mode)   ? "a FIFO"
+                                                      : S_ISSOCK(status.st_mode) ? "a socket"
+                                                                                 : "a device") +
+                                                     ", not a file");
   }
   std::string text;
   char buffer[65536];
@@ -120,9 +122,8 @@ class UpdateLock {
       if (code != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) {
         ::close(fd_);
         if (code == EWOULDBLOCK)
-          raiseError(ErrorNumber::PathFileAccessError,
-                     name + " has been held by another process for " + patienceText(patience) +
-                         "; try again once it is done");
+          raiseError(ErrorNumber::PathFileAccessError, name + " has been held by another process for " +
+                                                           patienceText(patience) + "; try again once it is done");
         raiseNamedFileError(code, name, "cannot be locked");
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -152,7 +153,8 @@ class Document {
     if (root_.contains("format") && root_["format"] != kFormat)
       damaged("its format is " + root_["format"].dump() + ", not " + std::to_string(kFormat));
     for (const char* section : kSections)
-      if (root_.contains(section) && !root_[section].is_object()) damaged(std::string("\"") + section + "\" is not an object");
+      if (root_.contains(section) && !root_[section].is_object())
+        damaged(std::string("\"") + section + "\" is not an object");
     validateEntries();
   }
 
@@ -328,9 +330,9 @@ void Registry::add(const ClassRegistration& r) const {
   document.section("progIds")[r.progId] = {{"classId", classId}};
   document.entry("typeLibraries", libraryId);  // refuses a damaged entry rather than replace it
   document.section("typeLibraries")[libraryId][version] = {
-      {"name", r.typeLibrary.name},         {"helpString", r.typeLibrary.helpString},
-      {"locale", r.typeLibrary.locale},     {"flags", libraryFlags(r.typeLibrary.flags)},
-      {"library", r.libraryPath},           {"resource", r.typeLibrary.resource},
+      {"name", r.typeLibrary.name},     {"helpString", r.typeLibrary.helpString},
+      {"locale", r.typeLibrary.locale}, {"flags", libraryFlags(r.typeLibrary.flags)},
+      {"library", r.libraryPath},       {"resource", r.typeLibrary.resource},
   };
   for (const auto& i : r.typeLibrary.interfaces)
     document.section("interfaces")[guidText(i.id)] = {{"name", i.name}, {"typeLibrary", typeLibraryRef}};

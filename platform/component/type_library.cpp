@@ -202,13 +202,14 @@ class LoadedTypeLibrary final : public TypeLibrary, CountedObject {
 
   TypeDescription declared(const json& object, const std::string& where) {
     static constexpr std::pair<std::string_view, VariantTag> kTypes[] = {
-        {"void", variant_tag::kVoid},       {"short", variant_tag::kInteger}, {"long", variant_tag::kLong},
-        {"single", variant_tag::kSingle},   {"double", variant_tag::kDouble}, {"boolean", variant_tag::kBoolean},
-        {"text", variant_tag::kText},       {"variant", variant_tag::kVariant},
-        {"object", variant_tag::kDispatch}, {"unknown", variant_tag::kUnknown},
+        {"void", variant_tag::kVoid},       {"short", variant_tag::kInteger},   {"long", variant_tag::kLong},
+        {"single", variant_tag::kSingle},   {"double", variant_tag::kDouble},   {"boolean", variant_tag::kBoolean},
+        {"text", variant_tag::kText},       {"variant", variant_tag::kVariant}, {"object", variant_tag::kDispatch},
+        {"unknown", variant_tag::kUnknown},
     };
     const std::string name = text(object, "type", where);
-    const auto found = std::find_if(std::begin(kTypes), std::end(kTypes), [&](const auto& t) { return t.first == name; });
+    const auto found =
+        std::find_if(std::begin(kTypes), std::end(kTypes), [&](const auto& t) { return t.first == name; });
     if (found == std::end(kTypes)) damaged(where + ": unknown type \"" + name + "\"");
     VariantTag tag = found->second;
     if (optionalFlag(object, "array", where)) tag |= variant_tag::kArray;
@@ -225,10 +226,14 @@ class LoadedTypeLibrary final : public TypeLibrary, CountedObject {
     const std::string place = where + " (" + text(function, "name", where) + ")";
     d.id = dispatchId(function, place);
     const std::string invoke = text(function, "invoke", place);
-    if (invoke == "method") d.invokeKind = invoke_flag::kMethod;
-    else if (invoke == "propertyGet") d.invokeKind = invoke_flag::kPropertyGet;
-    else if (invoke == "propertyPut") d.invokeKind = invoke_flag::kPropertyPut;
-    else damaged(place + ": unknown invoke kind \"" + invoke + "\"");
+    if (invoke == "method")
+      d.invokeKind = invoke_flag::kMethod;
+    else if (invoke == "propertyGet")
+      d.invokeKind = invoke_flag::kPropertyGet;
+    else if (invoke == "propertyPut")
+      d.invokeKind = invoke_flag::kPropertyPut;
+    else
+      damaged(place + ": unknown invoke kind \"" + invoke + "\"");
     auto& parameters = type.parameters_.emplace_back();
     const json& listed = list(function, "parameters", place);
     if (listed.size() > 255) damaged(place + " has too many parameters");
@@ -416,9 +421,8 @@ const FunctionDescription* findFunction(TypeInfo& type, DispatchId id, uint16_t 
 
 bool sameNameIgnoringCase(std::u16string_view a, std::u16string_view b) noexcept {
   const auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char16_t x, char16_t y) {
-           return fold(x) == fold(y);
-         });
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [&](char16_t x, char16_t y) { return fold(x) == fold(y); });
 }
 
 }  // namespace tessil::platform

@@ -37,7 +37,8 @@ Variant::ArrayRef arrayFrom(const ArrayValue* array, ArrayCrossing crossing) {
   if (crossing == ArrayCrossing::Lend) {
     std::size_t count = 1;
     for (const ArrayBound& bound : bounds) count *= static_cast<std::size_t>(int64_t{bound.upper} - bound.lower + 1);
-    return std::make_shared<DoubleArray>(DoubleArray::over(std::move(bounds), {static_cast<double*>(array->data), count}));
+    return std::make_shared<DoubleArray>(
+        DoubleArray::over(std::move(bounds), {static_cast<double*>(array->data), count}));
   }
   auto copy = std::make_shared<DoubleArray>(std::move(bounds));
   const auto elements = copy->elements();
@@ -83,21 +84,31 @@ Variant fromReference(const VariantValue& value, ArrayCrossing crossing) {
   // Every reference form carries its pointer in the same place; a null one names nothing.
   if (value.variantReference == nullptr) raiseError(ErrorNumber::TypeMismatch);
   switch (type) {
-    case kInteger: return Variant::integer(*value.integerReference);
-    case kLong: return Variant::longInteger(*value.longReference);
-    case kSingle: return Variant::single(*value.singleReference);
-    case kDouble: return Variant::real(*value.realReference);
-    case kBoolean: return Variant::boolean(*value.booleanReference != kVariantFalse);
-    case kText: return Variant::string(std::u16string(textView(*value.textReference)));
-    case kDispatch: return Variant::object(objectOfPointer(*value.dispatchReference));
-    case kUnknown: return Variant::object(objectOfPointer(*value.unknownReference));
-    case kArray | kDouble: return Variant::array(arrayFrom(*value.arrayReference, crossing));
+    case kInteger:
+      return Variant::integer(*value.integerReference);
+    case kLong:
+      return Variant::longInteger(*value.longReference);
+    case kSingle:
+      return Variant::single(*value.singleReference);
+    case kDouble:
+      return Variant::real(*value.realReference);
+    case kBoolean:
+      return Variant::boolean(*value.booleanReference != kVariantFalse);
+    case kText:
+      return Variant::string(std::u16string(textView(*value.textReference)));
+    case kDispatch:
+      return Variant::object(objectOfPointer(*value.dispatchReference));
+    case kUnknown:
+      return Variant::object(objectOfPointer(*value.unknownReference));
+    case kArray | kDouble:
+      return Variant::array(arrayFrom(*value.arrayReference, crossing));
     case kVariant:
       // A reference to a variant that is itself a reference would let a chain loop.
       if ((value.variantReference->tag & kByReference) && (value.variantReference->tag & ~kByReference) == kVariant)
         raiseError(ErrorNumber::TypeMismatch);
       return fromValue(*value.variantReference, crossing);
-    default: break;
+    default:
+      break;
   }
   raiseError(ErrorNumber::TypeMismatch);
 }
@@ -105,18 +116,30 @@ Variant fromReference(const VariantValue& value, ArrayCrossing crossing) {
 Variant fromValue(const VariantValue& value, ArrayCrossing crossing) {
   if (value.tag & kByReference) return fromReference(value, crossing);
   switch (value.tag) {
-    case kEmpty: return Variant();
-    case kNull: return Variant::null();
-    case kInteger: return Variant::integer(value.integer);
-    case kLong: return Variant::longInteger(value.longInteger);
-    case kSingle: return Variant::single(value.single);
-    case kDouble: return Variant::real(value.real);
-    case kBoolean: return Variant::boolean(value.boolean != kVariantFalse);
-    case kText: return Variant::string(std::u16string(textView(value.text)));
-    case kDispatch: return Variant::object(objectOfPointer(value.dispatch));
-    case kUnknown: return Variant::object(objectOfPointer(value.unknown));
-    case kArray | kDouble: return Variant::array(arrayFrom(value.array, crossing));
-    default: break;
+    case kEmpty:
+      return Variant();
+    case kNull:
+      return Variant::null();
+    case kInteger:
+      return Variant::integer(value.integer);
+    case kLong:
+      return Variant::longInteger(value.longInteger);
+    case kSingle:
+      return Variant::single(value.single);
+    case kDouble:
+      return Variant::real(value.real);
+    case kBoolean:
+      return Variant::boolean(value.boolean != kVariantFalse);
+    case kText:
+      return Variant::string(std::u16string(textView(value.text)));
+    case kDispatch:
+      return Variant::object(objectOfPointer(value.dispatch));
+    case kUnknown:
+      return Variant::object(objectOfPointer(value.unknown));
+    case kArray | kDouble:
+      return Variant::array(arrayFrom(value.array, crossing));
+    default:
+      break;
   }
   raiseError(ErrorNumber::TypeMismatch);
 }
@@ -124,8 +147,11 @@ Variant fromValue(const VariantValue& value, ArrayCrossing crossing) {
 VariantValue toValue(const Variant& value, ArrayCrossing crossing) {
   VariantValue out{};
   switch (value.type()) {
-    case VariantType::Empty: break;
-    case VariantType::Null: out.tag = kNull; break;
+    case VariantType::Empty:
+      break;
+    case VariantType::Null:
+      out.tag = kNull;
+      break;
     case VariantType::Integer:
       out.tag = kInteger;
       out.integer = value.asInteger();

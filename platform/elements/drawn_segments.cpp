@@ -20,8 +20,8 @@ DrawnSegments::Iterator::Iterator(const DrawnSegments& list, std::size_t at) noe
 }
 
 const DrawnSegments::Break* DrawnSegments::ownerOf(std::size_t at) const noexcept {
-  const auto after =
-      std::upper_bound(breaks_.begin(), breaks_.end(), at, [](std::size_t index, const Break& b) { return index < b.at; });
+  const auto after = std::upper_bound(breaks_.begin(), breaks_.end(), at,
+                                      [](std::size_t index, const Break& b) { return index < b.at; });
   return &*(after - 1);
 }
 

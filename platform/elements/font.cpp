@@ -8,8 +8,7 @@
 namespace tessil::platform {
 
 float acceptFontSize(float size) {
-  if (!std::isfinite(size) || size <= 0 || size > kMaxFontSize)
-    raiseError(ErrorNumber::InvalidPropertyValue);
+  if (!std::isfinite(size) || size <= 0 || size > kMaxFontSize) raiseError(ErrorNumber::InvalidPropertyValue);
   return size;
 }
 

@@ -6,8 +6,7 @@
 namespace tessil::platform {
 
 LabelArray::LabelArray(std::string name, int16_t count) : name_(std::move(name)) {
-  for (int16_t i = 0; i < count; ++i)
-    labels_.push_back(std::make_unique<Label>(name_ + "(" + std::to_string(i) + ")"));
+  for (int16_t i = 0; i < count; ++i) labels_.push_back(std::make_unique<Label>(name_ + "(" + std::to_string(i) + ")"));
 }
 
 void LabelArray::setCount(int16_t count) {
@@ -29,9 +28,7 @@ void LabelArray::setCount(int16_t count) {
   }
 }
 
-Label& LabelArray::item(int16_t index) {
-  return const_cast<Label&>(static_cast<const LabelArray&>(*this).item(index));
-}
+Label& LabelArray::item(int16_t index) { return const_cast<Label&>(static_cast<const LabelArray&>(*this).item(index)); }
 
 const Label& LabelArray::item(int16_t index) const {
   if (index < 0 || index >= count())

@@ -155,7 +155,6 @@ void PictureBox::expectSegments(std::size_t count) noexcept {
   }
 }
 
-
 void PictureBox::refresh() {
   const PixelRegion changed = changed_;
   changed_ = {};

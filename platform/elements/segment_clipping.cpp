@@ -13,10 +13,14 @@ bool clipSegmentToBox(double& x0, double& y0, double& x1, double& y1, double max
   enum : unsigned { kInside = 0, kLeft = 1, kRight = 2, kTop = 4, kBottom = 8 };
   auto outcode = [&](double x, double y) {
     unsigned code = kInside;
-    if (x < 0) code |= kLeft;
-    else if (x > maxX) code |= kRight;
-    if (y < 0) code |= kTop;
-    else if (y > maxY) code |= kBottom;
+    if (x < 0)
+      code |= kLeft;
+    else if (x > maxX)
+      code |= kRight;
+    if (y < 0)
+      code |= kTop;
+    else if (y > maxY)
+      code |= kBottom;
     return code;
   };
   unsigned code0 = outcode(x0, y0), code1 = outcode(x1, y1);

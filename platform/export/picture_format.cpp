@@ -62,9 +62,9 @@ std::string pictureFormatList(PictureFormats offered, std::string_view prefix, s
 PictureFormat pictureFormatFor(std::string_view path, std::optional<std::string_view> format, PictureFormats offered) {
   if (format) {
     if (const auto named = pictureFormatNamed(*format, offered)) return *named;
-    platform::raiseError(platform::ErrorNumber::InvalidPropertyValue,
-                         "'" + std::string(*format) + "' is not a picture format: there are " +
-                             pictureFormatList(offered, "", "and"));
+    platform::raiseError(
+        platform::ErrorNumber::InvalidPropertyValue,
+        "'" + std::string(*format) + "' is not a picture format: there are " + pictureFormatList(offered, "", "and"));
   }
   if (const auto named = pictureFormatOfPath(path, offered)) return *named;
   platform::raiseError(platform::ErrorNumber::InvalidPropertyValue,

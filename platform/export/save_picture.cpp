@@ -6,7 +6,8 @@
 namespace tessil::platform {
 
 void savePicture(const Bitmap& picture, const std::string& path, const FileCalls& calls) {
-  replaceFile(path, [&picture](const PieceWriter& write) { encodeBmp(picture, write); }, calls);
+  replaceFile(
+      path, [&picture](const PieceWriter& write) { encodeBmp(picture, write); }, calls);
 }
 
 }  // namespace tessil::platform

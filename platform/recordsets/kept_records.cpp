@@ -15,14 +15,18 @@ namespace tessil::platform {
 
 Variant keptVariant(const KeptValue& value, std::string_view bytes) {
   switch (value.kind) {
-    case KeptValue::Kind::Null: return Variant::null();
+    case KeptValue::Kind::Null:
+      return Variant::null();
     case KeptValue::Kind::Integer:
       if (value.integer >= std::numeric_limits<int32_t>::min() && value.integer <= std::numeric_limits<int32_t>::max())
         return Variant::longInteger(static_cast<int32_t>(value.integer));
       return Variant::real(static_cast<double>(value.integer));
-    case KeptValue::Kind::Real: return Variant::real(value.real);
-    case KeptValue::Kind::Boolean: return Variant::boolean(value.integer != 0);
-    case KeptValue::Kind::Text: return Variant::string(fromUtf8(bytes));
+    case KeptValue::Kind::Real:
+      return Variant::real(value.real);
+    case KeptValue::Kind::Boolean:
+      return Variant::boolean(value.integer != 0);
+    case KeptValue::Kind::Text:
+      return Variant::string(fromUtf8(bytes));
     case KeptValue::Kind::Blob: {
       const auto* begin = reinterpret_cast<const uint8_t*>(bytes.data());
       return Variant::object(std::make_shared<BinaryValue>(std::vector<uint8_t>(begin, begin + bytes.size())));
@@ -62,8 +66,8 @@ Variant KeptRow::value(std::size_t ordinal) const {
 
 KeptRecords::KeptRecords(int16_t fieldCount)
     : fieldCount_(fieldCount),
-      rowShift_(static_cast<unsigned>(std::countr_zero(
-          std::bit_floor(std::max<std::size_t>(1, kBlockValues / std::max<std::size_t>(1, static_cast<std::size_t>(std::max<int16_t>(fieldCount, 0)))))))) {}
+      rowShift_(static_cast<unsigned>(std::countr_zero(std::bit_floor(std::max<std::size_t>(
+          1, kBlockValues / std::max<std::size_t>(1, static_cast<std::size_t>(std::max<int16_t>(fieldCount, 0)))))))) {}
 
 uint64_t KeptRecords::keepBytes(std::string_view bytes) {
   if (bytes.size() > std::numeric_limits<uint32_t>::max()) raiseError(ErrorNumber::OutOfMemory);
@@ -104,12 +108,20 @@ void KeptRecords::append(const KeptRow& row) {
     const std::size_t at = place(rows_, static_cast<int16_t>(f));
     block.kinds[at] = value.kind;
     switch (value.kind) {
-      case KeptValue::Kind::Null: block.contents[at] = 0; break;
+      case KeptValue::Kind::Null:
+        block.contents[at] = 0;
+        break;
       case KeptValue::Kind::Integer:
-      case KeptValue::Kind::Boolean: block.contents[at] = std::bit_cast<uint64_t>(value.integer); break;
-      case KeptValue::Kind::Real: block.contents[at] = std::bit_cast<uint64_t>(value.real); break;
+      case KeptValue::Kind::Boolean:
+        block.contents[at] = std::bit_cast<uint64_t>(value.integer);
+        break;
+      case KeptValue::Kind::Real:
+        block.contents[at] = std::bit_cast<uint64_t>(value.real);
+        break;
       case KeptValue::Kind::Text:
-      case KeptValue::Kind::Blob: block.contents[at] = keepBytes(std::string_view(row.bytes()).substr(value.offset, value.length)); break;
+      case KeptValue::Kind::Blob:
+        block.contents[at] = keepBytes(std::string_view(row.bytes()).substr(value.offset, value.length));
+        break;
     }
   }
   ++rows_;
@@ -130,12 +142,18 @@ Variant KeptRecords::value(std::size_t row, int16_t ordinal) const {
   kept.kind = block.kinds[at];
   const uint64_t content = block.contents[at];
   switch (kept.kind) {
-    case KeptValue::Kind::Null: break;
+    case KeptValue::Kind::Null:
+      break;
     case KeptValue::Kind::Integer:
-    case KeptValue::Kind::Boolean: kept.integer = std::bit_cast<int64_t>(content); break;
-    case KeptValue::Kind::Real: kept.real = std::bit_cast<double>(content); break;
+    case KeptValue::Kind::Boolean:
+      kept.integer = std::bit_cast<int64_t>(content);
+      break;
+    case KeptValue::Kind::Real:
+      kept.real = std::bit_cast<double>(content);
+      break;
     case KeptValue::Kind::Text:
-    case KeptValue::Kind::Blob: return keptVariant(kept, bytesAt(content));
+    case KeptValue::Kind::Blob:
+      return keptVariant(kept, bytesAt(content));
   }
   return keptVariant(kept, std::string_view());
 }

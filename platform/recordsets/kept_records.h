@@ -1,4 +1,5 @@
-// Rows of field values kept compactly: a kind and eight bytes a value, field by field, texts and blobs in their own blocks.
+// Rows of field values kept compactly: a kind and eight bytes a value, field by field, texts and blobs in their own
+// blocks.
 #pragma once
 
 #include <algorithm>
@@ -102,7 +103,8 @@ class KeptRecords {
 
    private:
     friend class KeptRecords;
-    explicit NewRow(KeptRecords& records) : records_(records), block_(&records.blocks_[records.rows_ >> records.rowShift_]) {}
+    explicit NewRow(KeptRecords& records)
+        : records_(records), block_(&records.blocks_[records.rows_ >> records.rowShift_]) {}
     void put(KeptValue::Kind kind, uint64_t content) {
       if (field_ >= records_.fieldCount_) return;
       const std::size_t at = records_.place(records_.rows_, field_++);
@@ -131,9 +133,12 @@ class KeptRecords {
     const Block& block = blocks_[row >> rowShift_];
     const std::size_t at = place(row, ordinal);
     const KeptValue::Kind kind = block.kinds[at];
-    if (kind == KeptValue::Kind::Integer) number = static_cast<double>(std::bit_cast<int64_t>(block.contents[at]));
-    else if (kind == KeptValue::Kind::Real) number = std::bit_cast<double>(block.contents[at]);
-    else return false;
+    if (kind == KeptValue::Kind::Integer)
+      number = static_cast<double>(std::bit_cast<int64_t>(block.contents[at]));
+    else if (kind == KeptValue::Kind::Real)
+      number = std::bit_cast<double>(block.contents[at]);
+    else
+      return false;
     return true;
   }
   /// From row `row` on, calls visit(row, numbers) for each row whose fields `ordinals` are
@@ -157,9 +162,12 @@ class KeptRecords {
         std::array<double, N> numbers;
         for (std::size_t k = 0; k < N; ++k) {
           const KeptValue::Kind kind = kinds[k][i];
-          if (kind == KeptValue::Kind::Integer) numbers[k] = static_cast<double>(std::bit_cast<int64_t>(contents[k][i]));
-          else if (kind == KeptValue::Kind::Real) numbers[k] = std::bit_cast<double>(contents[k][i]);
-          else return blockStart + i;
+          if (kind == KeptValue::Kind::Integer)
+            numbers[k] = static_cast<double>(std::bit_cast<int64_t>(contents[k][i]));
+          else if (kind == KeptValue::Kind::Real)
+            numbers[k] = std::bit_cast<double>(contents[k][i]);
+          else
+            return blockStart + i;
         }
         visit(blockStart + i, numbers);
       }

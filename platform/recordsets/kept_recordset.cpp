@@ -11,7 +11,8 @@ void KeptRecordset::limitTo(const RecordLimits& limits, const std::vector<std::s
   reads_.assign(names.size(), false);
   if (readAll_) return;
   for (const int16_t ordinal : limits_.drawnFields(names))
-    if (ordinal >= 0 && static_cast<std::size_t>(ordinal) < reads_.size()) reads_[static_cast<std::size_t>(ordinal)] = true;
+    if (ordinal >= 0 && static_cast<std::size_t>(ordinal) < reads_.size())
+      reads_[static_cast<std::size_t>(ordinal)] = true;
 }
 
 void KeptRecordset::checkFieldBytes(std::size_t bytes, int16_t ordinal) const {

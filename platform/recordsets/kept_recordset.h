@@ -70,7 +70,8 @@ class KeptRecordset : public Recordset {
   void limitTo(const RecordLimits& limits, const std::vector<std::string>& names);
   /// True when field `ordinal` is read; false for a field the draw does not read.
   bool readsField(int16_t ordinal) const noexcept {
-    return readAll_ || (ordinal >= 0 && static_cast<std::size_t>(ordinal) < reads_.size() && reads_[static_cast<std::size_t>(ordinal)]);
+    return readAll_ || (ordinal >= 0 && static_cast<std::size_t>(ordinal) < reads_.size() &&
+                        reads_[static_cast<std::size_t>(ordinal)]);
   }
   /// Raises error 6 for a text or blob of `bytes` bytes in field `ordinal` past the limit.
   void checkFieldBytes(std::size_t bytes, int16_t ordinal) const;

@@ -8,6 +8,7 @@
 namespace tessil::platform {
 
 // Every libpq function the PostgreSQL recordset calls.
+/* clang-format off */
 #define TESSIL_LIBPQ_FUNCTIONS(X)                                                                                 \
   X(PQcancel) X(PQclear) X(PQcmdTuples) X(PQconnectdbParams) X(PQconninfoFree) X(PQconninfoParse) X(PQconsumeInput)          \
   X(PQenterPipelineMode) X(PQerrorMessage) X(PQexitPipelineMode) X(PQfinish) X(PQfname) X(PQfreeCancel) X(PQfreemem) X(PQftype)   \
@@ -16,6 +17,7 @@ namespace tessil::platform {
   X(PQpipelineSync) X(PQresultErrorField) X(PQresultErrorMessage) X(PQresultStatus) X(PQsendQuery)                \
   X(PQsendQueryParams) X(PQsetNoticeProcessor) X(PQsetNoticeReceiver) X(PQsocket) X(PQstatus) X(PQtransactionStatus)    \
   X(PQunescapeBytea) X(PQuser)
+/* clang-format on */
 
 /// libpq's functions by their own names. libpq brings Kerberos, LDAP and TLS libraries
 /// with it, several milliseconds and megabytes at start-up, so programs load it only once

@@ -67,8 +67,10 @@ void keepFarewell(void* farewell, const PGresult* notice) {
 void keepInteger(std::string_view text, KeptRow& into) {
   int64_t value = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size()) into.addText(text);
-  else into.addInteger(value);
+  if (ec != std::errc() || end != text.data() + text.size())
+    into.addText(text);
+  else
+    into.addInteger(value);
 }
 
 void keepReal(std::string_view text, KeptRow& into) {
@@ -76,15 +78,18 @@ void keepReal(std::string_view text, KeptRow& into) {
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   // A numeric beyond the double range stays text; converting it gives the runtime's own
   // answer (overflow, or zero for a value too small).
-  if (ec != std::errc() || end != text.data() + text.size()) into.addText(text);
-  else into.addReal(value);
+  if (ec != std::errc() || end != text.data() + text.size())
+    into.addText(text);
+  else
+    into.addReal(value);
 }
 
 void keepBytea(const char* text, KeptRow& into) {
   std::size_t length = 0;
   unsigned char* bytes = libpq().PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &length);
   if (bytes == nullptr) raiseError(ErrorNumber::OutOfMemory);
-  const std::unique_ptr<unsigned char, void (*)(unsigned char*)> held(bytes, [](unsigned char* b) { libpq().PQfreemem(b); });
+  const std::unique_ptr<unsigned char, void (*)(unsigned char*)> held(bytes,
+                                                                      [](unsigned char* b) { libpq().PQfreemem(b); });
   into.addBlob(std::span<const uint8_t>(bytes, length));
 }
 
@@ -129,11 +134,10 @@ PostgresRecordset::PostgresRecordset(const std::string& connectionString, const 
 
   // Keywords before dbname are defaults that the host's string overrides; those after it
   // are ours to keep. The keepalives and the user timeout apply to TCP connections.
-  const char* const keywords[] = {"connect_timeout", "keepalives",     "keepalives_idle", "keepalives_interval",
-                                  "keepalives_count", "tcp_user_timeout", "application_name", "dbname",
-                                  "client_encoding",  nullptr};
-  const char* const values[] = {"10",    "1",   "5", "2", "3", "10000", "tessil", connectionString.c_str(),
-                                "UTF8", nullptr};
+  const char* const keywords[] = {
+      "connect_timeout",  "keepalives",       "keepalives_idle", "keepalives_interval", "keepalives_count",
+      "tcp_user_timeout", "application_name", "dbname",          "client_encoding",     nullptr};
+  const char* const values[] = {"10", "1", "5", "2", "3", "10000", "tessil", connectionString.c_str(), "UTF8", nullptr};
   connection_.reset(libpq().PQconnectdbParams(keywords, values, 1));
   if (!connection_) raiseError(ErrorNumber::OutOfMemory);
   if (libpq().PQstatus(connection_.get()) != CONNECTION_OK)
@@ -238,9 +242,9 @@ PostgresRecordset::Result PostgresRecordset::exchange(Protocol protocol, const s
   pg_conn* connection = connection_.get();
   ++roundTrips_;
   farewell_.clear();
-  const int sent = protocol == Protocol::Extended
-                       ? libpq().PQsendQueryParams(connection, command.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0)
-                       : libpq().PQsendQuery(connection, command.c_str());
+  const int sent = protocol == Protocol::Extended ? libpq().PQsendQueryParams(connection, command.c_str(), 0, nullptr,
+                                                                              nullptr, nullptr, nullptr, 0)
+                                                  : libpq().PQsendQuery(connection, command.c_str());
   if (sent == 0) raiseConnectionError(lostConnectionMessage());
 
   const auto deadline = replyDeadline();
@@ -295,16 +299,26 @@ void PostgresRecordset::readRow(pg_result* result, int row, int first, KeptRow& 
     const std::string_view view(text, static_cast<std::size_t>(libpq().PQgetlength(result, row, field)));
     checkFieldBytes(view.size(), static_cast<int16_t>(i));
     switch (libpq().PQftype(result, field)) {
-      case kBoolOid: into.addBoolean(view == "t"); break;
-      case kByteaOid: keepBytea(text, into); break;
+      case kBoolOid:
+        into.addBoolean(view == "t");
+        break;
+      case kByteaOid:
+        keepBytea(text, into);
+        break;
       case kInt2Oid:
       case kInt4Oid:
       case kInt8Oid:
-      case kOidOid: keepInteger(view, into); break;
+      case kOidOid:
+        keepInteger(view, into);
+        break;
       case kFloat4Oid:
       case kFloat8Oid:
-      case kNumericOid: keepReal(view, into); break;
-      default: into.addText(view); break;
+      case kNumericOid:
+        keepReal(view, into);
+        break;
+      default:
+        into.addText(view);
+        break;
     }
   }
 }
@@ -388,7 +402,7 @@ void PostgresRecordset::exchangePipeline(const std::vector<std::string>& command
 }
 
 std::optional<SqlReduction> PostgresRecordset::reductionSql(const std::string& sql, pg_result* first,
-                                                           const RowReducer& reducer) const {
+                                                            const RowReducer& reducer) const {
   std::vector<SqlField> fields;
   fields.reserve(fieldNames_.size());
   for (std::size_t i = 0; i < fieldNames_.size(); ++i)
@@ -409,8 +423,10 @@ void PostgresRecordset::checkSameReading(const KeptRow& row, int16_t yField, dou
   bool same = false;
   if (yField >= 0 && static_cast<std::size_t>(yField) < values.size()) {
     const KeptValue& y = values[static_cast<std::size_t>(yField)];
-    if (y.kind == KeptValue::Kind::Integer) same = static_cast<double>(y.integer) == expected;
-    else if (y.kind == KeptValue::Kind::Real) same = y.real == expected;
+    if (y.kind == KeptValue::Kind::Integer)
+      same = static_cast<double>(y.integer) == expected;
+    else if (y.kind == KeptValue::Kind::Real)
+      same = y.real == expected;
   }
   if (!same) raiseError(ErrorNumber::RecordsetSourceError, "the query gave other rows on a second reading");
 }
@@ -425,8 +441,10 @@ bool PostgresRecordset::fetchSpans(std::vector<std::pair<int64_t, int64_t>> span
   std::sort(spans.begin(), spans.end());
   std::vector<std::pair<int64_t, int64_t>> merged;
   for (const auto& span : spans) {
-    if (!merged.empty() && span.first <= merged.back().second + 1) merged.back().second = std::max(merged.back().second, span.second);
-    else merged.push_back(span);
+    if (!merged.empty() && span.first <= merged.back().second + 1)
+      merged.back().second = std::max(merged.back().second, span.second);
+    else
+      merged.push_back(span);
   }
   const std::string from = " FROM " + std::string(kCursor);
   std::vector<std::string> fetches;
@@ -553,7 +571,8 @@ void PostgresRecordset::reduce(const std::string& sql, RowReducer& reducer) {
     int64_t counted = 0;
     for (int row = 0; row < libpq().PQntuples(groups.get()); ++row) counted += number(row, 2);
     // Numbers from this reading name rows of the cursor's.
-    if (counted != rowCount) raiseError(ErrorNumber::RecordsetSourceError, "the query gave other rows on a second reading");
+    if (counted != rowCount)
+      raiseError(ErrorNumber::RecordsetSourceError, "the query gave other rows on a second reading");
     // A column whose rows are consecutive is one run, whose four rows are these; of any
     // other group (a column passed more than once, or split by rows without a column, and
     // those rows themselves) every row from its first to its last. Given these in order,

@@ -38,13 +38,16 @@ class RecordPass {
   bool eof() const { return kept_ != nullptr ? row_ == count_ : records_.eof(); }
   /// Recordset::moveNext (error 3021 past the end).
   void moveNext() {
-    if (kept_ == nullptr || row_ == count_) records().moveNext();
-    else ++row_;
+    if (kept_ == nullptr || row_ == count_)
+      records().moveNext();
+    else
+      ++row_;
   }
   /// Field::number of field `ordinal` of the current record; false too when there is no
   /// such field, which the recordset's own reading then reports.
   bool number(int16_t ordinal, double& value) const {
-    if (kept_ != nullptr) return ordinal >= 0 && ordinal < fieldCount_ && row_ < count_ && rows_->number(row_, ordinal, value);
+    if (kept_ != nullptr)
+      return ordinal >= 0 && ordinal < fieldCount_ && row_ < count_ && rows_->number(row_, ordinal, value);
     const Fields fields = records_.fields();
     return ordinal >= 0 && ordinal < fields.count() && fields.item(ordinal).number(value);
   }

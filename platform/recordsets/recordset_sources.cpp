@@ -12,7 +12,8 @@ namespace tessil::platform {
 namespace {
 
 RecordsetRef openMemory(RecordsetDescription description) {
-  if (description.fieldCount) return std::make_shared<MemoryRecordset>(*description.fieldCount, std::move(description.rows));
+  if (description.fieldCount)
+    return std::make_shared<MemoryRecordset>(*description.fieldCount, std::move(description.rows));
   return std::make_shared<MemoryRecordset>(std::move(description.rows));
 }
 

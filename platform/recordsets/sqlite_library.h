@@ -8,6 +8,7 @@
 namespace tessil::platform {
 
 // Every SQLite function the project's programs call.
+/* clang-format off */
 #define TESSIL_SQLITE_FUNCTIONS(X)                                                                        \
   X(sqlite3_busy_timeout) X(sqlite3_close) X(sqlite3_close_v2) X(sqlite3_column_blob)                  \
   X(sqlite3_column_bytes) X(sqlite3_column_count) X(sqlite3_column_double) X(sqlite3_column_int64)     \
@@ -18,6 +19,7 @@ namespace tessil::platform {
   X(sqlite3_progress_handler) X(sqlite3_reset) X(sqlite3_set_authorizer) X(sqlite3_step)               \
   X(sqlite3_stmt_readonly) X(sqlite3_value_blob) X(sqlite3_value_bytes) X(sqlite3_value_double)        \
   X(sqlite3_value_int64) X(sqlite3_value_text) X(sqlite3_value_type)
+/* clang-format on */
 
 /// SQLite's functions by their own names. A program that never opens a database (a chart
 /// of a CSV table) does not pay for loading and relocating the library at start-up, so

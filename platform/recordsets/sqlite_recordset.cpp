@@ -59,7 +59,8 @@ int allowOnlyReading(void* context, int action, const char* first, const char* s
     case SQLITE_SELECT:
     case SQLITE_READ:
     case SQLITE_FUNCTION:
-    case SQLITE_RECURSIVE: return SQLITE_OK;
+    case SQLITE_RECURSIVE:
+      return SQLITE_OK;
     case SQLITE_PRAGMA:
       if (first != nullptr && std::string_view(first) == "page_size" && second == nullptr) return SQLITE_OK;
       break;
@@ -68,7 +69,8 @@ int allowOnlyReading(void* context, int action, const char* first, const char* s
     case SQLITE_DELETE:
       if (moduleTable(authority.virtualTables, first)) return SQLITE_OK;
       break;
-    default: break;
+    default:
+      break;
   }
   authority.refused = true;
   return SQLITE_DENY;
@@ -79,11 +81,11 @@ int allowOnlyReading(void* context, int action, const char* first, const char* s
 void requireRegularFile(const std::string& path) {
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode)) return;
-  const char* kind = S_ISDIR(status.st_mode)    ? "a directory"
-                     : S_ISFIFO(status.st_mode) ? "a FIFO"
-                     : S_ISSOCK(status.st_mode) ? "a socket"
+  const char* kind = S_ISDIR(status.st_mode)                              ? "a directory"
+                     : S_ISFIFO(status.st_mode)                           ? "a FIFO"
+                     : S_ISSOCK(status.st_mode)                           ? "a socket"
                      : S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode) ? "a device"
-                                                                           : "not a file";
+                                                                          : "not a file";
   raiseError(ErrorNumber::RecordsetSourceError, "not a database file: " + path + " is " + kind);
 }
 
@@ -97,8 +99,10 @@ class XReading {
     if (row.size() == 0) return mix(0, 0);
     const KeptValue& x = row.values().front();
     switch (x.kind) {
-      case KeptValue::Kind::Integer: return addInteger(x.integer);
-      case KeptValue::Kind::Real: return addReal(x.real);
+      case KeptValue::Kind::Integer:
+        return addInteger(x.integer);
+      case KeptValue::Kind::Real:
+        return addReal(x.real);
       case KeptValue::Kind::Text:
       case KeptValue::Kind::Blob: {
         uint64_t bytes = 14695981039346656037u;
@@ -106,7 +110,8 @@ class XReading {
           bytes = (bytes ^ static_cast<uint8_t>(c)) * 1099511628211u;
         return mix(3, bytes);
       }
-      default: return mix(4, 0);
+      default:
+        return mix(4, 0);
     }
   }
   bool operator==(const XReading&) const = default;
@@ -125,7 +130,9 @@ class XReading {
 
 void SqliteRecordset::DatabaseClose::operator()(sqlite3* db) const { sqlite().sqlite3_close_v2(db); }
 
-void SqliteRecordset::StatementFinalize::operator()(sqlite3_stmt* statement) const { sqlite().sqlite3_finalize(statement); }
+void SqliteRecordset::StatementFinalize::operator()(sqlite3_stmt* statement) const {
+  sqlite().sqlite3_finalize(statement);
+}
 
 SqliteRecordset::SqliteRecordset(const std::string& path, const std::string& sql, SqliteOptions options)
     : options_(std::move(options)) {
@@ -149,7 +156,8 @@ SqliteRecordset::SqliteRecordset(const std::string& path, const std::string& sql
   prepare(sql);
 
   const int columns = sqlite().sqlite3_column_count(statement_.get());
-  records_ = KeptRecords(static_cast<int16_t>(std::min(columns, static_cast<int>(std::numeric_limits<int16_t>::max()))));
+  records_ =
+      KeptRecords(static_cast<int16_t>(std::min(columns, static_cast<int>(std::numeric_limits<int16_t>::max()))));
   std::vector<std::string> names;
   for (int16_t i = 0; i < records_.fieldCount(); ++i) names.push_back(fieldName(i));
   RecordLimits limits = options_.limits;
@@ -218,7 +226,9 @@ std::string SqliteRecordset::timeLimitMessage() const {
   return "the query was stopped at its time limit of " + durationText(options_.statementTimeout);
 }
 
-void SqliteRecordset::raiseSourceError() const { raiseError(ErrorNumber::RecordsetSourceError, sqlite().sqlite3_errmsg(db_.get())); }
+void SqliteRecordset::raiseSourceError() const {
+  raiseError(ErrorNumber::RecordsetSourceError, sqlite().sqlite3_errmsg(db_.get()));
+}
 
 std::chrono::nanoseconds SqliteRecordset::coarseNow() const {
   if (options_.clock) return options_.clock();
@@ -287,8 +297,12 @@ void SqliteRecordset::readFields(Row& row, int fields) const {
     // The value is unprotected, which makes no difference on a connection without a mutex.
     sqlite3_value* value = lib.sqlite3_column_value(statement, i);
     switch (lib.sqlite3_value_type(value)) {
-      case SQLITE_INTEGER: row.addInteger(lib.sqlite3_value_int64(value)); break;
-      case SQLITE_FLOAT: row.addReal(lib.sqlite3_value_double(value)); break;
+      case SQLITE_INTEGER:
+        row.addInteger(lib.sqlite3_value_int64(value));
+        break;
+      case SQLITE_FLOAT:
+        row.addReal(lib.sqlite3_value_double(value));
+        break;
       case SQLITE_TEXT: {
         // The bytes first, then their count, as SQLite asks.
         const auto* text = reinterpret_cast<const char*>(lib.sqlite3_value_text(value));
@@ -307,7 +321,9 @@ void SqliteRecordset::readFields(Row& row, int fields) const {
         row.addBlob(length > 0 ? std::span<const uint8_t>(blob, length) : std::span<const uint8_t>());
         break;
       }
-      default: row.addNull(); break;
+      default:
+        row.addNull();
+        break;
     }
   }
 }
@@ -414,8 +430,10 @@ void SqliteRecordset::reduce(RowReducer& reducer) {
   }
   if (held != Held::Row) {
     last.clear();
-    if (held == Held::Integer) last.addInteger(integer);
-    else last.addReal(real);
+    if (held == Held::Integer)
+      last.addInteger(integer);
+    else
+      last.addReal(real);
   }
   std::vector<std::string> names;
   for (int16_t i = 0; i < records_.fieldCount(); ++i) names.push_back(fieldName(i));

@@ -38,11 +38,11 @@ struct SqliteOptions {
 /// The records of one query, read from a database file opened read-only; a path that is not
 /// a regular file (a folder, a FIFO, a device) is refused before anything opens it. The
 /// query must be a pure read (a read of a virtual table, full-text, R*Tree or dbstat,
-/// included; fts3_tokenizer's two-argument form is turned off): a statement that SQLite does not report read-only, or that would attach a
-/// database, run a pragma or control a transaction, is refused before it runs, so neither
-/// the database nor its folder changes. The statement runs once: its rows are kept as they
-/// are read (see KeptRecordset), so later passes neither run it again nor see later changes
-/// to the file, and the file is read-locked only until the last row has been read.
+/// included; fts3_tokenizer's two-argument form is turned off): a statement that SQLite does not report read-only, or
+/// that would attach a database, run a pragma or control a transaction, is refused before it runs, so neither the
+/// database nor its folder changes. The statement runs once: its rows are kept as they are read (see KeptRecordset), so
+/// later passes neither run it again nor see later changes to the file, and the file is read-locked only until the last
+/// row has been read.
 ///
 /// Values keep their storage class: an integer is a Long where it fits in 32 bits and a
 /// Double where it does not, a real is a Double, text a String, NULL is Null and a blob a

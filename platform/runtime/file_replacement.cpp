@@ -40,7 +40,7 @@ std::string folderOf(const std::string& path) {
 // link is followed only when it belongs to the caller or to the folder's owner; otherwise
 // error 70.
 void checkLinkOwner(const std::string& link, const struct stat& info) {
-  struct stat folder{};
+  struct stat folder {};
   if (::stat(folderOf(link).c_str(), &folder) != 0) return;
   const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
   if (shared && info.st_uid != ::geteuid() && info.st_uid != folder.st_uid) raiseFileError(EACCES);
@@ -50,7 +50,7 @@ void checkLinkOwner(const std::string& link, const struct stat& info) {
 void checkFolderLinks(const std::string& path) {
   for (auto slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
     const std::string folder = path.substr(0, slash);
-    struct stat info{};
+    struct stat info {};
     if (::lstat(folder.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) checkLinkOwner(folder, info);
   }
 }
@@ -60,7 +60,7 @@ void checkFolderLinks(const std::string& path) {
 std::string followLinks(std::string path) {
   for (int depth = 0; depth < 40; ++depth) {
     checkFolderLinks(path);
-    struct stat info{};
+    struct stat info {};
     if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
     checkLinkOwner(path, info);
     std::array<char, PATH_MAX> target{};
@@ -270,24 +270,30 @@ ErrorNumber fileErrorNumber(int errorCode) noexcept {
   switch (errorCode) {
     case ENOENT:
     case ENOTDIR:
-    case ELOOP: return ErrorNumber::PathNotFound;
+    case ELOOP:
+      return ErrorNumber::PathNotFound;
     case EACCES:
     case EPERM:
     case EROFS:
-    case ETXTBSY: return ErrorNumber::PermissionDenied;
+    case ETXTBSY:
+      return ErrorNumber::PermissionDenied;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG: return ErrorNumber::DiskFull;
+    case EFBIG:
+      return ErrorNumber::DiskFull;
     case ENAMETOOLONG:
-    case EINVAL: return ErrorNumber::BadFileNameOrNumber;
-    default: return ErrorNumber::PathFileAccessError;
+    case EINVAL:
+      return ErrorNumber::BadFileNameOrNumber;
+    default:
+      return ErrorNumber::PathFileAccessError;
   }
 }
 
 void raiseFileError(int errorCode) { raiseError(fileErrorNumber(errorCode)); }
 
 void replaceFile(const std::string& path, std::span<const uint8_t> contents, const FileCalls& calls) {
-  replaceFile(path, [contents](const PieceWriter& write) { write(contents); }, calls);
+  replaceFile(
+      path, [contents](const PieceWriter& write) { write(contents); }, calls);
 }
 
 void replaceFile(const std::string& path, const std::function<void(const PieceWriter&)>& contents,
@@ -296,7 +302,7 @@ void replaceFile(const std::string& path, const std::function<void(const PieceWr
   if (path.find('\0') != std::string::npos) raiseError(ErrorNumber::BadFileNameOrNumber);
 
   if (const int fd = descriptorNamed(path); fd >= 0) {
-    struct stat open{};
+    struct stat open {};
     if (::fstat(fd, &open) == 0 && S_ISREG(open.st_mode)) return writeThroughDescriptor(fd, contents, calls);
   }
 
@@ -306,7 +312,7 @@ void replaceFile(const std::string& path, const std::function<void(const PieceWr
   // stat follows every link, the kernel's own among them (/dev/stdout names a pipe or a
   // terminal through /proc/self/fd), so what is not a regular file is opened by its own
   // name and written in place.
-  struct stat existing{};
+  struct stat existing {};
   const bool exists = ::stat(path.c_str(), &existing) == 0;
   if (!exists && errno != ENOENT) raiseFileError(errno);
   if (exists && S_ISDIR(existing.st_mode)) raiseFileError(EISDIR);
@@ -347,8 +353,10 @@ void replaceFile(const std::string& path, const std::function<void(const PieceWr
     const std::string self = "/proc/self/fd/" + std::to_string(file.get());
     for (int attempt = 0; attempt < 16 && temporary.path().empty(); ++attempt) {
       std::string name = temporaryName(folder, temporaryToken());
-      if (calls.link(self.c_str(), name.c_str()) == 0) temporary.take(std::move(name));
-      else if (errno != EEXIST) raiseFileError(errno);
+      if (calls.link(self.c_str(), name.c_str()) == 0)
+        temporary.take(std::move(name));
+      else if (errno != EEXIST)
+        raiseFileError(errno);
     }
     if (temporary.path().empty()) raiseFileError(EEXIST);
   }

@@ -16,8 +16,7 @@ std::u16string formatTickNumber(double value, char16_t decimalSeparator) {
   // to_chars rounds the exact binary value to three decimals, so the text is the correctly
   // rounded one; a double's integer part has at most 309 digits.
   char buffer[400];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
-                                    std::chars_format::fixed, 3);
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::fixed, 3);
   std::string_view digits(buffer, static_cast<std::size_t>(result.ptr - buffer));
   const auto point = digits.find('.');
   std::string_view integerPart = digits.substr(0, point);

@@ -7,35 +7,58 @@ namespace tessil::platform {
 
 std::string describeError(int32_t number) {
   switch (static_cast<ErrorNumber>(number)) {
-    case ErrorNumber::InvalidProcedureCall: return "Invalid procedure call or argument";
-    case ErrorNumber::Overflow: return "Overflow";
-    case ErrorNumber::OutOfMemory: return "Out of memory";
-    case ErrorNumber::SubscriptOutOfRange: return "Subscript out of range";
-    case ErrorNumber::DivisionByZero: return "Division by zero";
-    case ErrorNumber::TypeMismatch: return "Type mismatch";
-    case ErrorNumber::BadFileNameOrNumber: return "Bad file name or number";
-    case ErrorNumber::DiskFull: return "Disk full";
-    case ErrorNumber::PermissionDenied: return "Permission denied";
-    case ErrorNumber::PathFileAccessError: return "Path/File access error";
-    case ErrorNumber::PathNotFound: return "Path not found";
-    case ErrorNumber::ObjectVariableNotSet: return "Object variable or With block variable not set";
-    case ErrorNumber::InvalidUseOfNull: return "Invalid use of Null";
-    case ErrorNumber::ControlArrayElementMissing: return "Control array element doesn't exist";
-    case ErrorNumber::InvalidPropertyValue: return "Invalid property value";
-    case ErrorNumber::CannotCreateObject: return "Component can't create object";
-    case ErrorNumber::ObjectDoesNotSupportMember: return "Object doesn't support this property or method";
+    case ErrorNumber::InvalidProcedureCall:
+      return "Invalid procedure call or argument";
+    case ErrorNumber::Overflow:
+      return "Overflow";
+    case ErrorNumber::OutOfMemory:
+      return "Out of memory";
+    case ErrorNumber::SubscriptOutOfRange:
+      return "Subscript out of range";
+    case ErrorNumber::DivisionByZero:
+      return "Division by zero";
+    case ErrorNumber::TypeMismatch:
+      return "Type mismatch";
+    case ErrorNumber::BadFileNameOrNumber:
+      return "Bad file name or number";
+    case ErrorNumber::DiskFull:
+      return "Disk full";
+    case ErrorNumber::PermissionDenied:
+      return "Permission denied";
+    case ErrorNumber::PathFileAccessError:
+      return "Path/File access error";
+    case ErrorNumber::PathNotFound:
+      return "Path not found";
+    case ErrorNumber::ObjectVariableNotSet:
+      return "Object variable or With block variable not set";
+    case ErrorNumber::InvalidUseOfNull:
+      return "Invalid use of Null";
+    case ErrorNumber::ControlArrayElementMissing:
+      return "Control array element doesn't exist";
+    case ErrorNumber::InvalidPropertyValue:
+      return "Invalid property value";
+    case ErrorNumber::CannotCreateObject:
+      return "Component can't create object";
+    case ErrorNumber::ObjectDoesNotSupportMember:
+      return "Object doesn't support this property or method";
     case ErrorNumber::WrongNumberOfArguments:
       return "Wrong number of arguments or invalid property assignment";
-    case ErrorNumber::NoCurrentRecord: return "No current record.";
-    case ErrorNumber::ItemNotFound: return "Item not found in this collection.";
-    case ErrorNumber::RecordsetSourceError: return "Recordset source error.";
+    case ErrorNumber::NoCurrentRecord:
+      return "No current record.";
+    case ErrorNumber::ItemNotFound:
+      return "Item not found in this collection.";
+    case ErrorNumber::RecordsetSourceError:
+      return "Recordset source error.";
     // The runtime's own text is the generic one; the typed API gives what went wrong.
-    case ErrorNumber::InternalError: break;
+    case ErrorNumber::InternalError:
+      break;
   }
   return "Application-defined or object-defined error";
 }
 
-std::string errorLine(ErrorNumber number) { return "error " + std::to_string(errorCode(number)) + ": " + describeError(number); }
+std::string errorLine(ErrorNumber number) {
+  return "error " + std::to_string(errorCode(number)) + ": " + describeError(number);
+}
 
 RuntimeError::RuntimeError(int32_t number, std::string description, std::string source)
     : std::runtime_error(description),

@@ -18,11 +18,11 @@ void* findRuntimeFunction(void* library, const char* name, std::string_view what
 /// struct of pointers named as the functions, each of the function's own type, that knows
 /// how to find them all:
 ///   struct Calls { TESSIL_RUNTIME_FUNCTIONS(LIST) };
-#define TESSIL_RUNTIME_FUNCTIONS(LIST)      \
-  LIST(TESSIL_RUNTIME_FUNCTION_POINTER)     \
-  template <typename Find>                  \
-  void findAll(const Find& find) {          \
-    LIST(TESSIL_RUNTIME_FUNCTION_FIND)      \
+#define TESSIL_RUNTIME_FUNCTIONS(LIST)  \
+  LIST(TESSIL_RUNTIME_FUNCTION_POINTER) \
+  template <typename Find>              \
+  void findAll(const Find& find) {      \
+    LIST(TESSIL_RUNTIME_FUNCTION_FIND)  \
   }
 #define TESSIL_RUNTIME_FUNCTION_POINTER(name) decltype(&::name) name = nullptr;
 #define TESSIL_RUNTIME_FUNCTION_FIND(name) name = reinterpret_cast<decltype(name)>(find(#name));

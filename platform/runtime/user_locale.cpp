@@ -17,10 +17,10 @@ namespace {
 
 // Languages whose usual decimal separator is a comma, for locales that are named but not
 // installed on this machine.
-constexpr std::string_view kCommaLanguages[] = {
-    "af", "az", "be", "bg", "bs", "ca", "cs", "da", "de", "el", "es", "et", "eu", "fi", "fo", "fr",
-    "gl", "hr", "hu", "hy", "id", "is", "it", "ka", "kk", "ky", "lt", "lv", "mk", "mn", "nb", "nl",
-    "nn", "no", "pl", "pt", "ro", "ru", "sk", "sl", "sq", "sr", "sv", "tr", "uk", "uz", "vi"};
+constexpr std::string_view kCommaLanguages[] = {"af", "az", "be", "bg", "bs", "ca", "cs", "da", "de", "el", "es", "et",
+                                                "eu", "fi", "fo", "fr", "gl", "hr", "hu", "hy", "id", "is", "it", "ka",
+                                                "kk", "ky", "lt", "lv", "mk", "mn", "nb", "nl", "nn", "no", "pl", "pt",
+                                                "ro", "ru", "sk", "sl", "sq", "sr", "sv", "tr", "uk", "uz", "vi"};
 
 char16_t separatorOfInstalledLocale(const std::string& name) {
   locale_t locale = newlocale(LC_NUMERIC_MASK, name.c_str(), static_cast<locale_t>(nullptr));
@@ -33,8 +33,8 @@ char16_t separatorOfInstalledLocale(const std::string& name) {
 
 char16_t separatorByLanguage(const std::string& name) {
   const auto language = std::string_view(name).substr(0, name.find_first_of("_.@"));
-  const bool comma = std::find(std::begin(kCommaLanguages), std::end(kCommaLanguages), language) !=
-                     std::end(kCommaLanguages);
+  const bool comma =
+      std::find(std::begin(kCommaLanguages), std::end(kCommaLanguages), language) != std::end(kCommaLanguages);
   return comma ? u',' : u'.';
 }
 

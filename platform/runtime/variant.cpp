@@ -39,8 +39,7 @@ double parseNumericText(std::u16string_view text) {
   if (ec == std::errc::result_out_of_range) {
     // Underflow reads as zero; only an overflow is an error.
     const auto exponentAt = s.find_first_of("eE");
-    const bool tiny =
-        exponentAt != std::string_view::npos && exponentAt + 1 < s.size() && s[exponentAt + 1] == '-';
+    const bool tiny = exponentAt != std::string_view::npos && exponentAt + 1 < s.size() && s[exponentAt + 1] == '-';
     if (!tiny) raiseError(ErrorNumber::Overflow);
     value = 0.0;
   } else if (ec != std::errc() || end != s.data() + s.size()) {
@@ -67,8 +66,8 @@ std::u16string shortestText(Number value) {
 }
 
 bool isSingleKind(VariantType type) {
-  return type == VariantType::Integer || type == VariantType::Boolean ||
-         type == VariantType::Empty || type == VariantType::Single;
+  return type == VariantType::Integer || type == VariantType::Boolean || type == VariantType::Empty ||
+         type == VariantType::Single;
 }
 
 }  // namespace
@@ -88,64 +87,98 @@ const Variant& Variant::resolved() const {
 VariantType Variant::type() const {
   const Variant& v = resolved();
   switch (v.value_.index()) {
-    case 0: return VariantType::Empty;
-    case 1: return VariantType::Null;
-    case 2: return VariantType::Integer;
-    case 3: return VariantType::Long;
-    case 4: return VariantType::Single;
-    case 5: return VariantType::Double;
-    case 6: return VariantType::Boolean;
-    case 7: return VariantType::String;
-    case 8: return VariantType::Object;
-    case 9: return VariantType::DoubleArray;
+    case 0:
+      return VariantType::Empty;
+    case 1:
+      return VariantType::Null;
+    case 2:
+      return VariantType::Integer;
+    case 3:
+      return VariantType::Long;
+    case 4:
+      return VariantType::Single;
+    case 5:
+      return VariantType::Double;
+    case 6:
+      return VariantType::Boolean;
+    case 7:
+      return VariantType::String;
+    case 8:
+      return VariantType::Object;
+    case 9:
+      return VariantType::DoubleArray;
   }
   return VariantType::Empty;
 }
 
 double toDouble(const Variant& v) {
   switch (v.type()) {
-    case VariantType::Empty: return 0.0;
-    case VariantType::Null: raiseError(ErrorNumber::InvalidUseOfNull);
-    case VariantType::Integer: return v.asInteger();
-    case VariantType::Long: return v.asLong();
-    case VariantType::Single: return v.asSingle();
-    case VariantType::Double: return v.asDouble();
-    case VariantType::Boolean: return v.asBoolean() ? -1.0 : 0.0;
-    case VariantType::String: return parseNumericText(v.asString());
+    case VariantType::Empty:
+      return 0.0;
+    case VariantType::Null:
+      raiseError(ErrorNumber::InvalidUseOfNull);
+    case VariantType::Integer:
+      return v.asInteger();
+    case VariantType::Long:
+      return v.asLong();
+    case VariantType::Single:
+      return v.asSingle();
+    case VariantType::Double:
+      return v.asDouble();
+    case VariantType::Boolean:
+      return v.asBoolean() ? -1.0 : 0.0;
+    case VariantType::String:
+      return parseNumericText(v.asString());
     case VariantType::Object:
-    case VariantType::DoubleArray: break;
+    case VariantType::DoubleArray:
+      break;
   }
   raiseError(ErrorNumber::TypeMismatch);
 }
 
 int16_t toInteger(const Variant& v) {
   switch (v.type()) {
-    case VariantType::Integer: return v.asInteger();
-    case VariantType::Long: return toInt16(v.asLong());
-    default: return roundToInteger<int16_t>(toDouble(v));
+    case VariantType::Integer:
+      return v.asInteger();
+    case VariantType::Long:
+      return toInt16(v.asLong());
+    default:
+      return roundToInteger<int16_t>(toDouble(v));
   }
 }
 
 int32_t toLong(const Variant& v) {
   switch (v.type()) {
-    case VariantType::Integer: return v.asInteger();
-    case VariantType::Long: return v.asLong();
-    default: return roundToInteger<int32_t>(toDouble(v));
+    case VariantType::Integer:
+      return v.asInteger();
+    case VariantType::Long:
+      return v.asLong();
+    default:
+      return roundToInteger<int32_t>(toDouble(v));
   }
 }
 
 std::u16string toText(const Variant& v) {
   switch (v.type()) {
-    case VariantType::Empty: return {};
-    case VariantType::Null: raiseError(ErrorNumber::InvalidUseOfNull);
-    case VariantType::Integer: return shortestText(static_cast<int32_t>(v.asInteger()));
-    case VariantType::Long: return shortestText(v.asLong());
-    case VariantType::Single: return shortestText(v.asSingle());
-    case VariantType::Double: return shortestText(v.asDouble());
-    case VariantType::Boolean: return v.asBoolean() ? u"True" : u"False";
-    case VariantType::String: return v.asString();
+    case VariantType::Empty:
+      return {};
+    case VariantType::Null:
+      raiseError(ErrorNumber::InvalidUseOfNull);
+    case VariantType::Integer:
+      return shortestText(static_cast<int32_t>(v.asInteger()));
+    case VariantType::Long:
+      return shortestText(v.asLong());
+    case VariantType::Single:
+      return shortestText(v.asSingle());
+    case VariantType::Double:
+      return shortestText(v.asDouble());
+    case VariantType::Boolean:
+      return v.asBoolean() ? u"True" : u"False";
+    case VariantType::String:
+      return v.asString();
     case VariantType::Object:
-    case VariantType::DoubleArray: break;
+    case VariantType::DoubleArray:
+      break;
   }
   raiseError(ErrorNumber::TypeMismatch);
 }

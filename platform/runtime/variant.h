@@ -78,8 +78,8 @@ class Variant {
   const ArrayRef& asArray() const { return std::get<ArrayRef>(resolved().value_); }
 
  private:
-  using Storage = std::variant<EmptyValue, NullValue, int16_t, int32_t, float, double, BooleanValue,
-                               std::u16string, ObjectRef, ArrayRef, Variant*>;
+  using Storage = std::variant<EmptyValue, NullValue, int16_t, int32_t, float, double, BooleanValue, std::u16string,
+                               ObjectRef, ArrayRef, Variant*>;
   template <typename T>
   explicit Variant(T v) : value_(std::move(v)) {}
 

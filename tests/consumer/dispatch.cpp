@@ -23,12 +23,13 @@ p::DispatchId idOf(p::Dispatch& control, const char16_t* name) {
 }
 
 // Calls a method; the arguments stay ours. Returns false after printing the error.
-bool call(p::Dispatch& control, const char16_t* name, p::VariantValue* arguments, uint32_t count, p::VariantValue* result) {
+bool call(p::Dispatch& control, const char16_t* name, p::VariantValue* arguments, uint32_t count,
+          p::VariantValue* result) {
   p::DispatchParameters parameters{arguments, nullptr, count, 0};
   p::ExceptionInfo error{};
-  const p::Status status = control.invoke(idOf(control, name), p::kNullGuid, 0,
-                                          p::invoke_flag::kMethod | p::invoke_flag::kPropertyGet, &parameters,
-                                          result, &error, nullptr);
+  const p::Status status =
+      control.invoke(idOf(control, name), p::kNullGuid, 0, p::invoke_flag::kMethod | p::invoke_flag::kPropertyGet,
+                     &parameters, result, &error, nullptr);
   if (status == p::status::kException) {
     std::fprintf(stderr, "dispatch: error %d\n", error.number);
     p::clearExceptionInfo(error);
@@ -41,7 +42,8 @@ bool call(p::Dispatch& control, const char16_t* name, p::VariantValue* arguments
 int main(int argc, char** argv) {
   if (argc != 3) return std::fprintf(stderr, "usage: dispatch LIBRARY OUT.bmp\n"), 2;
   void* library = dlopen(argv[1], RTLD_NOW);
-  auto getClassObject = library ? reinterpret_cast<p::GetClassObjectEntry>(dlsym(library, p::kGetClassObjectEntry)) : nullptr;
+  auto getClassObject =
+      library ? reinterpret_cast<p::GetClassObjectEntry>(dlsym(library, p::kGetClassObjectEntry)) : nullptr;
   if (getClassObject == nullptr) return std::fprintf(stderr, "dispatch: %s\n", dlerror()), 1;
   p::ClassFactory* factory = nullptr;
   p::Dispatch* control = nullptr;

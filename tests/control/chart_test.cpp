@@ -56,8 +56,16 @@ struct Snapshot {
 int16_t count(const Curvetta& c) { return c.getSeriesCount().asInteger(); }
 
 Snapshot snapshotOf(const Curvetta& c) {
-  return {count(c), captions(c.ejex()), captions(c.ejey()), c.getMaxX(), c.getMinX(), c.getMaxY(),
-          c.getMinY(), drawnOn(c).count, c.getTickStyle().asInteger(), c.getYScale().asInteger()};
+  return {count(c),
+          captions(c.ejex()),
+          captions(c.ejey()),
+          c.getMaxX(),
+          c.getMinX(),
+          c.getMaxY(),
+          c.getMinY(),
+          drawnOn(c).count,
+          c.getTickStyle().asInteger(),
+          c.getYScale().asInteger()};
 }
 
 class Chart : public testing::ControlTest {
@@ -126,7 +134,7 @@ TEST_F(Chart, ClearSeriesLeavesTheChartAsAfterCreation) {
 struct GapCase {
   const char* name;
   std::vector<double> xs, ys;
-  int32_t error;            // with gaps on
+  int32_t error;  // with gaps on
   std::size_t segments;
   double minX, maxX;
   friend void PrintTo(const GapCase& c, std::ostream* out) { *out << c.name; }
@@ -150,21 +158,19 @@ TEST_P(Gaps, BreakTheLineAndLeaveTheExtents) {
   EXPECT_EQ(control.getMaxX(), c.maxX);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Gaps,
-    ::testing::Values(GapCase{"AtTheStart", {kNaN, 1, 2, 3}, {0, 1, 2, 3}, 0, 2, 1, 3},
-                      GapCase{"AtTheEnd", {0, 1, 2, 3}, {0, 1, 2, kNaN}, 0, 2, 0, 2},
-                      GapCase{"Doubled", {0, 1, 2, 3, 4, 5}, {0, 1, kNaN, kNaN, 4, 5}, 0, 2, 0, 5},
-                      GapCase{"Alone", {0, 1, 2, 3, 4}, {0, 1, kNaN, 3, 4}, 0, 2, 0, 4},
-                      GapCase{"Everywhere", {kNaN, 1, 2}, {0, kNaN, kNaN}, 94, 0, 0, 0}));
+INSTANTIATE_TEST_SUITE_P(Cases, Gaps,
+                         ::testing::Values(GapCase{"AtTheStart", {kNaN, 1, 2, 3}, {0, 1, 2, 3}, 0, 2, 1, 3},
+                                           GapCase{"AtTheEnd", {0, 1, 2, 3}, {0, 1, 2, kNaN}, 0, 2, 0, 2},
+                                           GapCase{"Doubled", {0, 1, 2, 3, 4, 5}, {0, 1, kNaN, kNaN, 4, 5}, 0, 2, 0, 5},
+                                           GapCase{"Alone", {0, 1, 2, 3, 4}, {0, 1, kNaN, 3, 4}, 0, 2, 0, 4},
+                                           GapCase{"Everywhere", {kNaN, 1, 2}, {0, kNaN, kNaN}, 94, 0, 0, 0}));
 
 TEST_F(Chart, NullsInARecordsetAreGapsWhenGapsAreOn) {
   const auto row = [](Variant x, Variant y) { return MemoryRecordset::Row{std::move(x), std::move(y)}; };
   const platform::ObjectRef records = std::make_shared<MemoryRecordset>(
-      2, std::vector<MemoryRecordset::Row>{row(Variant::longInteger(0), Variant::real(1)),
-                                           row(Variant::longInteger(1000), Variant::null()),
-                                           row(Variant::longInteger(2000), Variant::real(3)),
-                                           row(Variant::longInteger(3000), Variant::real(2))});
+      2, std::vector<MemoryRecordset::Row>{
+             row(Variant::longInteger(0), Variant::real(1)), row(Variant::longInteger(1000), Variant::null()),
+             row(Variant::longInteger(2000), Variant::real(3)), row(Variant::longInteger(3000), Variant::real(2))});
   EXPECT_EQ(errorOf([&] { control.addSeriesFromRecordset(records, 1, u"r"); }), 94);
   control.setGaps(1);
   ASSERT_EQ(errorOf([&] { control.addSeriesFromRecordset(records, 1, u"r"); }), 0);
@@ -266,8 +272,7 @@ TEST_F(Chart, TheViewMapsAWindowAndLeavesTheExtents) {
 
 TEST_F(Chart, AxisTitlesTakeRoomInTheLayoutOnlyOnceSet) {
   control.resize(6495, 4710);
-  const float left = control.grafico().left(), width = control.grafico().width(),
-              height = control.grafico().height();
+  const float left = control.grafico().left(), width = control.grafico().width(), height = control.grafico().height();
   control.setXAxisTitle(u"");
   EXPECT_EQ(control.grafico().height(), height);
   control.setXAxisTitle(u"tiempo (s)");

@@ -123,10 +123,11 @@ TEST_F(DrawFromRecordset, EachFailureLeavesWhatTheStepsBeforeItWrote) {
       {"first x null", records({row(null, Variant::real(1)), row(Variant::longInteger(9000), Variant::real(2))}), 1,
        ErrorNumber::InvalidUseOfNull, false},
       {"col names no field", testing::memoryRecords({{4000, 1}, {8000, 2}}), 2, ErrorNumber::ItemNotFound, true},
-      {"null y", records({row(Variant::longInteger(4000), Variant::real(1)), row(Variant::longInteger(8000), null)}),
-       1, ErrorNumber::InvalidUseOfNull, true},
-      {"text y", records({row(Variant::longInteger(4000), Variant::string(u"uno")),
-                          row(Variant::longInteger(8000), Variant::real(2))}),
+      {"null y", records({row(Variant::longInteger(4000), Variant::real(1)), row(Variant::longInteger(8000), null)}), 1,
+       ErrorNumber::InvalidUseOfNull, true},
+      {"text y",
+       records({row(Variant::longInteger(4000), Variant::string(u"uno")),
+                row(Variant::longInteger(8000), Variant::real(2))}),
        1, ErrorNumber::TypeMismatch, true},
   };
   for (const auto& c : cases) {
@@ -172,8 +173,8 @@ TEST_F(DrawFromRecordset, IsMemberNineOfTheInterfaceCalledByItsDispatchIdentifie
                                           Variant::string(u"1")};
   EXPECT_TRUE(control::invokeMember(control_, dispid::kDrawFromRecordset, arguments).isEmpty());
   EXPECT_EQ(control_.getMaxY(), 25);
-  const std::vector<Variant> notARecordset = {Variant::object(std::make_shared<platform::BinaryValue>(std::vector<uint8_t>{})),
-                                              Variant::integer(1)};
+  const std::vector<Variant> notARecordset = {
+      Variant::object(std::make_shared<platform::BinaryValue>(std::vector<uint8_t>{})), Variant::integer(1)};
   EXPECT_EQ(errorOf([&] { control::invokeMember(control_, dispid::kDrawFromRecordset, notARecordset); }),
             number(ErrorNumber::TypeMismatch));
 }
@@ -217,7 +218,8 @@ std::vector<std::string> currentFields(const platform::Recordset& records) {
   for (int16_t i = 0; i < records.fields().count(); ++i) {
     const Variant value = records.fields().item(i).value();
     const bool text = value.type() != platform::VariantType::Null && value.type() != platform::VariantType::Object;
-    fields.push_back(std::to_string(static_cast<int>(value.type())) + " " + (text ? platform::toUtf8(platform::toText(value)) : ""));
+    fields.push_back(std::to_string(static_cast<int>(value.type())) + " " +
+                     (text ? platform::toUtf8(platform::toText(value)) : ""));
   }
   return fields;
 }
@@ -293,13 +295,15 @@ TEST(DrawFromKeptRecords, LeaveWhatTheSameRecordsInMemoryLeave) {
   // One record more than the control draws: the file's recordset stops reading there, so
   // the draw fails on its first move and leaves the control as a failed move leaves it.
   const std::string many = folder.file("many.db");
-  testing::runSqliteScript(many, "CREATE TABLE r (n INTEGER PRIMARY KEY, x, y); "
-                                 "WITH RECURSIVE c(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM c WHERE i < 32767) "
-                                 "INSERT INTO r (x, y) SELECT i, i % 7 FROM c;");
+  testing::runSqliteScript(many,
+                           "CREATE TABLE r (n INTEGER PRIMARY KEY, x, y); "
+                           "WITH RECURSIVE c(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM c WHERE i < 32767) "
+                           "INSERT INTO r (x, y) SELECT i, i % 7 FROM c;");
   const auto stopped = std::make_shared<platform::SqliteRecordset>(many, "SELECT x, y FROM r ORDER BY n");
   const DrawOutcome overflow = drawAndWatch(stopped, 1);
   EXPECT_EQ(overflow.error, number(ErrorNumber::Overflow));
-  const DrawOutcome failedMove = drawAndWatch(std::make_shared<platform::MemoryRecordset>(2, std::vector<platform::MemoryRecordset::Row>{}), 1);
+  const DrawOutcome failedMove =
+      drawAndWatch(std::make_shared<platform::MemoryRecordset>(2, std::vector<platform::MemoryRecordset::Row>{}), 1);
   EXPECT_EQ(overflow.extents, failedMove.extents);
   EXPECT_EQ(overflow.xLabels, failedMove.xLabels);
   EXPECT_TRUE(overflow.surface.empty());
@@ -346,7 +350,8 @@ TEST(DrawFromRecordsetOnAServer, AServerFaultEndsTheCallOnlyWhileRecordsRemainTo
   const auto shared = testing::testServer();
   const auto disposable = testing::disposableServer();
   const auto control = testing::disposableServerControl();
-  if (!shared || !disposable || !control) GTEST_SKIP() << "no PostgreSQL test servers (run under scripts/with-postgres)";
+  if (!shared || !disposable || !control)
+    GTEST_SKIP() << "no PostgreSQL test servers (run under scripts/with-postgres)";
   const testing::DisposableServerLease lease;
   const std::string start = *control + " start";
   const std::string stop = *control + " stop";
@@ -381,7 +386,8 @@ TEST(DrawFromRecordsetOnAServer, AServerFaultEndsTheCallOnlyWhileRecordsRemainTo
   for (const Fault fault : {Fault::Terminate, Fault::Stop}) {
     const std::string server = fault == Fault::Terminate ? *shared : *disposable;
     for (const auto& c : cases) {
-      SCOPED_TRACE(std::string(fault == Fault::Terminate ? "backend terminated" : "server stopped") + " before " + c.step);
+      SCOPED_TRACE(std::string(fault == Fault::Terminate ? "backend terminated" : "server stopped") + " before " +
+                   c.step);
       testing::SurfaceRecorder surface;
       control::HostServices services;
       services.surfaceObserver = &surface;
@@ -404,8 +410,10 @@ TEST(DrawFromRecordsetOnAServer, AServerFaultEndsTheCallOnlyWhileRecordsRemainTo
                       : std::system(stop.c_str()) == 0;
       };
       platform::ObjectRef faulty = records;
-      if (c.nth > 0) faulty = std::make_shared<FaultBeforeMove>(records, c.move, c.nth, injure);
-      else surface.onLine = injure;
+      if (c.nth > 0)
+        faulty = std::make_shared<FaultBeforeMove>(records, c.move, c.nth, injure);
+      else
+        surface.onLine = injure;
 
       const auto started = std::chrono::steady_clock::now();
       try {
@@ -414,8 +422,10 @@ TEST(DrawFromRecordsetOnAServer, AServerFaultEndsTheCallOnlyWhileRecordsRemainTo
       } catch (const platform::RuntimeError& error) {
         EXPECT_TRUE(c.fails);
         EXPECT_EQ(error.number(), number(ErrorNumber::RecordsetSourceError));
-        if (fault == Fault::Terminate) EXPECT_EQ(error.description(), "terminating connection due to administrator command");
-        else EXPECT_EQ(error.description(), "terminating connection due to immediate shutdown command");
+        if (fault == Fault::Terminate)
+          EXPECT_EQ(error.description(), "terminating connection due to administrator command");
+        else
+          EXPECT_EQ(error.description(), "terminating connection due to immediate shutdown command");
       }
       EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
       // Once every record is read the connection is closed, and its backend may be gone
@@ -431,8 +441,12 @@ TEST(DrawFromRecordsetOnAServer, AServerFaultEndsTheCallOnlyWhileRecordsRemainTo
       EXPECT_EQ(captions(curvetta.ejex()), c.xNew ? drawnX : referenceX);
       EXPECT_EQ(captions(curvetta.ejey()), c.yNew ? drawnY : referenceY);
       switch (c.surface) {
-        case Surface::Unchanged: EXPECT_EQ(surface.kinds(), ""); break;
-        case Surface::Drawn: EXPECT_EQ(surface.lines().size(), 599u); break;
+        case Surface::Unchanged:
+          EXPECT_EQ(surface.kinds(), "");
+          break;
+        case Surface::Drawn:
+          EXPECT_EQ(surface.lines().size(), 599u);
+          break;
       }
 
       // Once the server is back, the next draw works on the same control.
@@ -442,7 +456,8 @@ TEST(DrawFromRecordsetOnAServer, AServerFaultEndsTheCallOnlyWhileRecordsRemainTo
       }
       surface.events.clear();
       surface.onLine = nullptr;
-      EXPECT_TRUE(curvetta.drawFromRecordset(std::make_shared<platform::PostgresRecordset>(server, query, options), 1).isEmpty());
+      EXPECT_TRUE(curvetta.drawFromRecordset(std::make_shared<platform::PostgresRecordset>(server, query, options), 1)
+                      .isEmpty());
       EXPECT_EQ(surface.lines().size(), 599u);
       EXPECT_EQ(curvetta.getMaxY(), 22);
     }
@@ -457,13 +472,15 @@ TEST(DrawFromOneRecordsetOnManyThreads, EachDrawGetsTheWholeRecordsetInTurn) {
   const std::string database = folder.file("shared.db");
   testing::writeSqlitePoints(database, 30000);
   const auto shared = std::make_shared<platform::SqliteRecordset>(database, "SELECT x, y FROM points");
-  const DrawOutcome alone = drawAndWatch(std::make_shared<platform::SqliteRecordset>(database, "SELECT x, y FROM points"), 1);
+  const DrawOutcome alone =
+      drawAndWatch(std::make_shared<platform::SqliteRecordset>(database, "SELECT x, y FROM points"), 1);
   ASSERT_EQ(alone.error, 0);
   constexpr int kThreads = 8;
   std::vector<DrawOutcome> outcomes(kThreads);
   {
     std::vector<std::jthread> threads;
-    for (int i = 0; i < kThreads; ++i) threads.emplace_back([&, i] { outcomes[static_cast<std::size_t>(i)] = drawAndWatch(shared, 1); });
+    for (int i = 0; i < kThreads; ++i)
+      threads.emplace_back([&, i] { outcomes[static_cast<std::size_t>(i)] = drawAndWatch(shared, 1); });
   }
   for (const DrawOutcome& outcome : outcomes) {
     EXPECT_EQ(outcome.error, 0);

@@ -30,7 +30,8 @@ TEST_F(DrawLinear, StoresLabelsAndDrawsTheExtentsOfTheTable) {
   EXPECT_EQ(captions(control.ejex()), (Texts{".", "5.", "10.", "15.", "20."}));
   EXPECT_EQ(captions(control.ejey()), (Texts{".", "3.75", "7.5", "11.25", "15."}));
   // scaleX = 5520.75 / 20 - 0.1, scaleY = 3297 / 15, baseY = -0.1.
-  EXPECT_EQ(recorder.segments, (std::vector<Segment>{{0, 3275.02, 2759.375, 2176.02}, {2759.375, 2176.02, 5518.75, 2835.42}}));
+  EXPECT_EQ(recorder.segments,
+            (std::vector<Segment>{{0, 3275.02, 2759.375, 2176.02}, {2759.375, 2176.02, 5518.75, 2835.42}}));
   EXPECT_EQ(recorder.events, (Texts{"cls", "line", "refresh", "line", "refresh"}));
 }
 

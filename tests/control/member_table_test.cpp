@@ -17,12 +17,18 @@ TEST(MemberTable, HoldsTheMembersWithTheirIdentifiers) {
     int32_t id;
     MemberKind kind;
   } expected[] = {
-      {"setGraphBackColor", dispid::kSetGraphBackColor, MemberKind::PropertyPut}, {"setGraphForeColor", dispid::kSetGraphForeColor, MemberKind::PropertyPut},
-      {"setXAxeColor", dispid::kSetXAxeColor, MemberKind::PropertyPut},      {"setYAxeColor", dispid::kSetYAxeColor, MemberKind::PropertyPut},
-      {"setAxesFontSize", dispid::kSetAxesFontSize, MemberKind::PropertyPut},   {"setTitle", dispid::kSetTitle, MemberKind::PropertyPut},
-      {"setTitleForecolor", dispid::kSetTitleForecolor, MemberKind::PropertyPut}, {"setTitleFontSize", dispid::kSetTitleFontSize, MemberKind::PropertyPut},
-      {"getMaxX", dispid::kGetMaxX, MemberKind::Method},                {"getMaxY", dispid::kGetMaxY, MemberKind::Method},
-      {"getMinX", dispid::kGetMinX, MemberKind::Method},                {"getMinY", dispid::kGetMinY, MemberKind::Method},
+      {"setGraphBackColor", dispid::kSetGraphBackColor, MemberKind::PropertyPut},
+      {"setGraphForeColor", dispid::kSetGraphForeColor, MemberKind::PropertyPut},
+      {"setXAxeColor", dispid::kSetXAxeColor, MemberKind::PropertyPut},
+      {"setYAxeColor", dispid::kSetYAxeColor, MemberKind::PropertyPut},
+      {"setAxesFontSize", dispid::kSetAxesFontSize, MemberKind::PropertyPut},
+      {"setTitle", dispid::kSetTitle, MemberKind::PropertyPut},
+      {"setTitleForecolor", dispid::kSetTitleForecolor, MemberKind::PropertyPut},
+      {"setTitleFontSize", dispid::kSetTitleFontSize, MemberKind::PropertyPut},
+      {"getMaxX", dispid::kGetMaxX, MemberKind::Method},
+      {"getMaxY", dispid::kGetMaxY, MemberKind::Method},
+      {"getMinX", dispid::kGetMinX, MemberKind::Method},
+      {"getMinY", dispid::kGetMinY, MemberKind::Method},
       {"saveGraph", dispid::kSaveGraph, MemberKind::Method},
   };
   for (const auto& e : expected) {

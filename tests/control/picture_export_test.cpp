@@ -117,12 +117,14 @@ TEST_F(SavedGraph, EachDrawingMemberSavesTheSameBytesAsEver) {
       {"drawLinear", [&] { control.drawLinear(*table, 1); }, 6816959041463237736u},
       {"drawPolynomial", [&] { control.drawPolynomial(*coefficients, -1, 5, 0.05, 2); }, 5777163834937343790u},
       {"drawFromRecordset", [&] { control.drawFromRecordset(records, 1); }, 7335883196096470468u},
-      {"resized and coloured", [&] {
+      {"resized and coloured",
+       [&] {
          control.setGraphBackColor(0x00203040);
          control.setGraphForeColor(0x0000FF00);
          control.resize(5000, 3000);
          control.drawLinear(*table, 1);
-       }, 12062901894899523499u},
+       },
+       12062901894899523499u},
   };
   for (const auto& c : cases) {
     c.draw();

@@ -51,13 +51,18 @@ std::string sqliteTable(const testing::TemporaryFolder& folder, const std::strin
   const std::string path = folder.file(name + ".db");
   sqlite3* db = nullptr;
   EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-  sqlite3_exec(db, "PRAGMA synchronous = OFF; PRAGMA journal_mode = OFF; CREATE TABLE t (n INTEGER PRIMARY KEY, x INTEGER, y REAL); BEGIN", nullptr, nullptr, nullptr);
+  sqlite3_exec(db,
+               "PRAGMA synchronous = OFF; PRAGMA journal_mode = OFF; CREATE TABLE t (n INTEGER PRIMARY KEY, x INTEGER, "
+               "y REAL); BEGIN",
+               nullptr, nullptr, nullptr);
   sqlite3_stmt* insert = nullptr;
   sqlite3_prepare_v2(db, "INSERT INTO t (x, y) VALUES (?, ?)", -1, &insert, nullptr);
   for (const Row& row : rows) {
     sqlite3_bind_int64(insert, 1, row.x);
-    if (row.y) sqlite3_bind_double(insert, 2, *row.y);
-    else sqlite3_bind_null(insert, 2);
+    if (row.y)
+      sqlite3_bind_double(insert, 2, *row.y);
+    else
+      sqlite3_bind_null(insert, 2);
     sqlite3_step(insert);
     sqlite3_reset(insert);
   }
@@ -118,20 +123,25 @@ class ReducedDraw : public ::testing::Test {
 
   // Draws the query both ways on two controls of one size and compares everything; returns
   // how many records the reduction kept.
-  std::size_t compare(const std::string& what, const std::function<platform::RecordsetRef(platform::RowReducerRef)>& open,
-                      float width = 6495, float height = 4710) {
+  std::size_t compare(const std::string& what,
+                      const std::function<platform::RecordsetRef(platform::RowReducerRef)>& open, float width = 6495,
+                      float height = 4710) {
     SCOPED_TRACE(what);
     control::Curvetta whole(services()), reduced(services());
     whole.resize(width, height);
     reduced.resize(width, height);
-    const Drawn expected = draw(whole, [&] { return open(nullptr); }, "whole.bmp");
+    const Drawn expected = draw(
+        whole, [&] { return open(nullptr); }, "whole.bmp");
     std::size_t kept = 0;
-    const Drawn actual = draw(reduced, [&] {
-      auto records = open(std::make_shared<plot::PixelRunReduction>(1, reduced.grafico().scaleWidth(),
-                                                                   reduced.grafico().image().width()));
-      kept = std::dynamic_pointer_cast<platform::KeptRecordset>(records)->keptRecords().size();
-      return records;
-    }, "reduced.bmp");
+    const Drawn actual = draw(
+        reduced,
+        [&] {
+          auto records = open(std::make_shared<plot::PixelRunReduction>(1, reduced.grafico().scaleWidth(),
+                                                                        reduced.grafico().image().width()));
+          kept = std::dynamic_pointer_cast<platform::KeptRecordset>(records)->keptRecords().size();
+          return records;
+        },
+        "reduced.bmp");
     EXPECT_EQ(actual.error, expected.error);
     EXPECT_EQ(actual.extents, expected.extents);
     EXPECT_EQ(actual.labels, expected.labels);
@@ -149,7 +159,8 @@ class ReducedDraw : public ::testing::Test {
     control::Curvetta control(services());
     control.resize(6495, 4710);
     platform::PostgresOptions options;
-    options.reducer = plot::reduceToSurface(control.grafico(), [](const std::vector<std::string>&) { return int16_t{1}; });
+    options.reducer =
+        plot::reduceToSurface(control.grafico(), [](const std::vector<std::string>&) { return int16_t{1}; });
     try {
       platform::PostgresRecordset records(server, sql, options);
       ADD_FAILURE() << "the reduction succeeded";
@@ -171,29 +182,37 @@ struct Shape {
 };
 
 const Shape kShapes[] = {
-    {"sorted", [](int n) {
+    {"sorted",
+     [](int n) {
        std::vector<Row> rows;
        std::mt19937 random(7);
-       for (int i = 0; i < n; ++i) rows.push_back({int64_t{i} * 1000, std::sin(i / 300.0) * 50 + (random() % 1000) / 100.0});
+       for (int i = 0; i < n; ++i)
+         rows.push_back({int64_t{i} * 1000, std::sin(i / 300.0) * 50 + (random() % 1000) / 100.0});
        return rows;
      }},
-    {"reversed", [](int n) {
+    {"reversed",
+     [](int n) {
        std::vector<Row> rows;
        for (int i = n - 1; i >= 0; --i) rows.push_back({int64_t{i} * 37, std::cos(i / 41.0) * 1e6});
        return rows;
      }},
-    {"unsorted", [](int n) {
+    {"unsorted",
+     [](int n) {
        std::vector<Row> rows;
        std::mt19937 random(11);
-       for (int i = 0; i < n; ++i) rows.push_back({static_cast<int64_t>(random() % 100000), (random() % 2001) / 10.0 - 100});
+       for (int i = 0; i < n; ++i)
+         rows.push_back({static_cast<int64_t>(random() % 100000), (random() % 2001) / 10.0 - 100});
        return rows;
-     }, 0},
-    {"duplicate x", [](int n) {
+     },
+     0},
+    {"duplicate x",
+     [](int n) {
        std::vector<Row> rows;
        for (int i = 0; i < n; ++i) rows.push_back({int64_t{i / 7} * 500, double((i * 31) % 17)});
        return rows;
      }},
-    {"all y equal", [](int n) {
+    {"all y equal",
+     [](int n) {
        std::vector<Row> rows;
        for (int i = 0; i < n; ++i) rows.push_back({int64_t{i} * 1000, 4.25});
        return rows;
@@ -201,7 +220,8 @@ const Shape kShapes[] = {
     // Up, back down a quarter and up again: the right half's columns are passed three
     // times, so their records are not consecutive, yet each pass through one is a run
     // with its lowest and highest inside.
-    {"there and back", [](int n) {
+    {"there and back",
+     [](int n) {
        std::vector<Row> rows;
        std::mt19937 random(5);
        for (int i = 0; i < n; ++i) {
@@ -209,8 +229,10 @@ const Shape kShapes[] = {
          rows.push_back({x * 1000, std::sin(i / 500.0) * 30 + (random() % 1000) / 50.0});
        }
        return rows;
-     }, 3},
-    {"a spike in one column", [](int n) {
+     },
+     3},
+    {"a spike in one column",
+     [](int n) {
        std::vector<Row> rows;
        for (int i = 0; i < n; ++i) rows.push_back({int64_t{i} * 10, i == n / 2 ? 1e4 : (i % 2) * 0.5});
        return rows;
@@ -224,11 +246,12 @@ TEST_F(ReducedDraw, EveryShapeAndSizeFromSqliteDrawsTheSamePixelsLabelsAndExtent
   for (const Shape& shape : kShapes) {
     for (const int n : kSizes) {
       const std::string path = sqliteTable(folder_, "t" + std::to_string(tables++), shape.rows(n));
-      const std::size_t kept = compare(std::string(shape.name) + ", " + std::to_string(n) + " records", [&](platform::RowReducerRef reducer) {
-        platform::SqliteOptions options;
-        options.reducer = std::move(reducer);
-        return std::make_shared<platform::SqliteRecordset>(path, "SELECT x, y FROM t ORDER BY n", options);
-      });
+      const std::size_t kept = compare(
+          std::string(shape.name) + ", " + std::to_string(n) + " records", [&](platform::RowReducerRef reducer) {
+            platform::SqliteOptions options;
+            options.reducer = std::move(reducer);
+            return std::make_shared<platform::SqliteRecordset>(path, "SELECT x, y FROM t ORDER BY n", options);
+          });
       // A surface 368 pixels wide keeps at most four records a column for each pass through
       // it, and a few beyond its edges.
       if (shape.passes > 0) {
@@ -271,16 +294,20 @@ TEST_F(ReducedDraw, NarrowAndWideSurfacesAndErrorsGiveWhatTheWholeQueryGives) {
       platform::SqliteOptions options;
       options.reducer = std::move(reducer);
       return std::make_shared<platform::SqliteRecordset>(
-          ends, "SELECT CASE WHEN n = (SELECT max(n) FROM t) THEN " + lastX + " ELSE x END, y FROM t ORDER BY n", options);
+          ends, "SELECT CASE WHEN n = (SELECT max(n) FROM t) THEN " + lastX + " ELSE x END, y FROM t ORDER BY n",
+          options);
     });
   }
   const std::string path = sqliteTable(folder_, "sizes", kShapes[0].rows(20000));
   for (const auto& [width, height] : std::vector<std::pair<float, float>>{{600, 600}, {30000, 9000}}) {
-    compare("a surface of " + std::to_string(int(width)) + " twips", [&](platform::RowReducerRef reducer) {
-      platform::SqliteOptions options;
-      options.reducer = std::move(reducer);
-      return std::make_shared<platform::SqliteRecordset>(path, "SELECT x, y FROM t ORDER BY n", options);
-    }, width, height);
+    compare(
+        "a surface of " + std::to_string(int(width)) + " twips",
+        [&](platform::RowReducerRef reducer) {
+          platform::SqliteOptions options;
+          options.reducer = std::move(reducer);
+          return std::make_shared<platform::SqliteRecordset>(path, "SELECT x, y FROM t ORDER BY n", options);
+        },
+        width, height);
   }
 }
 
@@ -292,8 +319,10 @@ TEST_F(ReducedDraw, AHundredThousandRecordsDrawAsEveryRecordThroughTheSameMappin
   control::Curvetta reduced(services());
   reduced.resize(6495, 4710);
   platform::SqliteOptions options;
-  options.reducer = plot::reduceToSurface(reduced.grafico(), [](const std::vector<std::string>&) { return int16_t{1}; });
-  reduced.drawFromRecordset(std::make_shared<platform::SqliteRecordset>(path, "SELECT x, y FROM t ORDER BY n", options), 1);
+  options.reducer =
+      plot::reduceToSurface(reduced.grafico(), [](const std::vector<std::string>&) { return int16_t{1}; });
+  reduced.drawFromRecordset(std::make_shared<platform::SqliteRecordset>(path, "SELECT x, y FROM t ORDER BY n", options),
+                            1);
 
   double lowY = *rows[0].y, highY = *rows[0].y;
   for (const Row& row : rows) lowY = std::min(lowY, *row.y), highY = std::max(highY, *row.y);
@@ -306,10 +335,11 @@ TEST_F(ReducedDraw, AHundredThousandRecordsDrawAsEveryRecordThroughTheSameMappin
   reference.setWidth(reduced.grafico().width());
   reference.setHeight(reduced.grafico().height());
   reference.cls();
-  const auto mapping = plot::RendererMapping::fromExtents(reference.scaleWidth(), reference.scaleHeight(), 0, 99999,
-                                                          lowY, highY, 10);
+  const auto mapping =
+      plot::RendererMapping::fromExtents(reference.scaleWidth(), reference.scaleHeight(), 0, 99999, lowY, highY, 10);
   for (std::size_t i = 1; i < rows.size(); ++i)
-    reference.line(platform::toSingle(mapping.mapX(rows[i - 1].x / 1000.0)), platform::toSingle(mapping.mapY(*rows[i - 1].y)),
+    reference.line(platform::toSingle(mapping.mapX(rows[i - 1].x / 1000.0)),
+                   platform::toSingle(mapping.mapY(*rows[i - 1].y)),
                    platform::toSingle(mapping.mapX(rows[i].x / 1000.0)), platform::toSingle(mapping.mapY(*rows[i].y)));
   EXPECT_TRUE(reference.image().pixels() == reduced.grafico().image().pixels());
 }
@@ -333,7 +363,8 @@ TEST_F(ReducedDraw, TheServerReducesEveryShapeAsTheWholeQueryDraws) {
                 [&](platform::RowReducerRef reducer) {
                   platform::PostgresOptions settings;
                   settings.reducer = std::move(reducer);
-                  return std::make_shared<platform::PostgresRecordset>(*server, "SELECT x, y FROM " + table + " ORDER BY n", settings);
+                  return std::make_shared<platform::PostgresRecordset>(
+                      *server, "SELECT x, y FROM " + table + " ORDER BY n", settings);
                 });
       }
     }
@@ -349,7 +380,8 @@ TEST_F(ReducedDraw, TheServerReducesInThreeRoundTripsAndKeepsTheErrorsOfTheWhole
   control::Curvetta control(services());
   control.resize(6495, 4710);
   platform::PostgresOptions options;
-  options.reducer = plot::reduceToSurface(control.grafico(), [](const std::vector<std::string>&) { return int16_t{1}; });
+  options.reducer =
+      plot::reduceToSurface(control.grafico(), [](const std::vector<std::string>&) { return int16_t{1}; });
   platform::PostgresRecordset records(*server, "SELECT x, y FROM " + session.schema() + ".big ORDER BY n", options);
   EXPECT_EQ(records.roundTrips(), 3u);
   EXPECT_LE(records.keptRecords().size(), 4u * 370);
@@ -365,13 +397,15 @@ TEST_F(ReducedDraw, TheServerReducesInThreeRoundTripsAndKeepsTheErrorsOfTheWhole
   std::vector<Row> edges = rows;
   for (const std::size_t i : {0, 1, 2}) edges[i].y.reset();
   int tables = 0;
-  for (const auto& [what, table] : {std::pair{"a NULL y", &holed}, std::pair{"NULL y in the first three records", &edges}}) {
+  for (const auto& [what, table] :
+       {std::pair{"a NULL y", &holed}, std::pair{"NULL y in the first three records", &edges}}) {
     const std::string name = session.schema() + ".holed" + std::to_string(tables++);
     serverTable(session, name, *table, "double precision");
     compare(what, [&](platform::RowReducerRef reducer) {
       platform::PostgresOptions settings;
       settings.reducer = std::move(reducer);
-      return std::make_shared<platform::PostgresRecordset>(*server, "SELECT x, y FROM " + name + " ORDER BY n", settings);
+      return std::make_shared<platform::PostgresRecordset>(*server, "SELECT x, y FROM " + name + " ORDER BY n",
+                                                           settings);
     });
   }
 }
@@ -381,7 +415,8 @@ TEST_F(ReducedDraw, TheServerReducesInThreeRoundTripsAndKeepsTheErrorsOfTheWhole
 TEST_F(ReducedDraw, TheServerRefusesAQueryWhoseRowsChangeBetweenReadings) {
   const auto server = testing::testServer();
   if (!server) GTEST_SKIP() << "no PostgreSQL test server: TESSIL_TEST_POSTGRES is not set";
-  expectReductionFails(*server, "SELECT g * 1000 AS x, g AS y FROM generate_series(1, 20000) g WHERE random() < 0.5 ORDER BY g",
+  expectReductionFails(*server,
+                       "SELECT g * 1000 AS x, g AS y FROM generate_series(1, 20000) g WHERE random() < 0.5 ORDER BY g",
                        "the query gave other rows on a second reading");
   // As many rows each time, with other values: the rows fetched by number are not those
   // the numbering reading kept, by the fetches and by the one statement that finds runs
@@ -389,8 +424,9 @@ TEST_F(ReducedDraw, TheServerRefusesAQueryWhoseRowsChangeBetweenReadings) {
   for (const char* x : {"g", "g % 1000"}) {
     SCOPED_TRACE(x);
     expectReductionFails(*server,
-                         std::string("SELECT ") + x + " AS x, CASE WHEN random() < 0.5 THEN 0 ELSE 1000 END AS y "
-                         "FROM generate_series(1, 300000) g",
+                         std::string("SELECT ") + x +
+                             " AS x, CASE WHEN random() < 0.5 THEN 0 ELSE 1000 END AS y "
+                             "FROM generate_series(1, 300000) g",
                          "the query gave other rows on a second reading");
   }
   // A role that could write server files is refused before the reduction reads anything.
@@ -398,7 +434,8 @@ TEST_F(ReducedDraw, TheServerRefusesAQueryWhoseRowsChangeBetweenReadings) {
     control::Curvetta control(services());
     control.resize(6495, 4710);
     platform::PostgresOptions options;
-    options.reducer = plot::reduceToSurface(control.grafico(), [](const std::vector<std::string>&) { return int16_t{1}; });
+    options.reducer =
+        plot::reduceToSurface(control.grafico(), [](const std::vector<std::string>&) { return int16_t{1}; });
     try {
       platform::PostgresRecordset records(*admin, "SELECT 1, 2", options);
       ADD_FAILURE() << "a superuser's reduction ran";
@@ -416,7 +453,8 @@ TEST_F(ReducedDraw, SqliteRefusesAQueryWhoseXChangesBetweenReadings) {
   control::Curvetta control(services());
   control.resize(6495, 4710);
   platform::SqliteOptions options;
-  options.reducer = plot::reduceToSurface(control.grafico(), [](const std::vector<std::string>&) { return int16_t{1}; });
+  options.reducer =
+      plot::reduceToSurface(control.grafico(), [](const std::vector<std::string>&) { return int16_t{1}; });
   const std::string steady = "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 30000) ";
   EXPECT_NO_THROW(platform::SqliteRecordset(database, steady + "SELECT i, random() FROM s", options));
   try {
@@ -474,7 +512,8 @@ TEST_F(ReducedDraw, TheServerKeepsTheRowsTheReducerKeepsForAnyX) {
   control::Curvetta control(services());
   control.resize(6495, 4710);
   const auto reduction = [&] {
-    return std::make_shared<plot::PixelRunReduction>(1, control.grafico().scaleWidth(), control.grafico().image().width());
+    return std::make_shared<plot::PixelRunReduction>(1, control.grafico().scaleWidth(),
+                                                     control.grafico().image().width());
   };
   for (const std::string& sql : queries) {
     SCOPED_TRACE(sql);
@@ -489,8 +528,10 @@ TEST_F(ReducedDraw, TheServerKeepsTheRowsTheReducerKeepsForAnyX) {
       platform::KeptRow kept;
       for (int16_t f = 0; f < 2; ++f) {
         double number = 0;
-        if (all.number(r, f, number)) kept.addReal(number);
-        else kept.addNull();
+        if (all.number(r, f, number))
+          kept.addReal(number);
+        else
+          kept.addNull();
       }
       return kept;
     };

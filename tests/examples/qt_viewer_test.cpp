@@ -50,7 +50,8 @@ TEST(QtViewer, TakesColumnsByNameAsCurvettaDoesAndListsTheColumnsOfAMissingOne) 
   } refused[] = {
       {{"--col", "presion", "readings.csv"},
        "qt-viewer: readings.csv has no column named 'presion'; the columns are: 'hora', 'temperatura', 'humedad'\n"},
-      {{"--col", "hora", "readings.csv"}, "qt-viewer: 'hora' is the x column of readings.csv; name a column after it\n"},
+      {{"--col", "hora", "readings.csv"},
+       "qt-viewer: 'hora' is the x column of readings.csv; name a column after it\n"},
       {{"--col", "x", "missing.csv"}, "qt-viewer: cannot open missing.csv: No such file or directory\n"},
   };
   for (const auto& c : refused) {

@@ -15,7 +15,9 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-tessil::host::CsvTable read(std::istream& in, int yColumn) { return tessil::host::readCsvTable(in, "fuzz.csv", yColumn); }
+tessil::host::CsvTable read(std::istream& in, int yColumn) {
+  return tessil::host::readCsvTable(in, "fuzz.csv", yColumn);
+}
 
 tessil::host::CsvTable read(const std::string& text, int yColumn) {
   std::istringstream in(text);

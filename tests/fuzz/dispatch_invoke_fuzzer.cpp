@@ -106,9 +106,13 @@ QuietSite site;
 // A platform object that is not a recordset.
 class PlainObject final : public Object {};
 
-constexpr DispatchId kMembers[] = {tessil::dispid::kSetGraphBackColor, tessil::dispid::kSetGraphForeColor, tessil::dispid::kSetXAxeColor, tessil::dispid::kSetYAxeColor, tessil::dispid::kSetAxesFontSize, tessil::dispid::kSetTitle,
-                                   tessil::dispid::kSetTitleForecolor, tessil::dispid::kSetTitleFontSize, tessil::dispid::kDrawFromRecordset, tessil::dispid::kDrawPolynomial, tessil::dispid::kDrawLinear, tessil::dispid::kGetMaxX,
-                                   tessil::dispid::kGetMaxY, tessil::dispid::kGetMinX, tessil::dispid::kGetMinY, tessil::dispid::kSaveGraph};
+constexpr DispatchId kMembers[] = {
+    tessil::dispid::kSetGraphBackColor, tessil::dispid::kSetGraphForeColor, tessil::dispid::kSetXAxeColor,
+    tessil::dispid::kSetYAxeColor,      tessil::dispid::kSetAxesFontSize,   tessil::dispid::kSetTitle,
+    tessil::dispid::kSetTitleForecolor, tessil::dispid::kSetTitleFontSize,  tessil::dispid::kDrawFromRecordset,
+    tessil::dispid::kDrawPolynomial,    tessil::dispid::kDrawLinear,        tessil::dispid::kGetMaxX,
+    tessil::dispid::kGetMaxY,           tessil::dispid::kGetMinX,           tessil::dispid::kGetMinY,
+    tessil::dispid::kSaveGraph};
 constexpr uint32_t kParameterCounts[] = {1, 1, 1, 1, 1, 1, 1, 1, 2, 5, 2, 0, 0, 0, 0, 1};
 constexpr DispatchId kSaveGraph = tessil::dispid::kSaveGraph;
 
@@ -145,11 +149,34 @@ constexpr double kDoubles[] = {0.0,
                                1e-300,
                                9007199254740993.0};
 
-constexpr const char16_t* kTexts[] = {u"",        u"12",     u" 12 ",    u"-32768", u"32768",  u"1e309",
-                                      u"-1e309",  u"&H7FFF", u"&HFFFF",  u"NaN",    u"inf",    u"True",
-                                      u"False",   u"3,5",    u"3.5",     u"0x10",   u"1E+308", u"4.9E-324",
-                                      u"16777215", u"255",   u"-0",      u"\uFFFF", u"\u00E9",
-                                      u"graph.bmp", u"sub/graph.bmp", u"missing/graph.bmp", u".", u"/dev/full"};
+constexpr const char16_t* kTexts[] = {u"",
+                                      u"12",
+                                      u" 12 ",
+                                      u"-32768",
+                                      u"32768",
+                                      u"1e309",
+                                      u"-1e309",
+                                      u"&H7FFF",
+                                      u"&HFFFF",
+                                      u"NaN",
+                                      u"inf",
+                                      u"True",
+                                      u"False",
+                                      u"3,5",
+                                      u"3.5",
+                                      u"0x10",
+                                      u"1E+308",
+                                      u"4.9E-324",
+                                      u"16777215",
+                                      u"255",
+                                      u"-0",
+                                      u"\uFFFF",
+                                      u"\u00E9",
+                                      u"graph.bmp",
+                                      u"sub/graph.bmp",
+                                      u"missing/graph.bmp",
+                                      u".",
+                                      u"/dev/full"};
 
 // Everything one input allocates, given back when it is done.
 class Arena {
@@ -178,9 +205,12 @@ class Arena {
 
   float single() {
     switch (data_.ConsumeIntegralInRange(0, 2)) {
-      case 0: return static_cast<float>(data_.PickValueInArray(kDoubles));
-      case 1: return data_.ConsumeFloatingPoint<float>();
-      default: return static_cast<float>(data_.ConsumeIntegralInRange(-20000, 20000));
+      case 0:
+        return static_cast<float>(data_.PickValueInArray(kDoubles));
+      case 1:
+        return data_.ConsumeFloatingPoint<float>();
+      default:
+        return static_cast<float>(data_.ConsumeIntegralInRange(-20000, 20000));
     }
   }
 
@@ -220,12 +250,23 @@ class Arena {
     if (data_.ConsumeIntegralInRange(0, 15) == 0) return nullptr;
     uint16_t count = 0;
     switch (data_.ConsumeIntegralInRange(0, 5)) {
-      case 0: count = 0; break;
-      case 1: count = 1; break;
-      case 2: count = 2; break;
-      case 3: count = data_.ConsumeIntegralInRange<uint16_t>(3, 8); break;
-      case 4: count = data_.ConsumeIntegralInRange<uint16_t>(9, 64); break;
-      default: count = data_.ConsumeIntegral<uint16_t>() % 1024;
+      case 0:
+        count = 0;
+        break;
+      case 1:
+        count = 1;
+        break;
+      case 2:
+        count = 2;
+        break;
+      case 3:
+        count = data_.ConsumeIntegralInRange<uint16_t>(3, 8);
+        break;
+      case 4:
+        count = data_.ConsumeIntegralInRange<uint16_t>(9, 64);
+        break;
+      default:
+        count = data_.ConsumeIntegral<uint16_t>() % 1024;
     }
     // A dimension of no elements lets the others take any extent without any memory.
     const bool empty = count != 0 && data_.ConsumeIntegralInRange(0, 7) == 0;
@@ -234,13 +275,20 @@ class Arena {
     std::size_t elements = 1;
     for (ArrayDimension& dimension : dimensions) {
       switch (data_.ConsumeIntegralInRange(0, 4)) {
-        case 0: dimension.lowerBound = 0; break;
-        case 1: dimension.lowerBound = 1; break;
-        case 2: dimension.lowerBound = data_.PickValueInArray({INT32_MIN, INT32_MAX, -1, INT32_MAX - 1, INT32_MIN + 1}); break;
-        default: dimension.lowerBound = data_.ConsumeIntegral<int32_t>();
+        case 0:
+          dimension.lowerBound = 0;
+          break;
+        case 1:
+          dimension.lowerBound = 1;
+          break;
+        case 2:
+          dimension.lowerBound = data_.PickValueInArray({INT32_MIN, INT32_MAX, -1, INT32_MAX - 1, INT32_MIN + 1});
+          break;
+        default:
+          dimension.lowerBound = data_.ConsumeIntegral<int32_t>();
       }
-      dimension.elementCount = data_.ConsumeBool() ? data_.ConsumeIntegralInRange<uint32_t>(0, 12)
-                                                   : data_.ConsumeIntegral<uint32_t>();
+      dimension.elementCount =
+          data_.ConsumeBool() ? data_.ConsumeIntegralInRange<uint32_t>(0, 12) : data_.ConsumeIntegral<uint32_t>();
       if (!empty && dimension.elementCount != 0 && elements * dimension.elementCount > kMaxElements)
         dimension.elementCount = 1;
       if (!empty) elements *= dimension.elementCount;
@@ -256,15 +304,26 @@ class Arena {
     // Headers that do not describe an array of doubles, as another runtime might make them;
     // none of them claims more memory than the array has.
     switch (data_.ConsumeIntegralInRange(0, 15)) {
-      case 0: made->elementTag = data_.PickValueInArray({tag::kLong, tag::kText, tag::kVariant, tag::kInteger}); break;
-      case 1: made->elementSize = data_.ConsumeIntegral<uint32_t>(); break;
-      case 2: made->data = nullptr; break;
+      case 0:
+        made->elementTag = data_.PickValueInArray({tag::kLong, tag::kText, tag::kVariant, tag::kInteger});
+        break;
+      case 1:
+        made->elementSize = data_.ConsumeIntegral<uint32_t>();
+        break;
+      case 2:
+        made->data = nullptr;
+        break;
       case 3:
         if (count != 0) made->dimensions = nullptr;
         break;
-      case 4: made->dimensionCount = data_.ConsumeIntegralInRange<uint16_t>(0, count); break;
-      case 5: made->lockCount = data_.ConsumeIntegral<uint32_t>(); break;
-      default: break;
+      case 4:
+        made->dimensionCount = data_.ConsumeIntegralInRange<uint16_t>(0, count);
+        break;
+      case 5:
+        made->lockCount = data_.ConsumeIntegral<uint32_t>();
+        break;
+      default:
+        break;
     }
     return made;
   }
@@ -281,7 +340,8 @@ class Arena {
     arrays_.push_back(made);
     auto* values = static_cast<double*>(made->data);
     for (std::size_t i = 0; i < arrayElementCount(*made) && data_.remaining_bytes() > 0; ++i)
-      values[i] = data_.ConsumeIntegralInRange(0, 15) == 0 ? number() : data_.ConsumeIntegralInRange(-4000, 4000) / 16.0;
+      values[i] =
+          data_.ConsumeIntegralInRange(0, 15) == 0 ? number() : data_.ConsumeIntegralInRange(-4000, 4000) / 16.0;
     return made;
   }
 
@@ -293,11 +353,13 @@ class Arena {
     switch (type) {
       case ParameterType::Color:
         v.tag = tag::kLong;
-        v.longInteger = data_.ConsumeBool() ? data_.ConsumeIntegralInRange(0, 0xFFFFFF) : data_.ConsumeIntegral<int32_t>();
+        v.longInteger =
+            data_.ConsumeBool() ? data_.ConsumeIntegralInRange(0, 0xFFFFFF) : data_.ConsumeIntegral<int32_t>();
         break;
       case ParameterType::Integer:
         v.tag = tag::kInteger;
-        v.integer = data_.ConsumeBool() ? data_.ConsumeIntegralInRange<int16_t>(-2, 40) : data_.ConsumeIntegral<int16_t>();
+        v.integer =
+            data_.ConsumeBool() ? data_.ConsumeIntegralInRange<int16_t>(-2, 40) : data_.ConsumeIntegral<int16_t>();
         break;
       case ParameterType::Double:
         v.tag = tag::kDouble;
@@ -340,28 +402,61 @@ class Arena {
   VariantValue value(int depth = 0) {
     VariantValue v{};
     const bool byReference = data_.ConsumeIntegralInRange(0, 2) == 0;
-    const VariantTag kinds[] = {tag::kEmpty,   tag::kNull,    tag::kInteger, tag::kLong,    tag::kSingle,
-                                tag::kDouble,  tag::kText,    tag::kDispatch, tag::kError,  tag::kBoolean,
-                                tag::kVariant, tag::kUnknown, tag::kVoid,    tag::kArray | tag::kDouble,
-                                tag::kArray | tag::kLong, tag::kArray | tag::kVariant, 0x0FFF, 0x1005, 0x8005};
+    const VariantTag kinds[] = {tag::kEmpty,
+                                tag::kNull,
+                                tag::kInteger,
+                                tag::kLong,
+                                tag::kSingle,
+                                tag::kDouble,
+                                tag::kText,
+                                tag::kDispatch,
+                                tag::kError,
+                                tag::kBoolean,
+                                tag::kVariant,
+                                tag::kUnknown,
+                                tag::kVoid,
+                                tag::kArray | tag::kDouble,
+                                tag::kArray | tag::kLong,
+                                tag::kArray | tag::kVariant,
+                                0x0FFF,
+                                0x1005,
+                                0x8005};
     VariantTag kind = data_.PickValueInArray(kinds);
     if (kind == tag::kVariant && !byReference && data_.ConsumeBool()) kind = data_.ConsumeIntegral<uint16_t>() & 0xBFFF;
     if (!byReference) {
       v.tag = kind;
       switch (kind) {
-        case tag::kInteger: v.integer = data_.ConsumeIntegral<int16_t>(); break;
-        case tag::kLong: v.longInteger = data_.ConsumeIntegral<int32_t>(); break;
-        case tag::kSingle: v.single = single(); break;
-        case tag::kDouble: v.real = number(); break;
-        case tag::kText: v.text = data_.ConsumeIntegralInRange(0, 9) == 0 ? nullptr : text(); break;
-        case tag::kDispatch: v.dispatch = dispatch(); break;
-        case tag::kUnknown: v.unknown = unknown(); break;
-        case tag::kError: v.error = data_.ConsumeIntegral<int32_t>(); break;
+        case tag::kInteger:
+          v.integer = data_.ConsumeIntegral<int16_t>();
+          break;
+        case tag::kLong:
+          v.longInteger = data_.ConsumeIntegral<int32_t>();
+          break;
+        case tag::kSingle:
+          v.single = single();
+          break;
+        case tag::kDouble:
+          v.real = number();
+          break;
+        case tag::kText:
+          v.text = data_.ConsumeIntegralInRange(0, 9) == 0 ? nullptr : text();
+          break;
+        case tag::kDispatch:
+          v.dispatch = dispatch();
+          break;
+        case tag::kUnknown:
+          v.unknown = unknown();
+          break;
+        case tag::kError:
+          v.error = data_.ConsumeIntegral<int32_t>();
+          break;
         case tag::kBoolean:
           v.boolean = data_.ConsumeBool() ? data_.PickValueInArray({kVariantTrue, kVariantFalse})
                                           : data_.ConsumeIntegral<int16_t>();
           break;
-        case tag::kArray | tag::kDouble: v.array = array(); break;
+        case tag::kArray | tag::kDouble:
+          v.array = array();
+          break;
         default:
           // Tags without a value the control reads: what the other word holds does not matter.
           v.longInteger = data_.ConsumeIntegral<int32_t>();
@@ -375,15 +470,42 @@ class Arena {
     }
     Slot& slot = slots_.emplace_back();
     switch (kind) {
-      case tag::kInteger: slot.integer = data_.ConsumeIntegral<int16_t>(); v.integerReference = &slot.integer; break;
-      case tag::kLong: slot.longInteger = data_.ConsumeIntegral<int32_t>(); v.longReference = &slot.longInteger; break;
-      case tag::kSingle: slot.single = single(); v.singleReference = &slot.single; break;
-      case tag::kDouble: slot.real = number(); v.realReference = &slot.real; break;
-      case tag::kBoolean: slot.integer = data_.ConsumeIntegral<int16_t>(); v.booleanReference = &slot.integer; break;
-      case tag::kText: slot.text = data_.ConsumeIntegralInRange(0, 9) == 0 ? nullptr : text(); v.textReference = &slot.text; break;
-      case tag::kDispatch: slot.dispatch = dispatch(); v.dispatchReference = &slot.dispatch; break;
-      case tag::kUnknown: slot.unknown = unknown(); v.unknownReference = &slot.unknown; break;
-      case tag::kArray | tag::kDouble: slot.array = array(); v.arrayReference = &slot.array; break;
+      case tag::kInteger:
+        slot.integer = data_.ConsumeIntegral<int16_t>();
+        v.integerReference = &slot.integer;
+        break;
+      case tag::kLong:
+        slot.longInteger = data_.ConsumeIntegral<int32_t>();
+        v.longReference = &slot.longInteger;
+        break;
+      case tag::kSingle:
+        slot.single = single();
+        v.singleReference = &slot.single;
+        break;
+      case tag::kDouble:
+        slot.real = number();
+        v.realReference = &slot.real;
+        break;
+      case tag::kBoolean:
+        slot.integer = data_.ConsumeIntegral<int16_t>();
+        v.booleanReference = &slot.integer;
+        break;
+      case tag::kText:
+        slot.text = data_.ConsumeIntegralInRange(0, 9) == 0 ? nullptr : text();
+        v.textReference = &slot.text;
+        break;
+      case tag::kDispatch:
+        slot.dispatch = dispatch();
+        v.dispatchReference = &slot.dispatch;
+        break;
+      case tag::kUnknown:
+        slot.unknown = unknown();
+        v.unknownReference = &slot.unknown;
+        break;
+      case tag::kArray | tag::kDouble:
+        slot.array = array();
+        v.arrayReference = &slot.array;
+        break;
       case tag::kVariant:
         // A variant that may itself be a reference, to a variant too: chains end at depth 4.
         slot.variant = depth < 4 ? value(depth + 1) : VariantValue{};
@@ -439,8 +561,12 @@ void invokeOnce(Arena& arena, Dispatch& object) {
   std::size_t memberIndex = 0;
   DispatchId member = 0;
   switch (data.ConsumeIntegralInRange(0, 7)) {
-    case 0: member = data.ConsumeIntegral<int32_t>(); break;
-    case 1: member = data.PickValueInArray({0, -1, -3, -4, 0x60030010, 0x60030011, 0x6003000B, 0x68030008}); break;
+    case 0:
+      member = data.ConsumeIntegral<int32_t>();
+      break;
+    case 1:
+      member = data.PickValueInArray({0, -1, -3, -4, 0x60030010, 0x60030011, 0x6003000B, 0x68030008});
+      break;
     default:
       memberIndex = data.ConsumeIntegralInRange<std::size_t>(0, std::size(kMembers) - 1);
       member = kMembers[memberIndex];
@@ -448,22 +574,33 @@ void invokeOnce(Arena& arena, Dispatch& object) {
   const bool isTableMember = member == kMembers[memberIndex];
   uint16_t flags = 0;
   switch (data.ConsumeIntegralInRange(0, 3)) {
-    case 0: flags = data.ConsumeIntegral<uint16_t>(); break;
-    case 1: flags = data.PickValueInArray<uint16_t>({0, 1, 2, 3, 4, 8, 12, 5, 6, 7, 15}); break;
+    case 0:
+      flags = data.ConsumeIntegral<uint16_t>();
+      break;
+    case 1:
+      flags = data.PickValueInArray<uint16_t>({0, 1, 2, 3, 4, 8, 12, 5, 6, 7, 15});
+      break;
     default:
-      flags = member >= tessil::dispid::kSetTitleFontSize && member <= tessil::dispid::kSetGraphBackColor ? invoke_flag::kPropertyPut
-                                                            : invoke_flag::kMethod | invoke_flag::kPropertyGet;
+      flags = member >= tessil::dispid::kSetTitleFontSize && member <= tessil::dispid::kSetGraphBackColor
+                  ? invoke_flag::kPropertyPut
+                  : invoke_flag::kMethod | invoke_flag::kPropertyGet;
   }
   uint32_t count = 0;
   switch (data.ConsumeIntegralInRange(0, 3)) {
-    case 0: count = data.ConsumeIntegralInRange<uint32_t>(0, 8); break;
-    case 1: count = data.ConsumeIntegralInRange<uint32_t>(0, 300); break;
-    default: count = isTableMember ? kParameterCounts[memberIndex] : 0;
+    case 0:
+      count = data.ConsumeIntegralInRange<uint32_t>(0, 8);
+      break;
+    case 1:
+      count = data.ConsumeIntegralInRange<uint32_t>(0, 300);
+      break;
+    default:
+      count = isTableMember ? kParameterCounts[memberIndex] : 0;
   }
   arena.paths = member == kSaveGraph;
   // Mostly arguments of the declared types, so the members run on past their conversions.
   const tessil::control::Member* declared = tessil::control::findMember(member);
-  const bool typed = declared != nullptr && count == declared->parameters.size() && data.ConsumeIntegralInRange(0, 3) != 0;
+  const bool typed =
+      declared != nullptr && count == declared->parameters.size() && data.ConsumeIntegralInRange(0, 3) != 0;
   std::vector<VariantValue> arguments;
   arguments.reserve(count);
   for (uint32_t i = 0; i < count; ++i)
@@ -472,13 +609,18 @@ void invokeOnce(Arena& arena, Dispatch& object) {
 
   std::vector<DispatchId> named;
   switch (data.ConsumeIntegralInRange(0, 5)) {
-    case 0: named.push_back(data.ConsumeIntegral<int32_t>()); break;
-    case 1: named.assign(data.ConsumeIntegralInRange<std::size_t>(2, 4), kPropertyPutArgument); break;
+    case 0:
+      named.push_back(data.ConsumeIntegral<int32_t>());
+      break;
+    case 1:
+      named.assign(data.ConsumeIntegralInRange<std::size_t>(2, 4), kPropertyPutArgument);
+      break;
     case 2:
     case 3:
       if (flags & invoke_flag::kPropertyPut) named.push_back(kPropertyPutArgument);
       break;
-    default: break;
+    default:
+      break;
   }
   DispatchParameters parameters{arguments.data(), named.empty() ? nullptr : named.data(), count,
                                 static_cast<uint32_t>(named.size())};
@@ -518,20 +660,24 @@ void invokeOnce(Arena& arena, Dispatch& object) {
 void namesOnce(Arena& arena, Dispatch& object) {
   FuzzedDataProvider& data = arena.data();
   static constexpr const char16_t* kNames[] = {
-      u"setGraphBackColor", u"SETTITLE", u"drawlinear", u"DrawPolynomial", u"getMaxX", u"saveGraph", u"col",
-      u"tabla", u"coef", u"mx", u"records", u"path", u"color", u"size", u"", u"setTitle\u0000x", u"\u0130d"};
+      u"setGraphBackColor", u"SETTITLE", u"drawlinear", u"DrawPolynomial", u"getMaxX",
+      u"saveGraph",         u"col",      u"tabla",      u"coef",           u"mx",
+      u"records",           u"path",     u"color",      u"size",           u"",
+      u"setTitle\u0000x",   u"\u0130d"};
   const auto count = data.ConsumeIntegralInRange<uint32_t>(0, 6);
   std::vector<std::u16string> names;
   std::vector<const char16_t*> pointers;
-  for (uint32_t i = 0; i < count; ++i) names.push_back(data.ConsumeBool() ? data.PickValueInArray(kNames) : arena.units());
-  for (uint32_t i = 0; i < count; ++i) pointers.push_back(data.ConsumeIntegralInRange(0, 15) == 0 ? nullptr : names[i].c_str());
+  for (uint32_t i = 0; i < count; ++i)
+    names.push_back(data.ConsumeBool() ? data.PickValueInArray(kNames) : arena.units());
+  for (uint32_t i = 0; i < count; ++i)
+    pointers.push_back(data.ConsumeIntegralInRange(0, 15) == 0 ? nullptr : names[i].c_str());
   std::vector<DispatchId> ids(count, 12345);
   Guid reserved = kNullGuid;
   if (data.ConsumeIntegralInRange(0, 31) == 0) reserved.data2 = 7;
   const bool noNames = data.ConsumeIntegralInRange(0, 31) == 0;
   const bool noIds = data.ConsumeIntegralInRange(0, 31) == 0;
-  const Status found = object.getIdsOfNames(reserved, noNames ? nullptr : pointers.data(), count, 0,
-                                            noIds ? nullptr : ids.data());
+  const Status found =
+      object.getIdsOfNames(reserved, noNames ? nullptr : pointers.data(), count, 0, noIds ? nullptr : ids.data());
   require(found == status::kOk || found == status::kUnknownName || found == status::kPointer ||
               found == status::kUnknownInterface,
           "getIdsOfNames returned a status it has no business returning");
@@ -559,26 +705,58 @@ void dualOnce(Arena& arena, tessil::CurvettaInterface& dual) {
   double number = 0;
   Status called = status::kOk;
   switch (which) {
-    case 0: called = dual.setGraphBackColor(maybe(&color)); break;
-    case 1: called = dual.setGraphForeColor(maybe(&color)); break;
-    case 2: called = dual.setXAxeColor(maybe(&color)); break;
-    case 3: called = dual.setYAxeColor(maybe(&color)); break;
-    case 4: called = dual.setAxesFontSize(maybe(&small)); break;
-    case 5: called = dual.setTitle(maybe(&text)); break;
-    case 6: called = dual.setTitleForecolor(maybe(&color)); break;
-    case 7: called = dual.setTitleFontSize(maybe(&small)); break;
-    case 8: called = dual.drawFromRecordset(maybe(&records), maybe(&small), maybe(&result)); break;
-    case 9: called = dual.drawPolynomial(maybe(&array), maybe(&a), maybe(&b), maybe(&h), maybe(&small), maybe(&result)); break;
-    case 10: called = dual.drawLinear(maybe(&array), maybe(&small), maybe(&result)); break;
-    case 11: called = dual.getMaxX(maybe(&number)); break;
-    case 12: called = dual.getMaxY(maybe(&number)); break;
-    case 13: called = dual.getMinX(maybe(&number)); break;
-    case 14: called = dual.getMinY(maybe(&number)); break;
-    default: called = dual.saveGraph(maybe(&text), maybe(&result)); break;
+    case 0:
+      called = dual.setGraphBackColor(maybe(&color));
+      break;
+    case 1:
+      called = dual.setGraphForeColor(maybe(&color));
+      break;
+    case 2:
+      called = dual.setXAxeColor(maybe(&color));
+      break;
+    case 3:
+      called = dual.setYAxeColor(maybe(&color));
+      break;
+    case 4:
+      called = dual.setAxesFontSize(maybe(&small));
+      break;
+    case 5:
+      called = dual.setTitle(maybe(&text));
+      break;
+    case 6:
+      called = dual.setTitleForecolor(maybe(&color));
+      break;
+    case 7:
+      called = dual.setTitleFontSize(maybe(&small));
+      break;
+    case 8:
+      called = dual.drawFromRecordset(maybe(&records), maybe(&small), maybe(&result));
+      break;
+    case 9:
+      called = dual.drawPolynomial(maybe(&array), maybe(&a), maybe(&b), maybe(&h), maybe(&small), maybe(&result));
+      break;
+    case 10:
+      called = dual.drawLinear(maybe(&array), maybe(&small), maybe(&result));
+      break;
+    case 11:
+      called = dual.getMaxX(maybe(&number));
+      break;
+    case 12:
+      called = dual.getMaxY(maybe(&number));
+      break;
+    case 13:
+      called = dual.getMinX(maybe(&number));
+      break;
+    case 14:
+      called = dual.getMinY(maybe(&number));
+      break;
+    default:
+      called = dual.saveGraph(maybe(&text), maybe(&result));
+      break;
   }
-  require(called == status::kOk || called == status::kPointer || isErrorStatus(called) ||
-              called == status::kOutOfMemory,
-          "a dual member returned a status it has no business returning");
+  require(
+      called == status::kOk || called == status::kPointer || isErrorStatus(called) || called == status::kOutOfMemory,
+      "a dual member returned a status it has no business returning");
   clearVariant(result);
 }
 
@@ -598,9 +776,14 @@ void hostingOnce(Arena& arena, ControlHosting& hosting) {
       called = hosting.resize(width, size());
       break;
     }
-    case 1: called = hosting.show(); break;
-    case 2: called = hosting.setDecimalSeparator(data.ConsumeIntegral<char16_t>()); break;
-    default: called = hosting.setSite(data.ConsumeBool() ? &site : nullptr);
+    case 1:
+      called = hosting.show();
+      break;
+    case 2:
+      called = hosting.setDecimalSeparator(data.ConsumeIntegral<char16_t>());
+      break;
+    default:
+      called = hosting.setSite(data.ConsumeBool() ? &site : nullptr);
   }
   require(called == status::kOk || isErrorStatus(called) || called == status::kOutOfMemory,
           "a hosting call returned a status it has no business returning");
@@ -653,13 +836,22 @@ void runInput(FuzzedDataProvider& data) {
     int16_t x = data.ConsumeIntegral<int16_t>();
     for (auto& row : rows) {
       x = static_cast<int16_t>(x + data.ConsumeIntegralInRange(0, 1000));
-      for (int16_t f = 0; f < fields; ++f)
-        switch (data.ConsumeIntegralInRange(0, 15)) {
-          case 0: row.push_back(Variant::null()); break;
-          case 1: row.push_back(Variant::string(arena.units())); break;
-          case 2: row.push_back(Variant::integer(data.ConsumeIntegral<int16_t>())); break;
-          case 3: row.push_back(Variant()); break;
-          case 4: row.push_back(Variant::real(arena.number())); break;
+      for (int16_t f = 0; f < fields; ++f) switch (data.ConsumeIntegralInRange(0, 15)) {
+          case 0:
+            row.push_back(Variant::null());
+            break;
+          case 1:
+            row.push_back(Variant::string(arena.units()));
+            break;
+          case 2:
+            row.push_back(Variant::integer(data.ConsumeIntegral<int16_t>()));
+            break;
+          case 3:
+            row.push_back(Variant());
+            break;
+          case 4:
+            row.push_back(Variant::real(arena.number()));
+            break;
           default:
             row.push_back(f == 0 ? Variant::integer(x) : Variant::real(data.ConsumeIntegralInRange(-5000, 5000) / 8.0));
         }
@@ -675,15 +867,22 @@ void runInput(FuzzedDataProvider& data) {
   for (int step = 0; step < 48 && data.remaining_bytes() > 0; ++step) {
     const Control& control = controls[data.ConsumeIntegralInRange<std::size_t>(0, controls.size() - 1)];
     switch (data.ConsumeIntegralInRange(0, 15)) {
-      case 0: namesOnce(arena, *control.dual); break;
+      case 0:
+        namesOnce(arena, *control.dual);
+        break;
       case 1:
-      case 2: dualOnce(arena, *control.dual); break;
-      case 3: hostingOnce(arena, *control.hosting); break;
+      case 2:
+        dualOnce(arena, *control.dual);
+        break;
+      case 3:
+        hostingOnce(arena, *control.hosting);
+        break;
       case 4: {
         ExceptionInfo info{};
         const Status taken = control.errors->takeErrorInfo(data.ConsumeIntegralInRange(0, 15) == 0 ? nullptr : &info);
         require(taken == status::kOk || taken == status::kFalse || taken == status::kPointer, "takeErrorInfo status");
-        if (taken == status::kOk) require(info.number != 0 && info.description != nullptr, "a kept error lost its number");
+        if (taken == status::kOk)
+          require(info.number != 0 && info.description != nullptr, "a kept error lost its number");
         clearExceptionInfo(info);
         break;
       }
@@ -702,8 +901,10 @@ void runInput(FuzzedDataProvider& data) {
         id.data2 = data.ConsumeIntegral<uint16_t>();
         void* out = &id;
         const Status queried = control.object->queryInterface(id, &out);
-        if (succeeded(queried)) static_cast<Unknown*>(out)->release();
-        else require(out == nullptr, "a refused query left its pointer set");
+        if (succeeded(queried))
+          static_cast<Unknown*>(out)->release();
+        else
+          require(out == nullptr, "a refused query left its pointer set");
         break;
       }
       case 7: {
@@ -718,11 +919,14 @@ void runInput(FuzzedDataProvider& data) {
         void* made = nullptr;
         Guid id = data.ConsumeBool() ? Dispatch::kId : ControlSite::kId;
         const Status created = factory->createInstance(data.ConsumeBool() ? arena.unknown() : nullptr, id, &made);
-        if (succeeded(created)) static_cast<Unknown*>(made)->release();
-        else require(made == nullptr, "a refused creation left its pointer set");
+        if (succeeded(created))
+          static_cast<Unknown*>(made)->release();
+        else
+          require(made == nullptr, "a refused creation left its pointer set");
         break;
       }
-      default: invokeOnce(arena, *control.dual);
+      default:
+        invokeOnce(arena, *control.dual);
     }
   }
   while (locks-- > 0) factory->lockServer(false);

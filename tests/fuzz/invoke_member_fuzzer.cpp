@@ -51,18 +51,43 @@ class VariantMaker {
   explicit VariantMaker(FuzzedDataProvider& in) : in_(in) {}
 
   double number() {
-    static constexpr double kSpecial[] = {
-        0.0, -0.0, 1.0, -1.0, 0.5, 0.1, 10.0, 1000.0, 32767.0, 32767.5, 32768.0, -32768.0, -32768.5,
-        2147483647.0, 2147483648.0, -2147483649.0, 1e17, -1e17, 1e300, -1e300,
-        std::numeric_limits<double>::max(), std::numeric_limits<double>::lowest(),
-        std::numeric_limits<double>::min(), std::numeric_limits<double>::denorm_min(),
-        std::numeric_limits<double>::epsilon(), std::numeric_limits<double>::quiet_NaN(),
-        std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
-        static_cast<double>(std::numeric_limits<float>::max()), 3.4028235677973366e38};
+    static constexpr double kSpecial[] = {0.0,
+                                          -0.0,
+                                          1.0,
+                                          -1.0,
+                                          0.5,
+                                          0.1,
+                                          10.0,
+                                          1000.0,
+                                          32767.0,
+                                          32767.5,
+                                          32768.0,
+                                          -32768.0,
+                                          -32768.5,
+                                          2147483647.0,
+                                          2147483648.0,
+                                          -2147483649.0,
+                                          1e17,
+                                          -1e17,
+                                          1e300,
+                                          -1e300,
+                                          std::numeric_limits<double>::max(),
+                                          std::numeric_limits<double>::lowest(),
+                                          std::numeric_limits<double>::min(),
+                                          std::numeric_limits<double>::denorm_min(),
+                                          std::numeric_limits<double>::epsilon(),
+                                          std::numeric_limits<double>::quiet_NaN(),
+                                          std::numeric_limits<double>::infinity(),
+                                          -std::numeric_limits<double>::infinity(),
+                                          static_cast<double>(std::numeric_limits<float>::max()),
+                                          3.4028235677973366e38};
     switch (in_.ConsumeIntegralInRange(0, 3)) {
-      case 0: return in_.PickValueInArray(kSpecial);
-      case 1: return in_.ConsumeIntegralInRange<int32_t>(-40000, 40000);
-      case 2: return in_.ConsumeIntegralInRange<int32_t>(-100, 100) / 8.0;
+      case 0:
+        return in_.PickValueInArray(kSpecial);
+      case 1:
+        return in_.ConsumeIntegralInRange<int32_t>(-40000, 40000);
+      case 2:
+        return in_.ConsumeIntegralInRange<int32_t>(-100, 100) / 8.0;
       default: {
         double raw = 0;
         const auto bytes = in_.ConsumeBytes<uint8_t>(sizeof raw);
@@ -76,13 +101,20 @@ class VariantMaker {
   std::u16string text(int depth) {
     const std::string sandboxPath = sandbox->path().string();
     switch (in_.ConsumeIntegralInRange(0, 9)) {
-      case 0: return u"";
-      case 1: return u"/dev/null";
-      case 2: return u"/dev/full";
-      case 3: return ascii(sandboxPath);
-      case 4: return ascii(sandboxPath + "/missing/graph.bmp");
-      case 5: return ascii(sandboxPath + "/" + std::string(300, 'n'));
-      case 6: return ascii(sandboxPath + "/graph.bmp");
+      case 0:
+        return u"";
+      case 1:
+        return u"/dev/null";
+      case 2:
+        return u"/dev/full";
+      case 3:
+        return ascii(sandboxPath);
+      case 4:
+        return ascii(sandboxPath + "/missing/graph.bmp");
+      case 5:
+        return ascii(sandboxPath + "/" + std::string(300, 'n'));
+      case 6:
+        return ascii(sandboxPath + "/graph.bmp");
       case 7: {
         // A long text: a title far wider than the control, a path beyond any name.
         const std::size_t longest = depth == 0 ? 200000 : 16;
@@ -117,16 +149,26 @@ class VariantMaker {
       int64_t extent = 0;
       switch (in_.ConsumeIntegralInRange(0, 31)) {
         case 0:
-        case 1: extent = 0; break;
-        case 2: extent = in_.PickValueInArray({int64_t{32766}, int64_t{32767}, int64_t{32768}, int64_t{40000}}); break;
+        case 1:
+          extent = 0;
+          break;
+        case 2:
+          extent = in_.PickValueInArray({int64_t{32766}, int64_t{32767}, int64_t{32768}, int64_t{40000}});
+          break;
         case 3:
-        case 4: extent = int64_t{1} << in_.ConsumeIntegralInRange(28, 31); break;
-        default: extent = in_.ConsumeIntegralInRange<int64_t>(1, 6); break;
+        case 4:
+          extent = int64_t{1} << in_.ConsumeIntegralInRange(28, 31);
+          break;
+        default:
+          extent = in_.ConsumeIntegralInRange<int64_t>(1, 6);
+          break;
       }
       const int64_t upper = std::min<int64_t>(lower + extent - 1, std::numeric_limits<int32_t>::max());
       extent = upper - lower + 1;
-      if (extent <= 0) refused = true;
-      else if (elements <= kRuntimeArrayLimit) elements *= extent;
+      if (extent <= 0)
+        refused = true;
+      else if (elements <= kRuntimeArrayLimit)
+        elements *= extent;
       bounds.push_back({lower, static_cast<int32_t>(upper)});
     }
     if (dimensions == 0) return std::make_shared<platform::DoubleArray>();
@@ -153,10 +195,14 @@ class VariantMaker {
 
   platform::ObjectRef object(int depth) {
     switch (in_.ConsumeIntegralInRange(0, 5)) {
-      case 0: return nullptr;
-      case 1: return std::make_shared<ForeignObject>();
-      case 2: return std::make_shared<platform::BinaryValue>(in_.ConsumeBytes<uint8_t>(4));
-      default: return recordset(depth);
+      case 0:
+        return nullptr;
+      case 1:
+        return std::make_shared<ForeignObject>();
+      case 2:
+        return std::make_shared<platform::BinaryValue>(in_.ConsumeBytes<uint8_t>(4));
+      default:
+        return recordset(depth);
     }
   }
 
@@ -179,16 +225,26 @@ class VariantMaker {
 
   Variant value(int depth) {
     switch (in_.ConsumeIntegralInRange(0, 10)) {
-      case 0: return Variant();
-      case 1: return Variant::null();
-      case 2: return Variant::integer(in_.ConsumeIntegral<int16_t>());
-      case 3: return Variant::longInteger(in_.ConsumeIntegral<int32_t>());
-      case 4: return Variant::single(static_cast<float>(number()));
-      case 5: return Variant::boolean(in_.ConsumeBool());
-      case 6: return Variant::string(text(depth));
-      case 7: return Variant::object(depth < 2 ? object(depth) : nullptr);
-      case 8: return Variant::array(array());
-      default: return Variant::real(number());
+      case 0:
+        return Variant();
+      case 1:
+        return Variant::null();
+      case 2:
+        return Variant::integer(in_.ConsumeIntegral<int16_t>());
+      case 3:
+        return Variant::longInteger(in_.ConsumeIntegral<int32_t>());
+      case 4:
+        return Variant::single(static_cast<float>(number()));
+      case 5:
+        return Variant::boolean(in_.ConsumeBool());
+      case 6:
+        return Variant::string(text(depth));
+      case 7:
+        return Variant::object(depth < 2 ? object(depth) : nullptr);
+      case 8:
+        return Variant::array(array());
+      default:
+        return Variant::real(number());
     }
   }
 
@@ -236,20 +292,23 @@ void sizeControl(FuzzedDataProvider& in, control::Curvetta& curvetta) {
   float width = 6495, height = 4710;
   bool refused = false;
   switch (in.ConsumeIntegralInRange(0, 3)) {
-    case 0: break;
+    case 0:
+      break;
     case 1:
       // Up to the design size: larger pictures only make each run slower.
       width = in.ConsumeFloatingPointInRange<float>(0, 6495);
       height = in.ConsumeFloatingPointInRange<float>(0, 4710);
       break;
-    case 2: width = 0, height = 0; break;
+    case 2:
+      width = 0, height = 0;
+      break;
     default: {
       // Sizes the control cannot take: a surface side or a pixel count beyond any bitmap,
       // a negative or non-finite length.
       static constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
       static constexpr float kInfinity = std::numeric_limits<float>::infinity();
-      static constexpr float kRefused[][2] = {{1e9f, 1e9f}, {6e5f, 4710}, {4e5f, 4e5f}, {-1, 4710},
-                                              {kNaN, 4710}, {6495, kInfinity}};
+      static constexpr float kRefused[][2] = {{1e9f, 1e9f}, {6e5f, 4710}, {4e5f, 4e5f},
+                                              {-1, 4710},   {kNaN, 4710}, {6495, kInfinity}};
       const auto& size = kRefused[in.ConsumeIntegralInRange<std::size_t>(0, std::size(kRefused) - 1)];
       width = size[0];
       height = size[1];
@@ -286,8 +345,8 @@ bool onlyReads(const control::Member* member) {
 
 // The chart's members that draw (adding a series, a setting drawn anew) store the extents too.
 bool writesExtents(const control::Member* member) {
-  return member != nullptr &&
-         (member->name == "drawLinear" || member->name == "drawFromRecordset" || (ofTheChart(member) && !chartQuery(member)));
+  return member != nullptr && (member->name == "drawLinear" || member->name == "drawFromRecordset" ||
+                               (ofTheChart(member) && !chartQuery(member)));
 }
 
 }  // namespace

@@ -28,7 +28,9 @@ constexpr int32_t kSetTitleForecolor = dispid::kSetTitleForecolor;
 constexpr int32_t kSetTitleFontSize = dispid::kSetTitleFontSize;
 
 Variant anArray() { return arrayArgument({{1, 2}}, {1, 2}); }
-Variant aRecordset() { return Variant::object(std::make_shared<platform::MemoryRecordset>(std::vector<platform::MemoryRecordset::Row>{})); }
+Variant aRecordset() {
+  return Variant::object(std::make_shared<platform::MemoryRecordset>(std::vector<platform::MemoryRecordset::Row>{}));
+}
 
 // The inputs of a colour property. `apply` is what a colour the element takes does to the state.
 std::vector<Row> colourRows(const std::function<void(ControlState&, platform::OleColor)>& apply) {
@@ -42,12 +44,19 @@ std::vector<Row> colourRows(const std::function<void(ControlState&, platform::Ol
       {"a half rounds to even", {Variant::real(254.5)}, 0, set(254)},
       {"by reference", {byReference(Variant::longInteger(0x00FF00))}, 0, set(0x00FF00)},
       {"Empty is black", {Variant()}, 0, set(0)},
-      {"the first system colour", {Variant::longInteger(static_cast<int32_t>(0x80000000u))}, 0,
+      {"the first system colour",
+       {Variant::longInteger(static_cast<int32_t>(0x80000000u))},
+       0,
        set(static_cast<platform::OleColor>(0x80000000u))},
-      {"the last system colour", {Variant::longInteger(static_cast<int32_t>(0x80000018u))}, 0,
+      {"the last system colour",
+       {Variant::longInteger(static_cast<int32_t>(0x80000018u))},
+       0,
        set(static_cast<platform::OleColor>(0x80000018u))},
       {"beyond RGB", {Variant::longInteger(0x01000000)}, 380, kUnchanged},
-      {"a system colour that does not exist", {Variant::longInteger(static_cast<int32_t>(0x80000019u))}, 380, kUnchanged},
+      {"a system colour that does not exist",
+       {Variant::longInteger(static_cast<int32_t>(0x80000019u))},
+       380,
+       kUnchanged},
       {"-1", {Variant::longInteger(-1)}, 380, kUnchanged},
       {"True, which is -1", {Variant::boolean(true)}, 380, kUnchanged},
       {"beyond 32 bits", {Variant::real(2147483648.0)}, 6, kUnchanged},
@@ -144,31 +153,32 @@ TEST(AppearanceBadInput, SetTitleFontSize) {
 TEST(AppearanceBadInput, SetTitle) {
   const auto title = [](std::string text) { return [=](ControlState& s) { s.title = text; }; };
   const std::u16string huge(1 << 20, u'W');
-  checkRows(kSetTitle, {
-                           {"empty text", {Variant::string(u"")}, 0, title("")},
-                           {"a mebi-character title", {Variant::string(huge)}, 0, title(std::string(1 << 20, 'W'))},
-                           {"accents and an emoji", {Variant::string(u"Presi\u00F3n \U0001F600")}, 0,
-                            title("Presi\xC3\xB3n \xF0\x9F\x98\x80")},
-                           // Kept as given; shown, like any unpaired surrogate, as U+FFFD.
-                           {"an unpaired surrogate", {Variant::string(std::u16string(1, u'\xD800'))}, 0,
-                            title("\xEF\xBF\xBD")},
-                           {"an embedded NUL", {Variant::string(std::u16string(u"a\0b", 3))}, 0,
-                            title(std::string("a\0b", 3))},
-                           {"by reference", {byReference(Variant::string(u"t"))}, 0, title("t")},
-                           {"a double", {Variant::real(1.5)}, 0, title("1.5")},
-                           {"a large double", {Variant::real(1e300)}, 0, title("1e+300")},
-                           {"a 16-bit integer", {Variant::integer(-7)}, 0, title("-7")},
-                           {"True", {Variant::boolean(true)}, 0, title("True")},
-                           {"Empty", {Variant()}, 0, title("")},
-                           {"infinity", {Variant::real(kInfinity)}, 0, title("inf")},
-                           {"NaN", {Variant::real(kNaN)}, 0, title("nan")},
-                           {"Null", {Variant::null()}, 94, kUnchanged},
-                           {"no object", {Variant::object(nullptr)}, 13, kUnchanged},
-                           {"a recordset", {aRecordset()}, 13, kUnchanged},
-                           {"an array", {anArray()}, 13, kUnchanged},
-                           {"no argument", {}, 450, kUnchanged},
-                           {"two arguments", {Variant::string(u"a"), Variant::string(u"b")}, 450, kUnchanged},
-                       });
+  checkRows(kSetTitle,
+            {
+                {"empty text", {Variant::string(u"")}, 0, title("")},
+                {"a mebi-character title", {Variant::string(huge)}, 0, title(std::string(1 << 20, 'W'))},
+                {"accents and an emoji",
+                 {Variant::string(u"Presi\u00F3n \U0001F600")},
+                 0,
+                 title("Presi\xC3\xB3n \xF0\x9F\x98\x80")},
+                // Kept as given; shown, like any unpaired surrogate, as U+FFFD.
+                {"an unpaired surrogate", {Variant::string(std::u16string(1, u'\xD800'))}, 0, title("\xEF\xBF\xBD")},
+                {"an embedded NUL", {Variant::string(std::u16string(u"a\0b", 3))}, 0, title(std::string("a\0b", 3))},
+                {"by reference", {byReference(Variant::string(u"t"))}, 0, title("t")},
+                {"a double", {Variant::real(1.5)}, 0, title("1.5")},
+                {"a large double", {Variant::real(1e300)}, 0, title("1e+300")},
+                {"a 16-bit integer", {Variant::integer(-7)}, 0, title("-7")},
+                {"True", {Variant::boolean(true)}, 0, title("True")},
+                {"Empty", {Variant()}, 0, title("")},
+                {"infinity", {Variant::real(kInfinity)}, 0, title("inf")},
+                {"NaN", {Variant::real(kNaN)}, 0, title("nan")},
+                {"Null", {Variant::null()}, 94, kUnchanged},
+                {"no object", {Variant::object(nullptr)}, 13, kUnchanged},
+                {"a recordset", {aRecordset()}, 13, kUnchanged},
+                {"an array", {anArray()}, 13, kUnchanged},
+                {"no argument", {}, 450, kUnchanged},
+                {"two arguments", {Variant::string(u"a"), Variant::string(u"b")}, 450, kUnchanged},
+            });
 }
 
 }  // namespace

@@ -105,12 +105,12 @@ ControlState stateOf(const control::Curvetta& c) {
 
 std::ostream& operator<<(std::ostream& out, const ControlState& s) {
   const auto e = s.extents();
-  out << "extents (maxX, minX, maxY, minY) " << e[0] << ", " << e[1] << ", " << e[2] << ", " << e[3] << "\n  x "
-      << s.x << "\n  y " << s.y << "\n  title \"" << (s.title.size() > 40 ? s.title.substr(0, 40) + "..." : s.title)
-      << "\" (" << s.title.size() << " bytes), colour " << s.titleColor << ", size " << s.titleFontSize
-      << "\n  x colours " << s.xColors << ", sizes " << s.xFontSizes << "\n  y colours " << s.yColors << ", sizes "
-      << s.yFontSizes << "\n  surface back " << s.graphBack << ", fore " << s.graphFore << "\n  geometry " << s.geometry
-      << "\n  image " << s.surface.width << " x " << s.surface.height << (s.surface.blank ? " blank" : " drawn") << ", hash "
+  out << "extents (maxX, minX, maxY, minY) " << e[0] << ", " << e[1] << ", " << e[2] << ", " << e[3] << "\n  x " << s.x
+      << "\n  y " << s.y << "\n  title \"" << (s.title.size() > 40 ? s.title.substr(0, 40) + "..." : s.title) << "\" ("
+      << s.title.size() << " bytes), colour " << s.titleColor << ", size " << s.titleFontSize << "\n  x colours "
+      << s.xColors << ", sizes " << s.xFontSizes << "\n  y colours " << s.yColors << ", sizes " << s.yFontSizes
+      << "\n  surface back " << s.graphBack << ", fore " << s.graphFore << "\n  geometry " << s.geometry << "\n  image "
+      << s.surface.width << " x " << s.surface.height << (s.surface.blank ? " blank" : " drawn") << ", hash "
       << s.surface.hash;
   return out;
 }

@@ -44,8 +44,8 @@
 namespace {
 
 using tessil::control::Curvetta;
-using tessil::testing::errorOf;
 using tessil::platform::Variant;
+using tessil::testing::errorOf;
 
 tessil::control::HostServices services() {
   tessil::control::HostServices s;
@@ -155,13 +155,13 @@ int main(int argc, char** argv) {
     std::ostringstream out, diagnostics;
     const std::string library = std::string(TESSIL_BINARY_DIR) + "/lib/libtessil.so";
     if (!limitAddressSpace(std::strtoull(argv[2], nullptr, 10))) return 3;
-    const std::string rows = "WITH RECURSIVE s(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM s WHERE i < 1999999) "
-                             "SELECT i, i % 97 FROM s";
-    const int status =
-        scenario == "reduced-table"
-            ? tessil::host::tableCommand({"-", "--reduce"}, {std::cin, out, diagnostics}, library)
-            : tessil::host::queryCommand({"--sqlite", ":memory:", "--sql", rows, "--reduce"}, {std::cin, out, diagnostics},
-                                         library);
+    const std::string rows =
+        "WITH RECURSIVE s(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM s WHERE i < 1999999) "
+        "SELECT i, i % 97 FROM s";
+    const int status = scenario == "reduced-table"
+                           ? tessil::host::tableCommand({"-", "--reduce"}, {std::cin, out, diagnostics}, library)
+                           : tessil::host::queryCommand({"--sqlite", ":memory:", "--sql", rows, "--reduce"},
+                                                        {std::cin, out, diagnostics}, library);
     std::cout << status << '\n' << out.str() << diagnostics.str();
     return 0;
   }
@@ -181,11 +181,13 @@ int main(int argc, char** argv) {
   if (scenario == "polynomial") {
     control.resize(6495, 4710);
     const auto captions = tickCaptions(control);
-    auto coef = std::make_shared<tessil::platform::DoubleArray>(std::vector<tessil::platform::ArrayBound>{{1, 1}, {1, 1}});
+    auto coef =
+        std::make_shared<tessil::platform::DoubleArray>(std::vector<tessil::platform::ArrayBound>{{1, 1}, {1, 1}});
     const Variant arguments[] = {Variant::array(coef), Variant::real(0), Variant::real(32765), Variant::real(1),
                                  Variant::integer(0)};
     if (!limitAddressSpace(std::strtoull(argv[2], nullptr, 10))) return 3;
-    const int error = errorOf([&] { tessil::control::invokeMember(control, tessil::dispid::kDrawPolynomial, arguments); });
+    const int error =
+        errorOf([&] { tessil::control::invokeMember(control, tessil::dispid::kDrawPolynomial, arguments); });
     std::cout << error << (tickCaptions(control) == captions ? " unchanged" : " changed") << '\n';
     return 0;
   }

@@ -57,8 +57,9 @@ TEST(ScriptArgumentLimits, AnArgumentTooLargeForTheMemoryLeftIsErrorSevenAndTheS
   // goes on. Each once ended the process with an uncaught bad_alloc.
   testing::TemporaryFolder folder;
   const std::string row = "[" + repeated("1,", 2999999) + "1]";
-  std::ofstream(folder.file("big.script")) << "drawLinear [" << row << "," << row << "] 0\nsetTitle \""
-                                           << repeated("t", 10000000) << "\"\ngetMaxX\ndrawLinear [[0,1],[0,1]] 0\ngetMaxX\n";
+  std::ofstream(folder.file("big.script"))
+      << "drawLinear [" << row << "," << row << "] 0\nsetTitle \"" << repeated("t", 10000000)
+      << "\"\ngetMaxX\ndrawLinear [[0,1],[0,1]] 0\ngetMaxX\n";
   const auto child = testing::runLimitedChild("script", 96 << 20, folder.file("big.script"));
   ASSERT_TRUE(child.exitedNormally) << child.output;
   EXPECT_EQ(child.output, "0\nerror 7: Out of memory\nerror 7: Out of memory\n0\n1\n");

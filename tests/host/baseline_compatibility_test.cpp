@@ -73,7 +73,9 @@ std::string seededTable(unsigned seed, int points, double x0, double scale) {
 std::vector<Command> commands() {
   std::vector<Command> list = {
       {"Demo", {"demo"}, "", {"out/graph.bmp", "out/control.png"}},
-      {"DemoPressureSvg", {"demo", "--col", "presion", "-o", "out/p.bmp", "--snapshot", "out/p.svg"}, "",
+      {"DemoPressureSvg",
+       {"demo", "--col", "presion", "-o", "out/p.bmp", "--snapshot", "out/p.svg"},
+       "",
        {"out/p.bmp", "out/p.svg"}},
       {"ReadmePoints",
        {"table", "examples/points.csv", "-o", "out/points.bmp", "--title", "Oscilación amortiguada", "--graph-fore",
@@ -85,8 +87,10 @@ std::vector<Command> commands() {
         "out/humidity.png"},
        "",
        {"out/humidity.png"}},
-      {"ReadmeHumidityPdf", {"table", "examples/readings.csv", "--col", "humedad", "--snapshot", "out/humidity.pdf"},
-       "", {"out/humidity.pdf"}},
+      {"ReadmeHumidityPdf",
+       {"table", "examples/readings.csv", "--col", "humedad", "--snapshot", "out/humidity.pdf"},
+       "",
+       {"out/humidity.pdf"}},
       {"ReadmeHumidityScale2",
        {"table", "examples/readings.csv", "--col", "humedad", "--snapshot", "out/humidity.png", "--scale", "2"},
        "",
@@ -104,8 +108,8 @@ std::vector<Command> commands() {
     int points;
     double x0, scale;
   };
-  const Seeded seeded[] = {{1, 0, 1},     {2, -3, 0.5},        {17, 0, 1e-6},   {500, 1e6, 1000},
-                           {3000, -50, 3}, {32767, 0, 1},      {200, 0, 1e9},   {64, -1e-3, 1e-4}};
+  const Seeded seeded[] = {{1, 0, 1},      {2, -3, 0.5},  {17, 0, 1e-6}, {500, 1e6, 1000},
+                           {3000, -50, 3}, {32767, 0, 1}, {200, 0, 1e9}, {64, -1e-3, 1e-4}};
   unsigned seed = 20270103;
   for (const Seeded& s : seeded) {
     const std::string name = "Seeded" + std::to_string(seed);

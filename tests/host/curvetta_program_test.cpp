@@ -75,7 +75,8 @@ TEST(CurvettaProgram, DemoFindsItsCacheFolderAsTheUserSetsIt) {
   settings.environment["HOME"] = home.path().string();
   // A relative XDG_CACHE_HOME is no cache folder: ~/.cache serves instead.
   settings.environment["XDG_CACHE_HOME"] = "relative/cache";
-  const auto run = runProgram(curvettaProgram(), {"demo", "--col", "3", "-o", "h.bmp", "--snapshot", "h.png"}, settings);
+  const auto run =
+      runProgram(curvettaProgram(), {"demo", "--col", "3", "-o", "h.bmp", "--snapshot", "h.png"}, settings);
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(cacheFiles(home.path() / ".cache" / "tessil").size(), 1u);
   EXPECT_TRUE(fs::exists(work.file("h.bmp")) && fs::exists(work.file("h.png")));
@@ -128,8 +129,10 @@ TEST(CurvettaProgram, ALongNameIsCutInEveryErrorThatEchoesIt) {
     std::ofstream script(work.file("make.sql"));
     script << "CREATE TABLE p(x, y); INSERT INTO p VALUES (1, 2), (2, 3);";
   }
-  ASSERT_EQ(runProgram("/bin/sh", {"-c", "sqlite3 p.db < make.sql || python3 -c \"import sqlite3; "
-                                          "sqlite3.connect('p.db').executescript(open('make.sql').read())\""},
+  ASSERT_EQ(runProgram("/bin/sh",
+                       {"-c",
+                        "sqlite3 p.db < make.sql || python3 -c \"import sqlite3; "
+                        "sqlite3.connect('p.db').executescript(open('make.sql').read())\""},
                        settings)
                 .status,
             0);
@@ -179,8 +182,7 @@ TEST(CurvettaProgram, RunNamesTheScriptItCannotOpenAndTakesTheCommonHabits) {
       {{"run", "-x.script"}, 2, "", ""},
       {{"run", "--verbose=1", "--", "-x.script"}, 2, "", ""},
       {{"run", "--show", "--close-after-ms=-1", "--", "-x.script"}, 2, "", ""},
-      {{"table", "-o", "a.bmp", "--", "-x.script"}, 1, "",
-       "curvetta table: -x.script: no rows of numbers\n"},
+      {{"table", "-o", "a.bmp", "--", "-x.script"}, 1, "", "curvetta table: -x.script: no rows of numbers\n"},
   };
   for (const auto& c : cases) {
     const auto r = runProgram(curvettaProgram(), c.arguments, settings);
@@ -188,8 +190,10 @@ TEST(CurvettaProgram, RunNamesTheScriptItCannotOpenAndTakesTheCommonHabits) {
     EXPECT_EQ(r.status, c.status) << what << ": " << r.err;
     EXPECT_EQ(r.out, c.out) << what;
     // A usage error prints the usage.
-    if (c.status == 2) EXPECT_EQ(r.err.rfind("usage: curvetta run", 0), 0u) << what << ": " << r.err;
-    else EXPECT_EQ(r.err, c.err) << what;
+    if (c.status == 2)
+      EXPECT_EQ(r.err.rfind("usage: curvetta run", 0), 0u) << what << ": " << r.err;
+    else
+      EXPECT_EQ(r.err, c.err) << what;
   }
 }
 
@@ -233,8 +237,10 @@ TEST(CurvettaProgram, EveryCommandPrintsItsVersionAndHelpAndTheManualAndCompleti
   std::istringstream pageLines(page);
   for (std::string line; std::getline(pageLines, line);) {
     if (line.empty() || line[0] != '.') continue;
-    const std::string request = line.substr(1, line.find(' ') == std::string::npos ? std::string::npos : line.find(' ') - 1);
-    const std::set<std::string> kRequests{"\\\"", "TH", "SH", "SS", "TP", "B", "BI", "BR", "I", "IR", "RS", "RE", "br", "nf", "fi", "PP", "IP"};
+    const std::string request =
+        line.substr(1, line.find(' ') == std::string::npos ? std::string::npos : line.find(' ') - 1);
+    const std::set<std::string> kRequests{"\\\"", "TH", "SH", "SS", "TP", "B",  "BI", "BR", "I",
+                                          "IR",   "RS", "RE", "br", "nf", "fi", "PP", "IP"};
     EXPECT_TRUE(kRequests.count(request)) << "the manual has a text line read as a request: " << line;
   }
   for (std::size_t at = 0; (at = page.find("\\-", at)) != std::string::npos;) page.erase(at, 1);
@@ -263,7 +269,8 @@ TEST(CurvettaProgram, EveryCommandPrintsItsVersionAndHelpAndTheManualAndCompleti
       if (start != 2 || line[start] != '-') continue;
       const std::string option = line.substr(start, line.find(' ', start) - start);
       EXPECT_NE(page.find(option), std::string::npos) << command << ": " << option << " is not in the manual";
-      EXPECT_NE(offered.find("\n" + option + "\n"), std::string::npos) << command << ": bash does not complete " << option;
+      EXPECT_NE(offered.find("\n" + option + "\n"), std::string::npos)
+          << command << ": bash does not complete " << option;
     }
     for (const char* shortForm : {"-h", "-V"})
       EXPECT_NE(offered.find(std::string("\n") + shortForm + "\n"), std::string::npos)
@@ -340,8 +347,8 @@ bool loadsAny(const std::vector<std::string>& libraries, const std::vector<std::
 TEST(CurvettaProgram, EachPictureLoadsOnlyTheLibrariesItsFormatNeeds) {
   TemporaryFolder work;
   std::ofstream(work.file("points.csv")) << "x,y\n0,1\n1,3\n2,2\n";
-  const std::vector<std::string> painting{"libcairo.", "libfontconfig.", "libfreetype.", "libpng", "libX11.",
-                                          "libtessil_painting.", "libtessil_pdf.", "libtessil_window."};
+  const std::vector<std::string> painting{"libcairo.", "libfontconfig.",      "libfreetype.",   "libpng",
+                                          "libX11.",   "libtessil_painting.", "libtessil_pdf.", "libtessil_window."};
   const auto plain = librariesLoaded({"table", "points.csv", "-o", "x.bmp"}, work.path().string());
   EXPECT_TRUE(loadsAny(plain, {"libtessil.so"})) << "the log lists what was loaded";
   EXPECT_FALSE(loadsAny(plain, painting));
@@ -412,8 +419,8 @@ TEST(CurvettaProgram, FontconfigAndFreetypeAreLoadedOnlyForFontsAndGlyphsNotKept
   if (auto xvfb = XvfbServer::start(whyNot)) {
     auto shown = cache;
     shown["DISPLAY"] = xvfb->display();
-    const auto window = librariesLoaded({"table", "points.csv", "--show", "--close-after-ms", "50"},
-                                        work.path().string(), shown);
+    const auto window =
+        librariesLoaded({"table", "points.csv", "--show", "--close-after-ms", "50"}, work.path().string(), shown);
     EXPECT_TRUE(loadsAny(window, {"libtessil_window."}));
     EXPECT_FALSE(loadsAny(window, {"libfontconfig.", "libfreetype."}));
   }

@@ -31,7 +31,7 @@ struct Doors {
   std::string_view python;    // the Dispatch method of the stubs
   std::string_view command;   // the curvetta command, and how it reaches the member:
   CliWay way;
-  std::string_view cli;       // the option, the drawing member or the printed line's start
+  std::string_view cli;  // the option, the drawing member or the printed line's start
 };
 
 // The four extent queries come together in the typed API as Chart::extents(), and in the
@@ -126,8 +126,8 @@ TEST(MemberDoors, TheTypedApiAndThePythonStubsDeclareWhatTheTableSays) {
 TEST(MemberDoors, TheCommandsOfferWhatTheTableSays) {
   TemporaryFolder folder;
   const std::string bitmap = folder.file("points.bmp");
-  const auto drawn = runProgram(curvettaProgram(),
-                                {"table", std::string(TESSIL_SOURCE_DIR) + "/examples/points.csv", "-o", bitmap});
+  const auto drawn =
+      runProgram(curvettaProgram(), {"table", std::string(TESSIL_SOURCE_DIR) + "/examples/points.csv", "-o", bitmap});
   ASSERT_EQ(drawn.status, 0) << drawn.err;
   for (const Doors& doors : kDoors) {
     SCOPED_TRACE(std::string(doors.member));
@@ -159,7 +159,8 @@ TEST(MemberDoors, InfoListsEveryMemberAndItsHelpAndTheManualCountThem) {
   ASSERT_EQ(info.status, 0) << info.err;
   for (std::string_view member : kSchemaMembers)
     EXPECT_NE(info.out.find(" " + std::string(member) + "("), std::string::npos) << member;
-  const std::string counted = " " + std::to_string(std::size(kSchemaMembers)) + " members with their dispatch identifiers";
+  const std::string counted =
+      " " + std::to_string(std::size(kSchemaMembers)) + " members with their dispatch identifiers";
   const auto help = runProgram(curvettaProgram(), {"info", "--help"});
   EXPECT_NE(help.out.find(counted), std::string::npos) << help.out;
   std::ifstream page(std::string(TESSIL_BINARY_DIR) + "/host/curvetta.1");

@@ -68,13 +68,14 @@ TEST(RegistryCommands, OnlyRegisterAndUnregisterChangeARegistrationOfAnotherLibr
   // unregister removes only a registration of its own library.
   const auto notOurs = bench.curvetta({"unregister"});
   EXPECT_EQ(notOurs.status, 1);
-  EXPECT_EQ(notOurs.err, "curvetta unregister: error 429: tessil.Curvetta is registered from " + other +
-                             ", not from " + kLibrary + "\n");
+  EXPECT_EQ(notOurs.err, "curvetta unregister: error 429: tessil.Curvetta is registered from " + other + ", not from " +
+                             kLibrary + "\n");
   EXPECT_EQ(fileText(bench.registry), registered);
   EXPECT_EQ(bench.curvetta({"unregister", other}).status, 0);
   const auto nothing = bench.curvetta({"unregister", other});
   EXPECT_EQ(nothing.status, 1);
-  EXPECT_EQ(nothing.err, "curvetta unregister: error 429: tessil.Curvetta is not registered in " + bench.registry + "\n");
+  EXPECT_EQ(nothing.err,
+            "curvetta unregister: error 429: tessil.Curvetta is not registered in " + bench.registry + "\n");
 
   // A missing registration is still written by the commands that need one.
   EXPECT_EQ(bench.curvetta({"table", "p.csv"}).status, 0);
@@ -144,8 +145,9 @@ TEST(RegistryCommands, RegisterSaysItIsWaitingForAHeldLockAndGivesUpInBoundedTim
   fs::remove(bench.folder.path() / "err");
   // Held beyond the patience of an update: an error naming the lock file and the patience.
   bench.settings.environment["TESSIL_REGISTRY_LOCK_WAIT"] = "0.25";
-  const auto stuck = bench.shell("(exec 9>>registry.json.lock && flock 9 && touch held && exec sleep 15) & pid=$!; "
-                                 "until [ -e held ]; do sleep 0.01; done; $C register; s=$?; kill $pid; exit $s");
+  const auto stuck = bench.shell(
+      "(exec 9>>registry.json.lock && flock 9 && touch held && exec sleep 15) & pid=$!; "
+      "until [ -e held ]; do sleep 0.01; done; $C register; s=$?; kill $pid; exit $s");
   EXPECT_EQ(stuck.status, 1);
   EXPECT_EQ(stuck.err, waiting + "curvetta register: error 75: The registry's lock file " + lock +
                            " is held by another process, which has not finished in 0.25 seconds; try again once it "
@@ -172,8 +174,10 @@ TEST(RegistryCommands, TheLockWaitIsTenSecondsUnlessTheEnvironmentSetsAnother) {
   for (const auto& c : cases) {
     const char* old = std::getenv("TESSIL_REGISTRY_LOCK_WAIT");
     const std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
-    if (c.wait) ::setenv("TESSIL_REGISTRY_LOCK_WAIT", c.wait, 1);
-    else ::unsetenv("TESSIL_REGISTRY_LOCK_WAIT");
+    if (c.wait)
+      ::setenv("TESSIL_REGISTRY_LOCK_WAIT", c.wait, 1);
+    else
+      ::unsetenv("TESSIL_REGISTRY_LOCK_WAIT");
     std::string said;
     try {
       said = platform::patienceText(platform::registryLockPatience());
@@ -181,15 +185,18 @@ TEST(RegistryCommands, TheLockWaitIsTenSecondsUnlessTheEnvironmentSetsAnother) {
       said = "error " + std::to_string(error.number()) + ": " + error.description();
     }
     EXPECT_EQ(said, c.patience) << (c.wait ? c.wait : "(unset)");
-    if (saved) ::setenv("TESSIL_REGISTRY_LOCK_WAIT", saved->c_str(), 1);
-    else ::unsetenv("TESSIL_REGISTRY_LOCK_WAIT");
+    if (saved)
+      ::setenv("TESSIL_REGISTRY_LOCK_WAIT", saved->c_str(), 1);
+    else
+      ::unsetenv("TESSIL_REGISTRY_LOCK_WAIT");
   }
   // A value it cannot use stops register before anything is written.
   bench.settings.environment["TESSIL_REGISTRY_LOCK_WAIT"] = "soon";
   const auto run = bench.curvetta({"register"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err,
-            "curvetta register: error 380: TESSIL_REGISTRY_LOCK_WAIT is 'soon', not a number of seconds from 0 to 3600\n");
+  EXPECT_EQ(
+      run.err,
+      "curvetta register: error 380: TESSIL_REGISTRY_LOCK_WAIT is 'soon', not a number of seconds from 0 to 3600\n");
   EXPECT_FALSE(fs::exists(bench.registry));
 }
 

@@ -78,27 +78,30 @@ TEST(SaveFaults, EachTargetGetsThePictureWholeOrAnErrorAndKeepsWhatItHad) {
   const Case cases[] = {
       {"a read-only file, by -o", "$AS_USER $C table p.csv -o g.bmp", 1,
        [&](const ProgramRun& r, const Workbench& b) {
-         return failureUnless(r.err == "curvetta table: error 70: Permission denied: g.bmp\n" && b.file("g.bmp") == kProtected,
-                       "not refused: " + r.err);
+         return failureUnless(
+             r.err == "curvetta table: error 70: Permission denied: g.bmp\n" && b.file("g.bmp") == kProtected,
+             "not refused: " + r.err);
        }},
       {"a read-only file, by saveGraph and snapshot",
        "printf 'resize 6495 4710\\nsaveGraph \"g.bmp\"\\nsnapshot \"g.png\"\\n' | $AS_USER $C run -", 0,
        [&](const ProgramRun& r, const Workbench& b) {
          return failureUnless(r.out == "error 70: Permission denied\nerror 70: Permission denied\n" &&
                                   b.file("g.bmp") == kProtected && b.file("g.png") == kProtected,
-                       "not refused: " + r.out);
+                              "not refused: " + r.out);
        }},
       {"a pipe with a reader that keeps up",
        "mkfifo f; cat f > got & " + kUntilReaderWaits + "$C table p.csv -o f > report; s=$?; wait; exit $s", 0,
        [](const ProgramRun&, const Workbench& b) {
          return failureUnless(b.file("got") == b.bitmap && b.file("report") == std::string(kExtents) + "wrote f\n",
-                       "the reader got " + std::to_string(b.file("got").size()) + " bytes");
+                              "the reader got " + std::to_string(b.file("got").size()) + " bytes");
        }},
       {"a pipe with a reader that starts late",
        "mkfifo f; { sleep 1; cat; } < f > got & " + kUntilReaderWaits +
-           "$C table p.csv -o f > /dev/null; s=$?; wait; exit $s", 0,
+           "$C table p.csv -o f > /dev/null; s=$?; wait; exit $s",
+       0,
        [](const ProgramRun&, const Workbench& b) {
-         return failureUnless(b.file("got") == b.bitmap, "the reader got " + std::to_string(b.file("got").size()) + " bytes");
+         return failureUnless(b.file("got") == b.bitmap,
+                              "the reader got " + std::to_string(b.file("got").size()) + " bytes");
        }},
       {"a pipe without a reader", "mkfifo f; $C table p.csv -o f", 1,
        [](const ProgramRun& r, const Workbench&) {
@@ -128,7 +131,8 @@ TEST(SaveFaults, EachTargetGetsThePictureWholeOrAnErrorAndKeepsWhatItHad) {
        }},
   };
   for (const auto& c : cases) {
-    for (const char* name : {"g.bmp", "g.png", "f", "got", "report"}) std::filesystem::remove(bench.folder.path() / name);
+    for (const char* name : {"g.bmp", "g.png", "f", "got", "report"})
+      std::filesystem::remove(bench.folder.path() / name);
     for (const char* name : {"g.bmp", "g.png"}) {
       std::ofstream(bench.folder.file(name)) << kProtected;
       ::chmod(bench.folder.file(name).c_str(), 0444);
@@ -189,8 +193,9 @@ TEST(SaveTargets, StandardOutputByAnyNameGetsThePictureAloneAndAFailedSaveNamesI
   // Two pictures cannot share standard output, whatever its names.
   const auto both = bench.shell("$C table p.csv -o /dev/stdout --snapshot - > got");
   EXPECT_EQ(both.status, 2);
-  EXPECT_EQ(both.err, "curvetta table: -o and --snapshot name the same file, -: give each picture its own "
-                      "(see curvetta table --help)\n");
+  EXPECT_EQ(both.err,
+            "curvetta table: -o and --snapshot name the same file, -: give each picture its own "
+            "(see curvetta table --help)\n");
 }
 
 TEST(OutputFaults, OutputThatCannotBeWrittenEndsInAnErrorInEveryCommand) {

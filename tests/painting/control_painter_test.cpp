@@ -77,9 +77,12 @@ TEST_F(ControlPainting, PlotSurfaceShowsItsBackgroundAndTheCurveAntiAliasedAtIts
       const Rgb c = image.pixel(x, y);
       // Anti-aliasing blends the curve's colour into the background, along the line between them.
       const bool blended = c.red == 0xFF && c.green < 0xFF && std::abs(c.green * 0xCC / 0xFF - c.blue) <= 2;
-      if (blended && c.green < 0x60) ++curve;
-      else if (blended) ++between;
-      else if (!(c == background)) ++other;
+      if (blended && c.green < 0x60)
+        ++curve;
+      else if (blended)
+        ++between;
+      else if (!(c == background))
+        ++other;
     }
   EXPECT_GT(curve, 300);
   EXPECT_GT(between, 300);
@@ -123,8 +126,9 @@ TEST_F(ControlPainting, FrameShowsAnEtchedBorderBelowItsEmptyCaptionLine) {
 }
 
 platform::Label& labelOf(control::Curvetta& control, char axis, int16_t index) {
-  const platform::Label& label = axis == 'x' ? control.ejex().item(index) : axis == 'y' ? control.ejey().item(index)
-                                                                                        : control.titulo();
+  const platform::Label& label = axis == 'x'   ? control.ejex().item(index)
+                                 : axis == 'y' ? control.ejey().item(index)
+                                               : control.titulo();
   return const_cast<platform::Label&>(label);
 }
 
@@ -153,7 +157,9 @@ TEST_F(ControlPainting, EveryCaptionShowsWholeInsideTheControlAndOffThePlotSurfa
       {'y', 4, u"12.735", false},
       {'y', 2, u"-1000.125", true},
       {'x', 2, u"-123456789012.125", true},
-      {'t', 0, u"Temperatura media del aire en la estaci\u00F3n meteorol\u00F3gica del puerto (\u00B0C), de enero a diciembre", true},
+      {'t', 0,
+       u"Temperatura media del aire en la estaci\u00F3n meteorol\u00F3gica del puerto (\u00B0C), de enero a diciembre",
+       true},
   };
   // The same captions in a control large enough for each: their own rendered width.
   control::Curvetta large;
@@ -243,9 +249,11 @@ TEST_F(ControlPainting, AccentedTitleShowsItsAccent) {
 TEST_F(ControlPainting, FontSizeSetsTheHeightOfTheText) {
   control.setTitle(u"Hy");
   control.setTitleFontSize(8);
-  const PixelRect small = ink(painter.paint(host::elementsOf(control)), placeElements(host::elementsOf(control)).titulo, kFace);
+  const PixelRect small =
+      ink(painter.paint(host::elementsOf(control)), placeElements(host::elementsOf(control)).titulo, kFace);
   control.setTitleFontSize(16);
-  const PixelRect large = ink(painter.paint(host::elementsOf(control)), placeElements(host::elementsOf(control)).titulo, kFace);
+  const PixelRect large =
+      ink(painter.paint(host::elementsOf(control)), placeElements(host::elementsOf(control)).titulo, kFace);
   ASSERT_FALSE(small.empty());
   ASSERT_FALSE(large.empty());
   EXPECT_GE(large.height * 10, small.height * 17);
@@ -283,7 +291,8 @@ TEST_F(ControlPainting, PaintIntoASmallerImageGivesTheTopLeftPart) {
 
 TEST_F(ControlPainting, APictureIsTheSameWhateverThePainterPaintedBefore) {
   testing::drawPolyline(control, testing::zigzag(control, 9), 0x0000FF);
-  const std::vector<uint8_t> fresh = ControlPainter(std::nullopt).encode(host::elementsOf(control), PictureFormat::Png, 1);
+  const std::vector<uint8_t> fresh =
+      ControlPainter(std::nullopt).encode(host::elementsOf(control), PictureFormat::Png, 1);
   control::Curvetta large;
   large.resize(30000, 20000);  // 2000 x 1333 pixels: at scale 2 past the room a painter keeps
   large.show();

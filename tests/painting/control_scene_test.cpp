@@ -42,8 +42,13 @@ struct LabelSet {
 };
 
 // Values from 1e-9 to 1e12, negative ones, and the demo's own pressure range.
-constexpr LabelSet kLabelSets[] = {{0, 1e-9},      {1e-9, 5e-9},     {-1e12, 1e12},         {1e12, 1e12 + 12345.678},
-                                   {-0.001, -5e-7}, {1009.66, 1026.36}, {-123456.789, 98765.4321}};
+constexpr LabelSet kLabelSets[] = {{0, 1e-9},
+                                   {1e-9, 5e-9},
+                                   {-1e12, 1e12},
+                                   {1e12, 1e12 + 12345.678},
+                                   {-0.001, -5e-7},
+                                   {1009.66, 1026.36},
+                                   {-123456.789, 98765.4321}};
 constexpr int16_t kFontSizes[] = {6, 8, 12, 24, 36};
 struct ControlSize {
   int width, height;
@@ -73,8 +78,8 @@ void checkAxis(char axis, const LabelSet& set, char16_t separator, int16_t fontS
   for (int16_t i = 0; i < 5; ++i) distinct.insert(labelsOf(control, axis).item(i).caption());
   int next = 0;
   for (const SceneText& text : scene.texts) {
-    while (next < 5 && platform::toUtf8(labelsOf(control, axis).item(static_cast<int16_t>(next)).caption()) !=
-                           text.shaped.text)
+    while (next < 5 &&
+           platform::toUtf8(labelsOf(control, axis).item(static_cast<int16_t>(next)).caption()) != text.shaped.text)
       ++next;
     ASSERT_LT(next, 5) << text.shaped.text << " is no label's";
     shown.emplace_back(next++, &text);
@@ -178,7 +183,8 @@ Title titleOf(const std::u16string& caption, ControlSize size) {
 }
 
 TEST(ControlScene, ATitleTooLongForOneLineBreaksIntoTwoAndATitleTooLongForTwoEndsInAnEllipsis) {
-  const std::u16string words = u"Temperatura media del aire en la estaci\u00F3n meteorol\u00F3gica del puerto (\u00B0C)";
+  const std::u16string words =
+      u"Temperatura media del aire en la estaci\u00F3n meteorol\u00F3gica del puerto (\u00B0C)";
   struct Case {
     std::u16string caption;
     ControlSize size;
@@ -187,7 +193,9 @@ TEST(ControlScene, ATitleTooLongForOneLineBreaksIntoTwoAndATitleTooLongForTwoEnd
   } cases[] = {
       {u"Temperatura (\u00B0C)", {433, 314}, 1, false},
       {words + u", de enero a diciembre", {433, 314}, 1, false},  // one line at the floor size
-      {words + u", de enero a diciembre, medida cada hora en el muelle del puerto y en la estaci\u00F3n", {433, 314}, 2,
+      {words + u", de enero a diciembre, medida cada hora en el muelle del puerto y en la estaci\u00F3n",
+       {433, 314},
+       2,
        false},
       {std::u16string(80, u'\u6E29'), {300, 200}, 2, false},  // no spaces: broken between characters
       {words + words + words + words + words, {433, 314}, 2, true},
@@ -243,11 +251,15 @@ TEST(ShownText, ControlsDirectionMarksAndBadUtf8DrawNothingOrTheReplacementChara
     std::string text;
     std::u32string shown;
   } cases[] = {
-      {"a\xFF" "b", U"a\uFFFDb"},
+      {"a\xFF"
+       "b",
+       U"a\uFFFDb"},
       {"\xE6\xB8", U"\uFFFD\uFFFD"},
       {std::string("a\0b", 3), U"ab"},
       {"a\tb\r\n\x1B[31m\x7F\xC2\x85", U"ab[31m"},
-      {"\xE2\x80\xAE" "abc\xE2\x80\xAC\xE2\x81\xA6x\xE2\x81\xA9\xE2\x80\x8F", U"abcx"},
+      {"\xE2\x80\xAE"
+       "abc\xE2\x80\xAC\xE2\x81\xA6x\xE2\x81\xA9\xE2\x80\x8F",
+       U"abcx"},
       {"\xE6\xB8\xA9\xF0\x9F\x98\x80", U"\u6E29\U0001F600"},
   };
   for (const auto& c : cases) EXPECT_EQ(shownCodePoints(c.text), c.shown) << c.text;

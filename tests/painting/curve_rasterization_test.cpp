@@ -76,7 +76,7 @@ TEST(CurveRasterization, APolylineThatDoublesBackCoversItsPixelsOnce) {
 
 TEST(CurveRasterization, StrokesTooShortToDrawStillShowAsDots) {
   struct Case {
-    const char *name;
+    const char* name;
     std::vector<DrawnSegment> segments;
   };
   const std::vector<Case> cases{

@@ -28,9 +28,9 @@ using testing::DecodedImage;
 // How far two renderings of the same picture may differ. Anti-aliasing and glyph hinting
 // differ between renderers, so an edge moves by a fraction of a pixel: the whole picture
 // differs a little on average, and within a block of 8 x 8 pixels the ink gained on one side
-// of an edge is about what is lost on the other (a block's side grows with the scale). A label missing or out of place is ink
-// gained or lost throughout its block.
-constexpr double kMeanTolerance = 2.0;   // mean absolute difference per channel, in levels
+// of an edge is about what is lost on the other (a block's side grows with the scale). A label missing or out of place
+// is ink gained or lost throughout its block.
+constexpr double kMeanTolerance = 2.0;    // mean absolute difference per channel, in levels
 constexpr double kBlockTolerance = 32.0;  // the worst block's mean signed difference
 
 struct Difference {
@@ -82,9 +82,10 @@ platform::Bitmap toBitmap(const DecodedImage& image) {
     for (int y = 0; y < actual.height; ++y)
       for (int x = 0; x < actual.width; ++x) {
         const auto a = actual.at(x, y), e = expected.at(x, y);
-        difference.setPixel(x, y, {static_cast<uint8_t>(std::abs(a.red - e.red)),
-                                   static_cast<uint8_t>(std::abs(a.green - e.green)),
-                                   static_cast<uint8_t>(std::abs(a.blue - e.blue))});
+        difference.setPixel(
+            x, y,
+            {static_cast<uint8_t>(std::abs(a.red - e.red)), static_cast<uint8_t>(std::abs(a.green - e.green)),
+             static_cast<uint8_t>(std::abs(a.blue - e.blue))});
       }
     writePng(difference, (folder / (name + "-diff.png")).string());
   }
@@ -109,8 +110,8 @@ class PictureFormats : public control::ShownControl {
   std::string write(PictureFormat format, int scale, const std::string& name) {
     const auto bytes = painter.encode(host::elementsOf(control), format, scale);
     const std::string path = folder.file(name);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return path;
   }
 
@@ -192,7 +193,8 @@ TEST_F(PictureFormats, TitlesInEveryScriptDrawAsLibrsvgAndPopplerDrawThem) {
     control.setTitle(c.title);
     const DecodedImage ours = png(1);
     run("rsvg-convert", {write(PictureFormat::Svg, 1, "control.svg"), "-o", folder.file("svg.png")});
-    run("pdftoppm", {"-png", "-r", "96", "-singlefile", write(PictureFormat::Pdf, 1, "control.pdf"), folder.file("pdf")});
+    run("pdftoppm",
+        {"-png", "-r", "96", "-singlefile", write(PictureFormat::Pdf, 1, "control.pdf"), folder.file("pdf")});
     for (const char* form : {"svg", "pdf"}) {
       const auto rendered = testing::readImageFile(folder.file(std::string(form) + ".png"));
       ASSERT_TRUE(rendered);
@@ -212,16 +214,14 @@ TEST_F(PictureFormats, WithNoFontInstalledThePictureIsDrawnWithoutTextAndTheRunS
   const std::string configuration = folder.file("fonts.conf");
   std::ofstream(configuration) << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
   std::ofstream(folder.file("t.csv")) << "x,y\n1,2\n2,3\n3,1\n";
-  const testing::ProgramSettings settings{folder.path().string(),
-                                          {{"FONTCONFIG_FILE", configuration},
-                                           {"XDG_CACHE_HOME", folder.file("cache")},
-                                           {"HOME", folder.path().string()}},
-                                          ""};
+  const testing::ProgramSettings settings{
+      folder.path().string(),
+      {{"FONTCONFIG_FILE", configuration}, {"XDG_CACHE_HOME", folder.file("cache")}, {"HOME", folder.path().string()}},
+      ""};
   for (const std::string picture : {"t.png", "t.svg", "t.pdf"}) {
     SCOPED_TRACE(picture);
-    const auto result = testing::runProgram(testing::curvettaProgram(),
-                                            {"table", "t.csv", "--title", "T\xC3\xADtulo", "--snapshot", picture},
-                                            settings);
+    const auto result = testing::runProgram(
+        testing::curvettaProgram(), {"table", "t.csv", "--title", "T\xC3\xADtulo", "--snapshot", picture}, settings);
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_NE(result.err.find("no font is installed"), std::string::npos) << result.err;
     EXPECT_NE(result.out.find("wrote " + picture), std::string::npos) << result.out;
@@ -287,7 +287,8 @@ TEST_F(PictureFormats, TitlesWithCharactersNoDocumentHoldsAreWrittenWithTheRepla
     std::ifstream in(svg);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     // The title's text, without the spans of the fonts that fall back for some of it.
-    const std::string title = std::regex_replace(text.substr(text.find("<text")), std::regex("<tspan[^>]*>|</tspan>"), "");
+    const std::string title =
+        std::regex_replace(text.substr(text.find("<text")), std::regex("<tspan[^>]*>|</tspan>"), "");
     EXPECT_NE(title.find(std::string(">") + c.written + "</text>"), std::string::npos) << title.substr(0, 400);
     const std::string pdf = write(PictureFormat::Pdf, 1, "title.pdf");
     const auto info = testing::findProgram("pdfinfo");
@@ -311,15 +312,16 @@ TEST_F(PictureFormats, ScaleTwoIsTwiceTheSizeAndAgreesWithScaleOneDownsampled) {
           const auto p = two.at(2 * x + dx, 2 * y + dy);
           r += p.red, g += p.green, b += p.blue;
         }
-      down.pixels.push_back({static_cast<uint8_t>((r + 2) / 4), static_cast<uint8_t>((g + 2) / 4),
-                             static_cast<uint8_t>((b + 2) / 4)});
+      down.pixels.push_back(
+          {static_cast<uint8_t>((r + 2) / 4), static_cast<uint8_t>((g + 2) / 4), static_cast<uint8_t>((b + 2) / 4)});
     }
   EXPECT_TRUE(agree(down, one, 1, "scale2-downsampled"));
 }
 
 TEST_F(PictureFormats, BadScalesAndPicturesTooLargeAreRefusedBeforeAnythingIsPainted) {
   for (const int scale : {0, 5, -1}) {
-    EXPECT_EQ(control::errorOf([&] { painter.encode(host::elementsOf(control), PictureFormat::Png, scale); }), 380) << scale;
+    EXPECT_EQ(control::errorOf([&] { painter.encode(host::elementsOf(control), PictureFormat::Png, scale); }), 380)
+        << scale;
   }
   // 30000 pixels a side fit one picture, but not at scale 2.
   control.resize(30000 * 15, 100 * 15);

@@ -26,7 +26,8 @@ Bitmap pattern(int32_t width, int32_t height) {
   Bitmap image(width, height, {0, 0, 0});
   for (int32_t y = 0; y < height; ++y)
     for (int32_t x = 0; x < width; ++x)
-      image.setPixel(x, y, {static_cast<uint8_t>(x * 7 + y), static_cast<uint8_t>(y * 13), static_cast<uint8_t>(x ^ y)});
+      image.setPixel(x, y,
+                     {static_cast<uint8_t>(x * 7 + y), static_cast<uint8_t>(y * 13), static_cast<uint8_t>(x ^ y)});
   return image;
 }
 
@@ -103,8 +104,9 @@ TEST(PngWriter, PaletteUpTo256ColoursAndRgbBeyondComeBackPixelForPixel) {
     for (int32_t y = 0; y < c.height; ++y)
       for (int32_t x = 0; x < c.width; ++x) {
         mismatches += decoded->at(x, y) != image.pixel(x, y);
-        strictMismatches += (*strict)[static_cast<std::size_t>(y) * static_cast<std::size_t>(c.width) +
-                                      static_cast<std::size_t>(x)] != word(image.pixel(x, y));
+        strictMismatches +=
+            (*strict)[static_cast<std::size_t>(y) * static_cast<std::size_t>(c.width) + static_cast<std::size_t>(x)] !=
+            word(image.pixel(x, y));
       }
     EXPECT_EQ(mismatches, 0);
     EXPECT_EQ(strictMismatches, 0);
@@ -121,16 +123,15 @@ TEST(PngWriter, InPlaceEncodingWritesTheSameFileAsFromPixelsKept) {
     int32_t manyFrom;                    // rows from here on have a colour a pixel; past height: none
     uint8_t colourType;
   };
-  for (const Case c : {Case{"1x1", 1, 1, 0, 1, 3}, Case{"7x1", 7, 1, 0, 1, 3}, Case{"1x7", 1, 7, 0, 7, 3},
-                       Case{"small, no room for the compressor", 40, 30, 0, 30, 3},
-                       Case{"a chart's size", 433, 314, 0, 314, 3}, Case{"rows padded", 301, 301, 12, 301, 3},
-                       Case{"many colours from the first row", 300, 200, 0, 0, 2},
-                       Case{"many colours past the middle", 433, 314, 0, 200, 2},
-                       Case{"many colours in the last row, padded", 300, 200, 8, 199, 2}}) {
+  for (const Case c :
+       {Case{"1x1", 1, 1, 0, 1, 3}, Case{"7x1", 7, 1, 0, 1, 3}, Case{"1x7", 1, 7, 0, 7, 3},
+        Case{"small, no room for the compressor", 40, 30, 0, 30, 3}, Case{"a chart's size", 433, 314, 0, 314, 3},
+        Case{"rows padded", 301, 301, 12, 301, 3}, Case{"many colours from the first row", 300, 200, 0, 0, 2},
+        Case{"many colours past the middle", 433, 314, 0, 200, 2},
+        Case{"many colours in the last row, padded", 300, 200, 8, 199, 2}}) {
     SCOPED_TRACE(c.name);
     const int32_t stride = 4 * c.width + c.extraStride;
-    std::vector<uint32_t> pixels(static_cast<std::size_t>(stride / 4) * static_cast<std::size_t>(c.height),
-                                 0xDEADBEEF);
+    std::vector<uint32_t> pixels(static_cast<std::size_t>(stride / 4) * static_cast<std::size_t>(c.height), 0xDEADBEEF);
     for (int32_t y = 0; y < c.height; ++y)
       for (int32_t x = 0; x < c.width; ++x) {
         // Flat bands with a few edge shades above, then a colour a pixel.
@@ -149,11 +150,10 @@ TEST(PngWriter, InPlaceEncodingWritesTheSameFileAsFromPixelsKept) {
     int mismatches = 0;
     for (int32_t y = 0; y < c.height; ++y)
       for (int32_t x = 0; x < c.width; ++x)
-        mismatches += (*decoded)[static_cast<std::size_t>(y) * static_cast<std::size_t>(c.width) +
-                                 static_cast<std::size_t>(x)] !=
-                      (pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(stride / 4) +
-                              static_cast<std::size_t>(x)] &
-                       0xFFFFFFu);
+        mismatches +=
+            (*decoded)[static_cast<std::size_t>(y) * static_cast<std::size_t>(c.width) + static_cast<std::size_t>(x)] !=
+            (pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(stride / 4) + static_cast<std::size_t>(x)] &
+             0xFFFFFFu);
     EXPECT_EQ(mismatches, 0);
   }
   // The second of two pictures encoded on one thread finds the compressor's room as the first

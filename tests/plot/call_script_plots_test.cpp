@@ -50,15 +50,15 @@ TEST(CallScriptPlots, DrawPolynomialTracesEachSegmentAndLeavesTheExtents) {
 TEST(CallScriptPlots, ArraysOfEveryShapeEndInTheRuntimesErrors) {
   EXPECT_EQ(run("resize 6495 4710\n"
                 "trace on\n"
-                "drawLinear [] 0\n"                                                // never allocated
-                "drawLinear [1,2,3] 0\n"                                           // one dimension
-                "drawLinear [[[1,2]],[[3,4]]] 0\n"                                 // three dimensions
-                "drawLinear {\"lbound\":[1,5],\"values\":[[1,2],[3,4]]} 0\n"       // no point 1
-                "drawLinear [[1],[NaN]] 0\n"                                       // headroom meets NaN
-                "drawLinear [[4],[7]] 0\n"                                         // one point
-                "drawPolynomial [[1]] 0 1 0 0\n"                                   // step 0
-                "drawPolynomial [[1],[2]] 1 0 0.5 1\n"                             // no point
-                "drawPolynomial 3 0 1 0.5 0\n"),                                   // not an array
+                "drawLinear [] 0\n"                                           // never allocated
+                "drawLinear [1,2,3] 0\n"                                      // one dimension
+                "drawLinear [[[1,2]],[[3,4]]] 0\n"                            // three dimensions
+                "drawLinear {\"lbound\":[1,5],\"values\":[[1,2],[3,4]]} 0\n"  // no point 1
+                "drawLinear [[1],[NaN]] 0\n"                                  // headroom meets NaN
+                "drawLinear [[4],[7]] 0\n"                                    // one point
+                "drawPolynomial [[1]] 0 1 0 0\n"                              // step 0
+                "drawPolynomial [[1],[2]] 1 0 0.5 1\n"                        // no point
+                "drawPolynomial 3 0 1 0.5 0\n"),                              // not an array
             "error 9: Subscript out of range\n"
             "error 9: Subscript out of range\n"
             "error 9: Subscript out of range\n"

@@ -37,9 +37,8 @@ INSTANTIATE_TEST_SUITE_P(Values, ColumnExtremes,
                          ::testing::Values(ExtremesCase{{3, 7, 5}, 7, 3}, ExtremesCase{{7, 5, 3}, 7, 3},
                                            ExtremesCase{{5, 3, 7}, 7, 3}, ExtremesCase{{3, 5, 7}, 7, 3},
                                            // Each value meets the running extreme, not the first.
-                                           ExtremesCase{{1, 9, 4, 12, 0, -3, 8}, 12, -3},
-                                           ExtremesCase{{4, 4, 4}, 4, 4}, ExtremesCase{{-2, -9, -4}, -2, -9},
-                                           ExtremesCase{{42}, 42, 42}));
+                                           ExtremesCase{{1, 9, 4, 12, 0, -3, 8}, 12, -3}, ExtremesCase{{4, 4, 4}, 4, 4},
+                                           ExtremesCase{{-2, -9, -4}, -2, -9}, ExtremesCase{{42}, 42, 42}));
 
 TEST(ColumnExtremesFailures, ANullFailsOnItsOwnRecordAfterTheEarlierOnesWereVisited) {
   std::vector<platform::MemoryRecordset::Row> rows = {{Variant::real(1)}, {Variant::null()}, {Variant::real(9)}};

@@ -54,7 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
         IntervalCase{"ZeroToTen", 0, 10, {0, 10}, {0, 10}, {{0, 1990, 3999, 990}}},
         // The same picture for the interval shifted by 2: only the width of the interval counts.
         IntervalCase{"TwoToTwelve", 2, 12, {2, 12}, {0, 10}, {{0, 1990, 3999, 990}}},
-        IntervalCase{"MinusFiveToFive", -5, 5, {-5, 0, 5}, {0, 0, 0}, {{0, 1990, 1999.5, 1990}, {1999.5, 1990, 3999, 1990}}},
+        IntervalCase{
+            "MinusFiveToFive", -5, 5, {-5, 0, 5}, {0, 0, 0}, {{0, 1990, 1999.5, 1990}, {1999.5, 1990, 3999, 1990}}},
         // The interval is the renderer's, not the samples': a last sample short of the end
         // stops short of the right edge.
         IntervalCase{"SamplesShortOfTheEnd", 0, 1, {0, 0.8999999999999999}, {0, 0}, {{0, 1990, 3599.91, 1990}}},

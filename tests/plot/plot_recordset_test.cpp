@@ -84,9 +84,8 @@ TEST_F(PlotRecordset, DescendingXRunsFromTheLeftEdgeToJustBeyondTheRight) {
 
 TEST_F(PlotRecordset, ASixteenBitXFieldIsDividedInSinglePrecision) {
   // Integer / Integer is a Single to the runtime: 1234 / 1000 becomes 1.23399997...
-  std::vector<platform::MemoryRecordset::Row> rows = {
-      {platform::Variant::integer(0), platform::Variant::real(0)},
-      {platform::Variant::integer(1234), platform::Variant::real(10)}};
+  std::vector<platform::MemoryRecordset::Row> rows = {{platform::Variant::integer(0), platform::Variant::real(0)},
+                                                      {platform::Variant::integer(1234), platform::Variant::real(10)}};
   plot(std::make_shared<platform::MemoryRecordset>(2, std::move(rows)));
   ASSERT_EQ(surface_.lines().size(), 1u);
   const double x = static_cast<double>(1.234f);

@@ -58,7 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
         // scaleX 39.9: the far end falls 0.1 of the range short of the right edge.
         MappingCase{"HundredToTwoHundred", 100, 200, 0, 20, {100, 200}, {0, 10}, {0, 1990, 3990, 990}},
         MappingCase{"DecreasingXRunsRightToLeft", 0, 10, 0, 20, {10, 0}, {0, 10}, {3999, 1990, 0, 990}},
-        MappingCase{"PointsBeyondTheExtentsArePassedOn", 0, 10, 0, 20, {-10, 20}, {-10, 30}, {-3999, 2990, 7998, -1010}},
+        MappingCase{
+            "PointsBeyondTheExtentsArePassedOn", 0, 10, 0, 20, {-10, 20}, {-10, 30}, {-3999, 2990, 7998, -1010}},
         // A range far wider than the surface: the scale loses 1 % instead of 0.1, so the far
         // end lands 1 % inside the right edge instead of left of the surface.
         MappingCase{"WideRangeEndsOnePercentShort", 0, 50000, 0, 20, {0, 50000}, {0, 10}, {0, 1990, 3960, 990}},
@@ -69,8 +70,8 @@ TEST_F(PlotTable, JoinsThePointsInTheirOrderWithARefreshAfterEach) {
   ASSERT_EQ(draw(pointTable({0, 10, 5, 10}, {0, 10, 0, 20}), 10, 0, 20, 0), 0);
   EXPECT_EQ(recorder.events,
             (std::vector<std::string>{"cls", "line", "refresh", "line", "refresh", "line", "refresh"}));
-  EXPECT_EQ(recorder.segments, (std::vector<Segment>{{0, 1990, 3999, 990}, {3999, 990, 1999.5, 1990},
-                                                     {1999.5, 1990, 3999, -10}}));
+  EXPECT_EQ(recorder.segments,
+            (std::vector<Segment>{{0, 1990, 3999, 990}, {3999, 990, 1999.5, 1990}, {1999.5, 1990, 3999, -10}}));
 }
 
 TEST_F(PlotTable, ReadsOnlyRowsOneAndTwoFromPointOne) {

@@ -45,8 +45,8 @@ TEST_P(PolynomialSampling, GivesThePointsOfTheSteppedInterval) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, PolynomialSampling,
     ::testing::Values(
-        SamplingCase{"OnePlusXSquared", coefficients({1, 0, 1}), 0, 2, 0.5, 2, {0, 0.5, 1, 1.5, 2},
-                     {1, 1.25, 2, 3.25, 5}},
+        SamplingCase{
+            "OnePlusXSquared", coefficients({1, 0, 1}), 0, 2, 0.5, 2, {0, 0.5, 1, 1.5, 2}, {1, 1.25, 2, 3.25, 5}},
         // Repeated additions, not a + (i - 1)h: the 11th x falls just below 1.
         SamplingCase{"TenthsEndJustBelowOne",
                      coefficients({0, 1}),
@@ -58,7 +58,13 @@ INSTANTIATE_TEST_SUITE_P(
                       0.9999999999999999},
                      {0, 0.1, 0.2, 0.30000000000000004, 0.4, 0.5, 0.6, 0.7, 0.7999999999999999, 0.8999999999999999,
                       0.9999999999999999}},
-        SamplingCase{"ThirdsStopShortOfTheEnd", coefficients({0}), 0, 1, 0.3, 0, {0, 0.3, 0.6, 0.8999999999999999},
+        SamplingCase{"ThirdsStopShortOfTheEnd",
+                     coefficients({0}),
+                     0,
+                     1,
+                     0.3,
+                     0,
+                     {0, 0.3, 0.6, 0.8999999999999999},
                      {0, 0, 0, 0}},
         SamplingCase{"EqualEndsGiveOnePoint", coefficients({7, 1}), 2, 2, 0.5, 1, {2}, {9}},
         SamplingCase{"StepBeyondTheEndGivesOnePoint", coefficients({4}), 0, 0.5, 1, 0, {0}, {4}},
@@ -68,10 +74,15 @@ INSTANTIATE_TEST_SUITE_P(
         SamplingCase{"NegativeXWithAnOddPower", coefficients({0, 0, 0, 1}), -2, -2, 1, 3, {-2}, {-8}},
         // Row 0, column 0 and column 2 are ignored.
         SamplingCase{"ZeroBasedCoefficientsUseRowsOneUp",
-                     testing::arrayOf({{0, 3}, {0, 1}}, {90, 91, 92, 93, 80, 1, 0, 1}), 0, 2, 1, 2, {0, 1, 2},
+                     testing::arrayOf({{0, 3}, {0, 1}}, {90, 91, 92, 93, 80, 1, 0, 1}),
+                     0,
+                     2,
+                     1,
+                     2,
+                     {0, 1, 2},
                      {1, 2, 5}},
-        SamplingCase{"OtherColumnsAreIgnored", testing::arrayOf({{1, 2}, {1, 2}}, {5, 2, 50, 20}), 0, 1, 1, 1, {0, 1},
-                     {5, 7}}),
+        SamplingCase{
+            "OtherColumnsAreIgnored", testing::arrayOf({{1, 2}, {1, 2}}, {5, 2, 50, 20}), 0, 1, 1, 1, {0, 1}, {5, 7}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PolynomialSampling, PartialSumsAreRoundedInOrderOfIncreasingPower) {
@@ -108,27 +119,26 @@ constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PolynomialSamplingFailure,
-    ::testing::Values(SamplingFailure{"ZeroStep", coefficients({1}), 0, 1, 0, 0, 6},
-                      SamplingFailure{"NegativeStep", coefficients({1}), 0, 1, -1, 0, 6},
-                      SamplingFailure{"OnePointTooMany", coefficients({1}), 0, 32767, 1, 0, 6},
-                      SamplingFailure{"StartAfterEnd", coefficients({1}), 1, 0, 0.5, 0, 9},
-                      SamplingFailure{"TooFewCoefficients", coefficients({1, 2, 3}), 0, 1, 1, 3, 9},
-                      SamplingFailure{"OneDimensionalCoefficients", testing::arrayOf({{1, 3}}, {1, 2, 3}), 0, 1, 1, 1, 9},
-                      SamplingFailure{"CoefficientsNotAllocated", DoubleArray(), 0, 1, 1, 0, 9},
-                      SamplingFailure{"ThreeDimensionalCoefficients", testing::arrayOf({{1, 2}, {1, 1}, {1, 1}}, {1, 2}),
-                                      0, 1, 1, 1, 9},
-                      SamplingFailure{"CoefficientsFromRowTwo", testing::arrayOf({{2, 3}, {1, 1}}, {1, 2}), 0, 1, 1, 0,
-                                      9},
-                      SamplingFailure{"StartNotANumber", coefficients({1}), kNaN, 1, 1, 0, 6},
-                      SamplingFailure{"EndNotANumber", coefficients({1}), 0, kNaN, 1, 0, 6},
-                      SamplingFailure{"EndInfinite", coefficients({1}), 0, kInfinity, 1, 0, 6},
-                      SamplingFailure{"StepNotANumber", coefficients({1}), 0, 1, kNaN, 0, 6},
-                      SamplingFailure{"PowerOverflows", coefficients({0, 0, 1}), 1e200, 1e200, 1, 2, 6},
-                      SamplingFailure{"SumOverflows", coefficients({1.7e308, 1.7e308}), 1, 1, 1, 1, 6},
-                      SamplingFailure{"CoefficientNotANumber", coefficients({0, kNaN}), 0, 1, 1, 1, 6},
-                      // The subscript 32 768 of the last term cannot be formed.
-                      SamplingFailure{"LargestDegree", testing::arrayOf({{1, 32767}, {1, 1}}, {}), 0.5, 0.5, 1, 32767,
-                                      6}),
+    ::testing::Values(
+        SamplingFailure{"ZeroStep", coefficients({1}), 0, 1, 0, 0, 6},
+        SamplingFailure{"NegativeStep", coefficients({1}), 0, 1, -1, 0, 6},
+        SamplingFailure{"OnePointTooMany", coefficients({1}), 0, 32767, 1, 0, 6},
+        SamplingFailure{"StartAfterEnd", coefficients({1}), 1, 0, 0.5, 0, 9},
+        SamplingFailure{"TooFewCoefficients", coefficients({1, 2, 3}), 0, 1, 1, 3, 9},
+        SamplingFailure{"OneDimensionalCoefficients", testing::arrayOf({{1, 3}}, {1, 2, 3}), 0, 1, 1, 1, 9},
+        SamplingFailure{"CoefficientsNotAllocated", DoubleArray(), 0, 1, 1, 0, 9},
+        SamplingFailure{"ThreeDimensionalCoefficients", testing::arrayOf({{1, 2}, {1, 1}, {1, 1}}, {1, 2}), 0, 1, 1, 1,
+                        9},
+        SamplingFailure{"CoefficientsFromRowTwo", testing::arrayOf({{2, 3}, {1, 1}}, {1, 2}), 0, 1, 1, 0, 9},
+        SamplingFailure{"StartNotANumber", coefficients({1}), kNaN, 1, 1, 0, 6},
+        SamplingFailure{"EndNotANumber", coefficients({1}), 0, kNaN, 1, 0, 6},
+        SamplingFailure{"EndInfinite", coefficients({1}), 0, kInfinity, 1, 0, 6},
+        SamplingFailure{"StepNotANumber", coefficients({1}), 0, 1, kNaN, 0, 6},
+        SamplingFailure{"PowerOverflows", coefficients({0, 0, 1}), 1e200, 1e200, 1, 2, 6},
+        SamplingFailure{"SumOverflows", coefficients({1.7e308, 1.7e308}), 1, 1, 1, 1, 6},
+        SamplingFailure{"CoefficientNotANumber", coefficients({0, kNaN}), 0, 1, 1, 1, 6},
+        // The subscript 32 768 of the last term cannot be formed.
+        SamplingFailure{"LargestDegree", testing::arrayOf({{1, 32767}, {1, 1}}, {}), 0.5, 0.5, 1, 32767, 6}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

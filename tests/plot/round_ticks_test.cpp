@@ -54,30 +54,71 @@ INSTANTIATE_TEST_SUITE_P(
         RoundCase{"UnitRange", 0, 1, 10, In, {"0", "0.2", "0.4", "0.6", "0.8", "1"}, "", 0, 1},
         RoundCase{"TenWithNoTrailingSeparator", 0, 10, 10, In, {"0", "2", "4", "6", "8", "10"}, "", 0, 10},
         RoundCase{"Nanoseconds", 0, 1e-9, 10, In, {"0", "0.2", "0.4", "0.6", "0.8", "1"}, "×10⁻⁹", 0, 1e-9},
-        RoundCase{"ThousandthsStayPlain", 0, 0.001, 10, In,
-                  {"0", "0.0002", "0.0004", "0.0006", "0.0008", "0.001"}, "", 0, 0.001},
-        RoundCase{"TenThousandthsShareTheirExponent", 0, 1e-4, 10, In, {"0", "0.2", "0.4", "0.6", "0.8", "1"},
-                  "×10⁻⁴", 0, 1e-4},
+        RoundCase{"ThousandthsStayPlain",
+                  0,
+                  0.001,
+                  10,
+                  In,
+                  {"0", "0.0002", "0.0004", "0.0006", "0.0008", "0.001"},
+                  "",
+                  0,
+                  0.001},
+        RoundCase{"TenThousandthsShareTheirExponent",
+                  0,
+                  1e-4,
+                  10,
+                  In,
+                  {"0", "0.2", "0.4", "0.6", "0.8", "1"},
+                  "×10⁻⁴",
+                  0,
+                  1e-4},
         RoundCase{"MillionsShareTheirExponent", 0, 2e6, 10, In, {"0", "0.5", "1", "1.5", "2"}, "×10⁶", 0, 2e6},
-        RoundCase{"HundredsOfThousandsStayPlain", 0, 500000, 10, In,
-                  {"0", "100000", "200000", "300000", "400000", "500000"}, "", 0, 500000},
+        RoundCase{"HundredsOfThousandsStayPlain",
+                  0,
+                  500000,
+                  10,
+                  In,
+                  {"0", "100000", "200000", "300000", "400000", "500000"},
+                  "",
+                  0,
+                  500000},
         RoundCase{"Trillions", 0, 1e12, 10, In, {"0", "0.2", "0.4", "0.6", "0.8", "1"}, "×10¹²", 0, 1e12},
-        RoundCase{"NegativeRange", -5, -1, 10, In, {"-5", "-4.5", "-4", "-3.5", "-3", "-2.5", "-2", "-1.5", "-1"},
-                  "", -5, -1},
+        RoundCase{"NegativeRange",
+                  -5,
+                  -1,
+                  10,
+                  In,
+                  {"-5", "-4.5", "-4", "-3.5", "-3", "-2.5", "-2", "-1.5", "-1"},
+                  "",
+                  -5,
+                  -1},
         RoundCase{"AcrossZeroWithoutMinusZero", -1, 1, 10, In, {"-1", "-0.5", "0", "0.5", "1"}, "", -1, 1},
         RoundCase{"BoundsEitherWay", 10, 0, 10, In, {"0", "2", "4", "6", "8", "10"}, "", 0, 10},
-        RoundCase{"InsideDropsTheOuterTicks", 0.3, 9.7, 10, In, {"1", "2", "3", "4", "5", "6", "7", "8", "9"}, "",
-                  0.3, 9.7},
+        RoundCase{
+            "InsideDropsTheOuterTicks", 0.3, 9.7, 10, In, {"1", "2", "3", "4", "5", "6", "7", "8", "9"}, "", 0.3, 9.7},
         RoundCase{"CoverGrowsTheRangeToTicks", 0.3, 9.7, 10, Cover, {"0", "2", "4", "6", "8", "10"}, "", 0, 10},
         RoundCase{"ShortAxisFewerTicks", 0, 100, 6, In, {"0", "20", "40", "60", "80", "100"}, "", 0, 100},
         RoundCase{"ShortestAxisStillFour", 0, 10, 4, In, {"0", "2", "4", "6", "8", "10"}, "", 0, 10},
         RoundCase{"SingleValueWidenedByATenth", 5, 5, 10, In, {"4.6", "4.8", "5", "5.2", "5.4"}, "", 4.5, 5.5},
         RoundCase{"SingleZeroWidenedByOne", 0, 0, 10, In, {"-1", "-0.5", "0", "0.5", "1"}, "", -1, 1},
-        RoundCase{"SingleNegativeValue", -2e-7, -2e-7, 10, Cover,
-                  {"-2.2", "-2.15", "-2.1", "-2.05", "-2", "-1.95", "-1.9", "-1.85", "-1.8"}, "×10⁻⁷", -2.2e-7,
+        RoundCase{"SingleNegativeValue",
+                  -2e-7,
+                  -2e-7,
+                  10,
+                  Cover,
+                  {"-2.2", "-2.15", "-2.1", "-2.05", "-2", "-1.95", "-1.9", "-1.85", "-1.8"},
+                  "×10⁻⁷",
+                  -2.2e-7,
                   -1.8e-7},
-        RoundCase{"FarFromZero", 1e9, 1e9 + 50, 10, In,
-                  {"1", "1.00000001", "1.00000002", "1.00000003", "1.00000004", "1.00000005"}, "×10⁹", 1e9, 1e9 + 50}));
+        RoundCase{"FarFromZero",
+                  1e9,
+                  1e9 + 50,
+                  10,
+                  In,
+                  {"1", "1.00000001", "1.00000002", "1.00000003", "1.00000004", "1.00000005"},
+                  "×10⁹",
+                  1e9,
+                  1e9 + 50}));
 
 TEST(RoundTicks, LabelsUseTheGivenSeparator) {
   const AxisTicks ticks = roundTicks(0, 1, 10, TickFit::Inside, u',');
@@ -113,8 +154,7 @@ TEST(RoundTicks, EveryRangeFrom1eMinus9To1e12KeepsTheRules) {
             ASSERT_EQ(ticks.labels.size(), n);
             const double step = (ticks.values.back() - ticks.values.front()) / static_cast<double>(n - 1);
             const double mantissa = step / std::pow(10.0, std::floor(std::log10(step) + 1e-9));
-            EXPECT_TRUE(std::abs(mantissa - 1) < 1e-6 || std::abs(mantissa - 2) < 1e-6 ||
-                        std::abs(mantissa - 5) < 1e-6)
+            EXPECT_TRUE(std::abs(mantissa - 1) < 1e-6 || std::abs(mantissa - 2) < 1e-6 || std::abs(mantissa - 5) < 1e-6)
                 << step;
             const double slack = range * 1e-9;
             if (fit == TickFit::Inside) {
@@ -128,9 +168,9 @@ TEST(RoundTicks, EveryRangeFrom1eMinus9To1e12KeepsTheRules) {
             if (!ticks.sharedText.empty()) {
               const std::string text = platform::toUtf8(ticks.sharedText);
               // "×10" then superscript digits: read the exponent back from the values.
-              factor = std::pow(10.0, std::floor(std::log10(std::max(std::abs(ticks.values.front()),
-                                                                     std::abs(ticks.values.back()))) +
-                                                 1e-9));
+              factor = std::pow(
+                  10.0, std::floor(std::log10(std::max(std::abs(ticks.values.front()), std::abs(ticks.values.back()))) +
+                                   1e-9));
               EXPECT_EQ(text.rfind("×10", 0), 0u) << text;
             }
             for (size_t i = 0; i < n; ++i) {
@@ -163,8 +203,14 @@ TEST(TickText, DecimalsAreExactWithNoTrailingSeparator) {
     int exponent;
     const char* text;
   };
-  for (const Case c : {Case{0, -3, "0"}, {25, -1, "2.5"}, {25, -3, "0.025"}, {-5, -1, "-0.5"}, {120, -1, "12"},
-                       {7, 3, "7000"}, {-1, 0, "-1"}, {std::numeric_limits<int64_t>::min(), 0, "-9223372036854775808"}})
+  for (const Case c : {Case{0, -3, "0"},
+                       {25, -1, "2.5"},
+                       {25, -3, "0.025"},
+                       {-5, -1, "-0.5"},
+                       {120, -1, "12"},
+                       {7, 3, "7000"},
+                       {-1, 0, "-1"},
+                       {std::numeric_limits<int64_t>::min(), 0, "-9223372036854775808"}})
     EXPECT_EQ(platform::toUtf8(decimalText(c.mantissa, c.exponent, u'.')), c.text);
   EXPECT_EQ(platform::toUtf8(powerOfTenText(-12)), "10⁻¹²");
   EXPECT_EQ(platform::toUtf8(powerOfTenText(0)), "10⁰");

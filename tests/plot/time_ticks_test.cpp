@@ -102,11 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
                  kAfternoon + 36525 * kDay,
                  {"2030", "2040", "2050", "2060", "2070", "2080", "2090", "2100", "2110", "2120"},
                  ""},
-        TimeCase{"BeforeTheEpoch",
-                 -kDay * 365 * 3,
-                 -kDay * 2,
-                 {"1967-07", "1968-01", "1968-07", "1969-01", "1969-07"},
-                 ""},
+        TimeCase{
+            "BeforeTheEpoch", -kDay * 365 * 3, -kDay * 2, {"1967-07", "1968-01", "1968-07", "1969-01", "1969-07"}, ""},
         TimeCase{"SingleInstantWidenedByHalfAMinute",
                  kAfternoon,
                  kAfternoon,
@@ -118,7 +115,8 @@ TEST(TimeTicks, EverySpanFromASecondToACenturyGivesFourToTenTicks) {
   double span = 1;
   while (span < 100 * 365.25 * kDay) {
     for (const int capacity : {4, 7, 10}) {
-      const AxisTicks ticks = timeTicks(kAfternoon + 17.3, kAfternoon + 17.3 + span, capacity, platform::utcTimeZone(), u'.');
+      const AxisTicks ticks =
+          timeTicks(kAfternoon + 17.3, kAfternoon + 17.3 + span, capacity, platform::utcTimeZone(), u'.');
       SCOPED_TRACE(::testing::Message() << "span " << span << " capacity " << capacity);
       EXPECT_GE(ticks.values.size(), size_t{kFewestTicks});
       EXPECT_LE(ticks.values.size(), size_t{kMostTicks});
@@ -142,8 +140,10 @@ class ZoneSetting {
     setenv("TZ", zone, 1);
   }
   ~ZoneSetting() {
-    if (old_) setenv("TZ", old_->c_str(), 1);
-    else unsetenv("TZ");
+    if (old_)
+      setenv("TZ", old_->c_str(), 1);
+    else
+      unsetenv("TZ");
   }
 
  private:
@@ -155,10 +155,12 @@ TEST(TimeTicks, TheHostZoneShiftsTheLabelsNotTheInstants) {
   const ZoneSetting zone("XYZ-2");
   const AxisTicks utc = timeTicks(kAfternoon, kAfternoon + kHour, 10, platform::utcTimeZone(), u'.');
   const AxisTicks local = timeTicks(kAfternoon, kAfternoon + kHour, 10, platform::hostTimeZone(), u'.');
-  EXPECT_EQ(utf8(local.labels), (std::vector<std::string>{"16:30", "16:40", "16:50", "17:00", "17:10", "17:20", "17:30"}));
+  EXPECT_EQ(utf8(local.labels),
+            (std::vector<std::string>{"16:30", "16:40", "16:50", "17:00", "17:10", "17:20", "17:30"}));
   EXPECT_EQ(local.values, utc.values);
   // Late in the evening in UTC is the next day two hours east.
-  const AxisTicks evening = timeTicks(kAfternoon + 9 * kHour, kAfternoon + 10 * kHour, 10, platform::hostTimeZone(), u'.');
+  const AxisTicks evening =
+      timeTicks(kAfternoon + 9 * kHour, kAfternoon + 10 * kHour, 10, platform::hostTimeZone(), u'.');
   EXPECT_EQ(platform::toUtf8(evening.sharedText), "2027-01-04");
 }
 
@@ -172,7 +174,8 @@ TEST(TimeTicks, DaysFollowTheHostsMidnight) {
 }
 
 TEST(TimeTicks, InstantsOutsideTheYears1To9999AreError6NamingThem) {
-  EXPECT_EQ(testing::errorOf([] { timeTicks(kEarliestInstant, kLatestInstant, 10, platform::utcTimeZone(), u'.'); }), 0);
+  EXPECT_EQ(testing::errorOf([] { timeTicks(kEarliestInstant, kLatestInstant, 10, platform::utcTimeZone(), u'.'); }),
+            0);
   for (auto [low, high] : {std::pair{0.0, 1e20}, {kEarliestInstant - 1, 0.0}, {0.0, kLatestInstant + 1}}) {
     try {
       timeTicks(low, high, 10, platform::utcTimeZone(), u'.');

@@ -21,7 +21,8 @@ TEST(PixelColumns, TheSpanOfTheColumnBeforeGivesTheColumnTheDivisionGives) {
     int32_t pixelWidth;
     double lowX, highX;
   };
-  const Mapping mappings[] = {{5550, 370, 0, 32.766}, {5550, 370, -1e6, 1e6}, {150, 10, 3, 3.001}, {30000, 2000, 0, 1e9}};
+  const Mapping mappings[] = {
+      {5550, 370, 0, 32.766}, {5550, 370, -1e6, 1e6}, {150, 10, 3, 3.001}, {30000, 2000, 0, 1e9}};
   for (const Mapping& m : mappings) {
     SCOPED_TRACE(m.highX);
     const plot::PixelColumns columns(m.surfaceWidth, m.pixelWidth, m.lowX, m.highX);

@@ -42,8 +42,7 @@ TEST(PostgresReduction, IsRefusedWhereTheServerCannotReproduceTheColumnsOfEveryR
 
 TEST(PostgresReduction, ItsStatementsQuoteTheFieldsAndReadTheQueryAsGiven) {
   const std::string query = "SELECT ms, \"v\"\"1\" FROM onda ORDER BY ms";
-  const auto reduction =
-      postgresReduction(kFormula, 1, query, {{"ms", Number::Integer}, {"v\"1", Number::Exact}});
+  const auto reduction = postgresReduction(kFormula, 1, query, {{"ms", Number::Integer}, {"v\"1", Number::Exact}});
   ASSERT_TRUE(reduction);
   EXPECT_NE(reduction->columns.find("q.\"v\"\"1\""), std::string::npos) << reduction->columns;
   EXPECT_NE(reduction->columns.find("q.\"ms\""), std::string::npos) << reduction->columns;

@@ -90,7 +90,8 @@ class ViewReductionDraw : public testing::ControlTest {
  protected:
   Drawn draw(const View& view, const Points& points) {
     EXPECT_EQ(errorOfCall([](control::Curvetta& c) { return c.clearSeries(); }), 0);
-    EXPECT_EQ(errorOfCall([&](control::Curvetta& c) { return c.setView(view.minX, view.maxX, view.minY, view.maxY); }), 0);
+    EXPECT_EQ(errorOfCall([&](control::Curvetta& c) { return c.setView(view.minX, view.maxX, view.minY, view.maxY); }),
+              0);
     std::vector<double> xs, ys;
     for (const ViewPoint& p : points) {
       xs.push_back(p.x);
@@ -238,12 +239,14 @@ TEST_F(ViewStatementRead, SqliteReadsTheViewsRowsThroughTheIndexOnX) {
     EXPECT_EQ(readSqliteView(path, "SELECT x, y FROM t", "x", "y", columns, running), everything.points());
   }
   // SQLite bounds the reading by the index, for the rows in range and for each neighbour.
-  const ViewStatement statement = viewStatement(ViewDialect::SQLite, "SELECT x, y FROM t", "x", "y", columnsOf(kViews[1]));
+  const ViewStatement statement =
+      viewStatement(ViewDialect::SQLite, "SELECT x, y FROM t", "x", "y", columnsOf(kViews[1]));
   platform::SqliteRecordset plan(path, "EXPLAIN QUERY PLAN " + statement.sql);
   plan.moveLast();
   int byIndex = 0;
   for (std::size_t row = 0; row < plan.keptRecords().size(); ++row)
-    byIndex += platform::toUtf8(platform::toText(plan.keptRecords().value(row, 3))).find("INDEX t_x") != std::string::npos;
+    byIndex +=
+        platform::toUtf8(platform::toText(plan.keptRecords().value(row, 3))).find("INDEX t_x") != std::string::npos;
   EXPECT_EQ(byIndex, 3);
 }
 
@@ -282,7 +285,8 @@ TEST_F(ViewStatementRead, TheServerGroupsByTheViewsColumnsAsTheClientDoes) {
   testing::PostgresSession session(*server);
   for (const Table& table : tables()) {
     const std::string name = session.schema() + ".v";
-    session.run("DROP TABLE IF EXISTS " + name + "; CREATE TABLE " + name + " (x double precision, y double precision)");
+    session.run("DROP TABLE IF EXISTS " + name + "; CREATE TABLE " + name +
+                " (x double precision, y double precision)");
     std::string insert = "INSERT INTO " + name + " VALUES (230, NULL), (231, 'NaN')";
     for (const ViewPoint& p : table.rows) {
       char text[96];

@@ -16,8 +16,7 @@ std::string tableScript(const std::string& table, const std::vector<std::pair<in
   sql.precision(17);
   sql << "CREATE TABLE " << table << " (n INTEGER, x INTEGER, y DOUBLE PRECISION);";
   for (std::size_t i = 0; i < records.size(); ++i)
-    sql << "INSERT INTO " << table << " VALUES (" << i << ", " << records[i].first << ", " << records[i].second
-        << ");";
+    sql << "INSERT INTO " << table << " VALUES (" << i << ", " << records[i].first << ", " << records[i].second << ");";
   return sql.str();
 }
 
@@ -25,9 +24,12 @@ std::string tableScript(const std::string& table, const std::vector<std::pair<in
 
 std::string sourceName(RecordsetSource source) {
   switch (source) {
-    case RecordsetSource::Memory: return "Memory";
-    case RecordsetSource::Sqlite: return "Sqlite";
-    case RecordsetSource::Postgres: return "Postgres";
+    case RecordsetSource::Memory:
+      return "Memory";
+    case RecordsetSource::Sqlite:
+      return "Sqlite";
+    case RecordsetSource::Postgres:
+      return "Postgres";
   }
   return "Unknown";
 }
@@ -60,8 +62,9 @@ platform::RecordsetRef RecordsetMaker::open(const std::vector<std::pair<int, dou
     case RecordsetSource::Postgres: {
       const std::string qualified = session_->schema() + "." + table;
       session_->run(tableScript(qualified, records));
-      return platform::openRecordset(
-          {.kind = "postgresql", .location = *testServer(), .statement = "SELECT x, y FROM " + qualified + " ORDER BY n"});
+      return platform::openRecordset({.kind = "postgresql",
+                                      .location = *testServer(),
+                                      .statement = "SELECT x, y FROM " + qualified + " ORDER BY n"});
     }
   }
   return nullptr;

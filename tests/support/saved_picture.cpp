@@ -13,7 +13,8 @@ std::optional<DecodedImage> savedPicture(control::Curvetta& control) {
   return readImageFile(path);
 }
 
-::testing::AssertionResult showsOnlyRow(const DecodedImage& image, int row, platform::Rgb line, platform::Rgb background) {
+::testing::AssertionResult showsOnlyRow(const DecodedImage& image, int row, platform::Rgb line,
+                                        platform::Rgb background) {
   if (row < 0 || row >= image.height) return ::testing::AssertionFailure() << "row " << row << " is outside the image";
   constexpr int kNamedAtMost = 5;
   int wrong = 0;

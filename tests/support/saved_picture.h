@@ -17,6 +17,7 @@ std::optional<DecodedImage> savedPicture(control::Curvetta& control);
 
 /// Whether `image` holds `line` along the whole of row `row` and `background` everywhere
 /// else; a failure names the first pixels that differ.
-::testing::AssertionResult showsOnlyRow(const DecodedImage& image, int row, platform::Rgb line, platform::Rgb background);
+::testing::AssertionResult showsOnlyRow(const DecodedImage& image, int row, platform::Rgb line,
+                                        platform::Rgb background);
 
 }  // namespace tessil::testing

@@ -23,13 +23,13 @@ inline std::vector<platform::DrawnSegment> segmentsOf(platform::DrawnSegments::V
 /// What a list or a view of one reads back chain by chain, as segments in order.
 inline std::vector<platform::DrawnSegment> chainedSegmentsOf(platform::DrawnSegments::View view) {
   std::vector<platform::DrawnSegment> out;
-  view.forEachChain([&](platform::DrawnSegments::End from, platform::Rgb color,
-                        std::span<const platform::DrawnSegments::End> ends) {
-    for (const platform::DrawnSegments::End& to : ends) {
-      out.push_back({from.x, from.y, to.x, to.y, color});
-      from = to;
-    }
-  });
+  view.forEachChain(
+      [&](platform::DrawnSegments::End from, platform::Rgb color, std::span<const platform::DrawnSegments::End> ends) {
+        for (const platform::DrawnSegments::End& to : ends) {
+          out.push_back({from.x, from.y, to.x, to.y, color});
+          from = to;
+        }
+      });
   return out;
 }
 

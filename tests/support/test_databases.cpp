@@ -23,9 +23,10 @@ std::optional<std::string> environment(const char* name) {
 }
 
 std::string pointsScript(int32_t count, const std::string& table) {
-  return "CREATE TABLE " + table + " (x INTEGER, y DOUBLE PRECISION);"
-         " INSERT INTO " + table + " SELECT i * 1000, i % 97 FROM generate_series(0, " + std::to_string(count - 1) +
-         ") AS g(i);";
+  return "CREATE TABLE " + table +
+         " (x INTEGER, y DOUBLE PRECISION);"
+         " INSERT INTO " +
+         table + " SELECT i * 1000, i % 97 FROM generate_series(0, " + std::to_string(count - 1) + ") AS g(i);";
 }
 
 }  // namespace
@@ -51,8 +52,7 @@ void writeSqlitePoints(const std::string& path, int32_t count) {
   runSqliteScript(path,
                   "CREATE TABLE points (x INTEGER, y REAL);"
                   "WITH RECURSIVE g(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM g WHERE i + 1 < " +
-                      std::to_string(count) +
-                      ") INSERT INTO points SELECT i * 1000, i % 97 FROM g;");
+                      std::to_string(count) + ") INSERT INTO points SELECT i * 1000, i % 97 FROM g;");
 }
 
 std::optional<std::string> testServer() { return environment("TESSIL_TEST_POSTGRES"); }
@@ -75,13 +75,15 @@ DisposableServerLease::~DisposableServerLease() {
   if (descriptor_ >= 0) ::close(descriptor_);
 }
 
-PostgresSession::PostgresSession(const std::string& connectionString) : connection_(PQconnectdb(connectionString.c_str())) {
+PostgresSession::PostgresSession(const std::string& connectionString)
+    : connection_(PQconnectdb(connectionString.c_str())) {
   if (PQstatus(connection_) != CONNECTION_OK) {
     const std::string message = PQerrorMessage(connection_);
     PQfinish(connection_);
     throw std::runtime_error(message);
   }
-  PQsetNoticeProcessor(connection_, [](void*, const char*) {}, nullptr);
+  PQsetNoticeProcessor(
+      connection_, [](void*, const char*) {}, nullptr);
   static std::atomic<int> sessions{0};
   schema_ = "test_" + std::to_string(::getpid()) + "_" + std::to_string(sessions++);
   run("DROP SCHEMA IF EXISTS " + schema_ + " CASCADE; CREATE SCHEMA " + schema_ + "; SET search_path TO " + schema_);

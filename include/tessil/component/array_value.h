@@ -38,16 +38,18 @@ inline std::size_t arrayElementCount(const ArrayValue& array) noexcept {
     const std::size_t extent = array.dimensions[d].elementCount;
     // A dimension without elements empties the array, whatever the others multiply to.
     if (extent == 0) return 0;
-    if (count > SIZE_MAX / extent) beyond = true;
-    else count *= extent;
+    if (count > SIZE_MAX / extent)
+      beyond = true;
+    else
+      count *= extent;
   }
   return beyond ? SIZE_MAX : count;
 }
 
 /// A new array of doubles, all zero; null when memory runs out or the size is too large.
 inline ArrayValue* createDoubleArray(const ArrayDimension* dimensions, uint16_t dimensionCount) noexcept {
-  ArrayValue probe{dimensionCount, variant_tag::kDouble, sizeof(double), 0, 0, nullptr,
-                   const_cast<ArrayDimension*>(dimensions)};
+  ArrayValue probe{
+      dimensionCount, variant_tag::kDouble, sizeof(double), 0, 0, nullptr, const_cast<ArrayDimension*>(dimensions)};
   const std::size_t elements = arrayElementCount(probe);
   const std::size_t head = sizeof(ArrayValue) + std::size_t{dimensionCount} * sizeof(ArrayDimension);
   const std::size_t headAligned = (head + alignof(double) - 1) / alignof(double) * alignof(double);

@@ -49,15 +49,20 @@ static_assert(sizeof(VariantValue) == 16, "a variant is two words on every 64-bi
 /// Frees what the variant owns and leaves it Empty.
 inline void clearVariant(VariantValue& value) noexcept {
   switch (value.tag) {
-    case variant_tag::kText: freeText(value.text); break;
+    case variant_tag::kText:
+      freeText(value.text);
+      break;
     case variant_tag::kDispatch:
       if (value.dispatch != nullptr) value.dispatch->release();
       break;
     case variant_tag::kUnknown:
       if (value.unknown != nullptr) value.unknown->release();
       break;
-    case variant_tag::kArray | variant_tag::kDouble: destroyArray(value.array); break;
-    default: break;
+    case variant_tag::kArray | variant_tag::kDouble:
+      destroyArray(value.array);
+      break;
+    default:
+      break;
   }
   value = VariantValue{};
 }

@@ -26,7 +26,7 @@ Entry entryPoint(void* handle, const char* name) {
 }  // namespace
 
 std::shared_ptr<ComponentLibrary> ComponentLibrary::load(const std::string& path) {
-  struct stat info{};
+  struct stat info {};
   if (::stat(path.c_str(), &info) != 0)
     cannotLoad("The library " + path + " cannot be found (" + std::strerror(errno) + ")");
   if (!S_ISREG(info.st_mode)) cannotLoad("The library " + path + " is not a file");

@@ -15,8 +15,8 @@ HostedControl::HostedControl(CreatedObject created, ControlSite* site) : created
   hosting_ = queryInterface<ControlHosting>(created_.object.get());
   errors_ = queryInterface<ErrorSource>(created_.object.get());
   if (!dispatch_ || !hosting_)
-    raiseError(ErrorNumber::CannotCreateObject, "Cannot create a control: the object " + created_.library->path() +
-                                                    " makes is not a control");
+    raiseError(ErrorNumber::CannotCreateObject,
+               "Cannot create a control: the object " + created_.library->path() + " makes is not a control");
   check(hosting_->setSite(site));
 }
 

@@ -63,8 +63,8 @@ class ServerFactory final : public ClassFactory, CountedObject {
 std::string_view requiredResource(const ServerDescriptor& server, std::string_view type, uint32_t id) {
   const auto data = server.resources ? findResource(*server.resources, type, id) : std::nullopt;
   if (!data)
-    raiseError(ErrorNumber::PathFileAccessError, "The library has no " + std::string(type) + " resource " +
-                                                     std::to_string(id));
+    raiseError(ErrorNumber::PathFileAccessError,
+               "The library has no " + std::string(type) + " resource " + std::to_string(id));
   return resourceText(*data);
 }
 
@@ -123,7 +123,8 @@ std::string libraryPathOf(const void* address) {
     raiseError(ErrorNumber::PathNotFound, "The library cannot find its own file");
   std::error_code error;
   const auto path = std::filesystem::canonical(info.dli_fname, error);
-  if (error) raiseError(ErrorNumber::PathNotFound, std::string("The library cannot find its own file ") + info.dli_fname);
+  if (error)
+    raiseError(ErrorNumber::PathNotFound, std::string("The library cannot find its own file ") + info.dli_fname);
   return path.string();
 }
 

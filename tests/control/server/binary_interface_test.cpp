@@ -55,14 +55,16 @@ static_assert(sizeof(tessil_curvetta_vtbl) == 23 * sizeof(void*));
 static_assert(sizeof(tessil_curvetta) == sizeof(void*));
 
 // The slots' parameter types, as hosts call them.
-static_assert(std::is_same_v<decltype(tessil_curvetta_vtbl::set_title), tessil_status (*)(tessil_curvetta*, tessil_text*)>);
+static_assert(
+    std::is_same_v<decltype(tessil_curvetta_vtbl::set_title), tessil_status (*)(tessil_curvetta*, tessil_text*)>);
 static_assert(std::is_same_v<decltype(tessil_curvetta_vtbl::draw_from_recordset),
                              tessil_status (*)(tessil_curvetta*, tessil_dispatch**, int16_t*, tessil_variant*)>);
 static_assert(std::is_same_v<decltype(tessil_curvetta_vtbl::draw_polynomial),
                              tessil_status (*)(tessil_curvetta*, tessil_array**, double*, double*, double*, int16_t*,
                                                tessil_variant*)>);
 static_assert(std::is_same_v<decltype(tessil_curvetta_vtbl::get_min_y), tessil_status (*)(tessil_curvetta*, double*)>);
-static_assert(std::is_same_v<decltype(tessil_curvetta_vtbl::set_axes_font_size), tessil_status (*)(tessil_curvetta*, int16_t*)>);
+static_assert(
+    std::is_same_v<decltype(tessil_curvetta_vtbl::set_axes_font_size), tessil_status (*)(tessil_curvetta*, int16_t*)>);
 
 // The dispatch identifiers and the interface identifier, as hosts were built with them.
 static_assert(TESSIL_DISPID_SET_GRAPH_BACK_COLOR == 0x68030007 && TESSIL_DISPID_SET_GRAPH_FORE_COLOR == 0x68030006 &&
@@ -103,7 +105,8 @@ class BinaryInterface : public ServerTest {};
 // The checked-in file is the library as it was released; when an interface is added it
 // grows, and the _Curvetta entry must still hash as it always has.
 TEST_F(BinaryInterface, TheTypeLibraryIsTheReleasedOneByteForByte) {
-  const std::string released = readFile(std::string(TESSIL_SOURCE_DIR) + "/tests/control/server/tessil_type_library.json");
+  const std::string released =
+      readFile(std::string(TESSIL_SOURCE_DIR) + "/tests/control/server/tessil_type_library.json");
   ASSERT_FALSE(released.empty());
   const std::string_view built = control::typeLibraryDescription();
   EXPECT_EQ(built, released);
@@ -148,9 +151,12 @@ TEST_F(BinaryInterface, EachCSlotReachesItsOwnMember) {
   tessil_text title = reinterpret_cast<tessil_text>(text(u"Lecturas"));
   ASSERT_EQ(c->vtbl->set_title(c, &title), TESSIL_S_OK);
   freeText(reinterpret_cast<Text>(title));
-  ASSERT_EQ(invoke(byId, dispid::kSetAxesFontSize, invoke_flag::kPropertyPut, {Variant::integer(9)})->status, status::kOk);
-  ASSERT_EQ(invoke(byId, dispid::kSetTitleFontSize, invoke_flag::kPropertyPut, {Variant::integer(13)})->status, status::kOk);
-  ASSERT_EQ(invoke(byId, dispid::kSetTitle, invoke_flag::kPropertyPut, {Variant::string(u"Lecturas")})->status, status::kOk);
+  ASSERT_EQ(invoke(byId, dispid::kSetAxesFontSize, invoke_flag::kPropertyPut, {Variant::integer(9)})->status,
+            status::kOk);
+  ASSERT_EQ(invoke(byId, dispid::kSetTitleFontSize, invoke_flag::kPropertyPut, {Variant::integer(13)})->status,
+            status::kOk);
+  ASSERT_EQ(invoke(byId, dispid::kSetTitle, invoke_flag::kPropertyPut, {Variant::string(u"Lecturas")})->status,
+            status::kOk);
 
   // Four distinct extents, so each getter's slot is told from the others.
   // (The C helpers are the library's exports; this program has their C++ forms.)
@@ -165,8 +171,9 @@ TEST_F(BinaryInterface, EachCSlotReachesItsOwnMember) {
   auto byIdTable = std::make_shared<DoubleArray>(std::vector<ArrayBound>{{1, 2}, {1, 3}});
   for (int32_t point = 1; point <= 3; ++point)
     for (int32_t k = 1; k <= 2; ++k) byIdTable->at({k, point}) = values[(point - 1) * 2 + (k - 1)];
-  ASSERT_EQ(invoke(byId, dispid::kDrawLinear, invoke_flag::kMethod, {Variant::array(byIdTable), Variant::integer(2)})->status,
-            status::kOk);
+  ASSERT_EQ(
+      invoke(byId, dispid::kDrawLinear, invoke_flag::kMethod, {Variant::array(byIdTable), Variant::integer(2)})->status,
+      status::kOk);
 
   EXPECT_EQ(host::dumpControl(*viaSlots->query<control::CurvettaElements>()->elementTree()),
             host::dumpControl(*viaInvoke->query<control::CurvettaElements>()->elementTree()));

@@ -34,12 +34,14 @@ class CNullPointers : public ServerTest {
                 exceptionClear);
     ASSERT_EQ(getClassObject(&TESSIL_CLSID_CURVETTA, &TESSIL_IID_CLASS_FACTORY, reinterpret_cast<void**>(&factory)),
               TESSIL_S_OK);
-    ASSERT_EQ(factory->vtbl->create_instance(factory, nullptr, &TESSIL_IID_DISPATCH, reinterpret_cast<void**>(&dispatch)),
-              TESSIL_S_OK);
+    ASSERT_EQ(
+        factory->vtbl->create_instance(factory, nullptr, &TESSIL_IID_DISPATCH, reinterpret_cast<void**>(&dispatch)),
+        TESSIL_S_OK);
     ASSERT_EQ(dispatch->vtbl->query_interface(dispatch, &TESSIL_IID_CURVETTA, reinterpret_cast<void**>(&curvetta)),
               TESSIL_S_OK);
-    ASSERT_EQ(dispatch->vtbl->query_interface(dispatch, &TESSIL_IID_CONTROL_HOSTING, reinterpret_cast<void**>(&hosting)),
-              TESSIL_S_OK);
+    ASSERT_EQ(
+        dispatch->vtbl->query_interface(dispatch, &TESSIL_IID_CONTROL_HOSTING, reinterpret_cast<void**>(&hosting)),
+        TESSIL_S_OK);
     ASSERT_EQ(dispatch->vtbl->query_interface(dispatch, &TESSIL_IID_ERROR_SOURCE, reinterpret_cast<void**>(&errors)),
               TESSIL_S_OK);
   }
@@ -93,10 +95,11 @@ TEST_F(CNullPointers, EntryPointsAndTheClassFactory) {
        TESSIL_E_POINTER},
       {"factory query_interface(iid, NULL)",
        [&] { return factory->vtbl->query_interface(factory, &TESSIL_IID_UNKNOWN, nullptr); }, TESSIL_E_POINTER},
-      {"create_instance(NULL, NULL, &out)", [&] { return factory->vtbl->create_instance(factory, nullptr, nullptr, &out); },
-       TESSIL_E_POINTER},
+      {"create_instance(NULL, NULL, &out)",
+       [&] { return factory->vtbl->create_instance(factory, nullptr, nullptr, &out); }, TESSIL_E_POINTER},
       {"create_instance(NULL, iid, NULL)",
-       [&] { return factory->vtbl->create_instance(factory, nullptr, &TESSIL_IID_DISPATCH, nullptr); }, TESSIL_E_POINTER},
+       [&] { return factory->vtbl->create_instance(factory, nullptr, &TESSIL_IID_DISPATCH, nullptr); },
+       TESSIL_E_POINTER},
   });
   EXPECT_EQ(out, nullptr);
 }
@@ -106,16 +109,18 @@ TEST_F(CNullPointers, TheControlsInterfacesAndTypeInformation) {
   runCases({
       {"query_interface(NULL, &out)", [&] { return dispatch->vtbl->query_interface(dispatch, nullptr, &out); },
        TESSIL_E_POINTER},
-      {"query_interface(iid, NULL)", [&] { return dispatch->vtbl->query_interface(dispatch, &TESSIL_IID_DISPATCH, nullptr); },
-       TESSIL_E_POINTER},
-      {"_Curvetta query_interface(NULL, &out)", [&] { return curvetta->vtbl->query_interface(curvetta, nullptr, &out); },
-       TESSIL_E_POINTER},
+      {"query_interface(iid, NULL)",
+       [&] { return dispatch->vtbl->query_interface(dispatch, &TESSIL_IID_DISPATCH, nullptr); }, TESSIL_E_POINTER},
+      {"_Curvetta query_interface(NULL, &out)",
+       [&] { return curvetta->vtbl->query_interface(curvetta, nullptr, &out); }, TESSIL_E_POINTER},
       {"hosting query_interface(NULL, &out)", [&] { return hosting->vtbl->query_interface(hosting, nullptr, &out); },
        TESSIL_E_POINTER},
       {"error source query_interface(NULL, &out)", [&] { return errors->vtbl->query_interface(errors, nullptr, &out); },
        TESSIL_E_POINTER},
-      {"get_type_info_count(NULL)", [&] { return dispatch->vtbl->get_type_info_count(dispatch, nullptr); }, TESSIL_E_POINTER},
-      {"get_type_info(0, 0, NULL)", [&] { return dispatch->vtbl->get_type_info(dispatch, 0, 0, nullptr); }, TESSIL_E_POINTER},
+      {"get_type_info_count(NULL)", [&] { return dispatch->vtbl->get_type_info_count(dispatch, nullptr); },
+       TESSIL_E_POINTER},
+      {"get_type_info(0, 0, NULL)", [&] { return dispatch->vtbl->get_type_info(dispatch, 0, 0, nullptr); },
+       TESSIL_E_POINTER},
       {"take_error_info(NULL)", [&] { return errors->vtbl->take_error_info(errors, nullptr); }, TESSIL_E_POINTER},
       // A null site is allowed: it removes the site.
       {"set_site(NULL)", [&] { return hosting->vtbl->set_site(hosting, nullptr); }, TESSIL_S_OK},
@@ -140,21 +145,23 @@ TEST_F(CNullPointers, NamesAndInvoke) {
   runCases({
       {"get_ids_of_names(NULL reserved)",
        [&] { return dispatch->vtbl->get_ids_of_names(dispatch, nullptr, names, 1, 0, &id); }, TESSIL_E_POINTER},
-      {"get_ids_of_names(NULL names)", [&] { return dispatch->vtbl->get_ids_of_names(dispatch, &kZero, nullptr, 1, 0, &id); },
-       TESSIL_E_POINTER},
-      {"get_ids_of_names(NULL ids)", [&] { return dispatch->vtbl->get_ids_of_names(dispatch, &kZero, names, 1, 0, nullptr); },
-       TESSIL_E_POINTER},
-      {"get_ids_of_names({NULL})", [&] { return dispatch->vtbl->get_ids_of_names(dispatch, &kZero, nullName, 1, 0, &id); },
+      {"get_ids_of_names(NULL names)",
+       [&] { return dispatch->vtbl->get_ids_of_names(dispatch, &kZero, nullptr, 1, 0, &id); }, TESSIL_E_POINTER},
+      {"get_ids_of_names(NULL ids)",
+       [&] { return dispatch->vtbl->get_ids_of_names(dispatch, &kZero, names, 1, 0, nullptr); }, TESSIL_E_POINTER},
+      {"get_ids_of_names({NULL})",
+       [&] { return dispatch->vtbl->get_ids_of_names(dispatch, &kZero, nullName, 1, 0, &id); },
        TESSIL_DISP_E_UNKNOWNNAME},
       {"invoke(getMaxY, NULL reserved)",
        [&] { return call(TESSIL_DISPID_GET_MAX_Y, nullptr, TESSIL_INVOKE_METHOD, nullptr); }, TESSIL_E_POINTER},
       {"invoke(setTitle, NULL reserved)",
-       [&] { return call(TESSIL_DISPID_SET_TITLE, nullptr, TESSIL_INVOKE_PROPERTYPUT, &nullReference); }, TESSIL_E_POINTER},
+       [&] { return call(TESSIL_DISPID_SET_TITLE, nullptr, TESSIL_INVOKE_PROPERTYPUT, &nullReference); },
+       TESSIL_E_POINTER},
       // NULL parameters, result, exception and argument error are allowed.
       {"invoke(getMaxY, every optional pointer NULL)",
        [&] {
-         return dispatch->vtbl->invoke(dispatch, TESSIL_DISPID_GET_MAX_Y, &kZero, 0, TESSIL_INVOKE_METHOD, nullptr, nullptr,
-                                       nullptr, nullptr);
+         return dispatch->vtbl->invoke(dispatch, TESSIL_DISPID_GET_MAX_Y, &kZero, 0, TESSIL_INVOKE_METHOD, nullptr,
+                                       nullptr, nullptr, nullptr);
        },
        TESSIL_S_OK},
       {"invoke(setTitle, arguments NULL with a count)",
@@ -191,24 +198,25 @@ TEST_F(CNullPointers, EveryDualSlot) {
       {"set_title_font_size(NULL)", [&] { return v->set_title_font_size(c, nullptr); }, TESSIL_E_POINTER},
       {"draw_from_recordset(NULL, col, result)", [&] { return v->draw_from_recordset(c, nullptr, &col, &result); },
        TESSIL_E_POINTER},
-      {"draw_from_recordset(records, NULL, result)", [&] { return v->draw_from_recordset(c, &records, nullptr, &result); },
-       TESSIL_E_POINTER},
+      {"draw_from_recordset(records, NULL, result)",
+       [&] { return v->draw_from_recordset(c, &records, nullptr, &result); }, TESSIL_E_POINTER},
       {"draw_from_recordset(records, col, NULL)", [&] { return v->draw_from_recordset(c, &records, &col, nullptr); },
        TESSIL_E_POINTER},
       {"draw_polynomial(NULL, ...)", [&] { return v->draw_polynomial(c, nullptr, &a, &b, &h, &size, &result); },
        TESSIL_E_POINTER},
-      {"draw_polynomial(coef, NULL, ...)", [&] { return v->draw_polynomial(c, &array, nullptr, &b, &h, &size, &result); },
-       TESSIL_E_POINTER},
-      {"draw_polynomial(..., NULL, h, mx, result)", [&] { return v->draw_polynomial(c, &array, &a, nullptr, &h, &size, &result); },
-       TESSIL_E_POINTER},
-      {"draw_polynomial(..., NULL, mx, result)", [&] { return v->draw_polynomial(c, &array, &a, &b, nullptr, &size, &result); },
-       TESSIL_E_POINTER},
-      {"draw_polynomial(..., NULL, result)", [&] { return v->draw_polynomial(c, &array, &a, &b, &h, nullptr, &result); },
-       TESSIL_E_POINTER},
+      {"draw_polynomial(coef, NULL, ...)",
+       [&] { return v->draw_polynomial(c, &array, nullptr, &b, &h, &size, &result); }, TESSIL_E_POINTER},
+      {"draw_polynomial(..., NULL, h, mx, result)",
+       [&] { return v->draw_polynomial(c, &array, &a, nullptr, &h, &size, &result); }, TESSIL_E_POINTER},
+      {"draw_polynomial(..., NULL, mx, result)",
+       [&] { return v->draw_polynomial(c, &array, &a, &b, nullptr, &size, &result); }, TESSIL_E_POINTER},
+      {"draw_polynomial(..., NULL, result)",
+       [&] { return v->draw_polynomial(c, &array, &a, &b, &h, nullptr, &result); }, TESSIL_E_POINTER},
       {"draw_polynomial(..., NULL)", [&] { return v->draw_polynomial(c, &array, &a, &b, &h, &size, nullptr); },
        TESSIL_E_POINTER},
       {"draw_linear(NULL, col, result)", [&] { return v->draw_linear(c, nullptr, &col, &result); }, TESSIL_E_POINTER},
-      {"draw_linear(tabla, NULL, result)", [&] { return v->draw_linear(c, &array, nullptr, &result); }, TESSIL_E_POINTER},
+      {"draw_linear(tabla, NULL, result)", [&] { return v->draw_linear(c, &array, nullptr, &result); },
+       TESSIL_E_POINTER},
       {"draw_linear(tabla, col, NULL)", [&] { return v->draw_linear(c, &array, &col, nullptr); }, TESSIL_E_POINTER},
       {"get_max_x(NULL)", [&] { return v->get_max_x(c, nullptr); }, TESSIL_E_POINTER},
       {"get_max_y(NULL)", [&] { return v->get_max_y(c, nullptr); }, TESSIL_E_POINTER},

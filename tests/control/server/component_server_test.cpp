@@ -129,7 +129,9 @@ TEST_F(ComponentServer, AMissingLibraryFileIsAClearError) {
 TEST_F(ComponentServer, ALibraryWhosePathIsNotUtf8IsRefusedAndTheRegistryKept) {
   registerLibrary();
   const auto before = readFileBytes(registryFile);
-  const std::filesystem::path odd = folder.path() / "gr\xE1" "fico";
+  const std::filesystem::path odd = folder.path() /
+                                    "gr\xE1"
+                                    "fico";
   std::filesystem::create_directory(odd);
   std::filesystem::copy_file(tessilLibraryFile(), odd / "libtessil.so");
   {
@@ -137,7 +139,8 @@ TEST_F(ComponentServer, ALibraryWhosePathIsNotUtf8IsRefusedAndTheRegistryKept) {
     EXPECT_EQ(copied->registerServer(), errorStatus(75));
   }
   EXPECT_EQ(readFileBytes(registryFile), before);
-  EXPECT_EQ(Registry().findProgId(kCurvettaProgId)->libraryPath, std::filesystem::canonical(tessilLibraryFile()).string());
+  EXPECT_EQ(Registry().findProgId(kCurvettaProgId)->libraryPath,
+            std::filesystem::canonical(tessilLibraryFile()).string());
 }
 
 TEST_F(ComponentServer, ALibraryThatIsNotOursIsAClearError) {
@@ -175,8 +178,7 @@ TEST_F(ComponentServer, AClassTheLibraryDoesNotServeIsAClearError) {
   r.libraryPath = std::filesystem::canonical(tessilLibraryFile()).string();
   r.threadingModel = "Apartment";
   Registry().add(r);
-  const RuntimeError error =
-      creationError([&] { HostedControl(Registry(), "tessil.Stranger", &site); });
+  const RuntimeError error = creationError([&] { HostedControl(Registry(), "tessil.Stranger", &site); });
   EXPECT_EQ(error.number(), 429);
   EXPECT_NE(error.description().find("does not serve the class"), std::string::npos) << error.description();
 }
@@ -185,8 +187,8 @@ TEST_F(ComponentServer, CarriesItsToolboxBitmap) {
   const auto bitmap = library->resource(kBitmapResource, 30000);
   ASSERT_TRUE(bitmap);
   const std::string file = folder.file("toolbox.bmp");
-  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bitmap->data()),
-                                              static_cast<std::streamsize>(bitmap->size()));
+  std::ofstream(file, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bitmap->data()), static_cast<std::streamsize>(bitmap->size()));
   const auto image = readImageFile(file);
   ASSERT_TRUE(image);
   EXPECT_EQ(image->width, 16);
@@ -263,8 +265,10 @@ TEST_F(ComponentServer, UnloadingAccountsForEveryObjectUnderCreateAndReleaseStor
         InterfacePtr<Dispatch> other;
         {
           const std::lock_guard<std::mutex> hold(handedOverLock);
-          if (round % 2 == 0) handedOver.push_back(std::move(control));
-          else if (!handedOver.empty()) other = std::move(handedOver.back()), handedOver.pop_back();
+          if (round % 2 == 0)
+            handedOver.push_back(std::move(control));
+          else if (!handedOver.empty())
+            other = std::move(handedOver.back()), handedOver.pop_back();
         }
         // Released here, after the thread that made it let go of it: `other` was made elsewhere.
         other.reset();

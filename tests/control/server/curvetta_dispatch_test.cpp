@@ -59,17 +59,25 @@ const std::vector<ExpectedMember>& expectedMembers() {
       {u"setTitle", dispid::kSetTitle, put, {{u"title", tag::kText | kRef, u""}}, tag::kVoid},
       {u"setTitleForecolor", dispid::kSetTitleForecolor, put, {kColor}, tag::kVoid},
       {u"setTitleFontSize", dispid::kSetTitleFontSize, put, {kSize}, tag::kVoid},
-      {u"drawFromRecordset", dispid::kDrawFromRecordset, method,
-       {{u"records", tag::kDispatch | kRef, u"Recordset"}, {u"col", tag::kInteger | kRef, u""}}, tag::kVariant},
-      {u"drawPolynomial", dispid::kDrawPolynomial, method,
+      {u"drawFromRecordset",
+       dispid::kDrawFromRecordset,
+       method,
+       {{u"records", tag::kDispatch | kRef, u"Recordset"}, {u"col", tag::kInteger | kRef, u""}},
+       tag::kVariant},
+      {u"drawPolynomial",
+       dispid::kDrawPolynomial,
+       method,
        {{u"coef", tag::kDouble | tag::kArray | kRef, u""},
         {u"a", tag::kDouble | kRef, u""},
         {u"b", tag::kDouble | kRef, u""},
         {u"h", tag::kDouble | kRef, u""},
         {u"mx", tag::kInteger | kRef, u""}},
        tag::kVariant},
-      {u"drawLinear", dispid::kDrawLinear, method,
-       {{u"tabla", tag::kDouble | tag::kArray | kRef, u""}, {u"col", tag::kInteger | kRef, u""}}, tag::kVariant},
+      {u"drawLinear",
+       dispid::kDrawLinear,
+       method,
+       {{u"tabla", tag::kDouble | tag::kArray | kRef, u""}, {u"col", tag::kInteger | kRef, u""}},
+       tag::kVariant},
       {u"getMaxX", dispid::kGetMaxX, method, {}, tag::kDouble},
       {u"getMaxY", dispid::kGetMaxY, method, {}, tag::kDouble},
       {u"getMinX", dispid::kGetMinX, method, {}, tag::kDouble},
@@ -206,17 +214,25 @@ TEST_F(CurvettaDispatch, TypeInformationMatchesTheMemberTable) {
   using control::ParameterType;
   const auto tagOf = [](ParameterType t) -> VariantTag {
     switch (t) {
-      case ParameterType::Color: return tag::kLong;
-      case ParameterType::Integer: return tag::kInteger;
-      case ParameterType::Double: return tag::kDouble;
-      case ParameterType::String: return tag::kText;
-      case ParameterType::Recordset: return tag::kDispatch;
-      case ParameterType::DoubleArray: return tag::kDouble | tag::kArray;
+      case ParameterType::Color:
+        return tag::kLong;
+      case ParameterType::Integer:
+        return tag::kInteger;
+      case ParameterType::Double:
+        return tag::kDouble;
+      case ParameterType::String:
+        return tag::kText;
+      case ParameterType::Recordset:
+        return tag::kDispatch;
+      case ParameterType::DoubleArray:
+        return tag::kDouble | tag::kArray;
     }
     return 0;
   };
   const auto resultOf = [](control::ResultType r) -> VariantTag {
-    return r == control::ResultType::None ? tag::kVoid : r == control::ResultType::Double ? tag::kDouble : tag::kVariant;
+    return r == control::ResultType::None     ? tag::kVoid
+           : r == control::ResultType::Double ? tag::kDouble
+                                              : tag::kVariant;
   };
   ASSERT_FALSE(control::memberTable().empty());
   for (const control::Member& member : control::memberTable()) {
@@ -290,8 +306,8 @@ TEST_F(CurvettaDispatch, NamesAreAnsweredAsTheTypeInformationAnswersThem) {
     same({name + u"x"});
     same({name.substr(1)});
   }
-  for (const std::u16string& name : {std::u16string(u""), std::u16string(u"<null>"), std::u16string(u"s\u00e9tTitle"),
-                                     std::u16string(u"SETTITLE ")})
+  for (const std::u16string& name :
+       {std::u16string(u""), std::u16string(u"<null>"), std::u16string(u"s\u00e9tTitle"), std::u16string(u"SETTITLE ")})
     same({name});
   DispatchId id = 7;
   const char16_t* names[] = {u"setTitle"};
@@ -308,13 +324,18 @@ TEST_F(CurvettaDispatch, InvokeRunsEveryPropertyPutByValueAndByReference) {
     Variant value;
     std::function<bool(const control::Curvetta&)> landed;
   } cases[] = {
-      {dispid::kSetGraphBackColor, Variant::longInteger(0x0000FF), [](auto& c) { return c.grafico().backColor() == 0x0000FF; }},
-      {dispid::kSetGraphForeColor, Variant::longInteger(0x00FF00), [](auto& c) { return c.grafico().foreColor() == 0x00FF00; }},
-      {dispid::kSetXAxeColor, Variant::longInteger(0x00AA00), [](auto& c) { return c.ejex().item(2).foreColor() == 0x00AA00; }},
-      {dispid::kSetYAxeColor, Variant::longInteger(0x0000AA), [](auto& c) { return c.ejey().item(4).foreColor() == 0x0000AA; }},
+      {dispid::kSetGraphBackColor, Variant::longInteger(0x0000FF),
+       [](auto& c) { return c.grafico().backColor() == 0x0000FF; }},
+      {dispid::kSetGraphForeColor, Variant::longInteger(0x00FF00),
+       [](auto& c) { return c.grafico().foreColor() == 0x00FF00; }},
+      {dispid::kSetXAxeColor, Variant::longInteger(0x00AA00),
+       [](auto& c) { return c.ejex().item(2).foreColor() == 0x00AA00; }},
+      {dispid::kSetYAxeColor, Variant::longInteger(0x0000AA),
+       [](auto& c) { return c.ejey().item(4).foreColor() == 0x0000AA; }},
       {dispid::kSetAxesFontSize, Variant::integer(12), [](auto& c) { return c.ejey().item(0).fontSize() == 12.0f; }},
       {dispid::kSetTitle, Variant::string(u"Lecturas"), [](auto& c) { return c.titulo().caption() == u"Lecturas"; }},
-      {dispid::kSetTitleForecolor, Variant::longInteger(0xAA0000), [](auto& c) { return c.titulo().foreColor() == 0xAA0000; }},
+      {dispid::kSetTitleForecolor, Variant::longInteger(0xAA0000),
+       [](auto& c) { return c.titulo().foreColor() == 0xAA0000; }},
       {dispid::kSetTitleFontSize, Variant::integer(18), [](auto& c) { return c.titulo().fontSize() == 18.0f; }},
   };
   for (const Passing passing : {Passing::ByValue, Passing::ByReference}) {
@@ -392,7 +413,8 @@ TEST_F(CurvettaDispatch, InvokeCoercesArgumentsToTheDeclaredTypes) {
     Variant value;
     std::function<bool(const control::Curvetta&)> landed;
   } cases[] = {
-      {dispid::kSetAxesFontSize, Variant::string(u" 12 "), [](auto& c) { return c.ejex().item(0).fontSize() == 12.0f; }},
+      {dispid::kSetAxesFontSize, Variant::string(u" 12 "),
+       [](auto& c) { return c.ejex().item(0).fontSize() == 12.0f; }},
       {dispid::kSetAxesFontSize, Variant::real(13.5), [](auto& c) { return c.ejex().item(0).fontSize() == 14.0f; }},
       {dispid::kSetAxesFontSize, Variant::longInteger(9), [](auto& c) { return c.ejex().item(0).fontSize() == 9.0f; }},
       {dispid::kSetTitle, Variant::real(3.5), [](auto& c) { return c.titulo().caption() == u"3.5"; }},
@@ -427,8 +449,12 @@ TEST_F(CurvettaDispatch, InvokeGivesEachFailureItsStatus) {
       {"property called as a method", dispid::kSetTitle, method, {Variant::string(u"x")}, status::kMemberNotFound, ~0u},
       {"method put as a property", dispid::kGetMaxX, put, {Variant::real(1)}, status::kMemberNotFound, ~0u},
       {"put without its value", dispid::kSetTitle, put, {}, status::kBadParameterCount, ~0u},
-      {"put with two values", dispid::kSetTitle, put, {Variant::string(u"a"), Variant::string(u"b")},
-       status::kBadParameterCount, ~0u},
+      {"put with two values",
+       dispid::kSetTitle,
+       put,
+       {Variant::string(u"a"), Variant::string(u"b")},
+       status::kBadParameterCount,
+       ~0u},
       {"query with an argument", dispid::kGetMaxX, method, {Variant::real(1)}, status::kBadParameterCount, ~0u},
       {"text that is no number", dispid::kSetAxesFontSize, put, {Variant::string(u"doce")}, status::kTypeMismatch, 0},
       {"array for a text", dispid::kSaveGraph, method, {array}, status::kTypeMismatch, 0},
@@ -441,9 +467,14 @@ TEST_F(CurvettaDispatch, InvokeGivesEachFailureItsStatus) {
     for (const Passing passing : {Passing::ByValue, Passing::ByReference}) {
       std::unique_ptr<InvokeOutcome> outcome;
       switch (c.arguments.size()) {
-        case 0: outcome = invoke(control->dispatch(), c.id, c.flags, {}, passing); break;
-        case 1: outcome = invoke(control->dispatch(), c.id, c.flags, {c.arguments[0]}, passing); break;
-        default: outcome = invoke(control->dispatch(), c.id, c.flags, {c.arguments[0], c.arguments[1]}, passing);
+        case 0:
+          outcome = invoke(control->dispatch(), c.id, c.flags, {}, passing);
+          break;
+        case 1:
+          outcome = invoke(control->dispatch(), c.id, c.flags, {c.arguments[0]}, passing);
+          break;
+        default:
+          outcome = invoke(control->dispatch(), c.id, c.flags, {c.arguments[0], c.arguments[1]}, passing);
       }
       EXPECT_EQ(outcome->status, c.status);
       EXPECT_EQ(outcome->argumentError, c.argumentError);
@@ -454,12 +485,12 @@ TEST_F(CurvettaDispatch, InvokeGivesEachFailureItsStatus) {
 // The argument error counts in the order invoke receives the arguments: last one first.
 TEST_F(CurvettaDispatch, InvokeNamesTheArgumentThatCannotBeConverted) {
   if (!inMemberTable(dispid::kDrawLinear)) GTEST_SKIP() << "drawLinear is not in the member table yet";
-  const auto badColumn =
-      invoke(control->dispatch(), dispid::kDrawLinear, invoke_flag::kMethod, {table({{1, 2}, {3, 4}}), Variant::string(u"x")});
+  const auto badColumn = invoke(control->dispatch(), dispid::kDrawLinear, invoke_flag::kMethod,
+                                {table({{1, 2}, {3, 4}}), Variant::string(u"x")});
   EXPECT_EQ(badColumn->status, status::kTypeMismatch);
   EXPECT_EQ(badColumn->argumentError, 0u);
-  const auto badTable =
-      invoke(control->dispatch(), dispid::kDrawLinear, invoke_flag::kMethod, {Variant::string(u"x"), Variant::integer(1)});
+  const auto badTable = invoke(control->dispatch(), dispid::kDrawLinear, invoke_flag::kMethod,
+                               {Variant::string(u"x"), Variant::integer(1)});
   EXPECT_EQ(badTable->status, status::kTypeMismatch);
   EXPECT_EQ(badTable->argumentError, 1u);
 }
@@ -492,16 +523,16 @@ TEST_F(CurvettaDispatch, InvokeRefusesMalformedCalls) {
   DispatchId named = 0;
   OwnedVariantValue value(Variant::string(u"x"));
   DispatchParameters withNamedArgument{&value.get(), &named, 1, 1};
-  EXPECT_EQ(control->dispatch().invoke(dispid::kSaveGraph, kNullGuid, 0, invoke_flag::kMethod, &withNamedArgument, nullptr,
-                                       nullptr, nullptr),
+  EXPECT_EQ(control->dispatch().invoke(dispid::kSaveGraph, kNullGuid, 0, invoke_flag::kMethod, &withNamedArgument,
+                                       nullptr, nullptr, nullptr),
             status::kNoNamedArguments);
   DispatchParameters none{nullptr, nullptr, 0, 0};
-  EXPECT_EQ(control->dispatch().invoke(dispid::kGetMaxX, CurvettaInterface::kId, 0, invoke_flag::kMethod, &none, nullptr,
-                                       nullptr, nullptr),
+  EXPECT_EQ(control->dispatch().invoke(dispid::kGetMaxX, CurvettaInterface::kId, 0, invoke_flag::kMethod, &none,
+                                       nullptr, nullptr, nullptr),
             status::kUnknownInterface);
   DispatchParameters missing{nullptr, nullptr, 1, 0};
-  EXPECT_EQ(control->dispatch().invoke(dispid::kSaveGraph, kNullGuid, 0, invoke_flag::kMethod, &missing, nullptr, nullptr,
-                                       nullptr),
+  EXPECT_EQ(control->dispatch().invoke(dispid::kSaveGraph, kNullGuid, 0, invoke_flag::kMethod, &missing, nullptr,
+                                       nullptr, nullptr),
             status::kInvalidArgument);
   // Without anywhere to put the result or the error the call still runs and reports.
   EXPECT_EQ(control->dispatch().invoke(dispid::kGetMaxX, kNullGuid, 0, invoke_flag::kMethod, nullptr, nullptr, nullptr,
@@ -526,13 +557,15 @@ TEST_F(CurvettaDispatch, TheDualInterfaceGivesWhatInvokeGives) {
   ASSERT_EQ(dual->setTitleForecolor(&color), status::kOk);
   ASSERT_EQ(dual->setTitleFontSize(&size), status::kOk);
   freeText(title);
-  for (DispatchId id : {dispid::kSetGraphBackColor, dispid::kSetGraphForeColor, dispid::kSetXAxeColor, dispid::kSetYAxeColor, dispid::kSetTitleForecolor})
+  for (DispatchId id : {dispid::kSetGraphBackColor, dispid::kSetGraphForeColor, dispid::kSetXAxeColor,
+                        dispid::kSetYAxeColor, dispid::kSetTitleForecolor})
     ASSERT_EQ(invoke(viaInvoke->dispatch(), id, invoke_flag::kPropertyPut, {Variant::longInteger(color)})->status,
               status::kOk);
   for (DispatchId id : {dispid::kSetAxesFontSize, dispid::kSetTitleFontSize})
     ASSERT_EQ(invoke(viaInvoke->dispatch(), id, invoke_flag::kPropertyPut, {Variant::integer(size)})->status,
               status::kOk);
-  ASSERT_EQ(invoke(viaInvoke->dispatch(), dispid::kSetTitle, invoke_flag::kPropertyPut, {Variant::string(u"Lecturas")})->status,
+  ASSERT_EQ(invoke(viaInvoke->dispatch(), dispid::kSetTitle, invoke_flag::kPropertyPut, {Variant::string(u"Lecturas")})
+                ->status,
             status::kOk);
 
   if (inMemberTable(dispid::kDrawLinear)) {
@@ -554,8 +587,9 @@ TEST_F(CurvettaDispatch, TheDualInterfaceGivesWhatInvokeGives) {
     int16_t col = 2;
     OwnedVariantValue result;
     EXPECT_EQ(errorFromStatus(dual->drawLinear(&nothing, &col, &result.get())).number(), 438);
-    EXPECT_EQ(errorFromStatus(invoke(viaInvoke->dispatch(), dispid::kDrawLinear, invoke_flag::kMethod, {})->status).number(),
-              438);
+    EXPECT_EQ(
+        errorFromStatus(invoke(viaInvoke->dispatch(), dispid::kDrawLinear, invoke_flag::kMethod, {})->status).number(),
+        438);
   }
   EXPECT_EQ(host::dumpControl(*tree), host::dumpControl(other));
 
@@ -622,7 +656,9 @@ class CountedForeignObject final : public Dispatch {
 TEST_F(CurvettaDispatch, ReferencesComeBackOnEveryErrorPath) {
   CountedForeignObject foreign;
   const int64_t holdersBefore = moduleUsage().objects();
-  const auto foreignObject = [&] { return Variant::object(std::make_shared<DispatchObject>(InterfacePtr<Dispatch>::share(&foreign))); };
+  const auto foreignObject = [&] {
+    return Variant::object(std::make_shared<DispatchObject>(InterfacePtr<Dispatch>::share(&foreign)));
+  };
   const auto records = [](std::vector<MemoryRecordset::Row> rows) {
     return Variant::object(std::make_shared<MemoryRecordset>(2, std::move(rows)));
   };
@@ -635,24 +671,42 @@ TEST_F(CurvettaDispatch, ReferencesComeBackOnEveryErrorPath) {
     std::function<std::vector<Variant>()> arguments;
     Status status;
   } cases[] = {
-      {"not a recordset", dispid::kDrawFromRecordset, method, [&] { return std::vector{foreignObject(), Variant::integer(1)}; },
+      {"not a recordset", dispid::kDrawFromRecordset, method,
+       [&] {
+         return std::vector{foreignObject(), Variant::integer(1)};
+       },
        status::kException},
       {"a column that is no number", dispid::kDrawFromRecordset, method,
-       [&] { return std::vector{foreignObject(), Variant::string(u"y")}; }, status::kTypeMismatch},
-      {"a recordset without records", dispid::kDrawFromRecordset, method, [&] { return std::vector{records({}), Variant::integer(1)}; },
+       [&] {
+         return std::vector{foreignObject(), Variant::string(u"y")};
+       },
+       status::kTypeMismatch},
+      {"a recordset without records", dispid::kDrawFromRecordset, method,
+       [&] {
+         return std::vector{records({}), Variant::integer(1)};
+       },
        status::kException},
       {"a column the records lack", dispid::kDrawFromRecordset, method,
-       [&] { return std::vector{records({{Variant::integer(1000), Variant::real(2)}}), Variant::integer(5)}; },
+       [&] {
+         return std::vector{records({{Variant::integer(1000), Variant::real(2)}}), Variant::integer(5)};
+       },
        status::kException},
-      {"one argument short", dispid::kDrawFromRecordset, method, [&] { return std::vector{foreignObject()}; }, status::kBadParameterCount},
-      {"an object for a title", dispid::kSetTitle, put, [&] { return std::vector{foreignObject()}; }, status::kTypeMismatch},
-      {"an object for a path", dispid::kSaveGraph, method, [&] { return std::vector{records({})}; }, status::kTypeMismatch},
-      {"an object for a table", dispid::kDrawLinear, method, [&] { return std::vector{foreignObject(), Variant::integer(1)}; },
+      {"one argument short", dispid::kDrawFromRecordset, method, [&] { return std::vector{foreignObject()}; },
+       status::kBadParameterCount},
+      {"an object for a title", dispid::kSetTitle, put, [&] { return std::vector{foreignObject()}; },
+       status::kTypeMismatch},
+      {"an object for a path", dispid::kSaveGraph, method, [&] { return std::vector{records({})}; },
+       status::kTypeMismatch},
+      {"an object for a table", dispid::kDrawLinear, method,
+       [&] {
+         return std::vector{foreignObject(), Variant::integer(1)};
+       },
        status::kTypeMismatch},
       {"a recordset that draws", dispid::kDrawFromRecordset, method,
        [&] {
-         return std::vector{records({{Variant::integer(1000), Variant::real(2)}, {Variant::integer(2000), Variant::real(4)}}),
-                            Variant::integer(1)};
+         return std::vector{
+             records({{Variant::integer(1000), Variant::real(2)}, {Variant::integer(2000), Variant::real(4)}}),
+             Variant::integer(1)};
        },
        status::kOk},
   };
@@ -662,8 +716,10 @@ TEST_F(CurvettaDispatch, ReferencesComeBackOnEveryErrorPath) {
       {
         const std::vector<Variant> arguments = c.arguments();
         std::unique_ptr<InvokeOutcome> outcome;
-        if (arguments.size() == 1) outcome = invoke(control->dispatch(), c.id, c.flags, {arguments[0]}, passing);
-        else outcome = invoke(control->dispatch(), c.id, c.flags, {arguments[0], arguments[1]}, passing);
+        if (arguments.size() == 1)
+          outcome = invoke(control->dispatch(), c.id, c.flags, {arguments[0]}, passing);
+        else
+          outcome = invoke(control->dispatch(), c.id, c.flags, {arguments[0], arguments[1]}, passing);
         EXPECT_EQ(outcome->status, c.status);
         // Refused from another thread before anything is read.
         std::thread([&] {
@@ -692,8 +748,9 @@ TEST_F(CurvettaDispatch, ACallFromAnotherThreadIsRefusedAndNotRun) {
   std::vector<Status> statuses;
   control::Curvetta* elementsElsewhere = nullptr;
   std::thread([&] {
-    statuses.push_back(invoke(control->dispatch(), dispid::kSetTitle, invoke_flag::kPropertyPut,
-                              {Variant::string(u"después")})->status);
+    statuses.push_back(
+        invoke(control->dispatch(), dispid::kSetTitle, invoke_flag::kPropertyPut, {Variant::string(u"después")})
+            ->status);
     Text title = allocText(u"después");
     statuses.push_back(dual->setTitle(&title));
     freeText(title);

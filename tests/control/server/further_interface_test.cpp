@@ -15,21 +15,22 @@
 #include "tessil/curvetta.h"
 #include "tessil/curvetta_c.h"
 
-#define TESSIL_PROBE_MEMBERS(MEMBER, PARAMETER, CONTEXT)                                                        \
+#define TESSIL_PROBE_MEMBERS(MEMBER, PARAMETER, CONTEXT)                                                           \
   MEMBER(CONTEXT, PROBE, setProbeTitle, SetProbeTitle, SET_PROBE_TITLE, set_probe_title, 0x68040000, PROPERTY_PUT, \
-         NONE, "Sets a probe's title.", PARAMETER(TEXT, title))                                                  \
+         NONE, "Sets a probe's title.", PARAMETER(TEXT, title))                                                    \
   MEMBER(CONTEXT, PROBE, getProbeCount, GetProbeCount, GET_PROBE_COUNT, get_probe_count, 0x60040001, PROPERTY_GET, \
          DOUBLE, "A probe's count.", )
 #define TESSIL_PROBE_ALL_MEMBERS(MEMBER, PARAMETER, CONTEXT) \
   TESSIL_CURVETTA2_ALL_MEMBERS(MEMBER, PARAMETER, CONTEXT) TESSIL_PROBE_MEMBERS(MEMBER, PARAMETER, CONTEXT)
-#define TESSIL_PROBE_ROW(INTERFACE)                                                                    \
+#define TESSIL_PROBE_ROW(INTERFACE)                                                                           \
   INTERFACE(PROBE, "_Probe", ProbeInterface, Curvetta2Interface, tessil_probe, 0x17DB2D5Au, 0x2459u, 0x4D64u, \
             (0xA5, 0x5D, 0xC0, 0x51, 0x2B, 0x8A, 0x28, 0xD4))
 #define TESSIL_PROBE_INTERFACES(INTERFACE) TESSIL_CURVETTA_INTERFACES(INTERFACE) TESSIL_PROBE_ROW(INTERFACE)
 
 // The C table: _Curvetta's and _Curvetta2's slots where they are, the new ones after them.
 TESSIL_PROBE_ROW(TESSIL_C_INTERFACE)
-#define TESSIL_EXPECT_KEPT(slot) static_assert(offsetof(tessil_probe_vtbl, slot) == offsetof(tessil_curvetta_vtbl, slot));
+#define TESSIL_EXPECT_KEPT(slot) \
+  static_assert(offsetof(tessil_probe_vtbl, slot) == offsetof(tessil_curvetta_vtbl, slot));
 TESSIL_EXPECT_KEPT(query_interface)
 TESSIL_EXPECT_KEPT(invoke)
 TESSIL_EXPECT_KEPT(set_graph_back_color)
@@ -40,7 +41,8 @@ static_assert(offsetof(tessil_probe_vtbl, add_series) == offsetof(tessil_curvett
 static_assert(offsetof(tessil_probe_vtbl, set_probe_title) == sizeof(tessil_curvetta2_vtbl));
 static_assert(offsetof(tessil_probe_vtbl, get_probe_count) == sizeof(tessil_curvetta2_vtbl) + sizeof(void*));
 static_assert(sizeof(tessil_probe_vtbl) == sizeof(tessil_curvetta2_vtbl) + 2 * sizeof(void*));
-static_assert(std::is_same_v<decltype(tessil_probe_vtbl::set_probe_title), tessil_status (*)(tessil_probe*, tessil_text*)>);
+static_assert(
+    std::is_same_v<decltype(tessil_probe_vtbl::set_probe_title), tessil_status (*)(tessil_probe*, tessil_text*)>);
 static_assert(std::is_same_v<decltype(tessil_probe_vtbl::get_probe_count), tessil_status (*)(tessil_probe*, double*)>);
 static_assert(std::is_same_v<decltype(tessil_probe_vtbl::get_max_x), tessil_status (*)(tessil_probe*, double*)>);
 
@@ -49,10 +51,13 @@ namespace tessil {
 TESSIL_PROBE_ROW(TESSIL_CPP_INTERFACE)
 static_assert(std::is_base_of_v<CurvettaInterface, ProbeInterface>);
 static_assert(std::is_base_of_v<Curvetta2Interface, ProbeInterface>);
-static_assert(std::is_same_v<decltype(&ProbeInterface::setProbeTitle), platform::Status (ProbeInterface::*)(platform::Text*) noexcept>);
-static_assert(std::is_same_v<decltype(&ProbeInterface::getProbeCount), platform::Status (ProbeInterface::*)(double*) noexcept>);
+static_assert(std::is_same_v<decltype(&ProbeInterface::setProbeTitle),
+                             platform::Status (ProbeInterface::*)(platform::Text*) noexcept>);
+static_assert(
+    std::is_same_v<decltype(&ProbeInterface::getProbeCount), platform::Status (ProbeInterface::*)(double*) noexcept>);
 static_assert(ProbeInterface::kId == *platform::parseGuid("{17DB2D5A-2459-4D64-A55D-C0512B8A28D4}"));
-static_assert(std::is_same_v<detail::NewestOf<void, CurvettaInterface, Curvetta2Interface, ProbeInterface>, ProbeInterface>);
+static_assert(
+    std::is_same_v<detail::NewestOf<void, CurvettaInterface, Curvetta2Interface, ProbeInterface>, ProbeInterface>);
 static_assert(std::is_same_v<NewestCurvettaInterface, Curvetta2Interface>);
 }  // namespace tessil
 
@@ -64,7 +69,8 @@ using namespace control::type_library_text;
 
 #define TESSIL_PROBE_COUNT(...) +1
 constexpr InterfaceRow kProbeInterfaces[] = {TESSIL_PROBE_INTERFACES(TESSIL_TYPE_LIBRARY_INTERFACE)};
-constexpr MemberRow kProbeMembers[] = {TESSIL_PROBE_ALL_MEMBERS(TESSIL_TYPE_LIBRARY_MEMBER, TESSIL_TYPE_LIBRARY_PARAMETER, ~)};
+constexpr MemberRow kProbeMembers[] = {
+    TESSIL_PROBE_ALL_MEMBERS(TESSIL_TYPE_LIBRARY_MEMBER, TESSIL_TYPE_LIBRARY_PARAMETER, ~)};
 
 std::string_view entryOf(std::string_view description, std::string_view name) {
   const auto start = description.find("    {\n      \"name\": \"" + std::string(name) + "\",");
@@ -130,10 +136,11 @@ TEST(FurtherInterface, TheTypeLibraryDescribesBothAndKeepsCurvettasEntryAsReleas
   const TypeAttributes* c = nullptr;
   ASSERT_EQ(type->getAttributes(&c), status::kOk);
   ASSERT_EQ(c->implementedTypeCount, 4);
-  const std::pair<std::u16string_view, uint16_t> expected[] = {{u"_Curvetta", 0},
-                                                               {u"_Curvetta2", 0},
-                                                               {u"_Probe", implemented_flag::kDefault},
-                                                               {u"__Curvetta", implemented_flag::kDefault | implemented_flag::kSource}};
+  const std::pair<std::u16string_view, uint16_t> expected[] = {
+      {u"_Curvetta", 0},
+      {u"_Curvetta2", 0},
+      {u"_Probe", implemented_flag::kDefault},
+      {u"__Curvetta", implemented_flag::kDefault | implemented_flag::kSource}};
   for (uint16_t i = 0; i < 4; ++i) {
     uint16_t flags = 0;
     InterfacePtr<TypeInfo> implemented;

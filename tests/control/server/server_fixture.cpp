@@ -31,8 +31,10 @@ void ServerTest::SetUp() {
 }
 
 void ServerTest::TearDown() {
-  if (savedRegistry_) ::setenv("TESSIL_REGISTRY", savedRegistry_->c_str(), 1);
-  else ::unsetenv("TESSIL_REGISTRY");
+  if (savedRegistry_)
+    ::setenv("TESSIL_REGISTRY", savedRegistry_->c_str(), 1);
+  else
+    ::unsetenv("TESSIL_REGISTRY");
 }
 
 void ServerTest::registerLibrary() { ASSERT_EQ(library->registerServer(), status::kOk); }

@@ -122,11 +122,12 @@ TEST(TableCommand, ReadsStandardInputAndTheColumnAsked) {
 TEST(TableCommand, SetsTheAppearanceThroughTheMembers) {
   testing::TemporaryFolder folder;
   const std::string png = folder.file("c.png");
-  const auto r = run(tableCommand, {"-", "--title", "Título", "--graph-back", "navy", "--graph-fore", "yellow",
-                                    "--title-color", "red", "--x-color", "#00FF00", "--y-color", "blue",
-                                    "--axes-font-size", "10", "--title-font-size", "12", "--size", "500x300",
-                                    "--snapshot", png},
-                     "0,1\n1,3\n");
+  const auto r =
+      run(tableCommand,
+          {"-",   "--title",   "Título",  "--graph-back", "navy", "--graph-fore",     "yellow", "--title-color",
+           "red", "--x-color", "#00FF00", "--y-color",    "blue", "--axes-font-size", "10",     "--title-font-size",
+           "12",  "--size",    "500x300", "--snapshot",   png},
+          "0,1\n1,3\n");
   ASSERT_EQ(r.status, kChartDrawn) << r.err;
 
   control::Curvetta direct;
@@ -162,27 +163,43 @@ TEST(TableCommand, ReportsWhatItCannotReadAsOneLine) {
       {"1,2\n3\n", {"-"}, kChartFailed, "curvetta table: -:2: no column 1 (the row has only column 0)\n"},
       {"# only a comment\n", {"-"}, kChartFailed, "curvetta table: -: no rows of numbers\n"},
       {"1,\"2\n", {"-"}, kChartFailed, "curvetta table: -:1: unterminated quoted field\n"},
-      {"", {folder.file("missing.csv")}, kChartFailed,
+      {"",
+       {folder.file("missing.csv")},
+       kChartFailed,
        "curvetta table: cannot open " + folder.file("missing.csv") + ": No such file or directory\n"},
       // The control's own errors: one point divides by zero, as does a single x.
       {"5,1\n", {"-"}, kChartFailed, "curvetta table: error 11: Division by zero\n"},
       {"1,1\n1,2\n", {"-"}, kChartFailed, "curvetta table: error 11: Division by zero\n"},
-      {"1,2\n2,3\n", {"-", "-o", folder.file("no/such/folder/g.bmp")}, kChartFailed,
+      {"1,2\n2,3\n",
+       {"-", "-o", folder.file("no/such/folder/g.bmp")},
+       kChartFailed,
        "curvetta table: error 76: Path not found: " + folder.file("no/such/folder/g.bmp") + "\n"},
-      {"1,2\n2,3\n", {"-", "-o", folder.path().string()}, kChartFailed,
+      {"1,2\n2,3\n",
+       {"-", "-o", folder.path().string()},
+       kChartFailed,
        "curvetta table: error 75: Path/File access error: " + folder.path().string() + "\n"},
-      {"", {folder.path().string()}, kChartFailed,
+      {"",
+       {folder.path().string()},
+       kChartFailed,
        "curvetta table: cannot open " + folder.path().string() + ": Is a directory\n"},
-      {"", {}, kChartMisused,
+      {"",
+       {},
+       kChartMisused,
        "curvetta table: a CSV file (or - for standard input) is needed (see curvetta table --help)\n"},
       {"", {"a.csv", "b.csv"}, kChartMisused, "curvetta table: one CSV file at a time (see curvetta table --help)\n"},
       {"", {"-", "--from", "1"}, kChartMisused, "curvetta table: unknown option --from (see curvetta table --help)\n"},
-      {"", {"-", "--col", "0"}, kChartMisused,
+      {"",
+       {"-", "--col", "0"},
+       kChartMisused,
        "curvetta table: --col counts from 0, the x column: the y column is 1 or more (see curvetta table --help)\n"},
-      {"", {"-", "--size", "0x3"}, kChartMisused,
+      {"",
+       {"-", "--size", "0x3"},
+       kChartMisused,
        "curvetta table: --size takes WxH in pixels or WxHtw in twips, such as 433x314 or 6495x4710tw, not '0x3' "
        "(see curvetta table --help)\n"},
-      {"", {"-", "--close-after-ms", "10"}, kChartMisused,
+      {"",
+       {"-", "--close-after-ms", "10"},
+       kChartMisused,
        "curvetta table: --close-after-ms goes with --show (see curvetta table --help)\n"},
   };
   for (const auto& c : cases) {
@@ -232,24 +249,34 @@ TEST(TableCommand, BadSnapshotRequestsAreOneLineAndLeaveNoFile) {
     int status;
     std::string err;
   } cases[] = {
-      {{csv, "--snapshot", png, "--scale", "5"}, kChartMisused,
+      {{csv, "--snapshot", png, "--scale", "5"},
+       kChartMisused,
        "curvetta table: --scale takes a whole number from 1 to 4, not '5' (see curvetta table --help)\n"},
-      {{csv, "--snapshot", png, "--scale", "0"}, kChartMisused,
+      {{csv, "--snapshot", png, "--scale", "0"},
+       kChartMisused,
        "curvetta table: --scale takes a whole number from 1 to 4, not '0' (see curvetta table --help)\n"},
-      {{csv, "--snapshot", png, "--scale", "1.5"}, kChartMisused,
+      {{csv, "--snapshot", png, "--scale", "1.5"},
+       kChartMisused,
        "curvetta table: --scale takes a whole number from 1 to 4, not '1.5' (see curvetta table --help)\n"},
-      {{csv, "--scale", "2"}, kChartMisused, "curvetta table: --scale goes with --snapshot (see curvetta table --help)\n"},
-      {{csv, "--snapshot", folder.file("c.gif")}, kChartMisused,
+      {{csv, "--scale", "2"},
+       kChartMisused,
+       "curvetta table: --scale goes with --snapshot (see curvetta table --help)\n"},
+      {{csv, "--snapshot", folder.file("c.gif")},
+       kChartMisused,
        "curvetta table: cannot tell the format of '" + folder.file("c.gif") +
            "': name a .png, .svg or .pdf file, or give --snapshot-format (see curvetta table --help)\n"},
-      {{csv, "--snapshot", png, "--snapshot-format", "jpeg"}, kChartMisused,
+      {{csv, "--snapshot", png, "--snapshot-format", "jpeg"},
+       kChartMisused,
        "curvetta table: --snapshot-format takes png, svg or pdf, not 'jpeg' (see curvetta table --help)\n"},
-      {{csv, "--snapshot", folder.file("missing/c.svg")}, kChartFailed,
+      {{csv, "--snapshot", folder.file("missing/c.svg")},
+       kChartFailed,
        "curvetta table: error 76: Path not found: " + folder.file("missing/c.svg") + "\n"},
-      {{csv, "--snapshot", folder.path().string() + "/", "--snapshot-format", "pdf"}, kChartFailed,
+      {{csv, "--snapshot", folder.path().string() + "/", "--snapshot-format", "pdf"},
+       kChartFailed,
        "curvetta table: error 52: Bad file name or number: " + folder.path().string() + "/\n"},
       // 20000 pixels a side make a picture; three times that does not.
-      {{csv, "--size", "20000x300", "--snapshot", png, "--scale", "3"}, kChartFailed,
+      {{csv, "--size", "20000x300", "--snapshot", png, "--scale", "3"},
+       kChartFailed,
        "curvetta table: error 7: Out of memory\n"},
   };
   for (const auto& c : cases) {
@@ -281,7 +308,8 @@ TEST(TableCommand, ReduceDrawsTheSameBitmapFromAFileOrAPipeAndTablesOfAnySize) {
   for (int i = 0; i < 32767; ++i) csv += std::to_string(i * 3) + "," + std::to_string((i * 7919) % 1000 / 10.0) + "\n";
   const std::string file = folder.file("points.csv");
   writeFile(file, csv);
-  const std::string whole = folder.file("whole.bmp"), fromFile = folder.file("file.bmp"), fromPipe = folder.file("pipe.bmp");
+  const std::string whole = folder.file("whole.bmp"), fromFile = folder.file("file.bmp"),
+                    fromPipe = folder.file("pipe.bmp");
   const auto expected = run(tableCommand, {file, "-o", whole});
   ASSERT_EQ(expected.status, kChartDrawn) << expected.err;
   EXPECT_EQ(printedExtents(run(tableCommand, {file, "--reduce", "-o", fromFile}).out), printedExtents(expected.out));
@@ -322,11 +350,13 @@ TEST(TableCommand, ReduceKeepsStandardInputInTmpdirAndAFullDiskIsErrorSixtyOneLe
       ::setenv("TMPDIR", folder.c_str(), 1);
     }
     ~TmpdirSetting() {
-      if (before) ::setenv("TMPDIR", before->c_str(), 1);
-      else ::unsetenv("TMPDIR");
+      if (before)
+        ::setenv("TMPDIR", before->c_str(), 1);
+      else
+        ::unsetenv("TMPDIR");
     }
   };
-  struct statvfs empty{};
+  struct statvfs empty {};
   ASSERT_EQ(::statvfs(small.c_str(), &empty), 0);
   std::string large;
   for (int i = 0; large.size() < 200000; ++i) large += std::to_string(i) + "," + std::to_string(i % 7) + "\n";
@@ -340,7 +370,7 @@ TEST(TableCommand, ReduceKeepsStandardInputInTmpdirAndAFullDiskIsErrorSixtyOneLe
     const auto fits = run(tableCommand, {"-", "--reduce"}, "0,1\n1,3\n2,9\n");
     EXPECT_EQ(fits.status, kChartDrawn) << fits.err;
   }
-  struct statvfs after{};
+  struct statvfs after {};
   ASSERT_EQ(::statvfs(small.c_str(), &after), 0);
   EXPECT_TRUE(std::filesystem::is_empty(small));
   EXPECT_EQ(after.f_bfree, empty.f_bfree) << "a spool still holds blocks";
@@ -359,7 +389,9 @@ TEST(TableCommand, ReduceSnapshotsTheSameWholeControlForEveryShape) {
   };
   const std::vector<Shape> shapes = {
       {"sine with a ripple", 30001,
-       [](int i) { return std::to_string(i) + "," + std::to_string(100 * std::sin(i / 900.0) + 3 * std::sin(i / 7.0)); }},
+       [](int i) {
+         return std::to_string(i) + "," + std::to_string(100 * std::sin(i / 900.0) + 3 * std::sin(i / 7.0));
+       }},
       {"noise", 32767, [](int i) { return std::to_string(i) + "," + std::to_string((i * 7919) % 1000 / 10.0); }},
       {"reversed", 20000, [](int i) { return std::to_string(20000 - i) + "," + std::to_string(std::sin(i / 300.0)); }},
       {"duplicate x and a spike", 20000,
@@ -440,18 +472,24 @@ TEST(PolynomialCommand, ArgumentErrorsAreUsageErrorsAndTheControlsAreItsOwn) {
     int status;
     std::string err;
   } cases[] = {
-      {{"--coef", "1,0,1", "--from", "0", "--to", "2"}, kChartMisused,
+      {{"--coef", "1,0,1", "--from", "0", "--to", "2"},
+       kChartMisused,
        "--coef, --from, --to and --step are all needed"},
-      {{"--coef", "1,,1", "--from", "0", "--to", "2", "--step", "1"}, kChartMisused,
+      {{"--coef", "1,,1", "--from", "0", "--to", "2", "--step", "1"},
+       kChartMisused,
        "--coef takes numbers such as 2, -0.5 or 1e3, not ''"},
-      {{"--coef", "1,0,", "--from", "0", "--to", "2", "--step", "1"}, kChartMisused,
+      {{"--coef", "1,0,", "--from", "0", "--to", "2", "--step", "1"},
+       kChartMisused,
        "--coef takes numbers such as 2, -0.5 or 1e3, not ''"},
-      {{"--coef", "1", "--from", "nan", "--to", "2", "--step", "1"}, kChartMisused,
+      {{"--coef", "1", "--from", "nan", "--to", "2", "--step", "1"},
+       kChartMisused,
        "--from takes numbers such as 2, -0.5 or 1e3, not 'nan'"},
-      {{"--coef", "1", "--from", "0", "--to", "1e999", "--step", "1"}, kChartMisused,
+      {{"--coef", "1", "--from", "0", "--to", "1e999", "--step", "1"},
+       kChartMisused,
        "--to takes numbers such as 2, -0.5 or 1e3, not '1e999'"},
       {{"--coef", "1", "--from", "0", "--to", "2", "--step"}, kChartMisused, "--step needs a value"},
-      {{"--coef", "1", "--from", "0", "--to", "2", "--step", "1", "--degree", "3"}, kChartMisused,
+      {{"--coef", "1", "--from", "0", "--to", "2", "--step", "1", "--degree", "3"},
+       kChartMisused,
        "unknown option --degree"},
       {{"3", "--coef", "1"}, kChartMisused, "unexpected argument '3'"},
       // The control's own refusals: no step, an empty interval, one point.
@@ -481,7 +519,8 @@ TEST(QueryCommand, NamesTheLimitOfPointsWhenTheQueryHasMore) {
             "curvetta query: the control draws at most 32,767 records; --reduce draws more, reduced to what the plot "
             "shows\n");
   // An overflow of the values themselves is no matter of the limit.
-  const auto huge = run(queryCommand, {"--sqlite", db, "--sql", "SELECT x, 1e308 * (1 - 2 * (x % 2)) FROM points LIMIT 5"});
+  const auto huge =
+      run(queryCommand, {"--sqlite", db, "--sql", "SELECT x, 1e308 * (1 - 2 * (x % 2)) FROM points LIMIT 5"});
   EXPECT_EQ(huge.err, "curvetta query: error 6: Overflow\n");
   const auto atLimit = run(queryCommand, {"--sqlite", db, "--sql", "SELECT x, y FROM points LIMIT 32767"});
   EXPECT_EQ(atLimit.status, kChartDrawn) << atLimit.err;
@@ -495,8 +534,8 @@ TEST(QueryCommand, DrawsAColumnOfAnSqliteQuery) {
   EXPECT_EQ(r.status, kChartDrawn) << r.err;
   // x is the first field divided by 1000; y (i % 97) tops at 96, plus the headroom of 10.
   EXPECT_EQ(r.out, extents(99, 0, 106, 0));
-  const auto other = run(queryCommand, {"--sql", "SELECT x, y * 2, y FROM points WHERE x < 50000", "--sqlite", db,
-                                        "--col", "2"});
+  const auto other =
+      run(queryCommand, {"--sql", "SELECT x, y * 2, y FROM points WHERE x < 50000", "--sqlite", db, "--col", "2"});
   EXPECT_EQ(other.out, extents(49, 0, 59, 0));
 }
 
@@ -555,15 +594,27 @@ TEST(ChartCommands, OwnOptionsTakeEqualsAndTwoDashesEndTheOptions) {
   } cases[] = {
       {tableCommand, {"--col=1", "--", dashCsv}, kChartDrawn, extents(2, 0, 19, 1), ""},
       {tableCommand, {"--reduce", "--", dashCsv}, kChartDrawn, extents(2, 0, 19, 1), ""},
-      {tableCommand, {dashCsv}, kChartMisused, "",
+      {tableCommand,
+       {dashCsv},
+       kChartMisused,
+       "",
        "curvetta table: unknown option -dash.csv (see curvetta table --help)\n"},
-      {tableCommand, {"--reduce=yes", "--", dashCsv}, kChartMisused, "",
+      {tableCommand,
+       {"--reduce=yes", "--", dashCsv},
+       kChartMisused,
+       "",
        "curvetta table: --reduce takes no value, not 'yes' (see curvetta table --help)\n"},
       {queryCommand, {"--sqlite=" + db, "--sql=SELECT x, y FROM points"}, kChartDrawn, drawn, ""},
-      {queryCommand, {"--sqlite", db, "--sql", "SELECT x, y FROM points", "--", "extra"}, kChartMisused, "",
+      {queryCommand,
+       {"--sqlite", db, "--sql", "SELECT x, y FROM points", "--", "extra"},
+       kChartMisused,
+       "",
        "curvetta query: unexpected argument 'extra' (see curvetta query --help)\n"},
       {polynomialCommand, {"--coef=1,0,1", "--from=0", "--to=2", "--step=0.5"}, kChartDrawn, extents(0, 0, 0, 0), ""},
-      {polynomialCommand, {"--coef=1,0,1", "--from=0", "--to=2", "--step=0.5", "--", "--title"}, kChartMisused, "",
+      {polynomialCommand,
+       {"--coef=1,0,1", "--from=0", "--to=2", "--step=0.5", "--", "--title"},
+       kChartMisused,
+       "",
        "curvetta polynomial: unexpected argument '--title' (see curvetta polynomial --help)\n"},
   };
   for (const auto& c : cases) {
@@ -580,19 +631,17 @@ TEST(ChartCommands, OwnOptionsTakeEqualsAndTwoDashesEndTheOptions) {
 TEST(QueryCommand, SeveralFieldsDrawOneSeriesEachNamedByTheField) {
   testing::TemporaryFolder folder;
   const std::string db = folder.file("readings.sqlite");
-  testing::runSqliteScript(db, "CREATE TABLE r (ms, a, b, c);"
-                               "INSERT INTO r VALUES (0, 1, 9, 0), (1000, 4, 7, 0), (2000, 2, 8, 0), (3000, 6, 3, 0);");
+  testing::runSqliteScript(db,
+                           "CREATE TABLE r (ms, a, b, c);"
+                           "INSERT INTO r VALUES (0, 1, 9, 0), (1000, 4, 7, 0), (2000, 2, 8, 0), (3000, 6, 3, 0);");
   const std::vector<double> xs{0, 1, 2, 3};
   const std::map<std::u16string, std::vector<double>> ys{{u"a", {1, 4, 2, 6}}, {u"b", {9, 7, 8, 3}}};
   const struct Case {
     std::string col;
     std::vector<std::u16string> drawn;
   } cases[] = {
-      {"a,b", {u"a", u"b"}},
-      {"1,2", {u"a", u"b"}},
-      {"A,2", {u"a", u"b"}},
-      {"b,1", {u"b", u"a"}},
-      {"a,b,a", {u"a", u"b", u"a"}},
+      {"a,b", {u"a", u"b"}}, {"1,2", {u"a", u"b"}},         {"A,2", {u"a", u"b"}},
+      {"b,1", {u"b", u"a"}}, {"a,b,a", {u"a", u"b", u"a"}},
   };
   for (const Case& c : cases) {
     const std::string bmp = folder.file("graph.bmp"), png = folder.file("control.png");
@@ -625,8 +674,10 @@ TEST(DemoCommand, SeveralColumnsDrawOneSeriesEach) {
   const auto numbered = demo("1,3", "numbered.bmp");
   const auto badSecond = demo("temperatura,0", "bad.bmp");
   const auto unknownSecond = demo("temperatura,viento", "bad.bmp");
-  if (saved) ::setenv("XDG_CACHE_HOME", saved->c_str(), 1);
-  else ::unsetenv("XDG_CACHE_HOME");
+  if (saved)
+    ::setenv("XDG_CACHE_HOME", saved->c_str(), 1);
+  else
+    ::unsetenv("XDG_CACHE_HOME");
 
   ASSERT_EQ(named.status, kChartDrawn) << named.err;
   EXPECT_EQ(printedExtents(numbered.out), printedExtents(named.out));
@@ -641,7 +692,8 @@ TEST(DemoCommand, SeveralColumnsDrawOneSeriesEach) {
   EXPECT_EQ(testing::readFileBytes(folder.file("query.bmp")), testing::readFileBytes(folder.file("named.bmp")));
 
   EXPECT_EQ(badSecond.status, kChartMisused);
-  EXPECT_EQ(badSecond.err, "curvetta demo: --col takes 1 (temperatura), 2 (presion) or 3 (humedad) (see curvetta demo --help)\n");
+  EXPECT_EQ(badSecond.err,
+            "curvetta demo: --col takes 1 (temperatura), 2 (presion) or 3 (humedad) (see curvetta demo --help)\n");
   EXPECT_EQ(unknownSecond.status, kChartFailed);
   EXPECT_EQ(unknownSecond.err,
             "curvetta demo: no field named 'viento'; the fields are: 'hora', 'temperatura', 'presion', 'humedad'\n");
@@ -657,25 +709,33 @@ TEST(QueryCommand, ReportsTheSourcesErrorsAndItsOwn) {
     std::string err;
   } cases[] = {
       {{"--sqlite", db, "--sql", "SELECT nope FROM points"}, kChartFailed, "error 3146: no such column: nope"},
-      {{"--sqlite", folder.file("missing.sqlite"), "--sql", "SELECT 1"}, kChartFailed,
+      {{"--sqlite", folder.file("missing.sqlite"), "--sql", "SELECT 1"},
+       kChartFailed,
        "error 3146: unable to open database file: " + folder.file("missing.sqlite")},
-      {{"--sqlite", db, "--sql", "SELECT x, y FROM points", "--col", "5"}, kChartFailed,
+      {{"--sqlite", db, "--sql", "SELECT x, y FROM points", "--col", "5"},
+       kChartFailed,
        "error 3265: Item not found in this collection."},
-      {{"--sqlite", db, "--sql", "SELECT x, y FROM points WHERE x < 0"}, kChartFailed,
+      {{"--sqlite", db, "--sql", "SELECT x, y FROM points WHERE x < 0"},
+       kChartFailed,
        "error 3021: No current record."},
       {{"--sql", "SELECT 1"}, kChartMisused, "one of --sqlite FILE and --postgresql CONNINFO is needed"},
-      {{"--sqlite", db, "--postgresql", "dbname=x", "--sql", "SELECT 1"}, kChartMisused,
+      {{"--sqlite", db, "--postgresql", "dbname=x", "--sql", "SELECT 1"},
+       kChartMisused,
        "one of --sqlite FILE and --postgresql CONNINFO is needed"},
       {{"--sqlite", db}, kChartMisused, "--sql QUERY is needed"},
       {{"--sqlite", db, "--sql"}, kChartMisused, "--sql needs a value"},
       // Of several fields, each is found or refused as one is.
-      {{"--sqlite", db, "--sql", "SELECT x, y FROM points", "--col", "y,nope"}, kChartFailed,
+      {{"--sqlite", db, "--sql", "SELECT x, y FROM points", "--col", "y,nope"},
+       kChartFailed,
        "no field named 'nope'; the fields are: 'x', 'y'"},
-      {{"--sqlite", db, "--sql", "SELECT x, y FROM points", "--col", "1,5"}, kChartFailed,
+      {{"--sqlite", db, "--sql", "SELECT x, y FROM points", "--col", "1,5"},
+       kChartFailed,
        "error 3265: Item not found in this collection."},
-      {{"--sqlite", db, "--sql", "SELECT x, y FROM points", "--col", "1,"}, kChartMisused,
+      {{"--sqlite", db, "--sql", "SELECT x, y FROM points", "--col", "1,"},
+       kChartMisused,
        "--col takes columns separated by commas, not '1,'"},
-      {{"--sqlite", db, "--sql", "SELECT x, y FROM points", "--col", "1,y", "--reduce"}, kChartMisused,
+      {{"--sqlite", db, "--sql", "SELECT x, y FROM points", "--col", "1,y", "--reduce"},
+       kChartMisused,
        "--reduce draws one series: give --col one field"},
   };
   for (const auto& c : cases) {
@@ -692,8 +752,8 @@ TEST(QueryCommand, DrawsAColumnOfAPostgresQuery) {
   testing::PostgresSession session(*server);
   testing::TemporaryFolder folder;
   session.writePoints(200);
-  const auto r = run(queryCommand, {"--postgresql", *server, "--sql",
-                                    "SELECT x, y FROM " + session.schema() + ".points ORDER BY x"});
+  const auto r = run(queryCommand,
+                     {"--postgresql", *server, "--sql", "SELECT x, y FROM " + session.schema() + ".points ORDER BY x"});
   EXPECT_EQ(r.status, kChartDrawn) << r.err;
   EXPECT_EQ(r.out, extents(199, 0, 106, 0));
   // Several fields of one reading: y and its double, each a series.
@@ -747,7 +807,7 @@ TEST(TableCommand, ChartOptionsDrawSeveralSeriesWithTheirSettings) {
   std::ofstream(other) << "t,c\n1,100\n4,1\n";
   const std::string bitmap = folder.file("chart.bmp");
   const host::Run r = run(tableCommand, {main, "--col", "1,b", "--series", other + ":c", "--ticks", "round", "--grid",
-                                   "--legend", "--log-y", "--x-title", "t (s)", "--view", "1,3", "-o", bitmap});
+                                         "--legend", "--log-y", "--x-title", "t (s)", "--view", "1,3", "-o", bitmap});
   ASSERT_EQ(r.status, kChartDrawn) << r.err;
   // The union of the three series; on a log axis no headroom is added.
   EXPECT_EQ(printedExtents(r.out), extents(4, 1, 100, 1));
@@ -759,7 +819,8 @@ TEST(TableCommand, ChartOptionsDrawSeveralSeriesWithTheirSettings) {
   EXPECT_TRUE(colours.count(0x0072B2));
   EXPECT_TRUE(colours.count(0xD55E00));
 
-  const host::Run script = run(tableCommand, {main, "--col", "1,2", "--tz", "local", "--gaps", "--headroom", "0", "--time-x"});
+  const host::Run script =
+      run(tableCommand, {main, "--col", "1,2", "--tz", "local", "--gaps", "--headroom", "0", "--time-x"});
   EXPECT_EQ(script.status, kChartDrawn) << script.err;
 
   struct Bad {

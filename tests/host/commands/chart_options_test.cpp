@@ -16,10 +16,20 @@ std::string usageErrorOf(const std::vector<std::string>& arguments) {
 }
 
 TEST(ChartOptions, ReadsEveryCommonOptionAndKeepsTheRest) {
-  const auto o = parseChartOptions({"points.csv", "--col", "2", "--title", "Presión", "--graph-back", "navy",
-                                    "--graph-fore", "#FF0000", "--x-color", "red", "--y-color", "blue",
-                                    "--title-color", "black", "--axes-font-size", "12", "--title-font-size", "18",
-                                    "--size", "400x300", "-o", "g.bmp", "--snapshot", "c.png", "--show", "--from", "0"});
+  const auto o = parseChartOptions({"points.csv", "--col",
+                                    "2",          "--title",
+                                    "Presión",    "--graph-back",
+                                    "navy",       "--graph-fore",
+                                    "#FF0000",    "--x-color",
+                                    "red",        "--y-color",
+                                    "blue",       "--title-color",
+                                    "black",      "--axes-font-size",
+                                    "12",         "--title-font-size",
+                                    "18",         "--size",
+                                    "400x300",    "-o",
+                                    "g.bmp",      "--snapshot",
+                                    "c.png",      "--show",
+                                    "--from",     "0"});
   EXPECT_EQ(o.col, 2);
   EXPECT_EQ(o.title, "Presión");
   EXPECT_EQ(o.graphBack, 0x800000);
@@ -105,7 +115,8 @@ TEST(ChartOptions, FlagsTakeNoValueAndFontSizesStayWithinWhatIsDrawn) {
   EXPECT_EQ(usageErrorOf({"--axes-font-size", "0"}), "--axes-font-size takes a size in points from 1 to 2048, not '0'");
   EXPECT_EQ(usageErrorOf({"--title-font-size=2049"}),
             "--title-font-size takes a size in points from 1 to 2048, not '2049'");
-  EXPECT_EQ(usageErrorOf({"--title-font-size", "-3"}), "--title-font-size takes a size in points from 1 to 2048, not '-3'");
+  EXPECT_EQ(usageErrorOf({"--title-font-size", "-3"}),
+            "--title-font-size takes a size in points from 1 to 2048, not '-3'");
   EXPECT_EQ(parseChartOptions({"--title-font-size", "1"}).titleFontSize, 1);
   // A value echoed in an error is cut short.
   EXPECT_EQ(usageErrorOf({"--graph-back", std::string(100000, 'x')}),

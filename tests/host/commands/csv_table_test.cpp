@@ -60,11 +60,10 @@ TEST(CsvTable, RowsReadInOnePassGiveWhatTheFullReadingGives) {
     const char* row;
     char delimiter;
   } cases[] = {
-      {"1,2", ','},          {" 1.5 ,\t-2e3\r", ','}, {"+7,+.5", ','},     {"1e-300,5.", ','},
-      {"0x1,2", ','},        {"1,2,3,4", ','},        {"1,2,,", ','},       {"1 2,3", ','},
-      {"1,2e", ','},         {"1,+-2", ','},          {"1,--2", ','},       {"1;2;x", ';'},
-      {"1\t 2", '\t'},       {"1\t\t2", '\t'},       {"1,1e400", ','},     {"1e-400,2", ','},
-      {"1,nan", ','},        {"1,2 ,", ','},          {",1,2", ','},        {"1,", ','},
+      {"1,2", ','},      {" 1.5 ,\t-2e3\r", ','}, {"+7,+.5", ','}, {"1e-300,5.", ','}, {"0x1,2", ','},
+      {"1,2,3,4", ','},  {"1,2,,", ','},          {"1 2,3", ','},  {"1,2e", ','},      {"1,+-2", ','},
+      {"1,--2", ','},    {"1;2;x", ';'},          {"1\t 2", '\t'}, {"1\t\t2", '\t'},   {"1,1e400", ','},
+      {"1e-400,2", ','}, {"1,nan", ','},          {"1,2 ,", ','},  {",1,2", ','},      {"1,", ','},
   };
   for (const auto& c : cases) {
     const std::string header = std::string("x") + c.delimiter + "y\n";
@@ -186,8 +185,9 @@ TEST(CsvTable, StopsAtLimitsWhateverTheInput) {
     read("x,y\n# and a comment\n" + atLimit + "7,1\nnot read,at all\n");
     ADD_FAILURE() << "read a point past the limit";
   } catch (const PointLimitError& e) {
-    EXPECT_STREQ(e.what(), "points.csv has more than 32,767 points, the most the control draws (line 32770 is point "
-                           "32,768); --reduce draws it reduced to what the plot shows");
+    EXPECT_STREQ(e.what(),
+                 "points.csv has more than 32,767 points, the most the control draws (line 32770 is point "
+                 "32,768); --reduce draws it reduced to what the plot shows");
   }
   const std::string longLine(kMaxCsvLineBytes + 1, '1');
   EXPECT_EQ(errorOf("1,2\n" + longLine + "\n"), "points.csv:2: a line longer than 1048576 bytes");

@@ -52,7 +52,8 @@ TEST(Chart, DrawsATableAndReadsItsExtentsBack) {
   EXPECT_EQ(graph->width, 368);
   EXPECT_EQ(graph->height, 220);
   int navy = 0, other = 0;
-  for (const auto& p : graph->pixels) (p == platform::Rgb{0, 0, 128} ? navy : other) += p != platform::Rgb{255, 255, 255};
+  for (const auto& p : graph->pixels)
+    (p == platform::Rgb{0, 0, 128} ? navy : other) += p != platform::Rgb{255, 255, 255};
   EXPECT_GT(navy, 300) << "the curve is drawn in the colour set";
   EXPECT_EQ(other, 0);
 }
@@ -129,9 +130,13 @@ const BadCall kBadCalls[] = {
        testing::writeSqlitePoints(folder.file("p.sqlite"), 3);
        c.drawFromRecordset(SqliteQuery{folder.file("p.sqlite"), "SELECT x, y FROM points"}, 5);
      },
-     3265, {2, 0, 15, 0}},
+     3265,
+     {2, 0, 15, 0}},
     {"a database that is not there",
-     [](Chart& c) { c.drawFromRecordset(SqliteQuery{"/nonexistent/p.sqlite", "SELECT 1, 2"}, 1); }, 3146,
+     [](Chart& c) {
+       c.drawFromRecordset(SqliteQuery{"/nonexistent/p.sqlite", "SELECT 1, 2"}, 1);
+     },
+     3146,
      {20, 0, 15, 0}},
     {"a scale beyond 4", [](Chart& c) { c.paint(9); }, 380, {20, 0, 15, 0}},
     {"a buffer whose rows are shorter than its width",
@@ -139,7 +144,8 @@ const BadCall kBadCalls[] = {
        std::vector<uint32_t> pixels(100);
        c.paintInto(pixels.data(), 10, 10, 8);
      },
-     380, {20, 0, 15, 0}},
+     380,
+     {20, 0, 15, 0}},
     {"a folder that is not there", [](Chart& c) { c.saveGraph("/nonexistent/graph.bmp"); }, 76, {20, 0, 15, 0}},
 };
 
@@ -184,8 +190,9 @@ TEST(Chart, TheDualInterfaceIsTheSameControl) {
   ASSERT_EQ(control.getIdsOfNames(platform::kNullGuid, &name, 1, 0, &id), platform::status::kOk);
   platform::VariantValue result{};
   platform::DispatchParameters none{nullptr, nullptr, 0, 0};
-  ASSERT_EQ(control.invoke(id, platform::kNullGuid, 0, platform::invoke_flag::kMethod, &none, &result, nullptr, nullptr),
-            platform::status::kOk);
+  ASSERT_EQ(
+      control.invoke(id, platform::kNullGuid, 0, platform::invoke_flag::kMethod, &none, &result, nullptr, nullptr),
+      platform::status::kOk);
   EXPECT_EQ(result.real, 15);
   // A table through the dual entry: the chart's extents follow.
   const platform::ArrayDimension dimensions[] = {{2, 1}, {2, 1}};
@@ -243,7 +250,6 @@ TEST(Chart, ReadsBackWhatTheSettersSetAndTheDesignColoursAsPainted) {
   EXPECT_EQ(chart.axesFontSize(), 12.0f);
   EXPECT_EQ(chart.titleFontSize(), 20.0f);
 }
-
 
 TEST(Chart, DrawsTheRecordsOfAnSqliteQuery) {
   TemporaryFolder folder;
@@ -336,8 +342,8 @@ TEST(Chart, ThePngIsThePaintedControlAtEachScale) {
     for (std::size_t i = 0; i < image.pixels.size(); ++i) {
       const uint32_t p = image.pixels[i];
       const platform::Rgb q = png->pixels[i];
-      differing += (p >> 24) != 0xFF || ((p >> 16) & 0xFF) != q.red || ((p >> 8) & 0xFF) != q.green ||
-                   (p & 0xFF) != q.blue;
+      differing +=
+          (p >> 24) != 0xFF || ((p >> 16) & 0xFF) != q.red || ((p >> 8) & 0xFF) != q.green || (p & 0xFF) != q.blue;
     }
     EXPECT_EQ(differing, 0);
     // Into a buffer of the host's, with rows longer than the picture's.
@@ -399,7 +405,8 @@ TEST(Chart, SavesInTheFormatItsPathOrItsNameGives) {
   int differing = 0;
   for (std::size_t i = 0; i < painted.pixels.size(); ++i)
     differing += ((painted.pixels[i] >> 16) & 0xFF) != bmp->pixels[i].red ||
-                 ((painted.pixels[i] >> 8) & 0xFF) != bmp->pixels[i].green || (painted.pixels[i] & 0xFF) != bmp->pixels[i].blue;
+                 ((painted.pixels[i] >> 8) & 0xFF) != bmp->pixels[i].green ||
+                 (painted.pixels[i] & 0xFF) != bmp->pixels[i].blue;
   EXPECT_EQ(differing, 0);
 
   const struct {
@@ -416,8 +423,10 @@ TEST(Chart, SavesInTheFormatItsPathOrItsNameGives) {
     SCOPED_TRACE(c.path);
     if (c.path.find('/') != std::string::npos) std::filesystem::create_directory(folder.file("dotted.folder"));
     const auto [number, description] = errorOf([&] {
-      if (c.format) chart.save(folder.file(c.path), *c.format);
-      else chart.save(folder.file(c.path));
+      if (c.format)
+        chart.save(folder.file(c.path), *c.format);
+      else
+        chart.save(folder.file(c.path));
     });
     EXPECT_EQ(number, 380);
     EXPECT_NE(description.find(c.described), std::string::npos) << description;
@@ -524,9 +533,13 @@ TEST(Chart, SeveralSeriesWithTheirSettingsThroughTheTypedApi) {
   EXPECT_EQ(chart.seriesCount(), 0);
 }
 
-std::string text(Color c) { return std::to_string(c.red) + "," + std::to_string(c.green) + "," + std::to_string(c.blue); }
+std::string text(Color c) {
+  return std::to_string(c.red) + "," + std::to_string(c.green) + "," + std::to_string(c.blue);
+}
 template <typename Enum>
-std::string text(Enum value) { return std::to_string(static_cast<int>(value)); }
+std::string text(Enum value) {
+  return std::to_string(static_cast<int>(value));
+}
 
 // One setting of the chart: how to set it away from a new chart's value, and how the getter
 // reads it, as text so one table holds them all.
@@ -539,29 +552,31 @@ struct Setting {
 };
 
 const Setting kSettings[] = {
-    {"series colour", [](Chart& c) { c.setSeriesColor(0, Color{1, 2, 3}); },
+    {"series colour",
+     [](Chart& c) {
+       c.setSeriesColor(0, Color{1, 2, 3});
+     },
      [](const Chart& c) { return text(c.seriesColor(0)); }, "0,0,0", "1,2,3"},
-    {"series names", [](Chart&) {}, [](const Chart& c) { return c.seriesName(0) + "|" + c.seriesName(1); },
-     "a|Presión", "a|Presión"},
-    {"x axis title", [](Chart& c) { c.setXAxisTitle("Tiempo (s)"); }, [](const Chart& c) { return c.xAxisTitle(); },
-     "", "Tiempo (s)"},
+    {"series names", [](Chart&) {}, [](const Chart& c) { return c.seriesName(0) + "|" + c.seriesName(1); }, "a|Presión",
+     "a|Presión"},
+    {"x axis title", [](Chart& c) { c.setXAxisTitle("Tiempo (s)"); }, [](const Chart& c) { return c.xAxisTitle(); }, "",
+     "Tiempo (s)"},
     {"y axis title", [](Chart& c) { c.setYAxisTitle("Presión"); }, [](const Chart& c) { return c.yAxisTitle(); }, "",
      "Presión"},
-    {"legend", [](Chart& c) { c.setShowLegend(true); }, [](const Chart& c) { return text(c.showLegend()); }, "0",
-     "1"},
+    {"legend", [](Chart& c) { c.setShowLegend(true); }, [](const Chart& c) { return text(c.showLegend()); }, "0", "1"},
     {"tick style", [](Chart& c) { c.setTickStyle(TickStyle::Round); },
      [](const Chart& c) { return text(c.tickStyle()); }, "0", "1"},
     {"grid", [](Chart& c) { c.setShowGrid(true); }, [](const Chart& c) { return text(c.showGrid()); }, "0", "1"},
     {"y headroom", [](Chart& c) { c.setYHeadroom(2.5); }, [](const Chart& c) { return std::to_string(c.yHeadroom()); },
      "10.000000", "2.500000"},
-    {"x scale", [](Chart& c) { c.setXScale(Scale::Logarithmic); }, [](const Chart& c) { return text(c.xScale()); },
-     "0", "1"},
-    {"y scale", [](Chart& c) { c.setYScale(Scale::Logarithmic); }, [](const Chart& c) { return text(c.yScale()); },
-     "0", "1"},
+    {"x scale", [](Chart& c) { c.setXScale(Scale::Logarithmic); }, [](const Chart& c) { return text(c.xScale()); }, "0",
+     "1"},
+    {"y scale", [](Chart& c) { c.setYScale(Scale::Logarithmic); }, [](const Chart& c) { return text(c.yScale()); }, "0",
+     "1"},
     {"x axis kind", [](Chart& c) { c.setXAxisKind(AxisKind::Time); },
      [](const Chart& c) { return text(c.xAxisKind()); }, "0", "1"},
-    {"time zone", [](Chart& c) { c.setTimeZone(TimeZone::Local); },
-     [](const Chart& c) { return text(c.timeZone()); }, "0", "1"},
+    {"time zone", [](Chart& c) { c.setTimeZone(TimeZone::Local); }, [](const Chart& c) { return text(c.timeZone()); },
+     "0", "1"},
     {"gaps", [](Chart& c) { c.setGaps(true); }, [](const Chart& c) { return text(c.gaps()); }, "0", "1"},
 };
 

@@ -17,8 +17,8 @@ namespace fs = std::filesystem;
 
 struct HomelessCase {
   const char* what;
-  std::string home;   // empty: unset
-  std::string cache;  // XDG_CACHE_HOME; empty: unset
+  std::string home;     // empty: unset
+  std::string cache;    // XDG_CACHE_HOME; empty: unset
   std::string missing;  // why no registry is reachable, as --verbose says it
 };
 

@@ -109,7 +109,8 @@ class ChartWidgetTest : public QObject {
     const double ratio = grabbed.devicePixelRatio();
     QCOMPARE(ratio, widget.devicePixelRatioF());
     // The test runs at the screen's scale factor it is given.
-    if (qEnvironmentVariableIsSet("QT_SCALE_FACTOR")) QCOMPARE(ratio, qEnvironmentVariable("QT_SCALE_FACTOR").toDouble());
+    if (qEnvironmentVariableIsSet("QT_SCALE_FACTOR"))
+      QCOMPARE(ratio, qEnvironmentVariable("QT_SCALE_FACTOR").toDouble());
     // The widget paints at the painter's scale nearest the screen's, as sharp as the screen.
     const int scale = std::max(1, static_cast<int>(std::ceil(ratio)));
 

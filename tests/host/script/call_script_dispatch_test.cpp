@@ -66,8 +66,10 @@ class CallScriptOnTheComponent : public ::testing::Test {
     ::setenv("TESSIL_REGISTRY", registry.c_str(), 1);
   }
   void TearDown() override {
-    if (saved_) ::setenv("TESSIL_REGISTRY", saved_->c_str(), 1);
-    else ::unsetenv("TESSIL_REGISTRY");
+    if (saved_)
+      ::setenv("TESSIL_REGISTRY", saved_->c_str(), 1);
+    else
+      ::unsetenv("TESSIL_REGISTRY");
   }
 
   int run(const std::string& script, std::string& out, std::string& diagnostics,
@@ -177,16 +179,16 @@ TEST_F(CallScriptOnTheComponent, TheCommandsRegisterPrintAndUnregister) {
   // Identifiers print as eight upper-case hexadecimal digits.
   char drawLinearId[16];
   std::snprintf(drawLinearId, sizeof drawLinearId, "0x%08X", static_cast<unsigned>(dispid::kDrawLinear));
-  const std::string drawLinear = std::string("  ") + drawLinearId +
-                                 " method drawLinear(tabla As ByRef double() [in out], col As ByRef short [in out]) As variant";
-  for (const std::string& line : std::initializer_list<std::string>{"version data: language 0x0C0A, code page 1200",
-                                                                  "  OLESelfRegister \"\"",
-                           "  OriginalFilename \"tessil.ocx\"", "  InternalName \"tessil\"", "  ProductName \"Curvetta\"",
-                           "type library tessil {4C851A1D-2A5F-41B6-97E6-C5B5D5CEADAF} version 1.0",
-                           "  flags: hidden dual nonextensible oleautomation dispatchable",
-                           drawLinear,
-                           "class Curvetta {A182CE30-9F18-4D4E-8013-70DBAE7F7F03} version 1.0\n  flags: control\n",
-                           "  implements __Curvetta (default source)"})
+  const std::string drawLinear =
+      std::string("  ") + drawLinearId +
+      " method drawLinear(tabla As ByRef double() [in out], col As ByRef short [in out]) As variant";
+  for (const std::string& line : std::initializer_list<std::string>{
+           "version data: language 0x0C0A, code page 1200", "  OLESelfRegister \"\"",
+           "  OriginalFilename \"tessil.ocx\"", "  InternalName \"tessil\"", "  ProductName \"Curvetta\"",
+           "type library tessil {4C851A1D-2A5F-41B6-97E6-C5B5D5CEADAF} version 1.0",
+           "  flags: hidden dual nonextensible oleautomation dispatchable", drawLinear,
+           "class Curvetta {A182CE30-9F18-4D4E-8013-70DBAE7F7F03} version 1.0\n  flags: control\n",
+           "  implements __Curvetta (default source)"})
     EXPECT_NE(info.find(line), std::string::npos) << line;
 
   const std::string unregistered = shell(curvetta + "unregister " + library, status);

@@ -25,22 +25,22 @@ std::vector<std::string> lines(const std::string& text) {
 }
 
 TEST(CallScript, GettersPrintTheirValueAndFailuresTheirError) {
-  const auto r = run(
-      "# a comment\n"
-      "\n"
-      "resize 6495 4710   # trailing comment\n"
-      "show\n"
-      "getMaxX\n"
-      "getminy\n"
-      "setAxesFontSize 0\n"
-      "noSuchMember 1\n"
-      "getMaxY 1\n"
-      "setTitle \"# not a comment\"\n"
-      "setGraphBackColor \"red\"\n"
-      "setTitle null\n"
-      "resize NaN 100\n"
-      "resize 1e39 100\n"
-      "saveGraph \"/no/such/folder/graph.bmp\"\n");
+  const auto r =
+      run("# a comment\n"
+          "\n"
+          "resize 6495 4710   # trailing comment\n"
+          "show\n"
+          "getMaxX\n"
+          "getminy\n"
+          "setAxesFontSize 0\n"
+          "noSuchMember 1\n"
+          "getMaxY 1\n"
+          "setTitle \"# not a comment\"\n"
+          "setGraphBackColor \"red\"\n"
+          "setTitle null\n"
+          "resize NaN 100\n"
+          "resize 1e39 100\n"
+          "saveGraph \"/no/such/folder/graph.bmp\"\n");
   EXPECT_EQ(r.status, kScriptCompleted);
   EXPECT_EQ(r.diagnostics, "");
   EXPECT_EQ(lines(r.out), (std::vector<std::string>{
@@ -149,15 +149,17 @@ TEST(CurvettaCommand, RunsTheShippedExampleAndWritesItsBitmap) {
   const std::string binaryDir = TESSIL_BINARY_DIR;
   const std::string sourceDir = TESSIL_SOURCE_DIR;
   testing::TemporaryFolder folder;
-  const std::string command = "cd " + folder.path().string() + " && mkdir out && " + binaryDir +
-                              "/bin/curvetta run " + sourceDir + "/examples/first-graph.script > stdout.txt";
+  const std::string command = "cd " + folder.path().string() + " && mkdir out && " + binaryDir + "/bin/curvetta run " +
+                              sourceDir + "/examples/first-graph.script > stdout.txt";
   ASSERT_EQ(std::system(command.c_str()), 0);
   const auto image = testing::readImageFile(folder.file("out/graph.bmp"));
   ASSERT_TRUE(image);
   EXPECT_EQ(image->width, 368);
   EXPECT_EQ(image->height, 220);
-  EXPECT_EQ(std::system(("cd " + folder.path().string() + " && " + binaryDir + "/bin/curvetta run missing.script 2>/dev/null").c_str()),
-            1 << 8);
+  EXPECT_EQ(
+      std::system(("cd " + folder.path().string() + " && " + binaryDir + "/bin/curvetta run missing.script 2>/dev/null")
+                      .c_str()),
+      1 << 8);
   EXPECT_EQ(std::system(("echo 'resize 1' | " + binaryDir + "/bin/curvetta run - 2>/dev/null").c_str()), 2 << 8);
 }
 

@@ -32,11 +32,13 @@ TEST(MemberCallCases, EachCasePrintsWhatTheTableSays) {
     SCOPED_TRACE(memberCase["name"].get<std::string>());
     testing::TemporaryFolder folder;
     std::string script, expected;
-    for (const auto& line : memberCase["script"]) script += withFolder(line.get<std::string>(), folder.path().string()) + "\n";
+    for (const auto& line : memberCase["script"])
+      script += withFolder(line.get<std::string>(), folder.path().string()) + "\n";
     for (const auto& line : memberCase["out"]) expected += line.get<std::string>() + "\n";
     std::istringstream in(script);
     std::ostringstream out, diagnostics;
-    ASSERT_EQ(runCallScript(in, "cases.script", out, diagnostics, readRecordsetArgument, nullptr, TESSIL_LIBRARY_FILE), kScriptCompleted)
+    ASSERT_EQ(runCallScript(in, "cases.script", out, diagnostics, readRecordsetArgument, nullptr, TESSIL_LIBRARY_FILE),
+              kScriptCompleted)
         << diagnostics.str();
     EXPECT_EQ(out.str(), expected);
     for (const auto& file : memberCase.value("files", nlohmann::json::array()))

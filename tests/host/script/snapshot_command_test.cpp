@@ -18,8 +18,8 @@ testing::ScriptRun run(const std::string& script) { return testing::runScript(sc
 TEST(SnapshotCommand, WritesTheWholeControlAsPainted) {
   testing::TemporaryFolder folder;
   const std::string path = folder.file("control.png");
-  const auto r = run("resize 6495 4710\nshow\nsetTitle \"Lecturas\"\nsetTitleForecolor 255\nsnapshot \"" + path +
-                     "\"\ngetMaxX\n");
+  const auto r =
+      run("resize 6495 4710\nshow\nsetTitle \"Lecturas\"\nsetTitleForecolor 255\nsnapshot \"" + path + "\"\ngetMaxX\n");
   EXPECT_EQ(r.status, kScriptCompleted);
   EXPECT_EQ(r.out, "0\n");
   EXPECT_EQ(r.diagnostics, "");
@@ -42,8 +42,8 @@ TEST(SnapshotCommand, WritesTheWholeControlAsPainted) {
 
 TEST(SnapshotCommand, FailuresPrintTheirErrorAndTheScriptGoesOn) {
   testing::TemporaryFolder folder;
-  const auto r = run("snapshot \"" + folder.file("no/such/folder/control.png") +
-                     "\"\nresize 0 0\nsnapshot \"" + folder.file("empty.png") + "\"\ngetMaxY\n");
+  const auto r = run("snapshot \"" + folder.file("no/such/folder/control.png") + "\"\nresize 0 0\nsnapshot \"" +
+                     folder.file("empty.png") + "\"\ngetMaxY\n");
   EXPECT_EQ(r.status, kScriptCompleted);
   EXPECT_EQ(r.out, "error 76: Path not found\nerror 380: Invalid property value\n0\n");
   EXPECT_EQ(folder.entries(), std::vector<std::string>{});
@@ -51,14 +51,15 @@ TEST(SnapshotCommand, FailuresPrintTheirErrorAndTheScriptGoesOn) {
 
 TEST(SnapshotCommand, TakesTheFormatOfItsNameAndAnOptionalScale) {
   testing::TemporaryFolder folder;
-  const auto r = run("resize 6495 4710\nshow\nsnapshot \"" + folder.file("c.png") + "\" 2\nsnapshot \"" +
-                     folder.file("c.svg") + "\"\nsnapshot \"" + folder.file("c.pdf") + "\" 4\nsnapshot \"" +
-                     folder.file("c.png") + "\" 5\nsnapshot \"" + folder.file("c.gif") + "\"\nsnapshot \"" +
-                     folder.file("d.png") + "\" 1.5\ngetMaxX\n");
+  const auto r =
+      run("resize 6495 4710\nshow\nsnapshot \"" + folder.file("c.png") + "\" 2\nsnapshot \"" + folder.file("c.svg") +
+          "\"\nsnapshot \"" + folder.file("c.pdf") + "\" 4\nsnapshot \"" + folder.file("c.png") + "\" 5\nsnapshot \"" +
+          folder.file("c.gif") + "\"\nsnapshot \"" + folder.file("d.png") + "\" 1.5\ngetMaxX\n");
   EXPECT_EQ(r.status, kScriptCompleted);
   // A scale outside 1 to 4 and a name of no known format are the snapshot's errors; the script goes on.
-  EXPECT_EQ(r.out, "error 380: Invalid property value\nerror 380: Invalid property value\n"
-                   "error 380: Invalid property value\n0\n");
+  EXPECT_EQ(r.out,
+            "error 380: Invalid property value\nerror 380: Invalid property value\n"
+            "error 380: Invalid property value\n0\n");
   EXPECT_EQ(r.diagnostics, "");
   EXPECT_EQ(folder.entries(), (std::vector<std::string>{"c.pdf", "c.png", "c.svg"}));
   const auto png = testing::readImageFile(folder.file("c.png"));
@@ -73,7 +74,8 @@ TEST(SnapshotCommand, NeedsExactlyOneFileName) {
   for (const std::string line : {"snapshot", "snapshot 3", "snapshot \"a.png\" \"b.png\"", "snapshot \"a.png\" 2 3"}) {
     const auto r = run("show\n" + line + "\n");
     EXPECT_EQ(r.status, kScriptMalformed) << line;
-    EXPECT_EQ(r.diagnostics.rfind("snap.script:2: malformed line: snapshot takes one file name", 0), 0u) << r.diagnostics;
+    EXPECT_EQ(r.diagnostics.rfind("snap.script:2: malformed line: snapshot takes one file name", 0), 0u)
+        << r.diagnostics;
   }
 }
 

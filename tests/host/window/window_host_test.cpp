@@ -55,8 +55,8 @@ Bitmap screenshot(Display* display, Window window) {
   for (int y = 0; y < attributes.height; ++y)
     for (int x = 0; x < attributes.width; ++x) {
       const unsigned long pixel = XGetPixel(image, x, y);
-      shot.setPixel(x, y, {channel(pixel, image->red_mask), channel(pixel, image->green_mask),
-                           channel(pixel, image->blue_mask)});
+      shot.setPixel(
+          x, y, {channel(pixel, image->red_mask), channel(pixel, image->green_mask), channel(pixel, image->blue_mask)});
     }
   XDestroyImage(image);
   return shot;
@@ -115,8 +115,8 @@ Tolerance jointsShadedTwice(int joints) { return {2, joints * kSharedPixelsAtAJo
   if (expected.width() > 0 && expected.height() > 0) writePng(expected, (folder / (name + "-expected.png")).string());
   if (difference.width() > 0 && difference.height() > 0) writePng(difference, (folder / (name + "-diff.png")).string());
   return ::testing::AssertionFailure() << actual.width() << "x" << actual.height() << " against " << expected.width()
-                                       << "x" << expected.height() << ", " << mismatches
-                                       << " pixels differ; images in " << folder.string();
+                                       << "x" << expected.height() << ", " << mismatches << " pixels differ; images in "
+                                       << folder.string();
 }
 
 std::string textProperty(Display* display, Window window, const char* name) {
@@ -126,7 +126,8 @@ std::string textProperty(Display* display, Window window, const char* name) {
   unsigned char* data = nullptr;
   std::string text;
   if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1024, False, AnyPropertyType, &type,
-                         &format, &count, &after, &data) == Success && data != nullptr) {
+                         &format, &count, &after, &data) == Success &&
+      data != nullptr) {
     if (format == 8) text.assign(reinterpret_cast<char*>(data), count);
     XFree(data);
   }
@@ -140,7 +141,8 @@ std::vector<Atom> atomProperty(Display* display, Window window, const char* name
   unsigned char* data = nullptr;
   std::vector<Atom> atoms;
   if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 64, False, XA_ATOM, &type, &format,
-                         &count, &after, &data) == Success && data != nullptr) {
+                         &count, &after, &data) == Success &&
+      data != nullptr) {
     const auto* values = reinterpret_cast<const unsigned long*>(data);
     atoms.assign(values, values + count);
     XFree(data);
@@ -313,8 +315,10 @@ TEST_F(WindowHosting, RefreshPushesOnlyTheChangedRegionAtOnce) {
     wrongInside = wrongOutside = 0;
     for (int32_t y = 0; y < shot.height(); ++y)
       for (int32_t x = 0; x < shot.width(); ++x) {
-        if (pushed.contains(x, y)) wrongInside += shot.pixel(x, y) != expected.pixel(x, y);
-        else wrongOutside += shot.pixel(x, y) != kMagenta;
+        if (pushed.contains(x, y))
+          wrongInside += shot.pixel(x, y) != expected.pixel(x, y);
+        else
+          wrongOutside += shot.pixel(x, y) != kMagenta;
       }
   } while (wrongInside != 0 && Clock::now() < deadline);
   EXPECT_EQ(wrongInside, 0);
@@ -354,7 +358,8 @@ TEST_F(WindowHosting, WindowFollowsTheControlsSize) {
   // The window's own notice of the new size must not resize the control once more.
   pumpUntil([] { return false; }, std::chrono::milliseconds(200));
   EXPECT_EQ(control.userControl().width(), 4500);
-  EXPECT_TRUE(sameImage(screenshot(tool, window.window()), painter.paint(host::elementsOf(control)), "window-followed"));
+  EXPECT_TRUE(
+      sameImage(screenshot(tool, window.window()), painter.paint(host::elementsOf(control)), "window-followed"));
 }
 
 // What a window manager sends when the user closes a window.
@@ -419,7 +424,9 @@ void answer(Display* display, Window dialog, Answer how) {
       event.xbutton.type = ButtonRelease;
       XSendEvent(display, dialog, True, ButtonReleaseMask, &event);
       break;
-    case Answer::CloseRequest: requestClose(display, dialog); break;
+    case Answer::CloseRequest:
+      requestClose(display, dialog);
+      break;
   }
   XSync(display, False);
 }
@@ -446,8 +453,8 @@ TEST_P(MessageDialog, IsAModalDialogOverTheWindowThatClosesOnItsAnswers) {
     XCloseDisplay(own);
   });
   const auto start = Clock::now();
-  const int32_t result = window.messageBox().show(u"Imposible construir el gr\u00E1fico.", platform::kMessageBoxExclamation,
-                                                  u"Aviso de prueba \u00F1");
+  const int32_t result = window.messageBox().show(u"Imposible construir el gr\u00E1fico.",
+                                                  platform::kMessageBoxExclamation, u"Aviso de prueba \u00F1");
   const auto elapsed = Clock::now() - start;
   user.join();
   ASSERT_TRUE(found) << "no dialog titled " << caption;
@@ -473,7 +480,8 @@ INSTANTIATE_TEST_SUITE_P(Answers, MessageDialog,
 
 TEST_F(WindowHosting, MessageBoxAnswersItselfAfterTheCloseAfterTime) {
   WindowHost& window = open(std::chrono::milliseconds(100));
-  EXPECT_EQ(window.messageBox().show(u"texto", platform::kMessageBoxExclamation, u"Nadie mira"), platform::kMessageBoxOk);
+  EXPECT_EQ(window.messageBox().show(u"texto", platform::kMessageBoxExclamation, u"Nadie mira"),
+            platform::kMessageBoxOk);
   EXPECT_EQ(findWindow(tool, "Nadie mira", std::chrono::milliseconds(0)), Window{0});
 }
 
@@ -489,8 +497,10 @@ TEST_F(WindowHosting, CurvettaRunShowOpensTheScriptsControlInAWindow) {
     if (pid == 0) {
       ::setenv("DISPLAY", server_->display().c_str(), 1);
       if (!std::freopen(output.c_str(), "w", stdout)) ::_exit(126);
-      if (show) ::execl(program.c_str(), "curvetta", "run", "--show", "--close-after-ms", "20000", script.c_str(), nullptr);
-      else ::execl(program.c_str(), "curvetta", "run", script.c_str(), nullptr);
+      if (show)
+        ::execl(program.c_str(), "curvetta", "run", "--show", "--close-after-ms", "20000", script.c_str(), nullptr);
+      else
+        ::execl(program.c_str(), "curvetta", "run", script.c_str(), nullptr);
       ::_exit(127);
     }
     return pid;

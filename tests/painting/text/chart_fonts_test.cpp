@@ -19,7 +19,10 @@ class PainterFonts : public ::testing::Test {
 };
 
 TEST_F(PainterFonts, ExtentsAreProportionalToTheSize) {
-  for (const std::string text : {"0", "-1000.125", "12.735", "T\xC3\xADtulo (\xC2\xB0" "C)", " ", ""}) {
+  for (const std::string text : {"0", "-1000.125", "12.735",
+                                 "T\xC3\xADtulo (\xC2\xB0"
+                                 "C)",
+                                 " ", ""}) {
     SCOPED_TRACE(text);
     const TextExtent small = fonts.measure(text, file, 10), large = fonts.measure(text, file, 40);
     EXPECT_NEAR(large.inkLeft, 4 * small.inkLeft, 1e-9);

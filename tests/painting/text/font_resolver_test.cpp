@@ -21,8 +21,10 @@ class FontCache : public ::testing::Test {
     setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
   }
   void TearDown() override {
-    if (saved_) setenv("XDG_CONFIG_HOME", saved_->c_str(), 1);
-    else unsetenv("XDG_CONFIG_HOME");
+    if (saved_)
+      setenv("XDG_CONFIG_HOME", saved_->c_str(), 1);
+    else
+      unsetenv("XDG_CONFIG_HOME");
   }
 
   // A new resolver, as a new run makes: the file that shows the control's font, and whether
@@ -75,8 +77,10 @@ TEST_F(FontCache, FilesWrittenIntoTheHomeFolderKeepTheCache) {
   // A font folder that appears there is a change of the fonts.
   std::filesystem::create_directories(home.path() / ".fonts");
   const bool askedAfterFonts = resolveInNewRun().second;
-  if (saved) setenv("HOME", saved->c_str(), 1);
-  else unsetenv("HOME");
+  if (saved)
+    setenv("HOME", saved->c_str(), 1);
+  else
+    unsetenv("HOME");
   EXPECT_FALSE(asked);
   EXPECT_TRUE(askedAfterFonts);
 }

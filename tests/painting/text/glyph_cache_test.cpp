@@ -41,9 +41,10 @@ Answers ask(ChartFonts& fonts, const FontFile& file, const std::vector<std::stri
     for (const double size : {11.0, 22.0, 33.0, 44.0, 9.3741}) {
       for (const PlacedGlyph& glyph : fonts.glyphs(text, file, size)) {
         const GlyphImage& image = fonts.glyphImage(file, size, glyph.index);
-        answers.numbers.insert(answers.numbers.end(), {static_cast<double>(glyph.index), glyph.x,
-                                                       static_cast<double>(image.left), static_cast<double>(image.top),
-                                                       static_cast<double>(image.width), static_cast<double>(image.rows)});
+        answers.numbers.insert(
+            answers.numbers.end(),
+            {static_cast<double>(glyph.index), glyph.x, static_cast<double>(image.left), static_cast<double>(image.top),
+             static_cast<double>(image.width), static_cast<double>(image.rows)});
         answers.coverage.insert(answers.coverage.end(), image.coverage.begin(), image.coverage.end());
       }
     }
@@ -79,7 +80,9 @@ class GlyphCache : public ::testing::Test {
   FontFile face{(fonts.path() / "face.ttf").string(), 0, "Face"};
   fs::path cacheFile = cache.path() / "tessil" / "glyphs.bin";
   std::string otherFace;
-  const std::vector<std::string> labels{"-1026.375", "12.735", "T\xC3\xADtulo (\xC2\xB0" "C)"};
+  const std::vector<std::string> labels{"-1026.375", "12.735",
+                                        "T\xC3\xADtulo (\xC2\xB0"
+                                        "C)"};
 };
 
 TEST_F(GlyphCache, ALaterRunAnswersWithoutFreetypeExactlyAsFreetypeDid) {

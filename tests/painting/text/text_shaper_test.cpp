@@ -34,15 +34,22 @@ TEST_F(Shaping, EveryScriptFindsAFaceThatShowsIt) {
     const char* script;
     std::string text;
   } cases[] = {
-      {"Latin", "\xC3\x9Cn\xC3\xAF" "c\xC3\xB6" "d\xC3\xA9 (\xC2\xB0" "C)"},
+      {"Latin",
+       "\xC3\x9Cn\xC3\xAF"
+       "c\xC3\xB6"
+       "d\xC3\xA9 (\xC2\xB0"
+       "C)"},
       {"Greek", "\xCE\xB8\xCE\xB5\xCF\x81\xCE\xBC\xCE\xBF\xCE\xBA\xCF\x81\xCE\xB1\xCF\x83\xCE\xAF\xCE\xB1"},
       {"Cyrillic", "\xD1\x82\xD0\xB5\xD0\xBC\xD0\xBF\xD0\xB5\xD1\x80\xD0\xB0\xD1\x82\xD1\x83\xD1\x80\xD0\xB0"},
       {"CJK", "\xE6\xB8\xA9\xE5\xBA\xA6 \xE6\xB0\x94\xE5\x8E\x8B"},
       {"Arabic", "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7"},
       {"Devanagari", "\xE0\xA4\xA8\xE0\xA4\xAE\xE0\xA4\xB8\xE0\xA5\x8D\xE0\xA4\xA4\xE0\xA5\x87"},
       {"emoji", "\xF0\x9F\x98\x80 \xF0\x9F\x9A\x80"},
-      {"mixed", "\xC3\x9Cn\xC3\xAF" "c\xC3\xB6" "d\xC3\xA9 \xE6\xB8\xA9\xE5\xBA\xA6 \xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 "
-                "\xE0\xA4\xA8\xE0\xA4\xAE\xE0\xA4\xB8\xE0\xA5\x8D\xE0\xA4\xA4\xE0\xA5\x87 \xF0\x9F\x98\x80"},
+      {"mixed",
+       "\xC3\x9Cn\xC3\xAF"
+       "c\xC3\xB6"
+       "d\xC3\xA9 \xE6\xB8\xA9\xE5\xBA\xA6 \xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 "
+       "\xE0\xA4\xA8\xE0\xA4\xAE\xE0\xA4\xB8\xE0\xA5\x8D\xE0\xA4\xA4\xE0\xA5\x87 \xF0\x9F\x98\x80"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);
@@ -96,9 +103,12 @@ TEST_F(Shaping, RightToLeftWordsReadFromTheRightInsideALeftToRightLine) {
 TEST_F(Shaping, LatinGreekAndCyrillicGiveTheSameGlyphsOnTheSimplePathAsThroughHarfBuzz) {
   const FontFile face = fonts.resolve(platform::Font{});
   TextShaper shaper;
-  for (const std::string text : {"Temperatura (\xC2\xB0" "C)", "1013.835", "fi fl AV To Wa", "-1000000.125",
-                                 "\xCE\xB8\xCE\xB5\xCF\x81\xCE\xBC\xCE\xBF\xCE\xBA\xCF\x81\xCE\xB1\xCF\x83\xCE\xAF\xCE\xB1",
-                                 "\xD1\x82\xD0\xB5\xD0\xBC\xD0\xBF \xE2\x80\x94 \xE2\x82\xAC 5 \xE2\x80\xB0"}) {
+  for (const std::string text :
+       {"Temperatura (\xC2\xB0"
+        "C)",
+        "1013.835", "fi fl AV To Wa", "-1000000.125",
+        "\xCE\xB8\xCE\xB5\xCF\x81\xCE\xBC\xCE\xBF\xCE\xBA\xCF\x81\xCE\xB1\xCF\x83\xCE\xAF\xCE\xB1",
+        "\xD1\x82\xD0\xB5\xD0\xBC\xD0\xBF \xE2\x80\x94 \xE2\x82\xAC 5 \xE2\x80\xB0"}) {
     SCOPED_TRACE(text);
     const ShapedText simple = shape(text);
     const ShapedText shaped = shaper.shape(shownCodePoints(text), {face}, [](const FontFile&) { return true; });
@@ -127,8 +137,10 @@ TEST_F(Shaping, AFaceThatFailsToLoadIsPassedOverForTheNextAndWithoutAnyTheTextTa
     std::ofstream(truncated, std::ios::binary) << head;
   }
   const FontFile good = fonts.resolve(platform::Font{});
-  const std::vector<FontFile> chain{{garbage.string(), 0, "Broken"}, {truncated.string(), 0, "Cut"},
-                                    {(folder.path() / "absent.ttf").string(), 0, "Absent"}, good};
+  const std::vector<FontFile> chain{{garbage.string(), 0, "Broken"},
+                                    {truncated.string(), 0, "Cut"},
+                                    {(folder.path() / "absent.ttf").string(), 0, "Absent"},
+                                    good};
   const auto readable = [&](const FontFile& file) {
     try {
       fonts.measure("1", file, 10);

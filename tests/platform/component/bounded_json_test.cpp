@@ -10,7 +10,8 @@ namespace tessil::platform {
 namespace {
 
 std::string nested(int levels, const std::string& inside = "1") {
-  return std::string(static_cast<std::size_t>(levels), '[') + inside + std::string(static_cast<std::size_t>(levels), ']');
+  return std::string(static_cast<std::size_t>(levels), '[') + inside +
+         std::string(static_cast<std::size_t>(levels), ']');
 }
 
 TEST(BoundedJson, ReadsUpToTheBoundAndRefusesWhatNestsDeeper) {

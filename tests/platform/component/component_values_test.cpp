@@ -89,16 +89,27 @@ TEST(VariantConversion, ScalarsAndTextsRoundTrip) {
     const Variant back = fromVariantValue(crossed.get());
     ASSERT_EQ(back.type(), value.type());
     switch (value.type()) {
-      case VariantType::Integer: EXPECT_EQ(back.asInteger(), value.asInteger()); break;
-      case VariantType::Long: EXPECT_EQ(back.asLong(), value.asLong()); break;
-      case VariantType::Single: EXPECT_EQ(back.asSingle(), value.asSingle()); break;
+      case VariantType::Integer:
+        EXPECT_EQ(back.asInteger(), value.asInteger());
+        break;
+      case VariantType::Long:
+        EXPECT_EQ(back.asLong(), value.asLong());
+        break;
+      case VariantType::Single:
+        EXPECT_EQ(back.asSingle(), value.asSingle());
+        break;
       case VariantType::Double:
         EXPECT_EQ(back.asDouble(), value.asDouble());
         EXPECT_EQ(std::signbit(back.asDouble()), std::signbit(value.asDouble()));
         break;
-      case VariantType::Boolean: EXPECT_EQ(back.asBoolean(), value.asBoolean()); break;
-      case VariantType::String: EXPECT_EQ(back.asString(), value.asString()); break;
-      default: break;
+      case VariantType::Boolean:
+        EXPECT_EQ(back.asBoolean(), value.asBoolean());
+        break;
+      case VariantType::String:
+        EXPECT_EQ(back.asString(), value.asString());
+        break;
+      default:
+        break;
     }
   }
   OwnedVariantValue truth(Variant::boolean(true));

@@ -144,13 +144,13 @@ TEST_F(RegistryTest, ADamagedFileIsAClearErrorAndIsNotOverwritten) {
   // overflowed the stack, and less deep still took gigabytes to write indented.
   const std::string deepInside = "{\"notes\": " + std::string(300000, '[') + std::string(300000, ']') + "}";
   const std::string cases[] = {
-      "{\"classes\": {",                              // cut short
-      "not json at all",                              //
-      std::string("\x89PNG\r\n\x1a\n\0\0", 10),       // binary
-      "[1, 2, 3]",                                    // not an object
-      "{\"format\": 2}",                              // a newer format
-      "{\"classes\": []}",                            // a section of the wrong kind
-      "{\"progIds\": {\"sample.Class1\": 7}}",        // an entry of the wrong kind
+      "{\"classes\": {",                         // cut short
+      "not json at all",                         //
+      std::string("\x89PNG\r\n\x1a\n\0\0", 10),  // binary
+      "[1, 2, 3]",                               // not an object
+      "{\"format\": 2}",                         // a newer format
+      "{\"classes\": []}",                       // a section of the wrong kind
+      "{\"progIds\": {\"sample.Class1\": 7}}",   // an entry of the wrong kind
       "{\"progIds\": {\"sample.Class1\": {\"classId\": \"nonsense\"}}}",
       "{\"classes\": {\"{A182CE30-9F18-4D4E-8013-70DBAE7F7F01}\": {\"name\": 1}}}",
       "{\"typeLibraries\": {\"{4C851A1D-2A5F-41B6-97E6-C5B5D5CEAD01}\": {\"1.0\": []}}}",
@@ -247,7 +247,8 @@ std::string inconsistency(const Registry& registry) {
   const json progIds = r.value("progIds", json::object());
   for (const auto& [id, c] : classes.items()) {
     const std::string progId = c["progId"];
-    if (!r["progIds"].contains(progId) || r["progIds"][progId]["classId"] != id) return "class " + id + " lost its identifier";
+    if (!r["progIds"].contains(progId) || r["progIds"][progId]["classId"] != id)
+      return "class " + id + " lost its identifier";
     const json& t = c["typeLibrary"];
     if (!r["typeLibraries"].contains(t["id"].get<std::string>())) return "class " + id + " lost its type library";
   }
@@ -425,13 +426,17 @@ class RegistryPath : public ::testing::Test {
  protected:
   void SetUp() override {
     for (const char* name : {"TESSIL_REGISTRY", "XDG_DATA_HOME", "HOME"})
-      if (const char* value = std::getenv(name)) saved.emplace_back(name, value);
-      else saved.emplace_back(name, std::nullopt);
+      if (const char* value = std::getenv(name))
+        saved.emplace_back(name, value);
+      else
+        saved.emplace_back(name, std::nullopt);
   }
   void TearDown() override {
     for (const auto& [name, value] : saved)
-      if (value) ::setenv(name.c_str(), value->c_str(), 1);
-      else ::unsetenv(name.c_str());
+      if (value)
+        ::setenv(name.c_str(), value->c_str(), 1);
+      else
+        ::unsetenv(name.c_str());
   }
   std::vector<std::pair<std::string, std::optional<std::string>>> saved;
 };
@@ -460,8 +465,10 @@ TEST_F(RegistryPath, FollowsTheEnvironmentAndIsNoneWhereItsFolderCouldNotBeMade)
   };
   for (const auto& c : cases) {
     const auto put = [](const char* name, const std::optional<std::string>& value) {
-      if (value) ::setenv(name, value->c_str(), 1);
-      else ::unsetenv(name);
+      if (value)
+        ::setenv(name, value->c_str(), 1);
+      else
+        ::unsetenv(name);
     };
     put("TESSIL_REGISTRY", c.registry);
     put("XDG_DATA_HOME", c.xdgData);

@@ -134,13 +134,16 @@ TEST(TypeLibrary, ADamagedDescriptionSaysWhatIsWrong) {
       {R"({"name": "x", "id": "{4C851A1D-2A5F-41B6-97E6-C5B5D5CEAD77}", "version": "one"})", "MAJOR.MINOR"},
       {base + R"("flags": ["shiny"]})", "unknown flag"},
       {withTypes(R"({"name": "T", "kind": "module", "id": "{F174BC4F-C118-4F07-AB8A-67B2A70DD377}"})"), "unknown kind"},
-      {withTypes(dual + R"("functions": [{"name": "f", "id": "x12", "invoke": "method", "result": {"type": "void"}}]})"),
+      {withTypes(dual +
+                 R"("functions": [{"name": "f", "id": "x12", "invoke": "method", "result": {"type": "void"}}]})"),
        "not a number"},
       {withTypes(dual + R"("functions": [{"name": "f", "id": 1, "invoke": "call", "result": {"type": "void"}}]})"),
        "unknown invoke kind"},
-      {withTypes(dual + R"("functions": [{"name": "f", "id": 1, "invoke": "method", "result": {"type": "quaternion"}}]})"),
+      {withTypes(dual +
+                 R"("functions": [{"name": "f", "id": 1, "invoke": "method", "result": {"type": "quaternion"}}]})"),
        "unknown type"},
-      {withTypes(dual + R"("functions": [{"name": "f", "id": 1, "invoke": "propertyPut", "result": {"type": "void"}}]})"),
+      {withTypes(dual +
+                 R"("functions": [{"name": "f", "id": 1, "invoke": "propertyPut", "result": {"type": "void"}}]})"),
        "property put"},
       {withTypes(dual + R"("functions": [{"name": "f", "id": 1, "invoke": "method", "result": {"type": "void"}},
                                         {"name": "g", "id": 1, "invoke": "method", "result": {"type": "void"}}]})"),

@@ -49,8 +49,8 @@ TEST(Bitmap, BlankImagesReadAsImagesFilledAtOnce) {
 
   const Bitmap blank = Bitmap::blank(5, 3, kRed);
   Bitmap copied(blank);
-  expectPixels(drawnOn(copied), [](int32_t x, int32_t y) { return x == 1 && y == 1 ? kBlue : kRed; },
-               "a blank copy drawn on");
+  expectPixels(
+      drawnOn(copied), [](int32_t x, int32_t y) { return x == 1 && y == 1 ? kBlue : kRed; }, "a blank copy drawn on");
   Bitmap assigned(2, 2, kWhite);
   assigned = blank;
   expectPixels(assigned, all(kRed), "a blank assigned");
@@ -121,7 +121,8 @@ TEST(Bitmap, PendingDrawingIsWrittenOnceBeforeThePixelsAreRead) {
   moved.clear(kRed);
   moved.defer(&dot);
   moved.defer(nullptr);
-  expectPixels(moved, [](int32_t, int32_t) { return kRed; }, "withdrawn");
+  expectPixels(
+      moved, [](int32_t, int32_t) { return kRed; }, "withdrawn");
   EXPECT_EQ(dot.writes, 2);
 }
 

@@ -53,7 +53,11 @@ const std::vector<Case>& cases() {
       {"every segment a break",
        {{0, 0, 1, 1, kInk}, {2, 2, 3, 3, kInk}, {3, 3, 4, 4, kRed}, {5, 5, 6, 6, kRed}, {6, 6, 7, 7, kInk}}},
       {"a break after a long chain, then back to the old end",
-       {{0, 0, 1, 0, kInk}, {1, 0, 2, 0, kInk}, {2, 0, 3, 0, kInk}, {3, 0, 4, 0, kInk}, {9, 9, 8, 8, kInk},
+       {{0, 0, 1, 0, kInk},
+        {1, 0, 2, 0, kInk},
+        {2, 0, 3, 0, kInk},
+        {3, 0, 4, 0, kInk},
+        {9, 9, 8, 8, kInk},
         {4, 0, 5, 0, kInk}}},
   };
   return all;
@@ -85,8 +89,8 @@ TEST(DrawnSegments, TakingBackTheLastLeavesTheListAsIfItHadNeverBeenAdded) {
       SCOPED_TRACE(std::string(c.name) + ", kept " + std::to_string(kept));
       DrawnSegments list = segmentList(c.segments);
       while (list.size() > kept) list.removeLast();
-      EXPECT_EQ(bitsOf(segmentsOf(list)), bitsOf(std::vector<DrawnSegment>(c.segments.begin(),
-                                                                           c.segments.begin() + kept)));
+      EXPECT_EQ(bitsOf(segmentsOf(list)),
+                bitsOf(std::vector<DrawnSegment>(c.segments.begin(), c.segments.begin() + kept)));
       // A segment of another colour from the end that is left must not take that colour.
       if (kept > 0) {
         const DrawnSegment& last = c.segments[kept - 1];

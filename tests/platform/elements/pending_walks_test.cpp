@@ -29,11 +29,11 @@ void reference(std::vector<Rgb>& pixels, const PixelWalk& w) {
 TEST(PendingWalks, SetThePixelsOfTheirWalksInDrawingOrder) {
   // Chained steps short and long (past a byte's reach), a repeat of the last pixel, a jump
   // elsewhere, a change of colour over pixels already set, and walks back over the curve.
-  const std::vector<PixelWalk> walks{
-      {0, 0, 0, 0, kInk},         {0, 0, 1, 2, kInk},       {1, 2, 1, 2, kInk},     {1, 2, 2, 2, kInk},
-      {2, 2, 399, 150, kInk},     {399, 150, 250, 299, kInk}, {250, 299, 250, 0, kInk}, {10, 10, 12, 9, kInk},
-      {12, 9, 12, 9, kRed},       {12, 9, 200, 200, kRed},  {200, 200, 0, 299, kRed}, {0, 299, 0, 299, kInk},
-      {0, 299, 127, 172, kInk},   {127, 172, 0, 45, kInk},  {0, 45, 399, 44, kRed}};
+  const std::vector<PixelWalk> walks{{0, 0, 0, 0, kInk},       {0, 0, 1, 2, kInk},       {1, 2, 1, 2, kInk},
+                                     {1, 2, 2, 2, kInk},       {2, 2, 399, 150, kInk},   {399, 150, 250, 299, kInk},
+                                     {250, 299, 250, 0, kInk}, {10, 10, 12, 9, kInk},    {12, 9, 12, 9, kRed},
+                                     {12, 9, 200, 200, kRed},  {200, 200, 0, 299, kRed}, {0, 299, 0, 299, kInk},
+                                     {0, 299, 127, 172, kInk}, {127, 172, 0, 45, kInk},  {0, 45, 399, 44, kRed}};
   std::vector<Rgb> expected(kWidth * kHeight, kBack);
   for (const PixelWalk& walk : walks) reference(expected, walk);
 

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include <array>
 #include <cstdlib>
 #include <limits>
@@ -60,15 +59,23 @@ TEST_P(PictureBoxLineCases, SetsThePixelsOfTheClippedSegment) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PictureBoxLineCases,
-    ::testing::Values(
-        LineCase{"Inside", 0, 0, 44, 29, {{0, 0}, {1, 1}, {2, 1}}},
-        LineCase{"OnePixel", 20, 20, 29.9f, 29.9f, {{1, 1}}},
-        LineCase{"LastColumnAndRow", 149.9f, 89.9f, 135, 89.9f, {{9, 5}}},
-        LineCase{"RightEdgeIsOutside", 0, 15, 150, 15, {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}, {7, 1}, {8, 1}, {9, 1}}},
-        LineCase{"AcrossBothSides", -300, 45, 450, 45, {{0, 3}, {1, 3}, {2, 3}, {3, 3}, {4, 3}, {5, 3}, {6, 3}, {7, 3}, {8, 3}, {9, 3}}},
-        LineCase{"FromAbove", 15, -1000, 15, 20, {{1, 0}, {1, 1}}},
-        LineCase{"EntirelyLeft", -30, 0, -1, 80, {}},
-        LineCase{"EntirelyBelow", 0, 90, 149, 200, {}}),
+    ::testing::Values(LineCase{"Inside", 0, 0, 44, 29, {{0, 0}, {1, 1}, {2, 1}}},
+                      LineCase{"OnePixel", 20, 20, 29.9f, 29.9f, {{1, 1}}},
+                      LineCase{"LastColumnAndRow", 149.9f, 89.9f, 135, 89.9f, {{9, 5}}},
+                      LineCase{"RightEdgeIsOutside",
+                               0,
+                               15,
+                               150,
+                               15,
+                               {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}, {7, 1}, {8, 1}, {9, 1}}},
+                      LineCase{"AcrossBothSides",
+                               -300,
+                               45,
+                               450,
+                               45,
+                               {{0, 3}, {1, 3}, {2, 3}, {3, 3}, {4, 3}, {5, 3}, {6, 3}, {7, 3}, {8, 3}, {9, 3}}},
+                      LineCase{"FromAbove", 15, -1000, 15, 20, {{1, 0}, {1, 1}}},
+                      LineCase{"EntirelyLeft", -30, 0, -1, 80, {}}, LineCase{"EntirelyBelow", 0, 90, 149, 200, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PictureBoxLine, ASegmentReachingFarOutsideDrawsAsItsPartInside) {
@@ -126,9 +133,8 @@ Pixels bresenham(int x, int y, int xEnd, int yEnd) {
 TEST_F(PictureBoxLine, EverySegmentBetweenPixelsWalksAsBresenhamInEveryDirection) {
   // Corners, edges and inner points, each end at a different place inside its pixel; every
   // ordered pair of them, so every octant, steep and shallow, forwards and back.
-  const std::vector<std::array<float, 2>> ends{{0, 0},        {149.99f, 0},    {0, 89.99f}, {149.99f, 89.99f},
-                                               {22.5f, 50},   {80, 7},         {100, 70},   {149, 44.9f},
-                                               {60.1f, 89.9f}, {1, 30}};
+  const std::vector<std::array<float, 2>> ends{{0, 0},  {149.99f, 0}, {0, 89.99f},  {149.99f, 89.99f}, {22.5f, 50},
+                                               {80, 7}, {100, 70},    {149, 44.9f}, {60.1f, 89.9f},    {1, 30}};
   for (const auto& from : ends)
     for (const auto& to : ends) {
       pic.cls();
@@ -180,12 +186,24 @@ std::vector<std::vector<Rgb>> draw(const std::vector<Step>& steps, bool eager) {
   std::vector<std::vector<Rgb>> reads;
   for (const Step& step : steps) {
     switch (step.kind) {
-      case Step::kLine: pic.line(step.a, step.b, step.c, step.d); break;
-      case Step::kColor: pic.setForeColor(static_cast<OleColor>(step.a)); break;
-      case Step::kClear: pic.cls(); break;
-      case Step::kResize: pic.setWidth(step.a), pic.setHeight(step.b); break;
-      case Step::kAutoRedraw: pic.setAutoRedraw(step.a != 0); break;
-      case Step::kRead: reads.push_back(pic.image().pixels()); continue;
+      case Step::kLine:
+        pic.line(step.a, step.b, step.c, step.d);
+        break;
+      case Step::kColor:
+        pic.setForeColor(static_cast<OleColor>(step.a));
+        break;
+      case Step::kClear:
+        pic.cls();
+        break;
+      case Step::kResize:
+        pic.setWidth(step.a), pic.setHeight(step.b);
+        break;
+      case Step::kAutoRedraw:
+        pic.setAutoRedraw(step.a != 0);
+        break;
+      case Step::kRead:
+        reads.push_back(pic.image().pixels());
+        continue;
     }
     if (eager) (void)pic.image().pixel(0, 0);
   }
@@ -212,8 +230,12 @@ std::vector<std::vector<Rgb>> model(const std::vector<Step>& steps) {
                                               static_cast<int>(step.c / 15), static_cast<int>(step.d / 15)))
             pixels[static_cast<std::size_t>(y * width + x)] = fore;
         break;
-      case Step::kColor: fore = resolveColor(static_cast<OleColor>(step.a)); break;
-      case Step::kClear: std::fill(pixels.begin(), pixels.end(), back); break;
+      case Step::kColor:
+        fore = resolveColor(static_cast<OleColor>(step.a));
+        break;
+      case Step::kClear:
+        std::fill(pixels.begin(), pixels.end(), back);
+        break;
       case Step::kResize: {
         const int newWidth = twipsToPixels(step.a), newHeight = twipsToPixels(step.b);
         std::vector<Rgb> resized(static_cast<std::size_t>(newWidth * newHeight), back);
@@ -223,8 +245,12 @@ std::vector<std::vector<Rgb>> model(const std::vector<Step>& steps) {
         pixels = std::move(resized), width = newWidth, height = newHeight;
         break;
       }
-      case Step::kAutoRedraw: persistent = step.a != 0; break;
-      case Step::kRead: reads.push_back(pixels); break;
+      case Step::kAutoRedraw:
+        persistent = step.a != 0;
+        break;
+      case Step::kRead:
+        reads.push_back(pixels);
+        break;
     }
   }
   reads.push_back(pixels);
@@ -253,24 +279,31 @@ TEST_P(PictureBoxDrawings, PixelsAreThoseOfSegmentsWalkedAsTheyAreDrawn) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, PictureBoxDrawings,
     ::testing::Values(
-        Drawing{"APolyline", {line(3, 88, 47.3f, 2.2f), line(47.3f, 2.2f, 101, 60.4f), line(101, 60.4f, 149.99f, 0.01f)}, true},
+        Drawing{"APolyline",
+                {line(3, 88, 47.3f, 2.2f), line(47.3f, 2.2f, 101, 60.4f), line(101, 60.4f, 149.99f, 0.01f)},
+                true},
         Drawing{"ADenseCurveOverOnePixel",
-                {line(20, 20, 21, 22), line(21, 22, 22, 21), line(22, 21, 29, 29), line(29, 29, 31, 40), line(31, 40, 50, 80)},
+                {line(20, 20, 21, 22), line(21, 22, 22, 21), line(22, 21, 29, 29), line(29, 29, 31, 40),
+                 line(31, 40, 50, 80)},
                 true},
         Drawing{"SegmentsApartAndBackAgain",
-                {line(0, 0, 149, 89), line(149, 0, 0, 89), line(0, 0, 149, 89), line(75, 0, 75, 89)}, true},
+                {line(0, 0, 149, 89), line(149, 0, 0, 89), line(0, 0, 149, 89), line(75, 0, 75, 89)},
+                true},
         Drawing{"ColoursChangingMidCurve",
                 {line(0, 45, 60, 45), color(0x0000FF), line(60, 45, 120, 10), color(0x00FF00), line(120, 10, 149, 89),
                  color(0x0000FF), line(149, 89, 0, 0)},
                 true},
-        Drawing{"ReadInTheMiddle", {line(0, 0, 149, 89), read(), line(149, 0, 0, 89), read(), line(0, 45, 149, 45)}, true},
+        Drawing{
+            "ReadInTheMiddle", {line(0, 0, 149, 89), read(), line(149, 0, 0, 89), read(), line(0, 45, 149, 45)}, true},
         Drawing{"ClearedBetween", {line(0, 0, 149, 89), clear(), line(149, 0, 0, 89)}, true},
-        Drawing{"ClearedAfterARead", {line(0, 0, 149, 89), read(), line(0, 30, 149, 30), clear(), line(60, 0, 60, 89)},
+        Drawing{"ClearedAfterARead",
+                {line(0, 0, 149, 89), read(), line(0, 30, 149, 30), clear(), line(60, 0, 60, 89)},
                 true},
         Drawing{"ShrunkBetween", {line(0, 0, 149, 89), line(0, 80, 149, 10), resize(90, 60), line(0, 59, 89, 0)}, true},
-        Drawing{"GrownBetween", {line(0, 0, 149, 89), resize(300, 150), line(149, 89, 299, 0), line(299, 0, 0, 149)},
-                true},
-        Drawing{"ShrunkToNothingAndGrown", {line(0, 0, 149, 89), resize(0, 90), resize(150, 90), line(0, 89, 149, 0)},
+        Drawing{
+            "GrownBetween", {line(0, 0, 149, 89), resize(300, 150), line(149, 89, 299, 0), line(299, 0, 0, 149)}, true},
+        Drawing{"ShrunkToNothingAndGrown",
+                {line(0, 0, 149, 89), resize(0, 90), resize(150, 90), line(0, 89, 149, 0)},
                 true},
         Drawing{"PersistentDrawingOffBetween",
                 {line(0, 0, 149, 89), autoRedraw(false), line(149, 0, 0, 89), autoRedraw(true), line(0, 45, 149, 45)},

@@ -31,7 +31,9 @@ class Recorder : public SurfaceObserver {
   std::vector<std::array<float, 4>> lines;
   int clears = 0;
   void cleared(const PictureBox&) override { ++clears; }
-  void lineDrawn(const PictureBox&, float x1, float y1, float x2, float y2) override { lines.push_back({x1, y1, x2, y2}); }
+  void lineDrawn(const PictureBox&, float x1, float y1, float x2, float y2) override {
+    lines.push_back({x1, y1, x2, y2});
+  }
   void refreshed(const PictureBox&, PixelRegion changed) override { refreshes.push_back(changed); }
 };
 
@@ -51,7 +53,7 @@ TEST_F(PictureBoxTest, HoldsItsInteriorAtFifteenTwipsAPixel) {
   EXPECT_EQ(box.scaleWidth(), 1500);
   box.setWidth(5520.75f);
   box.setHeight(3297);
-  EXPECT_EQ(box.image().width(), 368);  // 368.05 rounds down
+  EXPECT_EQ(box.image().width(), 368);   // 368.05 rounds down
   EXPECT_EQ(box.image().height(), 220);  // 219.8 rounds up
   box.setWidth(0);
   EXPECT_EQ(box.image().width(), 0);
@@ -78,13 +80,13 @@ TEST_F(PictureBoxTest, ClipsAnyFiniteSegmentToTheInterior) {
     float x1, y1, x2, y2;
     int drawn;
   } cases[] = {
-      {-1e30f, 15 * 20, 1e30f, 15 * 20, 100},                 // a horizontal line across everything
-      {15 * 50, -3e38f, 15 * 50, 3e38f, 50},                  // a vertical one, beyond the single range's ends
-      {-1e30f, -1e30f, 1e30f, 1e30f, 50},                     // the diagonal through the surface
-      {-1e30f, -1e30f, -1e29f, -1e29f, 0},                    // wholly outside
-      {1500, 0, 3000, 750, 0},                                // right of the last column
-      {0, 750, 1500, 750, 0},                                 // below the last row
-      {15 * 3, 15 * 3, 15 * 3, 15 * 3, 1},                    // a point
+      {-1e30f, 15 * 20, 1e30f, 15 * 20, 100},  // a horizontal line across everything
+      {15 * 50, -3e38f, 15 * 50, 3e38f, 50},   // a vertical one, beyond the single range's ends
+      {-1e30f, -1e30f, 1e30f, 1e30f, 50},      // the diagonal through the surface
+      {-1e30f, -1e30f, -1e29f, -1e29f, 0},     // wholly outside
+      {1500, 0, 3000, 750, 0},                 // right of the last column
+      {0, 750, 1500, 750, 0},                  // below the last row
+      {15 * 3, 15 * 3, 15 * 3, 15 * 3, 1},     // a point
   };
   for (const auto& c : cases) {
     box.cls();

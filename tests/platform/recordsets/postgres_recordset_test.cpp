@@ -207,7 +207,8 @@ TEST_F(PostgresRecordsetTest, AServerThatStopsAnsweringIsGivenUpAfterTheReplyTim
   const pid_t backend = platform::toLong(records.fields().item(0).value());
   ASSERT_EQ(::kill(backend, SIGSTOP), 0);
   // The server process goes on again however the test ends.
-  const std::unique_ptr<const pid_t, void (*)(const pid_t*)> resume(&backend, [](const pid_t* pid) { ::kill(*pid, SIGCONT); });
+  const std::unique_ptr<const pid_t, void (*)(const pid_t*)> resume(&backend,
+                                                                    [](const pid_t* pid) { ::kill(*pid, SIGCONT); });
   records.moveNext();
   const auto started = std::chrono::steady_clock::now();
   const RuntimeError error = errorOf([&] { records.moveNext(); });
@@ -246,16 +247,16 @@ TEST_F(PostgresRecordsetTest, ACommandStillRunningIsCancelledWhenTheRecordsetGiv
   options.replyTimeout = 300ms;
   // The session is known by a name of its own, as the command it runs is a FETCH.
   const std::string marker = "cancel_" + session_->schema();
-  const RuntimeError error = errorOf([&] {
-    PostgresRecordset records(server_ + " application_name=" + marker, "SELECT 1, pg_sleep(60)", options);
-  });
+  const RuntimeError error = errorOf(
+      [&] { PostgresRecordset records(server_ + " application_name=" + marker, "SELECT 1, pg_sleep(60)", options); });
   EXPECT_EQ(error.description(), "the server did not reply within 300 milliseconds");
   // The server is told to stop: the sleeping backend ends within moments, where without the
   // cancel it would sleep on for a minute after its client left.
   const std::string active =
       "SELECT count(*) FROM pg_stat_activity WHERE state = 'active' AND application_name = '" + marker + "'";
   const auto until = std::chrono::steady_clock::now() + 20s;
-  while (session_->scalar(active) != "0" && std::chrono::steady_clock::now() < until) session_->run("SELECT pg_sleep(0.05)");
+  while (session_->scalar(active) != "0" && std::chrono::steady_clock::now() < until)
+    session_->run("SELECT pg_sleep(0.05)");
   EXPECT_EQ(session_->scalar(active), "0");
 }
 

@@ -45,17 +45,19 @@ TEST(RecordsetSources, ADescriptionReachesItsSourceWithItsReducer) {
   std::optional<testing::PostgresSession> session;
   if (const auto server = testing::testServer()) {
     session.emplace(*server);
-    session->run("CREATE TABLE " + session->schema() + ".points AS SELECT 1000 * i AS x, i % 97 AS y FROM generate_series(0, 49) AS i");
+    session->run("CREATE TABLE " + session->schema() +
+                 ".points AS SELECT 1000 * i AS x, i % 97 AS y FROM generate_series(0, 49) AS i");
     cases.push_back({"postgresql", *server});
   }
   for (const auto& c : cases) {
     SCOPED_TRACE(c.kind);
     const std::string table = c.kind == "sqlite" ? "points" : session->schema() + ".points";
-    const RecordsetRef whole = openRecordset({.kind = c.kind, .location = c.location, .statement = "SELECT x, y FROM " + table});
+    const RecordsetRef whole =
+        openRecordset({.kind = c.kind, .location = c.location, .statement = "SELECT x, y FROM " + table});
     EXPECT_EQ(recordsOf(*whole), 50);
     const auto reducer = std::make_shared<FirstRowOnly>();
-    const RecordsetRef reduced =
-        openRecordset({.kind = c.kind, .location = c.location, .statement = "SELECT x, y FROM " + table, .reducer = reducer});
+    const RecordsetRef reduced = openRecordset(
+        {.kind = c.kind, .location = c.location, .statement = "SELECT x, y FROM " + table, .reducer = reducer});
     EXPECT_EQ(recordsOf(*reduced), 1);
     EXPECT_TRUE(reducer->began);
     EXPECT_EQ(reducer->rows, 50);

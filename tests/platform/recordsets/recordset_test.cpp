@@ -119,7 +119,9 @@ TEST(MemoryRecordset, KeepsTheVariantsAsGivenAndRefusesRaggedRows) {
   EXPECT_EQ(records.fields().item(0).value().type(), platform::VariantType::Integer);
   EXPECT_TRUE(records.fields().item(1).value().isNull());
   EXPECT_EQ(records.fields().item(2).value().asString(), u"tres");
-  EXPECT_EQ(errorOf([] { platform::MemoryRecordset({{Variant::integer(1)}, {}}); }),
+  EXPECT_EQ(errorOf([] {
+              platform::MemoryRecordset({{Variant::integer(1)}, {}});
+            }),
             static_cast<int32_t>(ErrorNumber::InvalidPropertyValue));
 }
 

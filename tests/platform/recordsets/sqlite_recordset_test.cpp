@@ -150,8 +150,10 @@ TEST_F(SqliteRecordsetTest, QueriesThatAreNotPureReadsAreRefusedBeforeTheyRunAnd
   EXPECT_EQ(testing::readFileBytes(path_), bytesBefore);
   EXPECT_EQ(testing::readFileBytes(folder_.file("other.db")), otherBefore);
   // Reads of every shape still run.
-  for (const char* sql : {"SELECT x FROM t", "WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 3) "
-                          "SELECT n FROM c", "VALUES (1), (2)", "SELECT count(*) FROM sqlite_schema"}) {
+  for (const char* sql : {"SELECT x FROM t",
+                          "WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 3) "
+                          "SELECT n FROM c",
+                          "VALUES (1), (2)", "SELECT count(*) FROM sqlite_schema"}) {
     EXPECT_NO_THROW(SqliteRecordset(path_, sql)) << sql;
   }
 }
@@ -172,8 +174,8 @@ TEST_F(SqliteRecordsetTest, AQueryPastItsTimeLimitIsStoppedWithAnErrorNamingTheL
   options.statementTimeout = std::chrono::milliseconds(200);
   options.clock = clock.reader();
   // A recursive WITH that never ends: its first row never comes.
-  const RuntimeError error = openError(
-      "WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c) SELECT max(n) FROM c", options);
+  const RuntimeError error =
+      openError("WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c) SELECT max(n) FROM c", options);
   EXPECT_EQ(error.number(), kSourceError);
   EXPECT_EQ(error.description(), "the query was stopped at its time limit of 200 milliseconds");
   // Stopped at the first reading past the limit, not later.
@@ -196,8 +198,9 @@ TEST_F(SqliteRecordsetTest, AQueryPastItsTimeLimitIsStoppedWithAnErrorNamingTheL
 }
 
 TEST_F(SqliteRecordsetTest, VirtualTablesAreReadAndFts3TokenizerCannotInstallATokenizer) {
-  database("CREATE VIRTUAL TABLE notes USING fts4(body); INSERT INTO notes VALUES ('lluvia fuerte'), ('sol');"
-           "CREATE VIRTUAL TABLE boxes USING rtree(id, low, high); INSERT INTO boxes VALUES (7, 0, 10);");
+  database(
+      "CREATE VIRTUAL TABLE notes USING fts4(body); INSERT INTO notes VALUES ('lluvia fuerte'), ('sol');"
+      "CREATE VIRTUAL TABLE boxes USING rtree(id, low, high); INSERT INTO boxes VALUES (7, 0, 10);");
   const struct {
     const char* sql;
     int64_t first;
@@ -267,10 +270,11 @@ TEST_F(SqliteRecordsetTest, AStepThatFailsMidwayEndsTheMoveWithSqlitesMessage) {
   for (const int failing : {2, 3000}) {
     SCOPED_TRACE(failing);
     std::filesystem::remove(path_);
-    database("CREATE TABLE t (n INTEGER PRIMARY KEY, v); "
-             "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < " + std::to_string(failing + 1) +
-             ") INSERT INTO t SELECT i, CASE WHEN i = " + std::to_string(failing) +
-             " THEN -9223372036854775808 ELSE i END FROM c;");
+    database(
+        "CREATE TABLE t (n INTEGER PRIMARY KEY, v); "
+        "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < " +
+        std::to_string(failing + 1) + ") INSERT INTO t SELECT i, CASE WHEN i = " + std::to_string(failing) +
+        " THEN -9223372036854775808 ELSE i END FROM c;");
     SqliteRecordset records(path_, "SELECT abs(v) FROM t ORDER BY n");
     for (int n = 1; n < failing - 1; ++n) records.moveNext();
     EXPECT_EQ(records.fields().item(0).value().asLong(), failing - 1);
@@ -298,7 +302,8 @@ TEST_F(SqliteRecordsetTest, TheStatementRunsOnceAndEveryPassReplaysItsRows) {
   const auto pass = [&] {
     std::vector<std::pair<int32_t, double>> rows;
     for (records.moveFirst(); !records.eof(); records.moveNext())
-      rows.emplace_back(records.fields().item(0).value().asLong(), platform::toDouble(records.fields().item(1).value()));
+      rows.emplace_back(records.fields().item(0).value().asLong(),
+                        platform::toDouble(records.fields().item(1).value()));
     return rows;
   };
   const auto first = pass();

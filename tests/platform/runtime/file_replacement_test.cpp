@@ -30,8 +30,8 @@ const std::vector<uint8_t> kOld = {'o', 'l', 'd'};
 const std::vector<uint8_t> kNew = {'n', 'e', 'w', '!', '!'};
 
 void writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 int errorOf(const std::string& path, const std::vector<uint8_t>& bytes, const FileCalls& calls = systemFileCalls()) {
@@ -48,7 +48,9 @@ struct InjectedFailure {
   static inline std::string call;
   static inline int error = 0;
   static int open(const char* p, int f, mode_t m) { return call == "open" ? (errno = error, -1) : ::open(p, f, m); }
-  static ssize_t write(int fd, const void* d, size_t n) { return call == "write" ? (errno = error, -1) : ::write(fd, d, n); }
+  static ssize_t write(int fd, const void* d, size_t n) {
+    return call == "write" ? (errno = error, -1) : ::write(fd, d, n);
+  }
   static int fsync(int fd) { return call == "fsync" ? (errno = error, -1) : ::fsync(fd); }
   static int link(const char* a, const char* b) {
     return call == "link" ? (errno = error, -1) : ::linkat(AT_FDCWD, a, AT_FDCWD, b, AT_SYMLINK_FOLLOW);
@@ -68,8 +70,7 @@ TEST(FileReplacement, CreatesANewFileWithTheUsualPermissions) {
   replaceFile(path, kNew);
   ::umask(mask);
   EXPECT_EQ(readFileBytes(path), kNew);
-  EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
-            std::filesystem::perms(0644));
+  EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all, std::filesystem::perms(0644));
   EXPECT_EQ(folder.entries(), std::vector<std::string>{"graph.bmp"});
 }
 
@@ -80,8 +81,7 @@ TEST(FileReplacement, ReplacesAnExistingFileKeepingItsPermissions) {
   ::chmod(path.c_str(), 0640);
   replaceFile(path, kNew);
   EXPECT_EQ(readFileBytes(path), kNew);
-  EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
-            std::filesystem::perms(0640));
+  EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all, std::filesystem::perms(0640));
 }
 
 TEST(FileReplacement, FollowsASymbolicLinkAndKeepsTheLink) {
@@ -150,10 +150,10 @@ TEST(FileReplacement, EveryFailingCallLeavesTheOldFileAndNoTemporary) {
     int error;
     int number;
   } cases[] = {
-      {"open", EACCES, 70}, {"open", ENOSPC, 61}, {"open", EIO, 75},  {"write", ENOSPC, 61},
-      {"write", EIO, 75},   {"write", EACCES, 70}, {"fsync", EIO, 75}, {"fsync", ENOSPC, 61},
+      {"open", EACCES, 70}, {"open", ENOSPC, 61},   {"open", EIO, 75},   {"write", ENOSPC, 61},
+      {"write", EIO, 75},   {"write", EACCES, 70},  {"fsync", EIO, 75},  {"fsync", ENOSPC, 61},
       {"close", EIO, 75},   {"rename", EACCES, 70}, {"rename", EIO, 75}, {"rename", ENOSPC, 61},
-      {"link", ENOSPC, 61}, {"link", EACCES, 70}, {"link", EIO, 75},
+      {"link", ENOSPC, 61}, {"link", EACCES, 70},   {"link", EIO, 75},
   };
   for (const auto& c : cases) {
     TemporaryFolder folder;
@@ -182,10 +182,14 @@ TEST(FileReplacement, ContentsInPiecesAreWrittenInOrderOrNotAtAll) {
   EXPECT_EQ(readFileBytes(path), (std::vector<uint8_t>{1, 2, 3, 4, 5, 6}));
 
   static int writesLeft = 0;
-  static constexpr FileCalls failsLate{
-      InjectedFailure::open,
-      [](int fd, const void* d, size_t n) -> ssize_t { return writesLeft-- > 0 ? ::write(fd, d, n) : (errno = ENOSPC, -1); },
-      InjectedFailure::fsync, InjectedFailure::link, InjectedFailure::rename, InjectedFailure::close};
+  static constexpr FileCalls failsLate{InjectedFailure::open,
+                                       [](int fd, const void* d, size_t n) -> ssize_t {
+                                         return writesLeft-- > 0 ? ::write(fd, d, n) : (errno = ENOSPC, -1);
+                                       },
+                                       InjectedFailure::fsync,
+                                       InjectedFailure::link,
+                                       InjectedFailure::rename,
+                                       InjectedFailure::close};
   writeFile(path, kOld);
   writesLeft = 2;
   int number = 0;
@@ -264,8 +268,7 @@ TEST(FileReplacement, AFileTheUserMayNotWriteIsRefusedAndKeepsItsBytes) {
   if (::geteuid() == 0) {
     replaceFile(path, kNew);
     EXPECT_EQ(readFileBytes(path), kNew);
-    EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
-              std::filesystem::perms(0444));
+    EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all, std::filesystem::perms(0444));
   }
 }
 

@@ -50,10 +50,10 @@ TEST(LeadingNumber, ReadsTheLongestNumericBeginning) {
     char16_t separator;
     double value;
   } cases[] = {
-      {u".", u'.', 0},      {u"", u'.', 0},        {u"abc", u'.', 0},      {u".084", u'.', 0.084},
-      {u"-4.", u'.', -4},   {u"  7 ", u'.', 7},    {u"1e3x", u'.', 1000},  {u"2e", u'.', 2},
-      {u"2e+", u'.', 2},    {u"1.5.5", u'.', 1.5}, {u"-", u'.', 0},        {u"+.5", u'.', 0.5},
-      {u"2,5", u'.', 2},    {u"2,5", u',', 2.5},   {u",", u',', 0},        {u"1e-999", u'.', 0},
+      {u".", u'.', 0},    {u"", u'.', 0},        {u"abc", u'.', 0},     {u".084", u'.', 0.084},
+      {u"-4.", u'.', -4}, {u"  7 ", u'.', 7},    {u"1e3x", u'.', 1000}, {u"2e", u'.', 2},
+      {u"2e+", u'.', 2},  {u"1.5.5", u'.', 1.5}, {u"-", u'.', 0},       {u"+.5", u'.', 0.5},
+      {u"2,5", u'.', 2},  {u"2,5", u',', 2.5},   {u",", u',', 0},       {u"1e-999", u'.', 0},
   };
   for (const auto& c : cases) EXPECT_EQ(readLeadingNumber(c.text, c.separator), c.value) << toUtf8(c.text);
   EXPECT_THROW(readLeadingNumber(u"1e999", u'.'), RuntimeError);

@@ -25,7 +25,8 @@ TEST(RunTimeModule, AModuleOfAnotherBuildOrNoneIsRefusedBeforeItIsUsed) {
     std::vector<std::string> arguments;
     std::string before, after;  // the error's description, around the module's path
   } cases[] = {
-      {"libtessil_painting.so", TESSIL_STALE_PAINTING_MODULE, snapshot, "The painting module ", " is not of this build"},
+      {"libtessil_painting.so", TESSIL_STALE_PAINTING_MODULE, snapshot, "The painting module ",
+       " is not of this build"},
       {"libtessil_window.so", TESSIL_STALE_WINDOW_MODULE, show, "The window module ", " is not of this build"},
       // Looked for by the painting module, beside itself.
       {"libtessil_pdf.so", TESSIL_STALE_PDF_MODULE, pdf, "The PDF module ", " is not of this build"},

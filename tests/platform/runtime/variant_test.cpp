@@ -88,11 +88,15 @@ TEST(Variant, DivisionFollowsTheRuntimesResultTypes) {
 TEST(Utf16, RoundTripsAndReplacesMalformedInput) {
   EXPECT_EQ(fromUtf8("T\xC3\xADtulo"), u"T\u00EDtulo");
   EXPECT_EQ(toUtf8(u"T\u00EDtulo \U0001F600"), "T\xC3\xADtulo \xF0\x9F\x98\x80");
-  EXPECT_EQ(fromUtf8("a\xFF" "b"), u"a\uFFFDb");
+  EXPECT_EQ(fromUtf8("a\xFF"
+                     "b"),
+            u"a\uFFFDb");
   EXPECT_EQ(fromUtf8("\xC3"), u"\uFFFD");
   EXPECT_EQ(toUtf8(std::u16string(1, char16_t{0xD800})), "\xEF\xBF\xBD");
   EXPECT_EQ(utf8CodePoints("T\xC3\xAD \xF0\x9F\x98\x80"), U"T\u00ED \U0001F600");
-  EXPECT_EQ(utf8CodePoints("a\xFF" "b\xED\xA0\x80"), U"a\uFFFDb\uFFFD\uFFFD\uFFFD");
+  EXPECT_EQ(utf8CodePoints("a\xFF"
+                           "b\xED\xA0\x80"),
+            U"a\uFFFDb\uFFFD\uFFFD\uFFFD");
 }
 
 }  // namespace
