@@ -9,16 +9,11 @@
 
 #include "platform/runtime/runtime_error.h"
 #include "platform/runtime/utf16.h"
+#include "tests/plot/tick_texts.h"
 #include "tests/support/error_of.h"
 
 namespace tessil::plot {
 namespace {
-
-std::vector<std::string> utf8(const std::vector<std::u16string>& texts) {
-  std::vector<std::string> out;
-  for (const auto& t : texts) out.push_back(platform::toUtf8(t));
-  return out;
-}
 
 struct LogCase {
   const char* name;

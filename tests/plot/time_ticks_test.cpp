@@ -12,6 +12,7 @@
 
 #include "platform/runtime/runtime_error.h"
 #include "platform/runtime/utf16.h"
+#include "tests/plot/tick_texts.h"
 #include "tests/support/error_of.h"
 
 namespace tessil::plot {
@@ -20,12 +21,6 @@ namespace {
 // 2027-01-03T14:30:00Z.
 constexpr double kAfternoon = 1798986600;
 constexpr double kMinute = 60, kHour = 3600, kDay = 86400;
-
-std::vector<std::string> utf8(const std::vector<std::u16string>& texts) {
-  std::vector<std::string> out;
-  for (const auto& t : texts) out.push_back(platform::toUtf8(t));
-  return out;
-}
 
 struct TimeCase {
   const char* name;
