@@ -7,7 +7,7 @@ import numpy as np
 import pytest
 
 import tessil
-from python_support import error_number, extents
+from python_support import error_number, errors_on_another_thread, extents
 
 MEMBERS = [
     "setGraphBackColor", "setGraphForeColor", "setXAxeColor", "setYAxeColor", "setAxesFontSize", "setTitle",
@@ -184,25 +184,12 @@ def test_a_progid_that_is_not_registered_is_error_429():
 
 
 def test_a_call_from_another_thread_is_refused_and_changes_nothing(control, tmp_path):
-    import threading
-
     calls = {
         "a member": lambda: control.drawLinear(TABLE, 0),
         "the dump": control.dump,
         "a picture": lambda: control.snapshot(str(tmp_path / "other.png")),
     }
-    raised = {}
-
-    def call_all():
-        for name, call in calls.items():
-            try:
-                call()
-            except tessil.Error as error:
-                raised[name] = error
-
-    other = threading.Thread(target=call_all)
-    other.start()
-    other.join()
+    raised = errors_on_another_thread(calls)
     assert set(raised) == set(calls)
     for error in raised.values():
         assert isinstance(error, tessil.WrongThread)

@@ -5,13 +5,13 @@ import io
 import os
 import resource
 import subprocess
-import threading
 
 import numpy as np
 import pytest
 from PIL import Image
 
 import tessil
+from python_support import errors_on_another_thread
 
 pandas = pytest.importorskip("pandas")
 
@@ -120,18 +120,7 @@ def test_a_chart_answers_only_on_its_own_thread(tmp_path):
         "colour": lambda: chart.line_color,
         "save": lambda: chart.save(tmp_path / "other.png"),
     }
-    raised = {}
-
-    def call_all():
-        for name, call in calls.items():
-            try:
-                call()
-            except tessil.Error as error:
-                raised[name] = error
-
-    other = threading.Thread(target=call_all)
-    other.start()
-    other.join()
+    raised = errors_on_another_thread(calls)
     assert {name: type(error) for name, error in raised.items()} == dict.fromkeys(calls, tessil.WrongThread)
     assert "thread other than the one that created it" in str(raised["title"])
     assert chart.extents == (20.0, 0.0, 15.0, 0.0)
