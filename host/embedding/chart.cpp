@@ -7,6 +7,7 @@
 #include <limits>
 #include <optional>
 
+#include "host/embedding/chart_follow.h"
 #include "host/embedding/error_translation.h"
 #include "host/hosting/chart_control.h"
 #include "host/hosting/library_registration.h"
@@ -98,7 +99,7 @@ struct __attribute__((visibility("hidden"))) Chart::Impl final : host::ControlVi
   }
 
   void refreshed(const platform::PictureBox&, platform::PixelRegion changed) override {
-    if (changed.empty() || (!refreshHandler && viewBox.view == nullptr)) return;
+    if (quiet || changed.empty() || (!refreshHandler && viewBox.view == nullptr)) return;
     const host::PixelRect area =
         host::PixelRect{surfacePlace.left + changed.left, surfacePlace.top + changed.top, changed.width, changed.height}
             .intersection(surfacePlace);
@@ -109,6 +110,28 @@ struct __attribute__((visibility("hidden"))) Chart::Impl final : host::ControlVi
       } catch (...) {
       }
     if (viewBox.view != nullptr) viewBox.view->refreshed(rect);
+  }
+
+  // What the follower drew, told as the columns it changed: its own drawing repaints the
+  // whole surface segment by segment, which the view is not told of.
+  template <typename Step>
+  void follow(Step&& step) {
+    host::FollowStep done;
+    {
+      quiet = true;
+      struct Loud {
+        bool& flag;
+        ~Loud() { flag = false; }
+      } loud{quiet};
+      done = step(*control);
+    }
+    if (!done.notice.empty()) messageBox().show(platform::fromUtf8(done.notice), 0, u"Curvetta");
+    if (!done.drawn) return;
+    if (done.wholeControl) {
+      const TellViewAfterwards told{*this};
+      return;
+    }
+    refreshed(control->elementTree().grafico(), done.changedColumns);
   }
 
   Variant call(std::string_view member, std::span<const Variant> arguments = {}) {
@@ -163,6 +186,11 @@ struct __attribute__((visibility("hidden"))) Chart::Impl final : host::ControlVi
     call("drawFromRecordset", arguments);
   }
 
+  // A query whose column the control refuses was drawn from nothing to follow.
+  void drawnFromQuery(host::FollowedQuery query) {
+    if (reducerFor(query.column) != nullptr) following.drawnFrom(std::move(query));
+  }
+
   host::ControlPainter& painter() {
     if (!painterOnce) painterOnce.emplace();
     return *painterOnce;
@@ -196,6 +224,9 @@ struct __attribute__((visibility("hidden"))) Chart::Impl final : host::ControlVi
 
   std::function<void(PixelRect)> refreshHandler;
   bool listening = false;
+  // The follower is drawing: its segments' refreshes are not passed on.
+  bool quiet = false;
+  embedding::ChartFollowing following;
   ViewMessageBox viewBox;
   platform::StandardErrorMessageBox standardError;
   host::PixelRect surfacePlace;
@@ -303,6 +334,7 @@ Variant flagValue(bool on) { return Variant::integer(on ? 1 : 0); }
 void Chart::drawLinear(std::span<const double> x, std::span<const double> y) {
   embedding::translateErrors([&] {
     Impl& chart = impl();
+    chart.following.forget();
     const Variant arguments[] = {pointTableOf(x, y, "drawLinear"), Variant::integer(1)};
     chart.call("drawLinear", arguments);
   });
@@ -311,13 +343,18 @@ void Chart::drawLinear(std::span<const double> x, std::span<const double> y) {
 void Chart::addSeries(std::span<const double> x, std::span<const double> y, std::string_view name) {
   embedding::translateErrors([&] {
     Impl& chart = impl();
+    chart.following.forget();
     const Variant arguments[] = {pointTableOf(x, y, "addSeries"), Variant::string(platform::fromUtf8(name))};
     chart.call("addSeries", arguments);
   });
 }
 
 void Chart::clearSeries() {
-  embedding::translateErrors([&] { impl().call("clearSeries"); });
+  embedding::translateErrors([&] {
+    Impl& chart = impl();
+    chart.following.forget();
+    chart.call("clearSeries");
+  });
 }
 
 int32_t Chart::seriesCount() const {
@@ -469,6 +506,7 @@ bool Chart::gaps() const {
 void Chart::drawPolynomial(std::span<const double> coefficients, double from, double to, double step) {
   embedding::translateErrors([&] {
     Impl& chart = impl();
+    chart.following.forget();
     auto coef = std::make_shared<platform::DoubleArray>();
     int32_t degree = 0;
     if (!coefficients.empty()) {
@@ -495,18 +533,25 @@ static platform::RecordLimits drawnFieldsOnly(int32_t column) {
 void Chart::drawFromRecordset(const SqliteQuery& query, int32_t column) {
   embedding::translateErrors([&] {
     Impl& chart = impl();
+    chart.following.forget();
     chart.drawRecords(platform::openRecordset({.kind = "sqlite",
                                                .location = query.path,
                                                .statement = query.sql,
                                                .reducer = query.reduce ? chart.reducerFor(column) : nullptr,
                                                .limits = drawnFieldsOnly(column)}),
                       column);
+    chart.drawnFromQuery({.kind = "sqlite",
+                          .location = query.path,
+                          .sql = query.sql,
+                          .column = static_cast<int16_t>(column),
+                          .reduce = query.reduce});
   });
 }
 
 void Chart::drawFromRecordset(const PostgresQuery& query, int32_t column) {
   embedding::translateErrors([&] {
     Impl& chart = impl();
+    chart.following.forget();
     chart.drawRecords(platform::openRecordset({.kind = "postgresql",
                                                .location = query.conninfo,
                                                .statement = query.sql,
@@ -514,7 +559,43 @@ void Chart::drawFromRecordset(const PostgresQuery& query, int32_t column) {
                                                .limits = drawnFieldsOnly(column),
                                                .allowPrivilegedRole = query.allowPrivilegedRole}),
                       column);
+    chart.drawnFromQuery({.kind = "postgresql",
+                          .location = query.conninfo,
+                          .sql = query.sql,
+                          .column = static_cast<int16_t>(column),
+                          .reduce = query.reduce,
+                          .allowPrivilegedRole = query.allowPrivilegedRole,
+                          .notifyChannel = query.notifyChannel});
   });
+}
+
+void Chart::follow(std::chrono::milliseconds interval) {
+  embedding::translateErrors([&] {
+    Impl& chart = impl();
+    chart.follow([&](host::ChartControl& control) { return chart.following.follow(control, interval); });
+  });
+}
+
+bool Chart::poll(std::chrono::milliseconds wait) {
+  return embedding::translateErrors([&] {
+    Impl& chart = impl();
+    if (!chart.following.following()) return false;
+    bool drawn = false;
+    chart.follow([&](host::ChartControl& control) {
+      host::FollowStep step = chart.following.poll(control, wait);
+      drawn = step.drawn;
+      return step;
+    });
+    return drawn;
+  });
+}
+
+void Chart::stopFollowing() {
+  embedding::translateErrors([&] { impl().following.stop(); });
+}
+
+bool Chart::following() const {
+  return embedding::translateErrors([&] { return impl().following.following(); });
 }
 
 Extents Chart::extents() const {

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/recordsets/bound_value.h"
 #include "platform/recordsets/kept_recordset.h"
 #include "platform/recordsets/row_reducer.h"
 
@@ -39,6 +40,10 @@ struct PostgresOptions {
   /// pg_signal_backend) is refused unless this is set: a read-only transaction does not
   /// stop what such a role's query can do.
   bool allowPrivilegedRole = false;
+  /// The query's parameters ($1, $2 ...), sent apart from its text with the statement that
+  /// opens its cursor; the server gives each the type its place in the query asks for.
+  /// Not with a reducer, whose statements hold the query more than once.
+  std::vector<BoundValue> parameters;
 };
 
 /// The records of one query, run in a read-only transaction through a cursor that is
@@ -104,7 +109,8 @@ class PostgresRecordset : public KeptRecordset {
 
   enum class Protocol { Simple, Extended };
 
-  /// Sends one command and waits for all its results; returns the last. A failing
+  /// Sends one command and waits for all its results; returns the last. Through the
+  /// extended protocol the query's parameters go with it. A failing
   /// result, a lost connection or no reply in time raises error 3146.
   Result exchange(Protocol protocol, const std::string& command);
   /// Sends the commands in one pipeline, each through the extended protocol, and waits for
