@@ -14,7 +14,9 @@
 #include "platform/runtime/runtime_error.h"
 #include "platform/runtime/utf16.h"
 #include "plot/record_values.h"
+#include "reduce/pixel_columns.h"
 #include "reduce/pixel_run_reduction.h"
+#include "reduce/run_reduction.h"
 #include "reduce/view_columns.h"
 
 namespace tessil::host {
@@ -215,7 +217,7 @@ FollowStep QueryFollower::readWhole(ChartControl& control, std::string notice) {
   points_.clear();
   columns_.reset();
   if (lastField_) rowsSeen_ = read.reduced ? rowsUpToLast() : read.points.size();
-  FollowStep step = draw(control, std::move(read.points));
+  FollowStep step = draw(control, std::move(read.points), std::nullopt);
   step.read = true;
   step.notice = std::move(notice);
   return step;
@@ -230,6 +232,7 @@ FollowStep QueryFollower::readNew(ChartControl& control) {
     return readWhole(control, "The table lost rows it had: the chart starts again from the rows it holds now.");
   }
   const uint64_t newRows = read.rowsPastOldLast + (read.rowsAtOldLast - rowsAtLast_);
+  const double lastBefore = lastX_;
   rowsSeen_ += newRows;
   if (read.lastField && read.lastX > lastX_) {
     lastField_ = read.lastField;
@@ -244,12 +247,13 @@ FollowStep QueryFollower::readNew(ChartControl& control) {
     return step;
   }
   // The rows at the old last x come again: kept twice, they draw the same pixels.
-  FollowStep step = draw(control, std::move(read.points));
+  FollowStep step = draw(control, std::move(read.points), lastBefore);
   step.read = true;
   return step;
 }
 
-FollowStep QueryFollower::draw(ChartControl& control, std::vector<plot::ViewPoint> points) {
+FollowStep QueryFollower::draw(ChartControl& control, std::vector<plot::ViewPoint> points,
+                               std::optional<double> lastBefore) {
   points.insert(points.end(), points_.begin(), points_.end());
   std::sort(points.begin(), points.end());
   points.erase(std::unique(points.begin(), points.end()), points.end());
@@ -259,10 +263,9 @@ FollowStep QueryFollower::draw(ChartControl& control, std::vector<plot::ViewPoin
   const control::Curvetta& tree = control.elementTree();
   const platform::PictureBox& grafico = tree.grafico();
   std::optional<control::ChartView> view = tree.chartSettings().view;
-  const double oldLastX = points_.empty() ? points.front().x : points_.back().x;
   const double minX = points.front().x, maxX = points.back().x;
   // A view that showed the end of the data keeps showing it, at its own width.
-  if (view && oldLastX <= view->maxX && maxX > view->maxX) {
+  if (view && lastBefore && *lastBefore <= view->maxX && maxX > view->maxX) {
     const double shift = maxX - view->maxX;
     view->minX += shift;
     view->maxX += shift;
@@ -274,7 +277,15 @@ FollowStep QueryFollower::draw(ChartControl& control, std::vector<plot::ViewPoin
                   grafico.scaleWidth(),
                   grafico.image().width()};
   std::vector<plot::ViewPoint> kept;
-  if (columns.minX < columns.maxX && columns.pixelWidth > 0 && columns.surfaceWidth > 0) {
+  if (tree.chartSettings().drawsAsSpecified()) {
+    // drawLinear draws as specified here, in the point table's own columns: a run of points
+    // in one column keeps its first, last, lowest and highest.
+    const plot::PixelColumns table(columns.surfaceWidth, columns.pixelWidth, minX, maxX);
+    plot::RunReduction<plot::ViewPoint> runs(false);
+    const auto keep = [&](const plot::ViewPoint& p) { kept.push_back(p); };
+    for (const plot::ViewPoint& p : points) runs.add(p, table.columnOfX(p.x), p.x, p.y, keep);
+    runs.end(keep);
+  } else if (columns.minX < columns.maxX && columns.pixelWidth > 0 && columns.surfaceWidth > 0) {
     plot::ViewReduction reduction(
         plot::ViewColumns(columns.minX, columns.maxX, columns.logarithmic, columns.surfaceWidth, columns.pixelWidth));
     for (const plot::ViewPoint& p : points) reduction.add(p.x, p.y);

@@ -103,9 +103,10 @@ class QueryFollower {
   FollowStep readNew(ChartControl& control);
   /// Counts the rows with x at or below the last x read.
   uint64_t rowsUpToLast();
-  /// Reduces `points` to the columns the chart shows (sliding its view when it showed the
-  /// end) and draws them.
-  FollowStep draw(ChartControl& control, std::vector<plot::ViewPoint> points);
+  /// Adds `points` to those kept, reduces them to the columns the chart shows and draws
+  /// them; a view that showed `lastBefore` (the last x before these points) slides with
+  /// the data.
+  FollowStep draw(ChartControl& control, std::vector<plot::ViewPoint> points, std::optional<double> lastBefore);
 
   FollowedQuery query_;
   std::chrono::milliseconds interval_;

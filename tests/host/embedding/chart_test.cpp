@@ -331,9 +331,30 @@ TEST(Chart, FollowsItsQueryRepaintingOnlyTheColumnsThatChanged) {
   every.drawLinear(x, y);
   every.setView(view);
   EXPECT_EQ(chart.paint().pixels, every.paint().pixels);
-
   chart.drawLinear(x, y);
   EXPECT_FALSE(chart.following()) << "drawn from something else";
+}
+
+TEST(Chart, AFollowedChartWithoutAViewDrawsWhatEveryRowDraws) {
+  TemporaryFolder folder;
+  const std::string path = folder.file("readings.db");
+  testing::runSqliteScript(path, "CREATE TABLE t (x INTEGER, y REAL);");
+  appendReadings(path, 0, 100);
+  Chart chart{kLibrary};
+  chart.drawFromRecordset(SqliteQuery{path, "SELECT x, y FROM t"}, 1);
+  chart.follow(std::chrono::milliseconds{0});
+  // Many rows a pixel column: the points kept are a few of them.
+  appendReadings(path, 100, 3000);
+  EXPECT_TRUE(chart.poll());
+  std::vector<double> x, y;
+  for (int i = 0; i < 3000; ++i) {
+    x.push_back(i);
+    y.push_back(i % 7);
+  }
+  Chart every{kLibrary};
+  every.drawLinear(x, y);
+  EXPECT_EQ(chart.extents(), every.extents());
+  EXPECT_EQ(chart.paint().pixels, every.paint().pixels);
 }
 
 TEST(Chart, DrawsTheRecordsOfAPostgresQuery) {
