@@ -34,11 +34,20 @@ std::string quotedName(const std::string& name) {
   return out + "\"";
 }
 
-// The query as a subquery: a statement's closing semicolons would end it early, and a
-// comment on its last line would swallow what follows unless that starts a line.
-std::string asSubquery(std::string sql) {
+// The query as a subquery whose rows are those with a first field `comparison` (">=",
+// "<=") the statement's one parameter: `select` of them. The query's closing semicolons
+// would end the subquery early, and a comment on its last line would swallow what follows
+// unless that starts a line. PostgreSQL names the first field anew, as a field without a
+// name of its own ("?column?") may share it with another; SQLite, which cannot, names such a
+// field after its text.
+std::string boundedQuery(std::string sql, const std::string& select, bool postgres, const std::string& xName,
+                         const char* comparison) {
   while (!sql.empty() && (std::isspace(static_cast<unsigned char>(sql.back())) || sql.back() == ';')) sql.pop_back();
-  return "(" + sql + "\n) AS tessil_followed";
+  if (postgres)
+    return "SELECT " + select + " FROM (" + sql + "\n) AS tessil_followed (tessil_x) WHERE tessil_x " + comparison +
+           " $1";
+  return "SELECT " + select + " FROM (" + sql + "\n) AS tessil_followed WHERE tessil_followed." + quotedName(xName) +
+         " " + comparison + " ?1";
 }
 
 // The first field as read, to be bound as the same kind of value.
@@ -156,8 +165,7 @@ QueryFollower::Read QueryFollower::readQuery(const ChartControl& control, bool w
   };
   Read read;
   if (!whole) {
-    description.statement = "SELECT * FROM " + asSubquery(query_.sql) + " WHERE tessil_followed." + quotedName(xName_) +
-                            " >= " + (postgres ? "$1" : "?1");
+    description.statement = boundedQuery(query_.sql, "*", postgres, xName_, ">=");
     description.parameters.push_back(*lastField_);
   } else if (query_.reduce) {
     description.reducer = plot::reduceToSurface(control.elementTree().grafico(),
@@ -194,9 +202,7 @@ uint64_t QueryFollower::rowsUpToLast() {
   const bool postgres = query_.kind == "postgresql";
   platform::RecordsetDescription description{.kind = query_.kind,
                                              .location = query_.location,
-                                             .statement = "SELECT count(*) FROM " + asSubquery(query_.sql) +
-                                                          " WHERE tessil_followed." + quotedName(xName_) +
-                                                          " <= " + (postgres ? "$1" : "?1"),
+                                             .statement = boundedQuery(query_.sql, "count(*)", postgres, xName_, "<="),
                                              .allowPrivilegedRole = query_.allowPrivilegedRole};
   description.parameters.push_back(*lastField_);
   platform::RecordsetRef records = platform::openRecordset(std::move(description));

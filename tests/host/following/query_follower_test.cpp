@@ -267,5 +267,42 @@ TEST(QueryFollower, ReadsOnANotificationOfItsChannelAndOnlyThen) {
   EXPECT_EQ(table.session.scalar("SELECT count(*) FROM t"), "101");
 }
 
+// The server stopped while followed: each read fails with the recordset error and the
+// picture stays; once the server is back the next read works, listening again first.
+TEST(QueryFollower, ALostServerFailsEachReadUntilItIsBack) {
+  const auto disposable = testing::disposableServer();
+  const auto control = testing::disposableServerControl();
+  if (!disposable || !control) GTEST_SKIP() << "no disposable test server (run under scripts/with-postgres)";
+  const testing::DisposableServerLease lease;
+  const std::string start = *control + " start", stop = *control + " stop";
+  ASSERT_EQ(std::system(start.c_str()), 0);
+  for (const std::string channel : {"", "readings"}) {
+    SCOPED_TRACE(channel.empty() ? "polling" : "listening");
+    Control chart;
+    QueryFollower follower({.kind = "postgresql",
+                            .location = *disposable,
+                            .sql = "SELECT g * 1000, g % 7 FROM generate_series(0, 99) AS g",
+                            .notifyChannel = channel},
+                           0ms);
+    follower.start(chart.control);
+    const platform::Bitmap before = chart.control.elementTree().grafico().image();
+    ASSERT_EQ(std::system(stop.c_str()), 0);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      try {
+        follower.poll(chart.control, 10s);
+        ADD_FAILURE() << "a stopped server is an error";
+      } catch (const platform::RuntimeError& error) {
+        EXPECT_EQ(error.number(), static_cast<int32_t>(platform::ErrorNumber::RecordsetSourceError));
+      }
+    }
+    const platform::Bitmap& after = chart.control.elementTree().grafico().image();
+    for (int32_t x = 0; x < after.width(); x += 5)
+      for (int32_t y = 0; y < after.height(); y += 3) ASSERT_EQ(after.pixel(x, y), before.pixel(x, y));
+    ASSERT_EQ(std::system(start.c_str()), 0);
+    EXPECT_TRUE(follower.poll(chart.control).read);
+    EXPECT_EQ(chart.get("getMaxX"), 99);
+  }
+}
+
 }  // namespace
 }  // namespace tessil::host
