@@ -158,6 +158,7 @@ class ScriptRunner {
       trace_.surface = &tree.grafico();
       trace_.view = view;
       view->attach(tree);
+      view->explore(&explorer_);
     }
   }
 
@@ -269,6 +270,9 @@ class ScriptRunner {
   ScriptTrace trace_;
   const ObjectArgumentReader& readObject_;
   platform::HostedControl control_;
+  // The view's gestures call the view members on the script's control.
+  MemberExplorer explorer_{
+      [this](std::string_view name, std::span<const Variant> arguments) { return control_.call(name, arguments); }};
   std::unique_ptr<ControlPictures> painter_;
 };
 

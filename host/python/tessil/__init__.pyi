@@ -148,6 +148,14 @@ class Extents(NamedTuple):
     max_y: float
     min_y: float
 
+class View(NamedTuple):
+    """The window of the data a chart shows, in data units."""
+
+    min_x: float
+    max_x: float
+    min_y: float
+    max_y: float
+
 class Chart:
     """A Curvetta control of width x height pixels, drawn with Python names."""
 
@@ -184,6 +192,13 @@ class Chart:
         gaps: bool | None = ...,
     ) -> None: ...
     def resize(self, width: int, height: int) -> Chart: ...
+    @property
+    def size(self) -> tuple[int, int]: ...
+    @property
+    def view(self) -> View: ...
+    def set_view(self, min_x: float, max_x: float, min_y: float, max_y: float) -> Chart: ...
+    def auto_view(self) -> Chart: ...
+    def paint_into(self, buffer: Any, width: int, height: int, stride: int, scale: int = ...) -> None: ...
     @property
     def extents(self) -> Extents: ...
     @property
