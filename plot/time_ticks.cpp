@@ -257,7 +257,10 @@ AxisTicks timeTicks(double low, double high, int capacity, const platform::TimeZ
     // tick falls on the midnight: it shows the new date instead of 00:00.
     ticks.labels.push_back(onlyTimes && atMidnight(civil) ? dateText(civil) : labelOf(civil, step, decimalSeparator));
   }
-  if (onlyTimes && !readings.empty() && !atMidnight(readings.front())) ticks.sharedText = dateText(readings.front());
+  // A midnight tick dates the ticks either side of it, so the first tick's date is added
+  // only where no tick shows one: a long first label would crowd its neighbour.
+  if (onlyTimes && !readings.empty() && std::none_of(readings.begin(), readings.end(), atMidnight))
+    ticks.sharedText = dateText(readings.front());
   return ticks;
 }
 
