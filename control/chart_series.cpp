@@ -71,6 +71,16 @@ void checkPointCount(int64_t count) {
                               "a series holds at most " + std::to_string(kMostSeriesPoints) + " points");
 }
 
+// A column the records lack is refused naming it and the fields there are, before any
+// record is read.
+void checkField(const platform::Recordset& records, int16_t col) {
+  const int16_t count = records.fields().count();
+  if (col >= 0 && col < count) return;
+  const std::string fields = count == 0 ? std::string("the records have no fields")
+                                        : "the records have fields 0 to " + std::to_string(count - 1);
+  platform::raiseErrorAbout(ErrorNumber::ItemNotFound, "column " + std::to_string(col) + " is not a field; " + fields);
+}
+
 }  // namespace
 
 platform::OleColor paletteColor(std::size_t index) { return kPalette[(index - 1) % kPalette.size()]; }
@@ -110,6 +120,7 @@ ChartSeries seriesFromTable(const platform::DoubleArray& tabla, std::u16string n
 }
 
 ChartSeries seriesFromRecordset(platform::Recordset& records, int16_t col, std::u16string name, bool gaps) {
+  checkField(records, col);
   ChartSeries series{std::move(name), std::nullopt, {}, {}, {}};
   records.moveFirst();
   int32_t point = 0;

@@ -179,6 +179,12 @@ struct __attribute__((visibility("hidden"))) Chart::Impl final : host::ControlVi
     call("drawFromRecordset", arguments);
   }
 
+  void addRecordsAsSeries(platform::ObjectRef records, int32_t column, std::string_view name) {
+    const Variant arguments[] = {Variant::object(std::move(records)), Variant::longInteger(column),
+                                 Variant::string(platform::fromUtf8(name))};
+    call("addSeriesFromRecordset", arguments);
+  }
+
   host::ControlPainter& painter() {
     if (!painterOnce) painterOnce.emplace();
     return *painterOnce;
@@ -729,6 +735,39 @@ void Chart::drawFromRecordset(const PostgresQuery& query, int32_t column) {
   embedding::translateErrors([&] {
     impl().drawFromQuery({plot::ViewQuery::Source::PostgreSQL, query.conninfo, query.sql, 0, query.allowPrivilegedRole},
                          column, query.reduce);
+  });
+}
+
+namespace {
+
+// The query as openRecordset takes it, refused when reduced: a series is drawn over the
+// others, whose extents the reduction to one series' pixel columns does not know.
+platform::RecordsetDescription seriesQuery(const char* kind, const std::string& location, const std::string& sql,
+                                           bool reduce, int32_t column) {
+  if (reduce)
+    platform::raiseErrorAbout(ErrorNumber::InvalidPropertyValue,
+                              "addSeriesFromRecordset takes a query that is not reduced (reduce = false); "
+                              "drawFromRecordset draws a reduced one");
+  return {.kind = kind, .location = location, .statement = sql, .limits = drawnFieldsOnly(column)};
+}
+
+}  // namespace
+
+void Chart::addSeriesFromRecordset(const SqliteQuery& query, int32_t column, std::string_view name) {
+  embedding::translateErrors([&] {
+    Impl& chart = impl();
+    chart.addRecordsAsSeries(
+        platform::openRecordset(seriesQuery("sqlite", query.path, query.sql, query.reduce, column)), column, name);
+  });
+}
+
+void Chart::addSeriesFromRecordset(const PostgresQuery& query, int32_t column, std::string_view name) {
+  embedding::translateErrors([&] {
+    Impl& chart = impl();
+    platform::RecordsetDescription description =
+        seriesQuery("postgresql", query.conninfo, query.sql, query.reduce, column);
+    description.allowPrivilegedRole = query.allowPrivilegedRole;
+    chart.addRecordsAsSeries(platform::openRecordset(std::move(description)), column, name);
   });
 }
 

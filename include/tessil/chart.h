@@ -308,6 +308,14 @@ class TESSIL_API Chart {
   /// colour of the palette; the extents become those of all series. Spans of different
   /// lengths are error 380 and the control is not called; a 33rd series is error 6.
   void addSeries(std::span<const double> x, std::span<const double> y, std::string_view name);
+  /// Draws field `column` of the query's records against their first field / 1000 as one
+  /// more series named `name`, as addSeries draws its points. A column the records lack is
+  /// error 3265 naming it, a query without records error 3021. A reduced query is error 380
+  /// before the query is run: the records kept for one series' pixel columns are not those
+  /// of a chart of several (drawFromRecordset draws it).
+  void addSeriesFromRecordset(const SqliteQuery& query, int32_t column, std::string_view name);
+  /// As above, with the records of a PostgreSQL query.
+  void addSeriesFromRecordset(const PostgresQuery& query, int32_t column, std::string_view name);
   /// Removes every series: the chart as a new one, its settings kept.
   void clearSeries();
   /// The number of series drawn.
