@@ -63,6 +63,11 @@ platform::BoundValue boundField(const Variant& field) {
   }
 }
 
+bool isPostgres(const plot::ViewQuery& query) { return query.source == plot::ViewQuery::Source::PostgreSQL; }
+
+// The recordset source's name for the query's database.
+std::string kindOf(const plot::ViewQuery& query) { return isPostgres(query) ? "postgresql" : "sqlite"; }
+
 bool sameView(const control::ChartView& a, const control::ChartView& b) { return a == b; }
 
 }  // namespace
@@ -93,9 +98,8 @@ QueryFollower::QueryFollower(FollowedQuery query, std::chrono::milliseconds inte
   if (interval_.count() < 0)
     platform::raiseErrorAbout(platform::ErrorNumber::InvalidPropertyValue,
                               "a follow interval is not negative, not " + std::to_string(interval_.count()) + " ms");
-  if (!query_.notifyChannel.empty() && query_.kind != "postgresql")
-    platform::raiseErrorAbout(platform::ErrorNumber::InvalidPropertyValue,
-                              "notifications come from PostgreSQL only, not from " + query_.kind);
+  if (!query_.notifyChannel.empty() && !isPostgres(query_.query))
+    platform::raiseErrorAbout(platform::ErrorNumber::InvalidPropertyValue, "notifications come from PostgreSQL only");
 }
 
 QueryFollower::~QueryFollower() = default;
@@ -107,7 +111,7 @@ std::chrono::steady_clock::time_point QueryFollower::now() const {
 FollowStep QueryFollower::start(ChartControl& control) {
   // Listening first: a notification sent while the whole query is read is not missed.
   if (!query_.notifyChannel.empty())
-    listener_ = std::make_unique<platform::PostgresListener>(query_.location, query_.notifyChannel);
+    listener_ = std::make_unique<platform::PostgresListener>(query_.query.location, query_.notifyChannel);
   lastField_.reset();
   rowsSeen_ = 0;
   toldLate_ = false;
@@ -119,7 +123,7 @@ bool QueryFollower::waitForRead(std::chrono::milliseconds wait) {
   if (!query_.notifyChannel.empty()) {
     // Listening again after a lost connection: what was sent meanwhile is read at once.
     if (!listener_) {
-      listener_ = std::make_unique<platform::PostgresListener>(query_.location, query_.notifyChannel);
+      listener_ = std::make_unique<platform::PostgresListener>(query_.query.location, query_.notifyChannel);
       return true;
     }
     try {
@@ -154,18 +158,19 @@ FollowStep QueryFollower::poll(ChartControl& control, std::chrono::milliseconds 
 }
 
 QueryFollower::Read QueryFollower::readQuery(const ChartControl& control, bool whole) {
-  const bool postgres = query_.kind == "postgresql";
-  platform::RecordsetDescription description{.kind = query_.kind,
-                                             .location = query_.location,
-                                             .statement = query_.sql,
-                                             .allowPrivilegedRole = query_.allowPrivilegedRole};
-  const int16_t column = query_.column;
+  const plot::ViewQuery& query = query_.query;
+  const bool postgres = isPostgres(query);
+  platform::RecordsetDescription description{.kind = kindOf(query),
+                                             .location = query.location,
+                                             .statement = query.sql,
+                                             .allowPrivilegedRole = query.allowPrivilegedRole};
+  const int16_t column = query.column;
   description.limits.drawnFields = [column](const std::vector<std::string>&) {
     return std::vector<int16_t>{0, column};
   };
   Read read;
   if (!whole) {
-    description.statement = boundedQuery(query_.sql, "*", postgres, xName_, ">=");
+    description.statement = boundedQuery(query.sql, "*", postgres, xName_, ">=");
     description.parameters.push_back(*lastField_);
   } else if (query_.reduce) {
     description.reducer = plot::reduceToSurface(control.elementTree().grafico(),
@@ -199,11 +204,12 @@ QueryFollower::Read QueryFollower::readQuery(const ChartControl& control, bool w
 }
 
 uint64_t QueryFollower::rowsUpToLast() {
-  const bool postgres = query_.kind == "postgresql";
-  platform::RecordsetDescription description{.kind = query_.kind,
-                                             .location = query_.location,
-                                             .statement = boundedQuery(query_.sql, "count(*)", postgres, xName_, "<="),
-                                             .allowPrivilegedRole = query_.allowPrivilegedRole};
+  const plot::ViewQuery& query = query_.query;
+  platform::RecordsetDescription description{
+      .kind = kindOf(query),
+      .location = query.location,
+      .statement = boundedQuery(query.sql, "count(*)", isPostgres(query), xName_, "<="),
+      .allowPrivilegedRole = query.allowPrivilegedRole};
   description.parameters.push_back(*lastField_);
   platform::RecordsetRef records = platform::openRecordset(std::move(description));
   ++statements_;

@@ -13,6 +13,7 @@
 #include "host/hosting/chart_control.h"
 #include "platform/elements/surface_observer.h"
 #include "platform/recordsets/bound_value.h"
+#include "reduce/query_view_read.h"
 #include "reduce/view_reduction.h"
 
 namespace tessil::platform {
@@ -23,15 +24,11 @@ namespace tessil::host {
 
 /// The query a chart was drawn from, as drawFromRecordset read it, to be read again.
 struct FollowedQuery {
-  /// The recordset source's kind ("sqlite", "postgresql") and where it reads.
-  std::string kind{};
-  std::string location{};
-  /// The query; its first field is x in thousandths, field `column` is y.
-  std::string sql{};
-  int16_t column = 1;
+  /// The database, the query (its first field x in thousandths) and the field drawn as y,
+  /// as a chart's view reads them.
+  plot::ViewQuery query{};
   /// Whole reads are reduced in the database to what the surface shows.
   bool reduce = false;
-  bool allowPrivilegedRole = false;
   /// PostgreSQL: a channel whose notifications say when to read, in place of the interval.
   std::string notifyChannel{};
 };
