@@ -6,7 +6,6 @@
 #include <cmath>
 #include <thread>
 
-#include "control/chart_series.h"
 #include "control/curvetta_control.h"
 #include "platform/recordsets/postgres_listener.h"
 #include "platform/recordsets/recordset_sources.h"
@@ -310,7 +309,6 @@ FollowStep QueryFollower::draw(ChartControl& control, std::vector<plot::ViewPoin
     kept = {points.front(), points.back()};
     kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
   }
-  if (kept.size() > static_cast<std::size_t>(control::kMostSeriesPoints)) kept.resize(control::kMostSeriesPoints);
   points_ = kept;
   columns_ = std::make_unique<Columns>(columns);
   // drawLinear needs two points of different x; until the table has them the chart waits.
