@@ -8,6 +8,7 @@
 
 #include "control/curvetta_control.h"
 #include "platform/recordsets/postgres_listener.h"
+#include "platform/recordsets/query_cancel.h"
 #include "platform/recordsets/recordset_sources.h"
 #include "platform/runtime/bounded_array.h"
 #include "platform/runtime/runtime_error.h"
@@ -216,10 +217,65 @@ uint64_t QueryFollower::rowsUpToLast() {
   return records->eof() ? 0 : static_cast<uint64_t>(platform::toDouble(records->fields().item(0).value()));
 }
 
+std::vector<plot::ViewPoint> QueryFollower::readView(const ChartControl& control) {
+  const plot::ViewQuery& query = query_.query;
+  const bool postgres = isPostgres(query);
+  const control::Curvetta& tree = control.elementTree();
+  const platform::PictureBox& grafico = tree.grafico();
+  const control::ChartView& view = *tree.chartSettings().view;
+  const auto open = [&](std::string statement, std::vector<platform::BoundValue> parameters = {}) {
+    ++statements_;
+    return platform::openRecordset({.kind = kindOf(query),
+                                    .location = query.location,
+                                    .statement = std::move(statement),
+                                    .allowPrivilegedRole = query.allowPrivilegedRole,
+                                    .parameters = std::move(parameters)});
+  };
+  std::string sql = query.sql;
+  while (!sql.empty() && (std::isspace(static_cast<unsigned char>(sql.back())) || sql.back() == ';')) sql.pop_back();
+  if (!postgres) {
+    // The name SQLite gives the first field, for the bounded reads; no row is read.
+    const platform::RecordsetRef names = open("SELECT * FROM (" + sql + "\n) LIMIT 0");
+    xName_ = names->fields().count() > 0 ? names->fields().item(0).name() : std::string();
+  }
+  const std::string x = postgres ? "tessil_x" : "tessil_followed." + quotedName(xName_);
+  const std::string from = " FROM (" + sql + "\n) AS tessil_followed" + (postgres ? " (tessil_x)" : "");
+  // The largest first field, as the source gives it, to bind as it is.
+  const platform::RecordsetRef last = open("SELECT max(" + x + ")" + from);
+  lastField_.reset();
+  if (!last->eof() && !last->fields().item(0).value().isNull()) {
+    const Variant field = last->fields().item(0).value();
+    lastField_ = boundField(field);
+    lastX_ = plot::xOfField(field);
+    const platform::RecordsetRef atLast =
+        open("SELECT count(*)" + from + " WHERE " + x + " = " + (postgres ? "$1" : "?1"), {*lastField_});
+    rowsAtLast_ = static_cast<uint64_t>(platform::toDouble(atLast->fields().item(0).value()));
+    rowsSeen_ = rowsUpToLast();
+  }
+  platform::QueryCancel cancel;
+  plot::ViewQuery drawn = query;
+  drawn.sql = sql;
+  ++statements_;
+  return plot::readQueryView(
+      drawn,
+      plot::ViewColumns(view.minX, view.maxX, tree.chartSettings().xScale == control::AxisScale::Logarithmic,
+                        grafico.scaleWidth(), grafico.image().width()),
+      cancel);
+}
+
 FollowStep QueryFollower::readWhole(ChartControl& control, std::string notice) {
   if (lastField_ && !toldLate_ && rowsUpToLast() > rowsSeen_) {
     toldLate_ = true;
     notice = "Rows came with an x below the last one read: they are drawn in x order from now on.";
+  }
+  if (control.elementTree().chartSettings().view && control.elementTree().grafico().image().width() > 0) {
+    std::vector<plot::ViewPoint> points = readView(control);
+    points_.clear();
+    columns_.reset();
+    FollowStep step = draw(control, std::move(points), std::nullopt);
+    step.read = true;
+    step.notice = std::move(notice);
+    return step;
   }
   Read read = readQuery(control, true);
   lastField_ = read.lastField;

@@ -357,6 +357,31 @@ TEST(Chart, AFollowedChartWithoutAViewDrawsWhatEveryRowDraws) {
   EXPECT_EQ(chart.paint().pixels, every.paint().pixels);
 }
 
+TEST(Chart, AFollowedReducedQueryInAZoomedViewDrawsWhatEveryRowDraws) {
+  TemporaryFolder folder;
+  const std::string path = folder.file("readings.db");
+  testing::runSqliteScript(path, "CREATE TABLE t (x INTEGER, y REAL); CREATE INDEX t_x ON t (x);");
+  appendReadings(path, 0, 5000);
+  Chart chart{kLibrary};
+  chart.drawFromRecordset(SqliteQuery{path, "SELECT x, y FROM t", true}, 1);
+  // A hundredth of the table, ending past its last row: the new rows land in the view.
+  const View view{4950, 5050, -1, 8};
+  chart.setView(view);
+  chart.follow(std::chrono::milliseconds{0});
+  appendReadings(path, 5000, 5030);
+  EXPECT_TRUE(chart.poll());
+  std::vector<double> x, y;
+  for (int i = 0; i < 5030; ++i) {
+    x.push_back(i);
+    y.push_back(i % 7);
+  }
+  Chart every{kLibrary};
+  every.drawLinear(x, y);
+  every.setView(view);
+  EXPECT_EQ(chart.view().maxX, 5050) << "the end is inside the view: it stays";
+  EXPECT_EQ(chart.paint().pixels, every.paint().pixels);
+}
+
 TEST(Chart, DrawsTheRecordsOfAPostgresQuery) {
   const auto server = testing::testServer();
   if (!server) GTEST_SKIP() << "no PostgreSQL server for the tests";
