@@ -396,6 +396,25 @@ TEST(Chart, DrawsTheRecordsOfAPostgresQuery) {
   EXPECT_EQ(chart.extents(), full.extents());
 }
 
+TEST(Chart, AFollowedPostgresQueryWithAChannelReadsOnItsNotifications) {
+  const auto server = testing::testServer();
+  if (!server) GTEST_SKIP() << "no PostgreSQL server for the tests";
+  testing::PostgresSession session(*server);
+  session.run("CREATE TABLE t (x bigint, y double precision); INSERT INTO t VALUES (0, 1), (1000, 2)");
+  Chart chart{kLibrary};
+  PostgresQuery query{*server, "SELECT x, y FROM " + session.schema() + ".t"};
+  query.notifyChannel = "chart readings";
+  chart.drawFromRecordset(query, 1);
+  chart.follow(std::chrono::milliseconds{0});
+  session.run("INSERT INTO t VALUES (2000, 3)");
+  EXPECT_FALSE(chart.poll()) << "no notification yet";
+  // From a second process, as a writer would.
+  const std::string notify = "psql -X -q '" + *server + "' -c \"SELECT pg_notify('chart readings', '')\"";
+  ASSERT_EQ(std::system(notify.c_str()), 0);
+  EXPECT_TRUE(chart.poll(std::chrono::seconds{30}));
+  EXPECT_EQ(chart.extents().maxX, 2);
+}
+
 // A view that keeps what it was told.
 struct RecordingView final : ChartView {
   int clears = 0;
