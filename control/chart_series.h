@@ -19,6 +19,17 @@ namespace tessil::control {
 inline constexpr std::size_t kMostSeries = 32;
 inline constexpr int32_t kMostSeriesPoints = 32767;
 
+/// The smallest and largest x and y of a series' points that are not gaps.
+struct SeriesExtents {
+  double minX;
+  double maxX;
+  double minY;
+  double maxY;
+};
+
+/// The extents of both, each bound the outer of the two.
+SeriesExtents unionOf(const SeriesExtents& a, const SeriesExtents& b) noexcept;
+
 /// One line of the chart. A point whose x or y is NaN is a gap: the line breaks there.
 struct ChartSeries {
   std::u16string name;
@@ -27,7 +38,14 @@ struct ChartSeries {
   std::optional<platform::OleColor> color;
   std::vector<double> x;
   std::vector<double> y;
+  /// Worked out by the readers below; unset for the series a drawing member keeps, until a
+  /// series is added over it (measuredExtents).
+  std::optional<SeriesExtents> extents;
 };
+
+/// The series' extents, worked out and kept in it when it has none yet. The series holds at
+/// least one point that is not a gap.
+const SeriesExtents& measuredExtents(ChartSeries& series);
 
 /// The colour of series `index` (from 1) where none was set: eight colours that stay
 /// distinct for readers with any common colour-vision deficiency, in turn.
