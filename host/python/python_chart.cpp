@@ -1,6 +1,8 @@
 // The typed chart for Python: points in, extents and properties out, errors that name the point.
 #include "host/python/python_chart.h"
 
+#include <pybind11/stl.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -17,6 +19,7 @@
 #include "host/python/python_control.h"
 #include "host/python/python_double.h"
 #include "host/python/python_errors.h"
+#include "host/python/python_gestures.h"
 #include "platform/runtime/bounded_array.h"
 #include "platform/runtime/checked_arithmetic.h"
 #include "platform/runtime/runtime_error.h"
@@ -66,6 +69,8 @@ std::string firstNonFinite(std::span<const double> x, std::span<const double> y)
 class TypedChart {
  public:
   TypedChart(double width, double height) : chart_(Twips{twipsOf(width), twipsOf(height)}) {}
+  // The gestures hold the chart by reference: a typed chart stays where it was made.
+  TypedChart(TypedChart&&) = delete;
 
   void resize(double width, double height) { chart_.resizeTwips(twipsOf(width), twipsOf(height)); }
 
@@ -164,10 +169,6 @@ class TypedChart {
     if (member == "setTitleForecolor") return hexOf(chart_.titleForecolor());
     throw py::value_error("no colour is set by " + member);
   }
-  py::tuple view() const {
-    const View v = chart_.view();
-    return py::make_tuple(v.minX, v.maxX, v.minY, v.maxY);
-  }
   void setView(double minX, double maxX, double minY, double maxY) { chart_.setView(View{minX, maxX, minY, maxY}); }
   void autoView() { chart_.autoView(); }
 
@@ -204,6 +205,7 @@ class TypedChart {
   double titleFontSize() const { return pointsOf(chart_.titleFontSize()); }
 
   CurvettaInterface& curvetta() { return chart_.curvetta(); }
+  ChartGestures& gestures() { return gestures_; }
 
  private:
   // Whether a buffer's elements lie in row-major order without holes.
@@ -217,7 +219,10 @@ class TypedChart {
   }
 
   Chart chart_;
+  ChartGestures gestures_{chart_};
 };
+
+py::tuple tupleOf(const View& v) { return py::make_tuple(v.minX, v.maxX, v.minY, v.maxY); }
 
 // The typed API's errors are the control's runtime errors, raised as the package's classes.
 void translateTypedErrors() {
@@ -245,7 +250,6 @@ void addTypedChart(py::module_& module) {
       .def_property_readonly("extents", &TypedChart::extents)
       .def_property_readonly("title", &TypedChart::title)
       .def("color", &TypedChart::color, py::arg("member"), "The colour a member sets, as #RRGGBB.")
-      .def_property_readonly("view", &TypedChart::view, "The window of the data shown: min x, max x, min y, max y.")
       .def("set_view", &TypedChart::setView, py::arg("min_x"), py::arg("max_x"), py::arg("min_y"), py::arg("max_y"))
       .def("auto_view", &TypedChart::autoView, "Shows the data's extents again.")
       .def_property_readonly("size", &TypedChart::size, "The control's width and height in pixels.")
@@ -254,6 +258,46 @@ void addTypedChart(py::module_& module) {
            "Paints the control at scale into a writable buffer of width x height ARGB32 pixels, stride bytes a row.")
       .def_property_readonly("axes_font_size", &TypedChart::axesFontSize)
       .def_property_readonly("title_font_size", &TypedChart::titleFontSize)
+      // The widget's gestures, as the window has them, in the control's pixels.
+      .def_property_readonly("surface",
+                             [](TypedChart& chart) {
+                               const PixelRect r = chart.gestures().surface();
+                               return py::make_tuple(r.left, r.top, r.width, r.height);
+                             })
+      // The window of the data shown: the view set, else the one the chart was drawn with.
+      .def_property_readonly("gesture_start_view",
+                             [](TypedChart& chart) { return tupleOf(chart.gestures().startView()); })
+      .def(
+          "wheel",
+          [](TypedChart& chart, double notches, double x, double y, bool shift, bool ctrl) {
+            chart.gestures().wheel(notches, x, y, shift, ctrl);
+          },
+          py::arg("notches"), py::arg("x"), py::arg("y"), py::arg("shift"), py::arg("ctrl"))
+      .def(
+          "key", [](TypedChart& chart, const std::string& name) { return chart.gestures().key(name); }, py::arg("name"))
+      .def(
+          "band",
+          [](TypedChart& chart, double x1, double y1, double x2, double y2) {
+            return chart.gestures().band(x1, y1, x2, y2);
+          },
+          py::arg("x1"), py::arg("y1"), py::arg("x2"), py::arg("y2"))
+      .def(
+          "pan_from",
+          [](TypedChart& chart, const std::tuple<double, double, double, double>& start, double dx, double dy) {
+            const auto [minX, maxX, minY, maxY] = start;
+            chart.gestures().panFrom(View{minX, maxX, minY, maxY}, dx, dy);
+          },
+          py::arg("start"), py::arg("dx"), py::arg("dy"))
+      .def(
+          "hover",
+          [](TypedChart& chart, double x, double y) -> py::object {
+            const auto found = chart.gestures().hover(x, y);
+            if (!found) return py::none();
+            return py::make_tuple(found->x, found->y, found->px, found->py, found->series, found->readout);
+          },
+          py::arg("x"), py::arg("y"), "(x, y, px, py, series, readout) of the point nearest (x, y), or None.")
+      .def(
+          "forget", [](TypedChart& chart) { chart.gestures().forget(); }, "The chart has changed.")
       .def(
           "control", [](TypedChart& chart) { return std::make_unique<PythonControl>(chart.curvetta()); },
           py::keep_alive<0, 1>(), "The chart's own control, its members by name.");

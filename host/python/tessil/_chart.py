@@ -212,8 +212,12 @@ class Chart:
 
     @property
     def view(self) -> View:
-        """The window of the data the plot shows, in data units (the data's extents until a view is set)."""
-        return View(*self._chart.view)
+        """The window of the data the plot shows, in data units: the view set, else the one drawn.
+
+        A chart drawn by ``plot`` without a label shows its extents (headroom included), as
+        the control's specified drawing maps them; a new chart reads all 0.
+        """
+        return View(*self._chart.gesture_start_view)
 
     def set_view(self, min_x: float, max_x: float, min_y: float, max_y: float) -> Chart:
         """Shows this window of the data (``setView``); a minimum not below its maximum is tessil.InvalidPropertyValue."""
@@ -248,10 +252,16 @@ class Chart:
             self._changed()
 
     def _changed(self) -> None:
+        self._chart.forget()
         live = [watcher for watcher in (ref() for ref in self._watchers) if watcher is not None]
         self._watchers = [weakref.ref(watcher) for watcher in live]
         for watcher in live:
             watcher._chart_changed()
+
+    def _gesture(self, name: str, *arguments: Any) -> Any:
+        """One of the widget's gestures (the typed chart's ``wheel``, ``key``, ``band`` or ``pan_from``), as the window has them."""
+        with self._changing():
+            return getattr(self._chart, name)(*arguments)
 
     def _watch(self, watcher: Any) -> None:
         """Has ``watcher._chart_changed()`` called after each change, while ``watcher`` lives."""
