@@ -222,6 +222,15 @@ class TypedChart {
   ChartGestures gestures_{chart_};
 };
 
+// The axes a zoom changes, by the names tessil.Chart.zoom takes.
+control::ZoomAxes zoomAxesNamed(const std::string& name) {
+  if (name == "x") return control::ZoomAxes::X;
+  if (name == "y") return control::ZoomAxes::Y;
+  if (name == "both") return control::ZoomAxes::Both;
+  platform::raiseErrorAbout(ErrorNumber::InvalidPropertyValue,
+                            "a zoom's axes are \"x\", \"y\" or \"both\", not \"" + name + "\"");
+}
+
 py::tuple tupleOf(const View& v) { return py::make_tuple(v.minX, v.maxX, v.minY, v.maxY); }
 
 // The typed API's errors are the control's runtime errors, raised as the package's classes.
@@ -289,9 +298,15 @@ void addTypedChart(py::module_& module) {
           },
           py::arg("start"), py::arg("dx"), py::arg("dy"))
       .def(
-          "hover",
+          "zoom",
+          [](TypedChart& chart, double factor, double x, double y, const std::string& axes) {
+            chart.gestures().zoom(factor, x, y, zoomAxesNamed(axes));
+          },
+          py::arg("factor"), py::arg("x"), py::arg("y"), py::arg("axes"))
+      .def(
+          "nearest",
           [](TypedChart& chart, double x, double y) -> py::object {
-            const auto found = chart.gestures().hover(x, y);
+            const auto found = chart.gestures().nearest(x, y);
             if (!found) return py::none();
             return py::make_tuple(found->x, found->y, found->px, found->py, found->series, found->readout);
           },

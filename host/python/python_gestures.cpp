@@ -82,12 +82,18 @@ void ChartGestures::panFrom(const View& start, double dx, double dy) {
   show(typedView(control::panView(controlView(start), dx, dy, control::gestureSurface(treeOf(chart_)))));
 }
 
-std::optional<ChartGestures::Hover> ChartGestures::hover(double x, double y) {
+void ChartGestures::zoom(double factor, double x, double y, control::ZoomAxes axes) {
+  if (!explorable()) return;
   const control::Curvetta& tree = treeOf(chart_);
   const PixelRect place = surface();
-  if (tree.series().empty() ||
-      !(x >= place.left && x < place.left + place.width && y >= place.top && y < place.top + place.height))
-    return std::nullopt;
+  show(typedView(control::zoomView(control::gestureStartView(tree), factor, x - place.left, y - place.top,
+                                   control::gestureSurface(tree), axes)));
+}
+
+std::optional<ChartGestures::Hover> ChartGestures::nearest(double x, double y) {
+  const control::Curvetta& tree = treeOf(chart_);
+  if (tree.series().empty()) return std::nullopt;
+  const PixelRect place = surface();
   if (!points_) points_.emplace(tree);
   const auto found = points_->nearest(x - place.left, y - place.top);
   if (!found) return std::nullopt;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "control/hover_readout.h"
+#include "control/view_gestures.h"
 #include "tessil/chart.h"
 
 namespace tessil::python {
@@ -33,6 +34,9 @@ class ChartGestures {
   bool band(double x1, double y1, double x2, double y2);
   /// `start` (the view a drag began on) with the data dragged by (dx, dy) pixels.
   void panFrom(const View& start, double dx, double dy);
+  /// The view zoomed by `factor` (above 1 closer) around the control pixel (x, y): the data
+  /// under it stays there.
+  void zoom(double factor, double x, double y, control::ZoomAxes axes);
 
   /// The point nearest the control pixel (x, y), as the hover reads it out.
   struct Hover {
@@ -43,8 +47,8 @@ class ChartGestures {
     /// "NAME  x = X  y = Y", as the window writes it.
     std::string readout;
   };
-  /// None off the surface, and for a chart without points.
-  std::optional<Hover> hover(double x, double y);
+  /// None for a chart without points.
+  std::optional<Hover> nearest(double x, double y);
   /// The chart has changed: the points the hover found its answers among are placed again
   /// when next asked.
   void forget() { points_.reset(); }

@@ -10,7 +10,7 @@ only).
 
 from typing import Any
 
-from ._chart import Chart, Extents, View
+from ._chart import Chart, Extents, NearestPoint, View
 from ._dispatch import Dispatch, Member
 from ._errors import (
     CannotCreateObject,
@@ -63,6 +63,7 @@ __all__ = [
     "ItemNotFound",
     "Member",
     "MemberNotFound",
+    "NearestPoint",
     "NoCurrentRecord",
     "Object",
     "ObjectNotSet",

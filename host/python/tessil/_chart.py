@@ -35,6 +35,14 @@ class View(NamedTuple):
     max_y: float
 
 
+class NearestPoint(NamedTuple):
+    """A point of a chart as ``nearest_point`` finds it: its x and y, and its series' name ("" for none)."""
+
+    x: float
+    y: float
+    series_name: str
+
+
 def _changed_of(chart: weakref.ReferenceType[Chart]) -> Any:
     """The call the chart's control makes after a member that may change it: the chart's watchers hear of it."""
 
@@ -211,6 +219,11 @@ class Chart:
         return self._chart.size
 
     @property
+    def plot_area(self) -> tuple[int, int, int, int]:
+        """Where the plot lies in the chart's pixels: (left, top, width, height), as zoom, pan and nearest_point count."""
+        return self._chart.surface
+
+    @property
     def view(self) -> View:
         """The window of the data the plot shows, in data units: the view set, else the one drawn.
 
@@ -230,6 +243,46 @@ class Chart:
         with self._changing():
             self._chart.auto_view()
         return self
+
+    def zoom(self, factor: float, around: tuple[float, float] | None = None, axes: str = "x") -> Chart:
+        """Zooms the view by ``factor`` (above 1 closer, below 1 farther) around a pixel of the chart.
+
+        ``around`` is (x, y) in the chart's pixels, from its top-left corner (the plot's
+        centre when not given): the data under it stays under it. ``axes`` is ``"x"``,
+        ``"y"`` or ``"both"``. Closer than double precision can tell the pixel columns apart,
+        the view stops at the smallest width that still maps distinct columns. A chart
+        without points keeps its view. A factor that is not a finite number above 0, or
+        other axes, are tessil.InvalidPropertyValue.
+        """
+        if not (math.isfinite(float(factor)) and float(factor) > 0):
+            raise InvalidPropertyValue(380, f"Invalid property value: a zoom factor is a finite number above 0, not {factor!r}")
+        if around is None:
+            left, top, width, height = self.plot_area
+            around = (left + width / 2, top + height / 2)
+        x, y = around
+        with self._changing():
+            self._chart.zoom(float(factor), x, y, axes)
+        return self
+
+    def pan(self, dx: float, dy: float) -> Chart:
+        """Moves the view with the data dragged by (dx, dy) pixels: right and down move the data right and down.
+
+        A move that would leave the range of finite numbers keeps the view.
+        """
+        if not (math.isfinite(float(dx)) and math.isfinite(float(dy))):
+            raise InvalidPropertyValue(380, f"Invalid property value: a pan is by finite pixels, not ({dx!r}, {dy!r})")
+        with self._changing():
+            self._chart.pan_from(self._chart.gesture_start_view, float(dx), float(dy))
+        return self
+
+    def nearest_point(self, x: float, y: float) -> NearestPoint | None:
+        """The point drawn nearest to the pixel (x, y) of the chart, in data units, with its series' name.
+
+        Distances are measured on the plot in pixels, for the view shown; gaps are never
+        found. None for a chart without points.
+        """
+        found = self._chart.nearest(x, y)
+        return None if found is None else NearestPoint(found[0], found[1], found[4])
 
     def paint_into(self, buffer: Any, width: int, height: int, stride: int, scale: int = 1) -> None:
         """Paints the whole control at ``scale`` (1 to 4) into a writable buffer of the caller's.

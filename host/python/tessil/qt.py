@@ -188,7 +188,7 @@ class ChartWidget(QtWidgets.QWidget):
         painter.end()
 
     def _paint_overlay(self, painter: QtGui.QPainter) -> None:
-        left, top, width, height = self.chart._chart.surface
+        left, top, width, height = self.chart.plot_area
         surface = QtCore.QRect(left, top, width, height)
         painter.setClipRect(surface, QtCore.Qt.ClipOperation.IntersectClip)
         painter.setBrush(QtCore.Qt.BrushStyle.NoBrush)
@@ -196,7 +196,7 @@ class ChartWidget(QtWidgets.QWidget):
             x, y = int(self._hover_at.x()), int(self._hover_at.y())
             painter.fillRect(QtCore.QRect(left, y, width, 1), _CROSSHAIR)
             painter.fillRect(QtCore.QRect(x, top, 1, height), _CROSSHAIR)
-            found = self._try(lambda: self.chart._chart.hover(x, y), keep_status=True)
+            found = self._try(lambda: self.chart._chart.nearest(x, y), keep_status=True)
             if found is not None:
                 px, py, readout = found[2], found[3], found[5]
                 if abs(px) < _LARGEST and abs(py) < _LARGEST:
@@ -248,7 +248,7 @@ class ChartWidget(QtWidgets.QWidget):
         return result
 
     def _on_surface(self, at: QtCore.QPointF) -> bool:
-        left, top, width, height = self.chart._chart.surface
+        left, top, width, height = self.chart.plot_area
         return left <= at.x() < left + width and top <= at.y() < top + height
 
     def _queue_flush(self) -> None:

@@ -219,7 +219,7 @@ def explored(app):
 
 
 def surface_of(widget):
-    return widget.chart._chart.surface
+    return widget.chart.plot_area
 
 
 def gesture_cases():
@@ -331,7 +331,7 @@ def test_hovering_draws_the_crosshair_and_marks_the_nearest_point_until_the_curs
     s = scale_of(explored)
     plain = grabbed(explored)
     # Near the point (1, 5), below and to the right of it.
-    _, _, px, py, _, readout = explored.chart._chart.hover(left + width / 4, top + height * 0.7)
+    _, _, px, py, _, readout = explored.chart._chart.nearest(left + width / 4, top + height * 0.7)
     assert readout == "x = 1  y = 5"
     x, y = round(px) + 6, round(py) + 8
     mouse(explored, Type.MouseMove, x, y)
