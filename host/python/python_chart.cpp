@@ -19,7 +19,6 @@
 #include "host/python/python_control.h"
 #include "host/python/python_double.h"
 #include "host/python/python_errors.h"
-#include "host/python/python_gestures.h"
 #include "platform/runtime/bounded_array.h"
 #include "platform/runtime/checked_arithmetic.h"
 #include "platform/runtime/runtime_error.h"
@@ -66,11 +65,18 @@ std::string firstNonFinite(std::span<const double> x, std::span<const double> y)
                        platform::describeError(static_cast<int32_t>(ErrorNumber::Overflow)) + ": " + why);
 }
 
+// The axes a zoom changes, by the names tessil.Chart.zoom takes.
+ZoomAxes zoomAxesNamed(const std::string& name) {
+  if (name == "x") return ZoomAxes::X;
+  if (name == "y") return ZoomAxes::Y;
+  if (name == "both") return ZoomAxes::Both;
+  platform::raiseErrorAbout(ErrorNumber::InvalidPropertyValue,
+                            "a zoom's axes are \"x\", \"y\" or \"both\", not \"" + name + "\"");
+}
+
 class TypedChart {
  public:
   TypedChart(double width, double height) : chart_(Twips{twipsOf(width), twipsOf(height)}) {}
-  // The gestures hold the chart by reference: a typed chart stays where it was made.
-  TypedChart(TypedChart&&) = delete;
 
   void resize(double width, double height) { chart_.resizeTwips(twipsOf(width), twipsOf(height)); }
 
@@ -169,8 +175,27 @@ class TypedChart {
     if (member == "setTitleForecolor") return hexOf(chart_.titleForecolor());
     throw py::value_error("no colour is set by " + member);
   }
+  py::tuple view() const {
+    const View v = chart_.view();
+    return py::make_tuple(v.minX, v.maxX, v.minY, v.maxY);
+  }
   void setView(double minX, double maxX, double minY, double maxY) { chart_.setView(View{minX, maxX, minY, maxY}); }
   void autoView() { chart_.autoView(); }
+
+  // The gestures, in pixels of the plot surface from its top-left corner.
+  void zoom(double factor, double x, double y, const std::string& axes) {
+    chart_.zoom(factor, {x, y}, zoomAxesNamed(axes));
+  }
+  void pan(double dx, double dy) { chart_.pan(dx, dy); }
+  py::object nearestPoint(double x, double y) const {
+    const std::optional<NearestPoint> found = chart_.nearestPoint(x, y);
+    if (!found) return py::none();
+    return py::make_tuple(found->x, found->y, found->series);
+  }
+  py::tuple plotArea() const {
+    const PixelRect r = chart_.plotArea();
+    return py::make_tuple(r.left, r.top, r.width, r.height);
+  }
 
   py::tuple size() const {
     const PixelRect bounds = chart_.bounds();
@@ -205,7 +230,6 @@ class TypedChart {
   double titleFontSize() const { return pointsOf(chart_.titleFontSize()); }
 
   CurvettaInterface& curvetta() { return chart_.curvetta(); }
-  ChartGestures& gestures() { return gestures_; }
 
  private:
   // Whether a buffer's elements lie in row-major order without holes.
@@ -219,19 +243,7 @@ class TypedChart {
   }
 
   Chart chart_;
-  ChartGestures gestures_{chart_};
 };
-
-// The axes a zoom changes, by the names tessil.Chart.zoom takes.
-control::ZoomAxes zoomAxesNamed(const std::string& name) {
-  if (name == "x") return control::ZoomAxes::X;
-  if (name == "y") return control::ZoomAxes::Y;
-  if (name == "both") return control::ZoomAxes::Both;
-  platform::raiseErrorAbout(ErrorNumber::InvalidPropertyValue,
-                            "a zoom's axes are \"x\", \"y\" or \"both\", not \"" + name + "\"");
-}
-
-py::tuple tupleOf(const View& v) { return py::make_tuple(v.minX, v.maxX, v.minY, v.maxY); }
 
 // The typed API's errors are the control's runtime errors, raised as the package's classes.
 void translateTypedErrors() {
@@ -259,6 +271,12 @@ void addTypedChart(py::module_& module) {
       .def_property_readonly("extents", &TypedChart::extents)
       .def_property_readonly("title", &TypedChart::title)
       .def("color", &TypedChart::color, py::arg("member"), "The colour a member sets, as #RRGGBB.")
+      .def_property_readonly("view", &TypedChart::view, "The window of the data shown: min x, max x, min y, max y.")
+      .def("zoom", &TypedChart::zoom, py::arg("factor"), py::arg("x"), py::arg("y"), py::arg("axes"))
+      .def("pan", &TypedChart::pan, py::arg("dx"), py::arg("dy"))
+      .def("nearest_point", &TypedChart::nearestPoint, py::arg("x"), py::arg("y"),
+           "(x, y, series name) of the point drawn nearest the surface pixel (x, y), or None.")
+      .def_property_readonly("plot_area", &TypedChart::plotArea, "The plot surface: left, top, width, height.")
       .def("set_view", &TypedChart::setView, py::arg("min_x"), py::arg("max_x"), py::arg("min_y"), py::arg("max_y"))
       .def("auto_view", &TypedChart::autoView, "Shows the data's extents again.")
       .def_property_readonly("size", &TypedChart::size, "The control's width and height in pixels.")
@@ -267,52 +285,6 @@ void addTypedChart(py::module_& module) {
            "Paints the control at scale into a writable buffer of width x height ARGB32 pixels, stride bytes a row.")
       .def_property_readonly("axes_font_size", &TypedChart::axesFontSize)
       .def_property_readonly("title_font_size", &TypedChart::titleFontSize)
-      // The widget's gestures, as the window has them, in the control's pixels.
-      .def_property_readonly("surface",
-                             [](TypedChart& chart) {
-                               const PixelRect r = chart.gestures().surface();
-                               return py::make_tuple(r.left, r.top, r.width, r.height);
-                             })
-      // The window of the data shown: the view set, else the one the chart was drawn with.
-      .def_property_readonly("gesture_start_view",
-                             [](TypedChart& chart) { return tupleOf(chart.gestures().startView()); })
-      .def(
-          "wheel",
-          [](TypedChart& chart, double notches, double x, double y, bool shift, bool ctrl) {
-            chart.gestures().wheel(notches, x, y, shift, ctrl);
-          },
-          py::arg("notches"), py::arg("x"), py::arg("y"), py::arg("shift"), py::arg("ctrl"))
-      .def(
-          "key", [](TypedChart& chart, const std::string& name) { return chart.gestures().key(name); }, py::arg("name"))
-      .def(
-          "band",
-          [](TypedChart& chart, double x1, double y1, double x2, double y2) {
-            return chart.gestures().band(x1, y1, x2, y2);
-          },
-          py::arg("x1"), py::arg("y1"), py::arg("x2"), py::arg("y2"))
-      .def(
-          "pan_from",
-          [](TypedChart& chart, const std::tuple<double, double, double, double>& start, double dx, double dy) {
-            const auto [minX, maxX, minY, maxY] = start;
-            chart.gestures().panFrom(View{minX, maxX, minY, maxY}, dx, dy);
-          },
-          py::arg("start"), py::arg("dx"), py::arg("dy"))
-      .def(
-          "zoom",
-          [](TypedChart& chart, double factor, double x, double y, const std::string& axes) {
-            chart.gestures().zoom(factor, x, y, zoomAxesNamed(axes));
-          },
-          py::arg("factor"), py::arg("x"), py::arg("y"), py::arg("axes"))
-      .def(
-          "nearest",
-          [](TypedChart& chart, double x, double y) -> py::object {
-            const auto found = chart.gestures().nearest(x, y);
-            if (!found) return py::none();
-            return py::make_tuple(found->x, found->y, found->px, found->py, found->series, found->readout);
-          },
-          py::arg("x"), py::arg("y"), "(x, y, px, py, series, readout) of the point nearest (x, y), or None.")
-      .def(
-          "forget", [](TypedChart& chart) { chart.gestures().forget(); }, "The chart has changed.")
       .def(
           "control", [](TypedChart& chart) { return std::make_unique<PythonControl>(chart.curvetta()); },
           py::keep_alive<0, 1>(), "The chart's own control, its members by name.");

@@ -224,17 +224,16 @@ class Chart:
 
     @property
     def plot_area(self) -> tuple[int, int, int, int]:
-        """Where the plot lies in the chart's pixels: (left, top, width, height), as zoom, pan and nearest_point count."""
-        return self._chart.surface
+        """Where the plot lies in the chart: (left, top, width, height) in its pixels.
+
+        ``zoom``'s ``around`` and ``nearest_point`` count pixels from its top-left corner.
+        """
+        return self._chart.plot_area
 
     @property
     def view(self) -> View:
-        """The window of the data the plot shows, in data units: the view set, else the one drawn.
-
-        A chart drawn by ``plot`` without a label shows its extents (headroom included), as
-        the control's specified drawing maps them; a new chart reads all 0.
-        """
-        return View(*self._chart.gesture_start_view)
+        """The window of the data the plot shows, in data units: the view set, else the one drawn (all 0 before any)."""
+        return View(*self._chart.view)
 
     def set_view(self, min_x: float, max_x: float, min_y: float, max_y: float) -> Chart:
         """Shows this window of the data (``setView``); a minimum not below its maximum is tessil.InvalidPropertyValue."""
@@ -249,44 +248,49 @@ class Chart:
         return self
 
     def zoom(self, factor: float, around: tuple[float, float] | None = None, axes: str = "x") -> Chart:
-        """Zooms the view by ``factor`` (above 1 closer, below 1 farther) around a pixel of the chart.
+        """Zooms the view by ``factor`` (above 1 closer, below 1 farther) around a pixel of the plot.
 
-        ``around`` is (x, y) in the chart's pixels, from its top-left corner (the plot's
-        centre when not given): the data under it stays under it. ``axes`` is ``"x"``,
-        ``"y"`` or ``"both"``. Closer than double precision can tell the pixel columns apart,
-        the view stops at the smallest width that still maps distinct columns. A chart
-        without points keeps its view. A factor that is not a finite number above 0, or
-        other axes, are tessil.InvalidPropertyValue.
+        ``around`` is (x, y) in pixels from the plot's top-left corner (``plot_area`` places
+        the plot in the chart), its centre when not given: the data under it stays under it.
+        ``axes`` is ``"x"``, ``"y"`` or ``"both"``. Closer than double precision can tell the
+        pixel columns apart the view stops at the smallest width that still maps distinct
+        columns. A chart with nothing drawn keeps its view. A factor that is not a finite
+        number above 0, or other axes, are tessil.InvalidPropertyValue.
         """
-        if not (math.isfinite(float(factor)) and float(factor) > 0):
+        factor = float(factor)
+        if not (math.isfinite(factor) and factor > 0):
             raise InvalidPropertyValue(380, f"Invalid property value: a zoom factor is a finite number above 0, not {factor!r}")
         if around is None:
-            left, top, width, height = self.plot_area
-            around = (left + width / 2, top + height / 2)
+            _, _, width, height = self.plot_area
+            around = (width / 2, height / 2)
         x, y = around
         with self._changing():
-            self._chart.zoom(float(factor), x, y, axes)
+            self._chart.zoom(factor, x, y, axes)
         return self
 
     def pan(self, dx: float, dy: float) -> Chart:
         """Moves the view with the data dragged by (dx, dy) pixels: right and down move the data right and down.
 
-        A move that would leave the range of finite numbers keeps the view.
+        A move beyond the finite numbers keeps the view; a move that is not finite is
+        tessil.InvalidPropertyValue.
         """
-        if not (math.isfinite(float(dx)) and math.isfinite(float(dy))):
+        dx, dy = float(dx), float(dy)
+        if not (math.isfinite(dx) and math.isfinite(dy)):
             raise InvalidPropertyValue(380, f"Invalid property value: a pan is by finite pixels, not ({dx!r}, {dy!r})")
         with self._changing():
-            self._chart.pan_from(self._chart.gesture_start_view, float(dx), float(dy))
+            self._chart.pan(dx, dy)
         return self
 
     def nearest_point(self, x: float, y: float) -> NearestPoint | None:
-        """The point drawn nearest to the pixel (x, y) of the chart, in data units, with its series' name.
+        """The point drawn nearest the plot's pixel (x, y), in data units, with its series' name.
 
-        Distances are measured on the plot in pixels, for the view shown; gaps are never
-        found. None for a chart without points.
+        (x, y) counts from the plot's top-left corner, as ``zoom`` does. Distances are
+        measured on the plot in pixels, for the view shown, among the points drawn inside
+        it; gaps are never found. None when no point lies there; a place that is not finite
+        is tessil.InvalidPropertyValue.
         """
-        found = self._chart.nearest(x, y)
-        return None if found is None else NearestPoint(found[0], found[1], found[4])
+        found = self._chart.nearest_point(x, y)
+        return None if found is None else NearestPoint(*found)
 
     def paint_into(self, buffer: Any, width: int, height: int, stride: int, scale: int = 1) -> None:
         """Paints the whole control at ``scale`` (1 to 4) into a writable buffer of the caller's.
@@ -309,16 +313,10 @@ class Chart:
             self._changed()
 
     def _changed(self) -> None:
-        self._chart.forget()
         live = [watcher for watcher in (ref() for ref in self._watchers) if watcher is not None]
         self._watchers = [weakref.ref(watcher) for watcher in live]
         for watcher in live:
             watcher._chart_changed()
-
-    def _gesture(self, name: str, *arguments: Any) -> Any:
-        """One of the widget's gestures (the typed chart's ``wheel``, ``key``, ``band`` or ``pan_from``), as the window has them."""
-        with self._changing():
-            return getattr(self._chart, name)(*arguments)
 
     def _watch(self, watcher: Any) -> None:
         """Has ``watcher._chart_changed()`` called after each change, while ``watcher`` lives."""

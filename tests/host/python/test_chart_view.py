@@ -93,18 +93,16 @@ def test_paint_into_refuses_a_buffer_it_cannot_fill_and_writes_nothing(chart):
 
 
 def pixel_of(chart, x, y):
-    """Where (x, y) lies in the chart's pixels for the view shown, worked out from the view and the plot area."""
-    left, top, width, height = chart.plot_area
+    """Where (x, y) lies on the plot, in pixels from its top-left corner, worked out from the view."""
+    _, _, width, height = chart.plot_area
     view = chart.view
-    return (left + (x - view.min_x) / (view.max_x - view.min_x) * width,
-            top + (view.max_y - y) / (view.max_y - view.min_y) * height)
+    return ((x - view.min_x) / (view.max_x - view.min_x) * width, (view.max_y - y) / (view.max_y - view.min_y) * height)
 
 
 def data_at(chart, px, py):
-    left, top, width, height = chart.plot_area
+    _, _, width, height = chart.plot_area
     view = chart.view
-    return (view.min_x + (px - left) / width * (view.max_x - view.min_x),
-            view.max_y - (py - top) / height * (view.max_y - view.min_y))
+    return (view.min_x + px / width * (view.max_x - view.min_x), view.max_y - py / height * (view.max_y - view.min_y))
 
 
 @pytest.mark.parametrize(
@@ -113,8 +111,8 @@ def data_at(chart, px, py):
 )
 def test_a_zoom_keeps_the_data_under_its_pixel_on_the_axes_it_names(chart, factor, share, axes):
     chart.set_view(0, 3, 0, 10)
-    left, top, width, height = chart.plot_area
-    around = (left + share[0] * width, top + share[1] * height)
+    _, _, width, height = chart.plot_area
+    around = (share[0] * width, share[1] * height)
     under = data_at(chart, *around)
     before = chart.view
     assert chart.zoom(factor, around=around, axes=axes) is chart
@@ -186,10 +184,11 @@ def test_the_points_found_follow_the_view_and_the_data(chart):
         (lambda c: c.zoom(-2), "not -2"),
         (lambda c: c.zoom(float("inf")), "not inf"),
         (lambda c: c.zoom(2, axes="z"), '"z"'),
-        (lambda c: c.pan(float("nan"), 0), "(nan, 0)"),
+        (lambda c: c.pan(float("nan"), 0), "(nan, 0.0)"),
+        (lambda c: c.nearest_point(1, float("inf")), "not 1, inf"),
     ],
 )
-def test_a_zoom_or_pan_it_cannot_make_is_refused_and_the_view_kept(chart, call, named):
+def test_a_gesture_it_cannot_make_is_refused_and_the_view_kept(chart, call, named):
     chart.set_view(0, 3, 0, 10)
     with pytest.raises(tessil.InvalidPropertyValue) as raised:
         call(chart)

@@ -223,11 +223,8 @@ def surface_of(widget):
 
 
 def gesture_cases():
-    # Each: a name, the gesture on (widget, left, top, width, height), and the view it
-    # leads to from START as the same rule worked out here.
-    def across(w, share):
-        return share * w
-
+    # Each: a name, the gesture on (widget, left, top, width, height) of the plot, and the
+    # view it leads to from START, worked out here from the rule each gesture follows.
     return [
         ("wheel x", lambda g, l, t, w, h: wheel(g, l + w / 4, t + h / 2, 1),
          lambda w, h: (*zoomed(0, 4, 1.25, 0.25), 0, 18)),
@@ -240,10 +237,12 @@ def gesture_cases():
         ("left drag pans", lambda g, l, t, w, h: drag(g, Button.LeftButton, (l + 100, t + 50), (l + 140, t + 29)),
          lambda w, h: (-4 * 40 / w, 4 - 4 * 40 / w, 18 * -21 / h, 18 + 18 * -21 / h)),
         ("right drag zooms to the band",
-         lambda g, l, t, w, h: drag(g, Button.RightButton, (l + across(w, 0.5), t + h / 2), (l + across(w, 0.25), t)),
+         lambda g, l, t, w, h: drag(g, Button.RightButton, (l + w / 2, t + h / 2), (l + w / 4, t)),
          lambda w, h: (1, 2, 9, 18)),
-        ("+", lambda g, l, t, w, h: key(g, Key.Key_Plus), lambda w, h: (*zoomed(0, 4, 1.5, 0.5), *zoomed(0, 18, 1.5, 0.5))),
-        ("-", lambda g, l, t, w, h: key(g, Key.Key_Minus), lambda w, h: (*zoomed(0, 4, 1 / 1.5, 0.5), *zoomed(0, 18, 1 / 1.5, 0.5))),
+        ("+ zooms x", lambda g, l, t, w, h: key(g, Key.Key_Plus), lambda w, h: (*zoomed(0, 4, 1.25, 0.5), 0, 18)),
+        ("ctrl + zooms both", lambda g, l, t, w, h: key(g, Key.Key_Plus, Modifier.ControlModifier),
+         lambda w, h: (*zoomed(0, 4, 1.25, 0.5), *zoomed(0, 18, 1.25, 0.5))),
+        ("-", lambda g, l, t, w, h: key(g, Key.Key_Minus), lambda w, h: (*zoomed(0, 4, 1 / 1.25, 0.5), 0, 18)),
         ("left arrow shows smaller x", lambda g, l, t, w, h: key(g, Key.Key_Left), lambda w, h: (-0.4, 3.6, 0, 18)),
         ("right arrow", lambda g, l, t, w, h: key(g, Key.Key_Right), lambda w, h: (0.4, 4.4, 0, 18)),
         ("up arrow shows larger y", lambda g, l, t, w, h: key(g, Key.Key_Up), lambda w, h: (0, 4, 1.8, 19.8)),
@@ -275,76 +274,102 @@ def test_a_double_click_and_home_show_the_data_again(app, explored):
         assert (grabbed(explored) == picture(reference, scale_of(explored))).all()
 
 
-def test_gestures_off_the_plot_or_on_an_empty_chart_change_nothing(app, explored):
+def test_a_band_too_small_and_gestures_on_an_empty_chart_change_nothing(app, explored):
     left, top, width, height = surface_of(explored)
-    wheel(explored, left - 5, top + 5, 1)
-    drag(explored, Button.LeftButton, (left + width + 2, top + 10), (left + width + 40, top + 30))
-    drag(explored, Button.RightButton, (left + 10, top + 10), (left + 11, top + 60))  # too narrow to be a band
+    drag(explored, Button.RightButton, (left + 10, top + 10), (left + 12, top + 60))
     app.processEvents()
     assert explored.chart.view == START
     empty = shown(ChartWidget(tessil.Chart(400, 300)))
     wheel(empty, left + 20, top + 20, 1)
+    drag(empty, Button.LeftButton, (left + 20, top + 20), (left + 50, top + 40))
     key(empty, Key.Key_Plus)
     app.processEvents()
     assert empty.chart.view == (0, 0, 0, 0) and empty.status == ""
 
 
-def counting_gestures(chart, monkeypatch):
+def counting(chart, monkeypatch, *names):
     calls = []
-    original = chart._gesture
+    for name in names:
+        original = getattr(chart, name)
 
-    def counted(name, *arguments):
-        calls.append(name)
-        return original(name, *arguments)
+        def counted(*arguments, _name=name, _original=original):
+            calls.append(_name)
+            return _original(*arguments)
 
-    monkeypatch.setattr(chart, "_gesture", counted)
+        monkeypatch.setattr(chart, name, counted)
     return calls
 
 
-def test_wheel_notches_and_drag_motion_that_arrive_together_are_applied_once(app, explored, monkeypatch):
+def test_wheel_turns_and_drag_motion_that_arrive_together_are_one_redraw(app, explored, monkeypatch):
     left, top, width, height = surface_of(explored)
-    calls = counting_gestures(explored.chart, monkeypatch)
-    for _ in range(40):
-        wheel(explored, left + width / 4, top + height / 2, 1)
+    calls = counting(explored.chart, monkeypatch, "zoom", "pan")
+    for _ in range(1000):
+        wheel(explored, left + width / 4, top + height / 2, 0.1)
+    app.processEvents()
+    assert calls == ["zoom"]
+    assert explored.chart.view == pytest.approx((*zoomed(0, 4, 1.25**100, 0.25), 0, 18), rel=1e-9)
+    # Another axis is another zoom, after the one waiting.
+    calls.clear()
+    wheel(explored, left + width / 4, top + height / 2, 1)
     wheel(explored, left + width / 4, top + height / 2, 1, Modifier.ShiftModifier)
     app.processEvents()
-    assert calls == ["wheel", "wheel"]
-    assert explored.chart.view == pytest.approx((*zoomed(0, 4, 1.25**40, 0.25), *zoomed(0, 18, 1.25, 0.5)), rel=1e-9)
-    zoomed_view = explored.chart.view
+    assert calls == ["zoom", "zoom"]
+    before = explored.chart.view
     calls.clear()
     mouse(explored, Type.MouseButtonPress, left + 10, top + 10, Button.LeftButton, Button.LeftButton)
     for step in range(1, 31):
         mouse(explored, Type.MouseMove, left + 10 + step, top + 10, Button.NoButton, Button.LeftButton)
     app.processEvents()
-    assert calls == ["pan_from"]
-    shift = (zoomed_view.max_x - zoomed_view.min_x) * 30 / width
-    assert explored.chart.view == pytest.approx(
-        (zoomed_view.min_x - shift, zoomed_view.max_x - shift, zoomed_view.min_y, zoomed_view.max_y), rel=1e-9)
+    mouse(explored, Type.MouseButtonRelease, left + 40, top + 10, Button.LeftButton, Button.NoButton)
+    assert calls == ["pan"]
+    shift = (before.max_x - before.min_x) * 30 / width
+    assert explored.chart.view == pytest.approx((before.min_x - shift, before.max_x - shift, before.min_y, before.max_y),
+                                                rel=1e-9)
 
 
 def colour_at(image, x, y):
-    return tuple(int(c) for c in image[y, x])
+    return tuple(int(c) for c in image[round(y), round(x)])
 
 
-def test_hovering_draws_the_crosshair_and_marks_the_nearest_point_until_the_cursor_leaves(app, explored):
+def colour_near(image, x, y, s):
+    """The colours within a pixel of the widget's (x, y), at its device-pixel ratio s."""
+    return {colour_at(image, (x + dx) * s + ds, (y + dy) * s + ds)
+            for dx in (-1, 0, 1) for dy in (-1, 0, 1) for ds in range(s)}
+
+
+def test_hovering_draws_a_crosshair_through_the_nearest_point_and_labels_it_until_the_cursor_leaves(app, explored):
     left, top, width, height = surface_of(explored)
     s = scale_of(explored)
     plain = grabbed(explored)
-    # Near the point (1, 5), below and to the right of it.
-    _, _, px, py, _, readout = explored.chart._chart.nearest(left + width / 4, top + height * 0.7)
-    assert readout == "x = 1  y = 5"
-    x, y = round(px) + 6, round(py) + 8
-    mouse(explored, Type.MouseMove, x, y)
+    # Beside the point (1, 5): where the plot draws it, worked out from the view.
+    px, py = left + width / 4, top + (1 - 5 / 18) * height
+    mouse(explored, Type.MouseMove, px + 6, py + 4)
     app.processEvents()
+    assert explored.hover_text == "x = 1   y = 5"
     hovered = grabbed(explored)
-    assert colour_at(hovered, (left + 1) * s, y * s) == (0x80, 0x80, 0x80)
-    assert colour_at(hovered, x * s, (top + height - 2) * s) == (0x80, 0x80, 0x80)
-    assert colour_at(hovered, (round(px) - 3) * s, round(py) * s) == (0xE0, 0, 0)
-    # The readout's box in the plot's top-left corner.
-    assert colour_at(hovered, (left + 5) * s, (top + 5) * s) == (0xFF, 0xFF, 0xF0)
-    assert (hovered[: top * s] == plain[: top * s]).all()  # nothing outside the plot
+    assert (96, 96, 96) in colour_near(hovered, left + 3, py, s)
+    assert (96, 96, 96) in colour_near(hovered, px, top + height - 3, s)
+    # The label's box, below and right of the point.
+    assert colour_at(hovered, (px + 12) * s, (py + 12) * s) == (255, 255, 225)
+    assert (hovered[: (top - 1) * s] == plain[: (top - 1) * s]).all()  # nothing above the plot
     QtWidgets.QApplication.sendEvent(explored, QtCore.QEvent(Type.Leave))
+    assert explored.hover_text == ""
     assert (grabbed(explored) == plain).all()
+
+
+def test_the_hover_names_the_series_and_writes_x_as_an_instant_on_a_time_axis(app):
+    import datetime
+
+    moments = [datetime.datetime(2027, 1, 3, hour, tzinfo=datetime.timezone.utc) for hour in (0, 6, 12)]
+    chart = tessil.Chart(400, 300).plot(moments, [1, 3, 2], label="norte")
+    widget = shown(ChartWidget(chart))
+    left, top, width, height = surface_of(widget)
+    view = chart.view
+    seconds = moments[1].timestamp()
+    px = left + (seconds - view.min_x) / (view.max_x - view.min_x) * width
+    py = top + (view.max_y - 3) / (view.max_y - view.min_y) * height
+    mouse(widget, Type.MouseMove, px + 2, py + 2)
+    assert widget.hover_text == "norte   x = 2027-01-03 06:00:00   y = 3"
 
 
 def test_a_widget_not_interactive_shows_the_chart_as_it_is(app, explored):
@@ -357,28 +382,25 @@ def test_a_widget_not_interactive_shows_the_chart_as_it_is(app, explored):
     drag(explored, Button.LeftButton, (left + 50, top + 50), (left + 90, top + 70))
     key(explored, Key.Key_Plus)
     app.processEvents()
-    assert explored.chart.view == START
+    assert explored.chart.view == START and explored.hover_text == ""
     assert (grabbed(explored) == plain).all()
     explored.set_interactive(True)
     key(explored, Key.Key_Plus)
     assert explored.chart.view != START
 
 
-def test_a_failed_gesture_writes_its_error_in_the_status_line_until_one_works(app, explored, monkeypatch):
-    left, top, width, height = surface_of(explored)
+def test_a_refused_gesture_writes_its_error_in_the_status_line_until_one_works(app, explored, monkeypatch):
     s = scale_of(explored)
 
-    def failing(name, *arguments):
+    def refused(*arguments):
         raise tessil.Overflow(6, "Overflow: the view cannot be drawn")
 
-    monkeypatch.setattr(explored.chart, "_gesture", failing)
+    monkeypatch.setattr(explored.chart, "zoom", refused)
     key(explored, Key.Key_Plus)
     app.processEvents()
     assert explored.status == "error 6: Overflow: the view cannot be drawn"
     assert explored.chart.view == START
-    lower_half = grabbed(explored)[(top + height // 2) * s:(top + height) * s, left * s:(left + width) * s]
-    reddish = (lower_half[..., 0] > 150) & (lower_half[..., 1] < 90) & (lower_half[..., 2] < 90)
-    assert reddish.sum() > 10
+    assert colour_at(grabbed(explored), 1 * s, (explored.height() - 2) * s) == (250, 230, 200)
     monkeypatch.undo()
     key(explored, Key.Key_Plus)
     app.processEvents()
