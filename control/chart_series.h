@@ -59,9 +59,10 @@ platform::OleColor paletteColor(std::size_t index);
 ChartSeries seriesFromTable(const platform::DoubleArray& tabla, std::u16string name, bool gaps);
 
 /// The records from the first: x is field 0 divided by 1000, y is field `col`, as
-/// drawFromRecordset reads them. A `col` the records lack is error 3265 naming it. A Null (or a NaN) is error 94 (6) unless `gaps`, when it
-/// makes a gap; more than kMostSeriesPoints records is error 6; no records is the
-/// recordset's error 3021, gaps alone error 94.
+/// drawFromRecordset reads them. A `col` the records lack is error 3265 naming it. A Null
+/// (or a NaN) is error 94 (6) unless `gaps`, when it makes a gap; more than
+/// kMostSeriesPoints records is error 6; no records is the recordset's error 3021, gaps
+/// alone error 94.
 ChartSeries seriesFromRecordset(platform::Recordset& records, int16_t col, std::u16string name, bool gaps);
 
 }  // namespace tessil::control
