@@ -40,7 +40,7 @@ std::optional<ChartView> bandView(const ChartView& view, double x1, double y1, d
                                   const GestureSurface& surface);
 
 /// The window of the data `chart` shows, as a gesture starts from it: the view set or
-/// planned, or, for a chart drawn as the drawing members specify, the extents they map.
+/// planned, or, for a chart drawn as the drawing members specify, the window they mapped.
 ChartView gestureStartView(const Curvetta& chart) noexcept;
 
 /// The surface a gesture acts on in `chart`: its plot surface's size in pixels and scales.
