@@ -25,7 +25,8 @@
 #include "platform/runtime/runtime_error.h"
 #include "platform/runtime/utf16.h"
 #include "platform/runtime/variant.h"
-#include "control/view_gestures.h"
+#include "control/gesture_views.h"
+#include "control/hover_readout.h"
 #include "reduce/pixel_run_reduction.h"
 #include "tessil/curvetta.h"
 
@@ -566,8 +567,9 @@ View Chart::view() const {
   });
 }
 
-// The gestures: a new view worked out from the one shown, then set through the control's
-// setView; the nearest point asked of the control's index of its drawing.
+// The gestures: a new view worked out from the one shown, by the arithmetic every toolkit's
+// gestures share, then set through the control's setView; the nearest point asked of the
+// control's index of its drawing.
 namespace {
 
 control::ZoomAxes zoomAxesOf(ZoomAxes axes) {
@@ -582,33 +584,77 @@ control::ZoomAxes zoomAxesOf(ZoomAxes axes) {
   return control::ZoomAxes::X;
 }
 
-// `gesture` turns the view shown and the surface it is shown on into the next view.
-template <class Gesture>
-void changeView(Chart& chart, Gesture gesture) {
-  const View shown = chart.view();
-  control::ChartView start{std::min(shown.minX, shown.maxX), std::max(shown.minX, shown.maxX),
-                           std::min(shown.minY, shown.maxY), std::max(shown.minY, shown.maxY)};
-  // Nothing drawn maps no window: there is nothing to move.
+control::ViewKey viewKeyOf(ViewStep step) {
+  switch (step) {
+    case ViewStep::ZoomIn:
+      return control::ViewKey::ZoomIn;
+    case ViewStep::ZoomOut:
+      return control::ViewKey::ZoomOut;
+    case ViewStep::Left:
+      return control::ViewKey::Left;
+    case ViewStep::Right:
+      return control::ViewKey::Right;
+    case ViewStep::Up:
+      return control::ViewKey::Up;
+    case ViewStep::Down:
+      break;
+  }
+  return control::ViewKey::Down;
+}
+
+// `gesture` turns the view shown and the surface it is shown on into the next view, or
+// none. A chart with nothing drawn maps no window, and has nothing to move.
+template <class ChartImpl, class Gesture>
+void changeView(ChartImpl& chart, Gesture gesture) {
+  const control::Curvetta& tree = chart.control->elementTree();
+  const control::ChartView start = control::gestureStartView(tree);
   if (!(start.minX < start.maxX) || !(start.minY < start.maxY)) return;
-  const PixelRect area = chart.plotArea();
-  const control::GestureSurface surface{static_cast<double>(area.width), static_cast<double>(area.height),
-                                        chart.xScale() == Scale::Logarithmic, chart.yScale() == Scale::Logarithmic};
-  const control::ChartView next = gesture(start, surface);
-  if (next == start) return;
-  chart.setView(View{next.minX, next.maxX, next.minY, next.maxY});
+  const std::optional<control::ChartView> next = gesture(start, control::gestureSurface(tree));
+  if (!next || *next == start) return;
+  const Variant arguments[] = {Variant::real(next->minX), Variant::real(next->maxX), Variant::real(next->minY),
+                               Variant::real(next->maxY)};
+  chart.call("setView", arguments);
 }
 
 }  // namespace
 
 void Chart::zoom(double factor, std::pair<double, double> around, ZoomAxes axes) {
-  changeView(*this, [&](const control::ChartView& view, const control::GestureSurface& surface) {
-    return control::zoomView(view, factor, around.first, around.second, surface, zoomAxesOf(axes));
+  embedding::translateErrors([&] {
+    changeView(impl(), [&](const control::ChartView& view, const control::GestureSurface& surface) {
+      return std::optional(control::zoomView(view, factor, around.first, around.second, surface, zoomAxesOf(axes)));
+    });
   });
 }
 
 void Chart::pan(double dx, double dy) {
-  changeView(*this, [&](const control::ChartView& view, const control::GestureSurface& surface) {
-    return control::panView(view, dx, dy, surface);
+  embedding::translateErrors([&] {
+    changeView(impl(), [&](const control::ChartView& view, const control::GestureSurface& surface) {
+      return std::optional(control::panView(view, dx, dy, surface));
+    });
+  });
+}
+
+void Chart::wheel(double notches, std::pair<double, double> around, ZoomAxes axes) {
+  embedding::translateErrors([&] {
+    changeView(impl(), [&](const control::ChartView& view, const control::GestureSurface& surface) {
+      return std::optional(control::wheelView(view, notches, around.first, around.second, surface, zoomAxesOf(axes)));
+    });
+  });
+}
+
+void Chart::step(ViewStep step) {
+  embedding::translateErrors([&] {
+    changeView(impl(), [&](const control::ChartView& view, const control::GestureSurface& surface) {
+      return std::optional(control::keyView(view, viewKeyOf(step), surface));
+    });
+  });
+}
+
+void Chart::zoomTo(std::pair<double, double> corner, std::pair<double, double> opposite) {
+  embedding::translateErrors([&] {
+    changeView(impl(), [&](const control::ChartView& view, const control::GestureSurface& surface) {
+      return control::bandView(view, corner.first, corner.second, opposite.first, opposite.second, surface);
+    });
   });
 }
 
@@ -622,6 +668,14 @@ std::optional<NearestPoint> Chart::nearestPoint(double px, double py) const {
     NearestPoint point{values[0], values[1], {}, static_cast<int32_t>(values[2]), static_cast<uint32_t>(values[3])};
     point.series = platform::toUtf8(platform::toText(chart.queryAt("getSeriesName", point.seriesIndex)));
     return point;
+  });
+}
+
+std::string Chart::readout(const NearestPoint& point) const {
+  return embedding::translateErrors([&] {
+    const control::Curvetta& tree = impl().control->elementTree();
+    const control::HoverPoint hovered{point.x, point.y, 0, 0, point.seriesIndex, platform::fromUtf8(point.series)};
+    return platform::toUtf8(control::readoutText(hovered, tree.chartSettings(), tree.decimalSeparator()));
   });
 }
 

@@ -56,6 +56,10 @@ struct View {
 /// The axes a zoom changes: the wheel alone zooms x, with Shift y, with Ctrl both.
 enum class ZoomAxes { X, Y, Both };
 
+/// What one press of a key does to the view: `+` and `-` zoom both axes around the plot's
+/// centre, the arrows show what lies that way.
+enum class ViewStep { ZoomIn, ZoomOut, Left, Right, Up, Down };
+
 /// A point of a chart's series, as nearestPoint finds it: in data units.
 struct NearestPoint {
   /// The point's x.
@@ -403,10 +407,22 @@ class TESSIL_API Chart {
   /// Moves the view so that the data follows a drag of (dx, dy) pixels: right and down move
   /// the data right and down. A move beyond the finite doubles changes nothing.
   void pan(double dx, double dy);
+  /// `notches` turns of a wheel (positive away from the user: closer), each zooming by
+  /// 1.25, around the surface pixel `around`; a toolkit's wheel gives 120 to a notch.
+  void wheel(double notches, std::pair<double, double> around, ZoomAxes axes = ZoomAxes::X);
+  /// One press of a key, as every toolkit's widget maps its keys.
+  void step(ViewStep step);
+  /// Shows the data under the rectangle between the surface pixels `corner` and `opposite`
+  /// (a rubber band), held to the surface; a band under 3 pixels either way changes nothing.
+  void zoomTo(std::pair<double, double> corner, std::pair<double, double> opposite);
   /// The point of the chart's series drawn nearest to the surface pixel (px, py), of those
   /// drawn inside the surface; none when no point lies there. Found through an index of the
   /// drawing's pixel columns, built once a drawing. A place that is not finite is error 380.
   std::optional<NearestPoint> nearestPoint(double px, double py) const;
+  /// The line a hover reads out for `point` (UTF-8): its series' name where it has one, then
+  /// x (an instant in full on a time axis, in the chart's zone) and y, each to seven
+  /// significant digits with the chart's decimal separator.
+  std::string readout(const NearestPoint& point) const;
   /// The plot surface's rectangle in the control's pixels.
   PixelRect plotArea() const;
 
