@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "platform/elements/element.h"
 
@@ -22,6 +23,13 @@ std::string number(ViewDialect dialect, double value) {
   std::string constant = text;
   if (constant.find_first_of(".eEn") == std::string::npos) constant += ".0";
   return constant;
+}
+
+// An integer at or beyond `value` (below it when `down`), written as a constant of SQL's
+// integer or numeric types; none where a double no longer holds every integer.
+std::optional<std::string> integerBeyond(double value, bool down) {
+  if (!std::isfinite(value) || std::fabs(value) >= 0x1p53) return std::nullopt;
+  return std::to_string(static_cast<long long>(down ? std::floor(value) : std::ceil(value)));
 }
 
 std::string quoted(const std::string& name) {
@@ -44,13 +52,30 @@ ViewStatement viewStatement(ViewDialect dialect, const std::string& sql, const s
       " FROM (" + sql + "\n) AS q WHERE " + y + " IS NOT NULL" + (postgres ? " AND " + y + " <> 'NaN'::float8" : "");
   const std::string low = number(dialect, columns.readFrom());
   const std::string high = number(dialect, columns.readTo());
-  const std::string inRange = from + " AND " + x + " >= " + low + " AND " + x + " <= " + high;
+  // The server cannot answer a condition on x, the field cast to a double, from an index on
+  // the field: each bound comes again on the field as it is, widened to an integer, which
+  // the bound on x implies for a field of any number type and which such an index answers.
+  // For the same reason the neighbours are ordered by the field first, which orders them as
+  // x does but among fields that one double holds (integers beyond 2^53).
+  std::string fieldFrom, fieldTo, beforeFirst, afterFirst;
+  if (postgres) {
+    const std::string field = "q." + quoted(xName);
+    if (const auto bound = integerBeyond(columns.readFrom(), true)) fieldFrom = " AND " + field + " >= " + *bound;
+    if (const auto bound = integerBeyond(columns.readTo(), false)) fieldTo = " AND " + field + " <= " + *bound;
+    if (const auto bound = integerBeyond(columns.readFrom(), false)) beforeFirst = " AND " + field + " <= " + *bound;
+    if (const auto bound = integerBeyond(columns.readTo(), true)) afterFirst = " AND " + field + " >= " + *bound;
+    beforeFirst += " ORDER BY " + field + " DESC, ";
+    afterFirst += " ORDER BY " + field + ", ";
+  } else {
+    beforeFirst = afterFirst = " ORDER BY ";
+  }
+  const std::string inRange = from + " AND " + x + " >= " + low + " AND " + x + " <= " + high + fieldFrom + fieldTo;
   // Of equal x the line leaves the left side from the highest y and enters the right side
   // at the lowest.
   const std::string before = "SELECT * FROM (SELECT " + x + " AS x, " + y + " AS y" + from + " AND " + x + " < " + low +
-                             " ORDER BY 1 DESC, 2 DESC LIMIT 1) AS b";
+                             beforeFirst + "1 DESC, 2 DESC LIMIT 1) AS b";
   const std::string after = "SELECT * FROM (SELECT " + x + " AS x, " + y + " AS y" + from + " AND " + x + " > " + high +
-                            " ORDER BY 1, 2 LIMIT 1) AS a";
+                            afterFirst + "1, 2 LIMIT 1) AS a";
   ViewStatement statement;
   if (!postgres || columns.logarithmic()) {
     statement.sql =
