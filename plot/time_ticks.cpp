@@ -258,4 +258,18 @@ AxisTicks timeTicks(double low, double high, int capacity, const platform::TimeZ
   return ticks;
 }
 
+std::u16string instantText(double value, const platform::TimeZone& zone, char16_t decimalSeparator) {
+  if (!(value >= kEarliestInstant && value <= kLatestInstant)) {
+    std::u16string seconds = platform::fromUtf8(shown(value));
+    std::replace(seconds.begin(), seconds.end(), u'.', decimalSeparator);
+    return seconds;
+  }
+  const Millis civil = toCivil(static_cast<Millis>(std::llround(value * 1000)), zone);
+  const int64_t ofDay = civil - floorDiv(civil, kSecondsPerDay * 1000) * kSecondsPerDay * 1000;
+  std::u16string text = dateText(civil) + u" " + digits(ofDay / 3600000, 2) + u":" + digits(ofDay / 60000 % 60, 2) +
+                        u":" + digits(ofDay / 1000 % 60, 2);
+  if (ofDay % 1000 != 0) text += decimalSeparator + digits(ofDay % 1000, 3);
+  return text;
+}
+
 }  // namespace tessil::plot

@@ -44,38 +44,50 @@ std::string quoted(const std::string& name) {
 }  // namespace
 
 ViewStatement viewStatement(ViewDialect dialect, const std::string& sql, const std::string& xName,
-                            const std::string& yName, const ViewColumns& columns) {
+                            const std::string& yName, const ViewColumns& columns, double xDivisor) {
   const bool postgres = dialect == ViewDialect::PostgreSQL;
-  const std::string x = postgres ? "q." + quoted(xName) + "::float8" : "q." + quoted(xName);
+  // The rows are bounded by the field itself, so an index on it serves; only what is
+  // selected is divided.
+  const std::string field = postgres ? "q." + quoted(xName) + "::float8" : "q." + quoted(xName);
+  const std::string x = xDivisor == 1 ? field : "(" + field + " / " + number(dialect, xDivisor) + ")";
   const std::string y = postgres ? "q." + quoted(yName) + "::float8" : "q." + quoted(yName);
   const std::string from =
       " FROM (" + sql + "\n) AS q WHERE " + y + " IS NOT NULL" + (postgres ? " AND " + y + " <> 'NaN'::float8" : "");
-  const std::string low = number(dialect, columns.readFrom());
-  const std::string high = number(dialect, columns.readTo());
-  // The server cannot answer a condition on x, the field cast to a double, from an index on
-  // the field: each bound comes again on the field as it is, widened to an integer, which
-  // the bound on x implies for a field of any number type and which such an index answers.
-  // For the same reason the neighbours are ordered by the field first, which orders them as
-  // x does but among fields that one double holds (integers beyond 2^53).
-  std::string fieldFrom, fieldTo, beforeFirst, afterFirst;
+  // The field's bounds a hair wider than the view's reading bounds times the divisor: a row
+  // the product's rounding would keep out lies two pixels off the image all the same.
+  const auto fieldBound = [&](double bound, double outward) {
+    const double scaled = bound * xDivisor;
+    return xDivisor == 1 ? scaled : scaled + outward * std::abs(scaled) * 1e-12;
+  };
+  const double lowBound = fieldBound(columns.readFrom(), -1);
+  const double highBound = fieldBound(columns.readTo(), 1);
+  const std::string low = number(dialect, lowBound);
+  const std::string high = number(dialect, highBound);
+  // The server cannot answer a condition on the field cast to a double from an index on the
+  // field: each bound comes again on the field as it is, widened to an integer, which the
+  // bound on the cast implies for a field of any number type and which such an index
+  // answers. For the same reason the neighbours are ordered by the field as it is first,
+  // which orders them as the cast does but among values that one double holds (integers
+  // beyond 2^53).
+  std::string fieldFrom, fieldTo, beforeFirst = " ORDER BY ", afterFirst = " ORDER BY ";
   if (postgres) {
-    const std::string field = "q." + quoted(xName);
-    if (const auto bound = integerBeyond(columns.readFrom(), true)) fieldFrom = " AND " + field + " >= " + *bound;
-    if (const auto bound = integerBeyond(columns.readTo(), false)) fieldTo = " AND " + field + " <= " + *bound;
-    if (const auto bound = integerBeyond(columns.readFrom(), false)) beforeFirst = " AND " + field + " <= " + *bound;
-    if (const auto bound = integerBeyond(columns.readTo(), true)) afterFirst = " AND " + field + " >= " + *bound;
-    beforeFirst += " ORDER BY " + field + " DESC, ";
-    afterFirst += " ORDER BY " + field + ", ";
-  } else {
-    beforeFirst = afterFirst = " ORDER BY ";
+    const std::string asItIs = "q." + quoted(xName);
+    if (const auto bound = integerBeyond(lowBound, true)) fieldFrom = " AND " + asItIs + " >= " + *bound;
+    if (const auto bound = integerBeyond(highBound, false)) fieldTo = " AND " + asItIs + " <= " + *bound;
+    if (const auto bound = integerBeyond(lowBound, false))
+      beforeFirst = " AND " + asItIs + " <= " + *bound + beforeFirst;
+    if (const auto bound = integerBeyond(highBound, true)) afterFirst = " AND " + asItIs + " >= " + *bound + afterFirst;
+    beforeFirst += asItIs + " DESC, ";
+    afterFirst += asItIs + ", ";
   }
-  const std::string inRange = from + " AND " + x + " >= " + low + " AND " + x + " <= " + high + fieldFrom + fieldTo;
+  const std::string inRange =
+      from + " AND " + field + " >= " + low + " AND " + field + " <= " + high + fieldFrom + fieldTo;
   // Of equal x the line leaves the left side from the highest y and enters the right side
   // at the lowest.
-  const std::string before = "SELECT * FROM (SELECT " + x + " AS x, " + y + " AS y" + from + " AND " + x + " < " + low +
-                             beforeFirst + "1 DESC, 2 DESC LIMIT 1) AS b";
-  const std::string after = "SELECT * FROM (SELECT " + x + " AS x, " + y + " AS y" + from + " AND " + x + " > " + high +
-                            afterFirst + "1, 2 LIMIT 1) AS a";
+  const std::string before = "SELECT * FROM (SELECT " + x + " AS x, " + y + " AS y" + from + " AND " + field + " < " +
+                             low + beforeFirst + field + " DESC, 2 DESC LIMIT 1) AS b";
+  const std::string after = "SELECT * FROM (SELECT " + x + " AS x, " + y + " AS y" + from + " AND " + field + " > " +
+                            high + afterFirst + field + ", 2 LIMIT 1) AS a";
   ViewStatement statement;
   if (!postgres || columns.logarithmic()) {
     statement.sql =

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "control/curvetta_control.h"
+#include "host/hosting/chart_explorer.h"
 #include "platform/runtime/message_box.h"
 #include "platform/elements/surface_observer.h"
 
@@ -21,6 +22,10 @@ class ControlView : public platform::SurfaceObserver {
   virtual void update() = 0;
   /// After the last command: keeps showing the control until the user is done with it.
   virtual void finish() = 0;
+  /// From now on the view may change the window of the data the control shows, when its
+  /// user zooms or pans, through `explorer` (which must outlive that use); nullptr takes
+  /// it back. A view without gestures ignores it.
+  virtual void explore(ChartExplorer* explorer) { (void)explorer; }
 };
 
 }  // namespace tessil::host

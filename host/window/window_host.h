@@ -12,7 +12,8 @@ namespace tessil::host {
 /// (twips / 15) and the control takes the window's when the user resizes it, running its
 /// layout. Each refresh of the plot surface puts the changed region on the window at once,
 /// so a curve grows segment by segment; exposed parts repaint from the last painted image.
-/// The control's message box is a modal dialog over the window.
+/// The control's message box is a modal dialog over the window. Queued pointer motion and
+/// wheel notches are coalesced: each batch of events costs one redraw per gesture.
 class WindowHost final : public ControlView {
  public:
   /// Connects to the display; error 75 when there is none.
@@ -30,6 +31,11 @@ class WindowHost final : public ControlView {
   /// Handles events until the user closes the window (or `closeAfter` passes), then
   /// closes it.
   void finish() override;
+  /// The window's gestures change the view through `explorer`: the wheel zooms around the
+  /// cursor (x; with Shift y; with Ctrl both), a drag pans, a drag with the right button
+  /// zooms to its rubber band, a double-click or Home shows the data's extents again, + and
+  /// - zoom and the arrows pan. Hovering draws a crosshair and reads out the nearest point.
+  void explore(ChartExplorer* explorer) override;
 
   /// The surface was cleared: a drawing request starts, its tick labels already written.
   void cleared(const platform::PictureBox& surface) override;

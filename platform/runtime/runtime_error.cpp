@@ -17,6 +17,8 @@ std::string describeError(int32_t number) {
       return "Subscript out of range";
     case ErrorNumber::DivisionByZero:
       return "Division by zero";
+    case ErrorNumber::UserInterrupt:
+      return "User interrupt occurred";
     case ErrorNumber::TypeMismatch:
       return "Type mismatch";
     case ErrorNumber::BadFileNameOrNumber:

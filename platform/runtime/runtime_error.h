@@ -15,6 +15,8 @@ enum class ErrorNumber : int32_t {
   OutOfMemory = 7,
   SubscriptOutOfRange = 9,
   DivisionByZero = 11,
+  // A read stopped from another thread (a newer view's) before it ended.
+  UserInterrupt = 18,
   TypeMismatch = 13,
   // A fault of our own code that reached the caller (the typed API says what it was).
   InternalError = 51,

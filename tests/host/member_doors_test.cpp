@@ -92,6 +92,8 @@ constexpr Doors kDoors[] = {
     {"getViewMaxX", "view", "getViewMaxX", "", CliWay::Option, ""},
     {"getViewMinY", "view", "getViewMinY", "", CliWay::Option, ""},
     {"getViewMaxY", "view", "getViewMaxY", "", CliWay::Option, ""},
+    // A question a pointer asks: no command has a pointer.
+    {"getNearestPoint", "nearestPoint", "getNearestPoint", "", CliWay::Option, ""},
 };
 
 std::string sourceFile(const std::string& path) {

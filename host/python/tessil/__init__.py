@@ -6,7 +6,7 @@ Python names, sized in pixels, saving PNG, SVG, PDF and BMP pictures and showing
 notebooks.
 """
 
-from ._chart import Chart, Extents
+from ._chart import Chart, Extents, View
 from ._dispatch import Dispatch, Member
 from ._errors import (
     CannotCreateObject,
@@ -54,6 +54,7 @@ __all__ = [
     "SqliteQuery",
     "SubscriptOutOfRange",
     "TypeMismatch",
+    "View",
     "WrongNumberOfArguments",
     "WrongThread",
 ]

@@ -6,6 +6,7 @@ import contextlib
 import datetime
 import math
 import os
+import weakref
 from typing import Any, Iterator, NamedTuple, Sequence
 
 from . import _tessil
@@ -23,6 +24,26 @@ class Extents(NamedTuple):
     min_x: float
     max_y: float
     min_y: float
+
+
+class View(NamedTuple):
+    """The window of the data a chart shows, in data units."""
+
+    min_x: float
+    max_x: float
+    min_y: float
+    max_y: float
+
+
+def _changed_of(chart: weakref.ReferenceType[Chart]) -> Any:
+    """The call the chart's control makes after a member that may change it: the chart's watchers hear of it."""
+
+    def changed() -> None:
+        alive = chart()
+        if alive is not None:
+            alive._changed()
+
+    return changed
 
 
 def _color(value: str | int) -> int:
@@ -167,7 +188,10 @@ class Chart:
     ) -> None:
         self._chart = _tessil.TypedChart(width, height)
         self._color_texts: dict[str, tuple[str, str]] = {}
-        self.control = Dispatch._of(self._chart.control())
+        # Whoever shows the chart (a widget) hears of every change, held weakly so that a
+        # closed widget is not kept alive by its chart.
+        self._watchers: list[weakref.ReferenceType[Any]] = []
+        self.control = Dispatch._of(self._chart.control(), _changed_of(weakref.ref(self)))
         if title is not None:
             self.title = title
         given = {"xlabel": xlabel, "ylabel": ylabel, "legend": legend, "grid": grid, "ticks": ticks, "logy": logy, "gaps": gaps}
@@ -177,8 +201,64 @@ class Chart:
 
     def resize(self, width: int, height: int) -> Chart:
         """Gives the chart a new size in pixels; what it shows is laid out again."""
-        self._chart.resize(width, height)
+        with self._changing():
+            self._chart.resize(width, height)
         return self
+
+    @property
+    def size(self) -> tuple[int, int]:
+        """The chart's width and height in pixels: those of its picture at scale 1."""
+        return self._chart.size
+
+    @property
+    def view(self) -> View:
+        """The window of the data the plot shows, in data units (the data's extents until a view is set)."""
+        return View(*self._chart.view)
+
+    def set_view(self, min_x: float, max_x: float, min_y: float, max_y: float) -> Chart:
+        """Shows this window of the data (``setView``); a minimum not below its maximum is tessil.InvalidPropertyValue."""
+        with self._changing():
+            self._chart.set_view(min_x, max_x, min_y, max_y)
+        return self
+
+    def auto_view(self) -> Chart:
+        """Shows the data's extents again (``autoView``)."""
+        with self._changing():
+            self._chart.auto_view()
+        return self
+
+    def paint_into(self, buffer: Any, width: int, height: int, stride: int, scale: int = 1) -> None:
+        """Paints the whole control at ``scale`` (1 to 4) into a writable buffer of the caller's.
+
+        The buffer holds ``width`` x ``height`` 32-bit pixels 0xAARRGGBB in native byte
+        order, ``stride`` bytes a row: a QImage of Format_ARGB32_Premultiplied (through its
+        ``bits()``), a cairo ARGB32 surface, a bytearray or a numpy array of uint32. The
+        picture's top-left part lands there, as far as the buffer reaches, opaque; nothing
+        is copied on the way. A buffer too small for those pixels is tessil.InvalidPropertyValue,
+        and nothing is written.
+        """
+        self._chart.paint_into(buffer, width, height, stride, scale)
+
+    @contextlib.contextmanager
+    def _changing(self) -> Iterator[None]:
+        """A change of what the chart shows: its watchers hear of it once the change ends, however it ends."""
+        try:
+            yield
+        finally:
+            self._changed()
+
+    def _changed(self) -> None:
+        live = [watcher for watcher in (ref() for ref in self._watchers) if watcher is not None]
+        self._watchers = [weakref.ref(watcher) for watcher in live]
+        for watcher in live:
+            watcher._chart_changed()
+
+    def _watch(self, watcher: Any) -> None:
+        """Has ``watcher._chart_changed()`` called after each change, while ``watcher`` lives."""
+        self._watchers.append(weakref.ref(watcher))
+
+    def _unwatch(self, watcher: Any) -> None:
+        self._watchers = [ref for ref in self._watchers if ref() is not None and ref() is not watcher]
 
     @property
     def title(self) -> str:
@@ -240,7 +320,7 @@ class Chart:
                     self.control.addSeries(table, name)
             return self
         y = _gapped(y, gaps)
-        with self._x_kind(is_time):
+        with self._x_kind(is_time), self._changing():
             if label is None:
                 self._chart.plot(x, y, reduce)
             else:
@@ -271,7 +351,8 @@ class Chart:
 
         The stored extents are left as they were.
         """
-        self._chart.plot_polynomial(coefficients, start, stop, step)
+        with self._changing():
+            self._chart.plot_polynomial(coefficients, start, stop, step)
         return self
 
     def plot_query(self, records: Any, column: int = 1) -> Chart:
