@@ -1,15 +1,14 @@
-// A large table explored in process: from a view change to the new picture (the view's
-// reduction read from SQLite or PostgreSQL, drawn through the typed API and painted), for the
-// whole table and for zooms to 1 % of it, each run in turn with the database's own grouped
-// aggregate of the same pixel columns. Run by scripts/bench-explore; prints one line a
-// measure: its name, then the median, least and most milliseconds over the runs.
-// usage: explore_bench (sqlite FILE | postgresql CONNINFO) QUERY XFIELD YFIELD TABLE RUNS
+// A large table explored in process through the typed API: the first picture of a query
+// drawn with reduce on, then from a view change to the new picture (setView reads the query
+// again for the view, reduced by the database) for the whole data and for zooms to 1 % of
+// it, each run in turn with the database's own grouped aggregate of the same pixel columns. Run by
+// scripts/bench-explore; prints one line a measure: its name, then the median, least and most milliseconds over the
+// runs. usage: explore_bench (sqlite FILE | postgresql CONNINFO) QUERY XFIELD YFIELD TABLE RUNS
 #include <libpq-fe.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -21,10 +20,7 @@
 #include <vector>
 
 #include "platform/elements/element.h"
-#include "reduce/sqlite_view_read.h"
 #include "reduce/view_columns.h"
-#include "reduce/view_reduction.h"
-#include "reduce/view_statement.h"
 #include "tessil/chart.h"
 
 namespace {
@@ -45,7 +41,7 @@ double milliseconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
 }
 
-// One connection to the server for the whole run, as a widget keeps one.
+// The connection the own aggregates run on, one for the whole run.
 struct Server {
   explicit Server(const std::string& conninfo) : connection(PQconnectdb(conninfo.c_str())) {
     if (PQstatus(connection) != CONNECTION_OK) throw std::runtime_error(PQerrorMessage(connection));
@@ -103,44 +99,21 @@ struct Database {
   std::unique_ptr<Server> server;
 };
 
-struct Step {
-  std::size_t points = 0;
-  double readMs = 0;
-};
-
-// The view's rows read and reduced as the chart's source reads them.
-std::vector<plot::ViewPoint> reduceView(const Options& options, const Database& db, const plot::ViewColumns& columns) {
-  if (!options.postgres) {
-    const std::atomic<bool> running{false};
-    return *plot::readSqliteView(options.location, options.query, options.xField, options.yField, columns, running);
-  }
-  const plot::ViewStatement statement =
-      plot::viewStatement(plot::ViewDialect::PostgreSQL, options.query, options.xField, options.yField, columns);
-  plot::ViewReduction reduction(columns);
-  db.each(statement.sql, [&](const std::vector<double>& fields) {
-    for (int pair = 0; pair < statement.pairsPerRow; ++pair) reduction.add(fields[2 * pair], fields[2 * pair + 1]);
-  });
-  return reduction.points();
+// The query drawn by a new chart with reduce on, as a first picture: the whole query reduced
+// to the pixel columns of its own extents, then painted.
+void firstPicture(const Options& options, Chart& chart) {
+  if (options.postgres)
+    chart.drawFromRecordset(PostgresQuery{options.location, options.query, true}, 1);
+  else
+    chart.drawFromRecordset(SqliteQuery{options.location, options.query, true}, 1);
+  if (chart.paint().pixels.empty()) throw std::runtime_error("no picture");
 }
 
-// From the view change to the painted picture: the reduction for the view, its points drawn
-// in the view and the control painted.
-Step viewChange(const Options& options, const Database& db, Chart& chart, double from, double to) {
-  const auto start = std::chrono::steady_clock::now();
-  const plot::ViewColumns columns(from, to, false, kSurfaceWidth, kPixels);
-  const std::vector<plot::ViewPoint> points = reduceView(options, db, columns);
-  Step step{points.size(), milliseconds(start)};
-  std::vector<double> x, y;
-  for (const auto& point : points) {
-    x.push_back(point.x);
-    y.push_back(point.y);
-  }
-  const auto [low, high] = std::minmax_element(y.begin(), y.end());
-  chart.setView({from, to, *low, *high > *low ? *high : *low + 1});
-  chart.drawLinear(x, y);
-  const Image image = chart.paint();
-  if (image.pixels.empty()) throw std::runtime_error("no picture");
-  return step;
+// From a view change to the painted picture: setView reads the chart's query again for the
+// view, reduced by the database to the view's pixel columns.
+void viewChange(Chart& chart, const View& view) {
+  chart.setView(view);
+  if (chart.paint().pixels.empty()) throw std::runtime_error("no picture");
 }
 
 struct Figures {
@@ -171,32 +144,33 @@ int run(const Options& options) {
                           "), max(" + options.yField + ") FROM " + options.table + " GROUP BY " + group;
   std::printf("own_sql %s\n", own.c_str());
 
-  Chart chart{Library{TESSIL_LIBRARY_FILE}};
   std::map<std::string, Figures> figures;
-  std::size_t wholePoints = 0, zoomPoints = 0;
-  const double width = maxX - minX;
   for (int i = 0; i < options.runs; ++i) {
     auto start = std::chrono::steady_clock::now();
     std::size_t groups = 0;
     db.each(own, [&](const std::vector<double>&) { ++groups; });
     figures["own_aggregate"].add(milliseconds(start));
 
+    Chart chart{Library{TESSIL_LIBRARY_FILE}};
     start = std::chrono::steady_clock::now();
-    Step step = viewChange(options, db, chart, minX, maxX);
-    figures["whole_picture"].add(milliseconds(start));
-    figures["whole_read"].add(step.readMs);
-    wholePoints = step.points;
+    firstPicture(options, chart);
+    figures["first_picture"].add(milliseconds(start));
+    const View data = chart.view();
 
-    // A 1 % window at a different place each run, from near the start to near the end.
-    const double from = minX + width * (0.05 + 0.89 * i / std::max(1, options.runs - 1));
+    // The chart's x is the field in thousandths.
     start = std::chrono::steady_clock::now();
-    step = viewChange(options, db, chart, from, from + width / 100);
-    figures["zoom_picture"].add(milliseconds(start));
-    figures["zoom_read"].add(step.readMs);
-    zoomPoints = step.points;
+    viewChange(chart, {minX / 1000, maxX / 1000, data.minY, data.maxY});
+    figures["whole_view"].add(milliseconds(start));
+
+    // A wheel's zoom of x alone to 1 % of the data, at a different place each run, from near
+    // the start to near the end.
+    const double width = (maxX - minX) / 1000;
+    const double from = minX / 1000 + width * (0.05 + 0.89 * i / std::max(1, options.runs - 1));
+    start = std::chrono::steady_clock::now();
+    viewChange(chart, {from, from + width / 100, data.minY, data.maxY});
+    figures["zoom_1_percent"].add(milliseconds(start));
   }
   for (auto& [name, values] : figures) std::printf("%s %s\n", name.c_str(), values.text().c_str());
-  std::printf("points whole %zu zoom %zu\n", wholePoints, zoomPoints);
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   std::printf("peak_rss_kib %ld\n", usage.ru_maxrss);
