@@ -18,9 +18,8 @@ platform::Variant Curvetta::drawFromRecordset(const platform::ObjectRef& records
   const platform::RecordsetRef held = platform::asRecordset(records);
   const platform::Recordset::Use drawing(*held);
   if (!settings_.drawsAsSpecified()) {
-    std::vector<ChartSeries> one;
-    one.push_back(seriesFromRecordset(*held, col, u"", settings_.gaps));
-    drawChart(settings_, std::move(one));
+    ChartSeries one = seriesFromRecordset(*held, col, u"", settings_.gaps);
+    drawChart(settings_, &one, Held::Replaced);
     return result;
   }
   restoreSpecifiedLabels();

@@ -85,9 +85,8 @@ struct PointColumn {
 
 platform::Variant Curvetta::drawLinear(const platform::DoubleArray& tabla, int16_t col) {
   if (!settings_.drawsAsSpecified()) {
-    std::vector<ChartSeries> one;
-    one.push_back(seriesFromTable(tabla, u"", settings_.gaps));
-    drawChart(settings_, std::move(one));
+    ChartSeries one = seriesFromTable(tabla, u"", settings_.gaps);
+    drawChart(settings_, &one, Held::Replaced);
     return {};
   }
   restoreSpecifiedLabels();

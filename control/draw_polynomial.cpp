@@ -23,9 +23,8 @@ platform::Variant Curvetta::drawPolynomial(const platform::DoubleArray& coef, do
   platform::Variant result;
   if (!settings_.drawsAsSpecified()) {
     const plot::PolynomialSamples samples = plot::samplePolynomial(coef, a, b, h, mx);
-    std::vector<ChartSeries> one;
-    one.push_back(seriesFromTable(samples.table, u"", settings_.gaps));
-    drawChart(settings_, std::move(one), false);
+    ChartSeries one = seriesFromTable(samples.table, u"", settings_.gaps);
+    drawChart(settings_, &one, Held::Replaced, false);
     return result;
   }
   restoreSpecifiedLabels();
