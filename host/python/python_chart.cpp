@@ -179,14 +179,27 @@ class TypedChart {
     const View v = chart_.view();
     return py::make_tuple(v.minX, v.maxX, v.minY, v.maxY);
   }
-  void setView(double minX, double maxX, double minY, double maxY) { chart_.setView(View{minX, maxX, minY, maxY}); }
-  void autoView() { chart_.autoView(); }
+  // A view change redraws the chart, and one with a query source reads it again: other
+  // Python threads run meanwhile, as they do while a plot draws.
+  void setView(double minX, double maxX, double minY, double maxY) {
+    py::gil_scoped_release released;
+    chart_.setView(View{minX, maxX, minY, maxY});
+  }
+  void autoView() {
+    py::gil_scoped_release released;
+    chart_.autoView();
+  }
 
   // The gestures, in pixels of the plot surface from its top-left corner.
   void zoom(double factor, double x, double y, const std::string& axes) {
-    chart_.zoom(factor, {x, y}, zoomAxesNamed(axes));
+    const ZoomAxes named = zoomAxesNamed(axes);
+    py::gil_scoped_release released;
+    chart_.zoom(factor, {x, y}, named);
   }
-  void pan(double dx, double dy) { chart_.pan(dx, dy); }
+  void pan(double dx, double dy) {
+    py::gil_scoped_release released;
+    chart_.pan(dx, dy);
+  }
   py::object nearestPoint(double x, double y) const {
     const std::optional<NearestPoint> found = chart_.nearestPoint(x, y);
     if (!found) return py::none();
