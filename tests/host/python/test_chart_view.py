@@ -270,3 +270,23 @@ def test_following_without_a_source_or_a_time_is_refused(call, error, named):
     with pytest.raises(error) as raised:
         call(tessil.Chart(300, 200))
     assert named in raised.value.description
+
+
+def test_a_postgres_query_is_kept_read_for_a_view_and_followed_as_an_sqlite_one_is(postgres, sqlite_file):
+    connection, conninfo = postgres
+    rows = [(i * 500, (i * 7919) % 1000 / 10) for i in range(3000)]
+    values = ",".join(f"({t}, {v})" for t, v in rows)
+    with connection.cursor() as cursor:
+        cursor.execute(f"CREATE TABLE r (t bigint, v double precision); INSERT INTO r VALUES {values}")
+    path = sqlite_file(f"CREATE TABLE r (t INTEGER, v REAL); INSERT INTO r VALUES {values};")
+    on_server = tessil.Chart(400, 300).plot_postgres(conninfo, QUERY, reduce=True)
+    in_file = tessil.Chart(400, 300).plot_sqlite(path, QUERY, reduce=True)
+    for chart in (on_server, in_file):
+        chart.set_view(100.1, 1200.3, -5, 120)
+    assert on_server.extents == in_file.extents
+    assert (decoded(on_server.to_png()) == decoded(in_file.to_png())).all()
+    on_server.auto_view().follow(0.01)
+    with connection.cursor() as cursor:
+        cursor.execute("INSERT INTO r VALUES (2000000, 50)")
+    assert on_server.poll(2.0)
+    assert on_server.extents.max_x == 2000.0
