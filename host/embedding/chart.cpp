@@ -7,6 +7,7 @@
 #include <limits>
 #include <optional>
 
+#include "host/embedding/chart_follow.h"
 #include "host/embedding/error_translation.h"
 #include "host/embedding/query_source.h"
 #include "host/hosting/chart_control.h"
@@ -110,7 +111,7 @@ struct __attribute__((visibility("hidden"))) Chart::Impl final : host::ControlVi
   }
 
   void refreshed(const platform::PictureBox&, platform::PixelRegion changed) override {
-    if (changed.empty() || (!refreshHandler && viewBox.view == nullptr)) return;
+    if (quiet || changed.empty() || (!refreshHandler && viewBox.view == nullptr)) return;
     const host::PixelRect area =
         host::PixelRect{surfacePlace.left + changed.left, surfacePlace.top + changed.top, changed.width, changed.height}
             .intersection(surfacePlace);
@@ -121,6 +122,28 @@ struct __attribute__((visibility("hidden"))) Chart::Impl final : host::ControlVi
       } catch (...) {
       }
     if (viewBox.view != nullptr) viewBox.view->refreshed(rect);
+  }
+
+  // What the follower drew, told as the columns it changed: its own drawing repaints the
+  // whole surface segment by segment, which the view is not told of.
+  template <typename Step>
+  void follow(Step&& step) {
+    host::FollowStep done;
+    {
+      quiet = true;
+      struct Loud {
+        bool& flag;
+        ~Loud() { flag = false; }
+      } loud{quiet};
+      done = step(*control);
+    }
+    if (!done.notice.empty()) messageBox().show(platform::fromUtf8(done.notice), 0, u"Curvetta");
+    if (!done.drawn) return;
+    if (done.wholeControl) {
+      const TellViewAfterwards told{*this};
+      return;
+    }
+    refreshed(control->elementTree().grafico(), done.changedColumns);
   }
 
   Variant call(std::string_view member, std::span<const Variant> arguments = {}) {
@@ -178,6 +201,11 @@ struct __attribute__((visibility("hidden"))) Chart::Impl final : host::ControlVi
   void drawRecords(platform::ObjectRef records, int32_t column) {
     const Variant arguments[] = {Variant::object(std::move(records)), Variant::longInteger(column)};
     call("drawFromRecordset", arguments);
+  }
+
+  // A query whose column the control refuses was drawn from nothing to follow.
+  void drawnFromQuery(host::FollowedQuery query) {
+    if (reducerFor(query.column) != nullptr) following.drawnFrom(std::move(query));
   }
 
   void addRecordsAsSeries(platform::ObjectRef records, int32_t column, std::string_view name) {
@@ -276,6 +304,9 @@ struct __attribute__((visibility("hidden"))) Chart::Impl final : host::ControlVi
   std::vector<embedding::QuerySeries> querySeries;
   std::function<void(PixelRect)> refreshHandler;
   bool listening = false;
+  // The follower is drawing: its segments' refreshes are not passed on.
+  bool quiet = false;
+  embedding::ChartFollowing following;
   ViewMessageBox viewBox;
   platform::StandardErrorMessageBox standardError;
   host::PixelRect surfacePlace;
@@ -383,6 +414,7 @@ Variant flagValue(bool on) { return Variant::integer(on ? 1 : 0); }
 void Chart::drawLinear(std::span<const double> x, std::span<const double> y) {
   embedding::translateErrors([&] {
     Impl& chart = impl();
+    chart.following.forget();
     chart.querySeries.clear();
     const Variant arguments[] = {pointTableOf(x, y, "drawLinear"), Variant::integer(1)};
     chart.call("drawLinear", arguments);
@@ -392,6 +424,7 @@ void Chart::drawLinear(std::span<const double> x, std::span<const double> y) {
 void Chart::addSeries(std::span<const double> x, std::span<const double> y, std::string_view name) {
   embedding::translateErrors([&] {
     Impl& chart = impl();
+    chart.following.forget();
     chart.querySeries.clear();
     const Variant arguments[] = {pointTableOf(x, y, "addSeries"), Variant::string(platform::fromUtf8(name))};
     chart.call("addSeries", arguments);
@@ -401,6 +434,7 @@ void Chart::addSeries(std::span<const double> x, std::span<const double> y, std:
 void Chart::clearSeries() {
   embedding::translateErrors([&] {
     Impl& chart = impl();
+    chart.following.forget();
     chart.querySeries.clear();
     chart.call("clearSeries");
   });
@@ -772,6 +806,7 @@ bool Chart::gaps() const {
 void Chart::drawPolynomial(std::span<const double> coefficients, double from, double to, double step) {
   embedding::translateErrors([&] {
     Impl& chart = impl();
+    chart.following.forget();
     chart.querySeries.clear();
     auto coef = std::make_shared<platform::DoubleArray>();
     int32_t degree = 0;
@@ -832,14 +867,30 @@ void Chart::Impl::drawFromQuery(const plot::ViewQuery& query, int32_t column, bo
 
 void Chart::drawFromRecordset(const SqliteQuery& query, int32_t column) {
   embedding::translateErrors([&] {
-    impl().drawFromQuery({plot::ViewQuery::Source::SQLite, query.path, query.sql, 0, false}, column, query.reduce);
+    Impl& chart = impl();
+    chart.following.forget();
+    chart.drawFromQuery({plot::ViewQuery::Source::SQLite, query.path, query.sql, 0, false}, column, query.reduce);
+    chart.drawnFromQuery({.kind = "sqlite",
+                          .location = query.path,
+                          .sql = query.sql,
+                          .column = static_cast<int16_t>(column),
+                          .reduce = query.reduce});
   });
 }
 
 void Chart::drawFromRecordset(const PostgresQuery& query, int32_t column) {
   embedding::translateErrors([&] {
-    impl().drawFromQuery({plot::ViewQuery::Source::PostgreSQL, query.conninfo, query.sql, 0, query.allowPrivilegedRole},
-                         column, query.reduce);
+    Impl& chart = impl();
+    chart.following.forget();
+    chart.drawFromQuery({plot::ViewQuery::Source::PostgreSQL, query.conninfo, query.sql, 0, query.allowPrivilegedRole},
+                        column, query.reduce);
+    chart.drawnFromQuery({.kind = "postgresql",
+                          .location = query.conninfo,
+                          .sql = query.sql,
+                          .column = static_cast<int16_t>(column),
+                          .reduce = query.reduce,
+                          .allowPrivilegedRole = query.allowPrivilegedRole,
+                          .notifyChannel = query.notifyChannel});
   });
 }
 
@@ -861,6 +912,7 @@ platform::RecordsetDescription seriesQuery(const char* kind, const std::string& 
 void Chart::addSeriesFromRecordset(const SqliteQuery& query, int32_t column, std::string_view name) {
   embedding::translateErrors([&] {
     Impl& chart = impl();
+    chart.following.forget();
     chart.addRecordsAsSeries(
         platform::openRecordset(seriesQuery("sqlite", query.path, query.sql, query.reduce, column)), column, name);
   });
@@ -872,8 +924,38 @@ void Chart::addSeriesFromRecordset(const PostgresQuery& query, int32_t column, s
     platform::RecordsetDescription description =
         seriesQuery("postgresql", query.conninfo, query.sql, query.reduce, column);
     description.allowPrivilegedRole = query.allowPrivilegedRole;
+    chart.following.forget();
     chart.addRecordsAsSeries(platform::openRecordset(std::move(description)), column, name);
   });
+}
+
+void Chart::follow(std::chrono::milliseconds interval) {
+  embedding::translateErrors([&] {
+    Impl& chart = impl();
+    chart.follow([&](host::ChartControl& control) { return chart.following.follow(control, interval); });
+  });
+}
+
+bool Chart::poll(std::chrono::milliseconds wait) {
+  return embedding::translateErrors([&] {
+    Impl& chart = impl();
+    if (!chart.following.following()) return false;
+    bool drawn = false;
+    chart.follow([&](host::ChartControl& control) {
+      host::FollowStep step = chart.following.poll(control, wait);
+      drawn = step.drawn;
+      return step;
+    });
+    return drawn;
+  });
+}
+
+void Chart::stopFollowing() {
+  embedding::translateErrors([&] { impl().following.stop(); });
+}
+
+bool Chart::following() const {
+  return embedding::translateErrors([&] { return impl().following.following(); });
 }
 
 Extents Chart::extents() const {

@@ -6,6 +6,7 @@
 #error "tessil/chart.h needs C++20 or later: compile with -std=c++20 or a later standard"
 #endif
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -142,6 +143,10 @@ struct PostgresQuery {
   /// superuser among them) is refused unless this is true: a read-only transaction does not
   /// stop what its queries can do.
   bool allowPrivilegedRole = false;
+  /// A channel (any name: it is quoted as an identifier) whose notifications tell a chart
+  /// that follows this query to read it again (LISTEN, NOTIFY), in place of reading every
+  /// interval; empty: none.
+  std::string notifyChannel{};
 };
 
 /// The points of every query series of a chart for one view, as a ViewReader reads them from
@@ -302,6 +307,35 @@ class TESSIL_API Chart {
   /// As above, with the records of a PostgreSQL query; in a view the server reduces in one
   /// grouped aggregate without an order, which it may run in parallel.
   void drawFromRecordset(const PostgresQuery& query, int32_t column);
+
+  // Following a growing table. The chart starts nothing of its own: the host calls poll()
+  // on the chart's thread from its own timer or loop (a QTimer, a window's event loop, a
+  // command's wait), and each read runs there, inside poll.
+  /// Follows the query the chart was last drawn from with drawFromRecordset: reads it whole
+  /// now, then, at each poll() due every `interval` (or on each notification of the
+  /// PostgreSQL query's notifyChannel), only its rows whose first field is at or past the
+  /// largest read so far (the query as a subquery, that bound a parameter). New rows extend
+  /// the line; a view that showed the end of the data slides with it; and the points kept
+  /// are reduced to the pixel columns the chart shows as they come, four a column at most,
+  /// however long the table grows. A table that lost rows (truncated) is read whole again
+  /// and drawn from what it holds, and rows that come with an x below the last one read are
+  /// drawn, in x order, from the next whole read (after a view or size the chart did not
+  /// slide to); the user is told of each once, through the view's message or on standard
+  /// error. Error 91 when the chart was drawn from no query, 380 for a negative interval,
+  /// the source's error (3146) when the first read fails. Drawing from another query
+  /// follows that one; drawing anything else stops following.
+  void follow(std::chrono::milliseconds interval);
+  /// Waits at most `wait` until a read is due (none: only looks), then reads the new rows
+  /// and draws them: a view or refresh handler hears only of the columns of the plot
+  /// surface that changed, or of a change to all of the control when the view or the
+  /// extents moved. True when the chart was drawn again; false, at once, while not
+  /// following. A read that fails throws the source's error (a lost server: 3146) and
+  /// leaves the picture as it was; the next due poll tries again.
+  bool poll(std::chrono::milliseconds wait = std::chrono::milliseconds{0});
+  /// Ends following; the picture stays.
+  void stopFollowing();
+  /// Whether the chart follows its query.
+  bool following() const;
 
   /// The stored extents (all 0 on a new chart).
   Extents extents() const;
