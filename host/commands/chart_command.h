@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/commands/chart_options.h"
+#include "host/hosting/chart_control.h"
 #include "platform/recordsets/recordset.h"
 #include "platform/elements/picture_box.h"
 #include "host/console/exit_status.h"
@@ -51,6 +52,10 @@ struct DrawingCall {
   std::function<std::string(const platform::RuntimeError& error)> explain = {};
   /// Members called after it, in order: one more series each.
   std::vector<std::pair<std::string, std::vector<platform::Variant>>> then = {};
+  /// When set, what reads each view anew from the data (a query reduced to the view), made
+  /// once the chart is drawn: it reads the view --view names and each view the window's
+  /// gestures ask for. Without it a view draws the kept points again.
+  std::function<std::unique_ptr<ViewReading>(ChartControl& control)> viewReading = {};
 };
 
 /// One chart subcommand: its name and help, and how it turns its own arguments into the

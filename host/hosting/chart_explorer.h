@@ -29,8 +29,7 @@ class ViewReading {
   /// Draws `rows`, read for `view`, on the control: the control's thread, after the read.
   virtual void show(const std::optional<control::ChartView>& view, const Rows& rows) = 0;
 
- protected:
-  ~ViewReading() = default;
+  virtual ~ViewReading() = default;
 };
 
 /// Changes the window of the data a control shows. Each call redraws the chart as the
@@ -58,9 +57,13 @@ class MemberExplorer final : public ChartExplorer {
 
   void showView(const control::ChartView& view) override;
   void showDataExtents() override;
+  ViewReading* reading() noexcept override { return reading_; }
+  /// From now on each view is read anew by `reading` (none: the kept points are drawn).
+  void readWith(ViewReading* reading) noexcept { reading_ = reading; }
 
  private:
   MemberCall call_;
+  ViewReading* reading_ = nullptr;
 };
 
 }  // namespace tessil::host
