@@ -150,7 +150,7 @@ int draw(const ChartCommand& command, const ChartOptions& options, DrawingCall& 
   for (const auto& [member, arguments] : call.then) control.call(member, arguments);
   // The report is printed once every picture is written, so a failed save prints only
   // its error. Its extents are the data's, whatever view is drawn next.
-  std::string printed = extentsText(control);
+  const std::string extents = extentsText(control);
   // Data read anew for each view is read for --view too, as the window reads it.
   if (call.viewReading && (window || options.view.size() >= 2)) reading = call.viewReading(control);
   if (options.view.size() >= 2) {
@@ -168,20 +168,28 @@ int draw(const ChartCommand& command, const ChartOptions& options, DrawingCall& 
   if (window && reading) control.readViewsWith(reading.get());
   // The data is drawn: its memory serves the pictures.
   std::vector<Variant>().swap(call.arguments);
-  if (options.bitmapPath) {
-    const std::string target = picturePath(*options.bitmapPath, options.bitmapToOutput);
-    saveNamed(*options.bitmapPath,
-              [&] { control.call("saveGraph", std::array{Variant::string(platform::fromUtf8(target))}); });
-    printed += "wrote " + printableText(*options.bitmapPath) + '\n';
+  const auto writePictures = [&] {
+    std::string printed;
+    if (options.bitmapPath) {
+      const std::string target = picturePath(*options.bitmapPath, options.bitmapToOutput);
+      saveNamed(*options.bitmapPath,
+                [&] { control.call("saveGraph", std::array{Variant::string(platform::fromUtf8(target))}); });
+      printed += "wrote " + printableText(*options.bitmapPath) + '\n';
+    }
+    if (options.snapshotPath) {
+      const std::string target = picturePath(*options.snapshotPath, options.snapshotToOutput);
+      saveNamed(*options.snapshotPath, [&] {
+        savePicture(*createPainter(), control.elementTree(), target, options.snapshotFormat, options.snapshotScale);
+      });
+      printed += "wrote " + printableText(*options.snapshotPath) + '\n';
+    }
+    return printed;
+  };
+  report << extents + writePictures();
+  if (call.follow) {
+    report.flush();
+    call.follow(control, window.get(), writePictures, report);
   }
-  if (options.snapshotPath) {
-    const std::string target = picturePath(*options.snapshotPath, options.snapshotToOutput);
-    saveNamed(*options.snapshotPath, [&] {
-      savePicture(*createPainter(), control.elementTree(), target, options.snapshotFormat, options.snapshotScale);
-    });
-    printed += "wrote " + printableText(*options.snapshotPath) + '\n';
-  }
-  report << printed;
   if (window) {
     window->update();
     io.out.flush();

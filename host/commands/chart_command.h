@@ -12,6 +12,7 @@
 
 #include "host/commands/chart_options.h"
 #include "host/hosting/chart_control.h"
+#include "host/hosting/control_view.h"
 #include "platform/recordsets/recordset.h"
 #include "platform/elements/picture_box.h"
 #include "host/console/exit_status.h"
@@ -56,6 +57,13 @@ struct DrawingCall {
   /// once the chart is drawn: it reads the view --view names and each view the window's
   /// gestures ask for. Without it a view draws the kept points again.
   std::function<std::unique_ptr<ViewReading>(ChartControl& control)> viewReading = {};
+  /// When set, runs once the pictures are written and the report printed, before a window
+  /// is kept: a command that follows its data draws again here, in `window` when there is
+  /// one, writing the pictures anew with `writePictures` (which returns the "wrote PATH"
+  /// lines to print on `report`).
+  std::function<void(ChartControl& control, ControlView* window, const std::function<std::string()>& writePictures,
+                     std::ostream& report)>
+      follow = {};
 };
 
 /// One chart subcommand: its name and help, and how it turns its own arguments into the

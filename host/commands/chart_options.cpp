@@ -155,6 +155,16 @@ int parseScale(const std::string& option, const std::string& text) {
 
 }  // namespace
 
+std::chrono::milliseconds parseSeconds(const std::string& option, const std::string& text) {
+  double seconds = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+  constexpr double kDay = 24 * 60 * 60;
+  if (ec != std::errc() || end != text.data() + text.size() || text.empty() || !(seconds > 0) || seconds > kDay)
+    throw UsageError(option + " takes a number of seconds above 0 and up to a day, not " + quotedArgument(text));
+  // At least a millisecond, so that a small interval never becomes none.
+  return std::max(std::chrono::milliseconds{1}, std::chrono::milliseconds(std::llround(seconds * 1000)));
+}
+
 void parseColumnArgument(const std::string& text, ChartOptions& options) { parseColumn("--col", text, options); }
 
 void parseSizeArgument(const std::string& text, float& widthTwips, float& heightTwips) {
