@@ -61,6 +61,12 @@ struct CountingExplorer final : ChartExplorer {
     ++calls;
     chart.autoView();
   }
+  std::optional<Point> nearestPoint(double px, double py) override {
+    const platform::Variant found = chart.getNearestPoint(px, py);
+    if (found.isEmpty()) return std::nullopt;
+    const std::span<const double> v = platform::toDoubleArray(found)->elements();
+    return Point{v[0], v[1], static_cast<int32_t>(v[2]), static_cast<uint32_t>(v[3])};
+  }
   control::Curvetta& chart;
   int calls = 0;
   std::optional<platform::ErrorNumber> failWith;
@@ -131,6 +137,7 @@ struct ReadingExplorer final : ChartExplorer {
   explicit ReadingExplorer(TableReading& table) : table(table) {}
   void showView(const ChartView&) override { ADD_FAILURE() << "the kept points were drawn again"; }
   void showDataExtents() override { ADD_FAILURE() << "the kept points were drawn again"; }
+  std::optional<Point> nearestPoint(double, double) override { return std::nullopt; }
   ViewReading* reading() noexcept override { return &table; }
   TableReading& table;
 };
@@ -367,18 +374,18 @@ TEST_F(WindowGestures, KeysZoomAndPanAsTheSharedStepsSay) {
 TEST_F(WindowGestures, HoverDrawsTheCrosshairAndReadsOutTheNearestPoint) {
   open();
   // The point x = 10 (index 20), where the view places it, and a cursor a few pixels off.
-  const control::HoverPoints points(control);
-  const auto point = points.nearest(control::gestureSurface(control).pixelWidth / 2, 0);
-  ASSERT_TRUE(point);
-  ASSERT_EQ(point->x, 10);
-  const int cx = wx(point->px) + 3, cy = wy(point->py) + 2;
+  const platform::Variant nearest = control.getNearestPoint(control::gestureSurface(control).pixelWidth / 2, 0);
+  ASSERT_FALSE(nearest.isEmpty());
+  ASSERT_EQ(platform::toDoubleArray(nearest)->elements()[0], 10);
+  const control::SurfacePlace point = control::placeOnSurface(view(), control::gestureSurface(control), 10, 13);
+  const int cx = wx(point.px) + 3, cy = wy(point.py) + 2;
   moveTo(cx, cy);
   deliver();
   Bitmap expected = painted();
   ChartOverlay overlay;
   overlay.crosshair = ChartOverlay::Place{cx, cy};
-  overlay.point = ChartOverlay::Place{surface.left + static_cast<int>(std::lround(point->px)),
-                                      surface.top + static_cast<int>(std::lround(point->py))};
+  overlay.point = ChartOverlay::Place{surface.left + static_cast<int>(std::lround(point.px)),
+                                      surface.top + static_cast<int>(std::lround(point.py))};
   overlay.readout = u"x = 10  y = 13";
   TextPainter text;
   drawOverlay(expected, surface, overlay, text);
