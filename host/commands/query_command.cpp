@@ -10,6 +10,7 @@
 
 #include "host/commands/chart_command.h"
 #include "host/commands/point_limit.h"
+#include "host/commands/query_view_reading.h"
 #include "host/console/printable_text.h"
 #include "host/following/query_follower.h"
 #include "platform/recordsets/kept_recordset.h"
@@ -208,12 +209,22 @@ DrawingCall prepareQuery(ChartOptions& options, CommandStreams& io) {
   DrawingCall call{"drawFromRecordset", {}, {}, {}};
   if (reduce) {
     const ChartOptions choice = options;
-    call.argumentsForSurface = [open, opened, choice](const platform::PictureBox& grafico) {
+    // The field drawn, once the query's names have told which it is.
+    auto drawn = std::make_shared<int16_t>(0);
+    call.argumentsForSurface = [open, opened, choice, drawn](const platform::PictureBox& grafico) {
       auto reducer = plot::reduceToSurface(
           grafico, [&choice](const std::vector<std::string>& names) { return chosenField(choice, names); });
       *opened = open(reducer);
+      *drawn = reducer->yField();
       return std::vector<platform::Variant>{platform::Variant::object(*opened),
                                             platform::Variant::integer(reducer->yField())};
+    };
+    // In a window each view is read again, reduced for it by the database.
+    const plot::ViewQuery::Source source =
+        *kind == "postgresql" ? plot::ViewQuery::Source::PostgreSQL : plot::ViewQuery::Source::SQLite;
+    call.viewReading = [source, location = *location, sql = *sql, drawn, allowPrivilegedRole](ChartControl& control) {
+      return std::make_unique<QueryViewReading>(plot::ViewQuery{source, location, sql, *drawn, allowPrivilegedRole},
+                                                control);
     };
   } else if (several) {
     *opened = open(nullptr);
