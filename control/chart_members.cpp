@@ -68,6 +68,7 @@ void Curvetta::drawChart(const ChartSettings& settings, std::vector<ChartSeries>
     minY = plan.minY;
   }
   shownView_ = plan.view;
+  drawnAsSpecified_ = false;
   writeLabels(ejex_, plan.x.texts);
   writeLabels(ejey_, plan.y.texts);
   xTicks_ = std::move(plan.x);
@@ -101,6 +102,7 @@ void Curvetta::applySettings(const ChartSettings& settings) {
 
 void Curvetta::restoreSpecifiedLabels() {
   series_.clear();
+  drawnAsSpecified_ = true;
   if (ejex_.count() == 5 && ejey_.count() == 5 && xTicks_.places.empty() && yTicks_.places.empty()) return;
   ejex_.setCount(5);
   ejey_.setCount(5);

@@ -141,11 +141,16 @@ int draw(const ChartCommand& command, const ChartOptions& options, DrawingCall& 
   // Shown before the drawing, so the curve grows in the window segment by segment.
   if (window) control.showIn(*window);
 
-  if (call.argumentsForSurface)
-    control.call(call.member, call.argumentsForSurface(control.elementTree().grafico()));
-  else
-    control.call(call.member, call.arguments);
-  for (const auto& [member, arguments] : call.then) control.call(member, arguments);
+  const auto drawCall = [&] {
+    if (call.argumentsForSurface)
+      control.call(call.member, call.argumentsForSurface(control.elementTree().grafico()));
+    else
+      control.call(call.member, call.arguments);
+    for (const auto& [member, arguments] : call.then) control.call(member, arguments);
+  };
+  const bool inView = call.drawInView && options.view.size() >= 2;
+  const bool viewAlone = inView && options.view.size() == 4;
+  if (!viewAlone) drawCall();
   if (options.view.size() >= 2) {
     // Without y bounds the window keeps the data's y range as drawn.
     const double ymin = options.view.size() == 4 ? options.view[2] : platform::toDouble(control.call("getViewMinY"));
@@ -153,6 +158,7 @@ int draw(const ChartCommand& command, const ChartOptions& options, DrawingCall& 
     control.call("setView", std::array{Variant::real(options.view[0]), Variant::real(options.view[1]),
                                        Variant::real(ymin), Variant::real(ymax)});
   }
+  if (inView && !call.drawInView(control) && viewAlone) drawCall();
   // The data is drawn: its memory serves the pictures.
   std::vector<Variant>().swap(call.arguments);
   // The report is printed once every picture is written, so a failed save prints only

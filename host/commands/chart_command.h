@@ -19,6 +19,8 @@
 
 namespace tessil::host {
 
+class ChartControl;
+
 /// Exit statuses of a chart subcommand.
 inline constexpr int kChartDrawn = kExitDone;
 /// The control raised an error, or the data could not be read.
@@ -51,6 +53,12 @@ struct DrawingCall {
   std::function<std::string(const platform::RuntimeError& error)> explain = {};
   /// Members called after it, in order: one more series each.
   std::vector<std::pair<std::string, std::vector<platform::Variant>>> then = {};
+  /// When set and the command has a view (--view), draws that view once it is set, from
+  /// what the data shows in it alone (a query the database reduces for the view); false
+  /// when there is nothing to draw there. With all four bounds given the call above is made
+  /// only then, to draw (or refuse) the data as without this; with x bounds alone it is made
+  /// first, for the data's y range.
+  std::function<bool(ChartControl& control)> drawInView = {};
 };
 
 /// One chart subcommand: its name and help, and how it turns its own arguments into the

@@ -5,11 +5,13 @@
 #include <utility>
 
 #include "host/commands/chart_command.h"
+#include "host/hosting/chart_control.h"
 #include "host/commands/point_limit.h"
 #include "host/console/printable_text.h"
 #include "platform/recordsets/kept_recordset.h"
 #include "platform/recordsets/recordset_sources.h"
 #include "reduce/pixel_run_reduction.h"
+#include "reduce/query_view_read.h"
 
 namespace tessil::host {
 
@@ -28,7 +30,9 @@ constexpr std::string_view kHelp =
     "  --sql QUERY             one SELECT statement\n"
     "  --reduce                the database returns only the records the plot needs (per\n"
     "                          pixel column the first, last, lowest and highest): the same\n"
-    "                          picture, for tables of any size; one field only\n"
+    "                          picture, for tables of any size; one field only. With\n"
+    "                          --view the database reads only the rows of the view and\n"
+    "                          one each side, reduced for it, drawn in x order\n"
     "  --allow-privileged-role accept a PostgreSQL role that can write server files, run\n"
     "                          server programs or signal other sessions (a superuser):\n"
     "                          a read-only transaction does not stop its queries\n";
@@ -107,6 +111,38 @@ DrawingCall prepareQuery(ChartOptions& options, CommandStreams&) {
   };
   auto opened = std::make_shared<platform::RecordsetRef>();
   DrawingCall call{"drawFromRecordset", {}, {}, {}};
+  if (reduce && options.view.size() >= 2) {
+    // The view alone, reduced by the database for it, once it is set.
+    const ChartOptions choice = options;
+    const plot::ViewQuery::Source source =
+        *kind == "postgresql" ? plot::ViewQuery::Source::PostgreSQL : plot::ViewQuery::Source::SQLite;
+    call.drawInView = [kind, location, sql, choice, source, allowPrivilegedRole](ChartControl& control) {
+      // The field drawn, by its name or place among the query's fields, none of its rows read.
+      platform::RecordsetRef fields = openQuery({.kind = *kind,
+                                                 .location = *location,
+                                                 .statement = "SELECT * FROM (" + *sql + "\n) AS q LIMIT 0",
+                                                 .allowPrivilegedRole = allowPrivilegedRole});
+      const plot::ViewQuery query{source, *location, *sql, chosenField(choice, *fields), allowPrivilegedRole};
+      fields.reset();
+      const control::Curvetta& tree = control.elementTree();
+      const control::ChartSettings& settings = tree.chartSettings();
+      const control::ChartView& view = *settings.view;
+      const plot::ViewColumns columns(view.minX, view.maxX, settings.xScale == control::AxisScale::Logarithmic,
+                                      tree.grafico().scaleWidth(), tree.grafico().image().width());
+      platform::QueryCancel unstopped;
+      const std::vector<plot::ViewPoint> points = plot::readQueryView(query, columns, unstopped);
+      if (points.empty()) return false;
+      auto tabla = std::make_shared<platform::DoubleArray>(
+          std::vector<platform::ArrayBound>{{1, 2}, {1, static_cast<int32_t>(points.size())}});
+      std::span<double> elements = tabla->elements();
+      for (std::size_t i = 0; i < points.size(); ++i) {
+        elements[2 * i] = points[i].x;
+        elements[2 * i + 1] = points[i].y;
+      }
+      control.call("drawLinear", std::array{platform::Variant::array(std::move(tabla)), platform::Variant::integer(1)});
+      return true;
+    };
+  }
   if (reduce) {
     const ChartOptions choice = options;
     call.argumentsForSurface = [open, opened, choice](const platform::PictureBox& grafico) {
