@@ -43,6 +43,13 @@ void checkRoomForSeries(std::size_t count) {
                               "a chart holds at most " + std::to_string(kMostSeries) + " series");
 }
 
+bool shows(const platform::LabelArray& labels, const std::vector<std::u16string>& texts) {
+  if (labels.count() != static_cast<int16_t>(texts.size())) return false;
+  for (std::size_t i = 0; i < texts.size(); ++i)
+    if (labels.item(static_cast<int16_t>(i)).caption() != texts[i]) return false;
+  return true;
+}
+
 void writeLabels(platform::LabelArray& labels, const std::vector<std::u16string>& texts) {
   labels.setCount(static_cast<int16_t>(texts.size()));
   for (std::size_t i = 0; i < texts.size(); ++i) labels.item(static_cast<int16_t>(i)).setCaption(texts[i]);
@@ -50,17 +57,29 @@ void writeLabels(platform::LabelArray& labels, const std::vector<std::u16string>
 
 }  // namespace
 
-void Curvetta::drawChart(const ChartSettings& settings, std::vector<ChartSeries> series, bool storeExtents) {
-  if (series.empty()) {
+void Curvetta::drawChart(const ChartSettings& settings, ChartSeries* added, Held held, bool storeExtents) {
+  const bool keep = held == Held::Kept;
+  if ((!keep || series_.empty()) && added == nullptr) {
     settings_ = settings;
     clearSeries();
     return;
   }
-  ChartPlan plan = planChart(settings, series, grafico_.scaleWidth(), grafico_.scaleHeight(), grafico_.foreColor(),
-                             decimalSeparator_);
+  // The held series' extents are worked out once, for the first series added over them.
+  std::optional<SeriesExtents> data;
+  if (keep)
+    for (ChartSeries& s : series_) data = data ? unionOf(*data, measuredExtents(s)) : measuredExtents(s);
+  if (added != nullptr) data = data ? unionOf(*data, measuredExtents(*added)) : measuredExtents(*added);
+  ChartPlan plan = planChart(settings, *data, grafico_.scaleWidth(), grafico_.scaleHeight(), decimalSeparator_);
+  // Only the added series is drawn where the surface is mapped as the plan maps.
+  const bool over = keep && added != nullptr && showsPlan(plan, settings);
+  if (added != nullptr) checkSegments(plan, *added);
+  if (!over && keep)
+    for (const ChartSeries& s : series_) checkSegments(plan, s);
+
   // Everything that could fail has: from here the plan is only carried out.
   settings_ = settings;
-  series_ = std::move(series);
+  if (!keep) series_.clear();
+  if (added != nullptr) series_.push_back(std::move(*added));
   if (storeExtents) {
     maxX = plan.maxX;
     minX = plan.minX;
@@ -69,27 +88,68 @@ void Curvetta::drawChart(const ChartSettings& settings, std::vector<ChartSeries>
   }
   shownView_ = plan.view;
   drawnAsSpecified_ = false;
-  writeLabels(ejex_, plan.x.texts);
-  writeLabels(ejey_, plan.y.texts);
+  drawnPoints_.placedIn(plan.view, settings.xScale == AxisScale::Logarithmic, settings.yScale == AxisScale::Logarithmic,
+                        grafico_.scaleWidth(), grafico_.scaleHeight());
+  // Labels that read as they did are left as they are.
+  if (!shows(ejex_, plan.x.texts)) writeLabels(ejex_, plan.x.texts);
+  if (!shows(ejey_, plan.y.texts)) writeLabels(ejey_, plan.y.texts);
   xTicks_ = std::move(plan.x);
   yTicks_ = std::move(plan.y);
   arrangeTickLabels();
 
-  grafico_.cls();
-  grafico_.setAutoRedraw(true);
   const platform::OleColor fore = grafico_.foreColor();
-  const auto drawLines = [&](platform::OleColor color, const std::vector<PlannedLine>& lines) {
-    if (lines.empty()) return;
-    grafico_.setForeColor(color);
-    grafico_.expectSegments(lines.size());
-    for (const PlannedLine& l : lines) grafico_.line(l.x1, l.y1, l.x2, l.y2);
-    grafico_.refresh();
-  };
-  // The grid under the marks, the marks under the curves, the first series under the others.
-  drawLines(kGridColor, plan.grid);
-  drawLines(kTickMarkColor, plan.marks);
-  for (const PlannedSeries& s : plan.series) drawLines(s.color, s.lines);
+  if (over) {
+    drawSeries(plan, series_.size() - 1, fore);
+  } else {
+    grafico_.cls();
+    grafico_.setAutoRedraw(true);
+    const auto drawLines = [&](platform::OleColor color, const std::vector<PlannedLine>& lines) {
+      if (lines.empty()) return;
+      grafico_.setForeColor(color);
+      grafico_.expectSegments(lines.size());
+      for (const PlannedLine& l : lines) grafico_.line(l.x1, l.y1, l.x2, l.y2);
+      grafico_.refresh();
+    };
+    // The grid under the marks, the marks under the curves, the first series under the others.
+    drawLines(kGridColor, plan.grid);
+    drawLines(kTickMarkColor, plan.marks);
+    for (std::size_t i = 0; i < series_.size(); ++i) drawSeries(plan, i, fore);
+  }
   grafico_.setForeColor(fore);
+  drawn_ = SurfaceDrawing{settings_,
+                          plan.view,
+                          grafico_.scaleWidth(),
+                          grafico_.scaleHeight(),
+                          fore,
+                          grafico_.backColor(),
+                          decimalSeparator_,
+                          grafico_.displayList().segments.size()};
+}
+
+bool Curvetta::showsPlan(const ChartPlan& plan, const ChartSettings& settings) const {
+  return drawn_ && drawn_->settings == settings && drawn_->window == plan.view &&
+         drawn_->width == grafico_.scaleWidth() && drawn_->height == grafico_.scaleHeight() &&
+         drawn_->firstColor == grafico_.foreColor() && drawn_->backColor == grafico_.backColor() &&
+         drawn_->decimalSeparator == decimalSeparator_ && drawn_->segments == grafico_.displayList().segments.size();
+}
+
+// Draws series `index` in its colour; the first series without a colour of its own takes
+// `firstColor`.
+void Curvetta::drawSeries(const ChartPlan& plan, std::size_t index, platform::OleColor firstColor) {
+  const ChartSeries& s = series_[index];
+  const platform::OleColor color = s.color.value_or(index == 0 ? firstColor : paletteColor(index));
+  if (s.x.size() < 2) return;
+  // Set only once the series is known to draw a segment, as a series with none sets nothing.
+  bool started = false;
+  forEachSegment(plan, s, [&](float x1, float y1, float x2, float y2) {
+    if (!started) {
+      grafico_.setForeColor(color);
+      grafico_.expectSegments(s.x.size() - 1);
+      started = true;
+    }
+    grafico_.line(x1, y1, x2, y2);
+  });
+  if (started) grafico_.refresh();
 }
 
 void Curvetta::applySettings(const ChartSettings& settings) {
@@ -97,12 +157,14 @@ void Curvetta::applySettings(const ChartSettings& settings) {
     settings_ = settings;
     return;
   }
-  drawChart(settings, series_);
+  drawChart(settings);
 }
 
 void Curvetta::restoreSpecifiedLabels() {
   series_.clear();
   drawnAsSpecified_ = true;
+  drawnPoints_.forget();
+  drawn_.reset();
   if (ejex_.count() == 5 && ejey_.count() == 5 && xTicks_.places.empty() && yTicks_.places.empty()) return;
   ejex_.setCount(5);
   ejey_.setCount(5);
@@ -113,9 +175,8 @@ void Curvetta::restoreSpecifiedLabels() {
 
 platform::Variant Curvetta::addSeries(const platform::DoubleArray& tabla, const std::u16string& name) {
   checkRoomForSeries(series_.size());
-  std::vector<ChartSeries> all = series_;
-  all.push_back(seriesFromTable(tabla, name, settings_.gaps));
-  drawChart(settings_, std::move(all));
+  ChartSeries added = seriesFromTable(tabla, name, settings_.gaps);
+  drawChart(settings_, &added);
   return {};
 }
 
@@ -124,9 +185,8 @@ platform::Variant Curvetta::addSeriesFromRecordset(const platform::ObjectRef& re
   checkRoomForSeries(series_.size());
   const platform::RecordsetRef held = platform::asRecordset(records);
   const platform::Recordset::Use reading(*held);
-  std::vector<ChartSeries> all = series_;
-  all.push_back(seriesFromRecordset(*held, col, name, settings_.gaps));
-  drawChart(settings_, std::move(all));
+  ChartSeries added = seriesFromRecordset(*held, col, name, settings_.gaps);
+  drawChart(settings_, &added);
   return {};
 }
 
@@ -145,9 +205,19 @@ platform::OleColor Curvetta::seriesColor(std::size_t index) const {
 
 platform::Variant Curvetta::setSeriesColor(int16_t index, platform::OleColor color) {
   checkSeriesIndex(index, series_.size());
-  std::vector<ChartSeries> all = series_;
-  all[static_cast<std::size_t>(index)].color = platform::acceptColor(color);
-  drawChart(settings_, std::move(all));
+  const platform::OleColor accepted = platform::acceptColor(color);
+  // The colour is put back where the chart cannot be drawn in it.
+  struct Recolouring {
+    std::optional<platform::OleColor>& held;
+    std::optional<platform::OleColor> before;
+    bool drawn = false;
+    ~Recolouring() {
+      if (!drawn) held = before;
+    }
+  } recolouring{series_[static_cast<std::size_t>(index)].color, series_[static_cast<std::size_t>(index)].color};
+  recolouring.held = accepted;
+  drawChart(settings_);
+  recolouring.drawn = true;
   return {};
 }
 
@@ -165,14 +235,14 @@ void Curvetta::setXAxisTitle(const std::u16string& text) {
   settings_.xAxisTitle = text;
   tituloX_.setCaption(text);
   UserControl_Resize();
-  if (!series_.empty()) drawChart(settings_, series_);
+  if (!series_.empty()) drawChart(settings_);
 }
 
 void Curvetta::setYAxisTitle(const std::u16string& text) {
   settings_.yAxisTitle = text;
   tituloY_.setCaption(text);
   UserControl_Resize();
-  if (!series_.empty()) drawChart(settings_, series_);
+  if (!series_.empty()) drawChart(settings_);
 }
 
 void Curvetta::setTickStyle(int16_t style) {
@@ -250,6 +320,22 @@ platform::Variant Curvetta::autoView() {
   next.view.reset();
   applySettings(next);
   return {};
+}
+
+platform::Variant Curvetta::getNearestPoint(double x, double y) const {
+  if (!std::isfinite(x) || !std::isfinite(y))
+    platform::raiseErrorAbout(ErrorNumber::InvalidPropertyValue,
+                              "a pixel's place is finite, not " + shown(x) + ", " + shown(y));
+  const std::optional<DrawnPoints::Found> found = drawnPoints_.nearest(series_, x, y);
+  if (!found) return {};
+  const ChartSeries& s = series_[static_cast<std::size_t>(found->series)];
+  auto point = std::make_shared<platform::DoubleArray>(std::vector<platform::ArrayBound>{{0, 3}});
+  const std::span<double> values = point->elements();
+  values[0] = s.x[found->index];
+  values[1] = s.y[found->index];
+  values[2] = found->series;
+  values[3] = found->index;
+  return platform::Variant::array(std::move(point));
 }
 
 }  // namespace tessil::control

@@ -9,7 +9,6 @@
 #include "control/tick_labels.h"
 #include "platform/runtime/number_format.h"
 #include "platform/elements/label_array.h"
-#include "platform/elements/segment_clipping.h"
 #include "platform/runtime/checked_arithmetic.h"
 #include "platform/runtime/runtime_error.h"
 #include "plot/chart_mapping.h"
@@ -29,14 +28,6 @@ constexpr double kYTickSpacing = 450;
 // Tick marks reach 4 pixels into the surface, minor ones 2.
 constexpr double kTickMark = 60;
 constexpr double kMinorTickMark = 30;
-constexpr double kClipMargin = plot::kChartClipMargin;
-
-struct Extents {
-  double minX = std::numeric_limits<double>::infinity();
-  double maxX = -std::numeric_limits<double>::infinity();
-  double minY = std::numeric_limits<double>::infinity();
-  double maxY = -std::numeric_limits<double>::infinity();
-};
 
 std::string shown(double value) {
   char text[32];
@@ -49,19 +40,11 @@ void refuseForLog(double value, const char* axis) {
                             std::string("a logarithmic ") + axis + " axis takes values above 0, not " + shown(value));
 }
 
-Extents unionOf(const std::vector<ChartSeries>& series) {
-  Extents e;
-  for (const ChartSeries& s : series) {
-    for (std::size_t i = 0; i < s.x.size(); ++i) {
-      if (std::isnan(s.x[i])) continue;
-      e.minX = std::min(e.minX, s.x[i]);
-      e.maxX = std::max(e.maxX, s.x[i]);
-      e.minY = std::min(e.minY, s.y[i]);
-      e.maxY = std::max(e.maxY, s.y[i]);
-    }
-  }
-  return e;
-}
+// Places on the surface within this bound are cut to it without any step of the cut leaving
+// the doubles' finite range.
+constexpr double kSafePlace = 1e300;
+
+bool safePlace(double place) { return std::fabs(place) < kSafePlace; }
 
 // A range of one value widened around it, by a tenth of it (by 1 around 0); on a log axis
 // a decade each way.
@@ -137,8 +120,8 @@ PlannedLine toSurface(double x1, double y1, double x2, double y2) {
 
 }  // namespace
 
-ChartPlan planChart(const ChartSettings& settings, const std::vector<ChartSeries>& series, double width, double height,
-                    platform::OleColor firstColor, char16_t decimalSeparator) {
+ChartPlan planChart(const ChartSettings& settings, const SeriesExtents& data, double width, double height,
+                    char16_t decimalSeparator) {
   const bool logX = settings.xScale == AxisScale::Logarithmic;
   const bool logY = settings.yScale == AxisScale::Logarithmic;
   const bool timeX = settings.xKind == AxisKind::Time;
@@ -146,7 +129,6 @@ ChartPlan planChart(const ChartSettings& settings, const std::vector<ChartSeries
   const platform::TimeZone& zone =
       settings.timeZone == TimeZoneChoice::Local ? platform::hostTimeZone() : platform::utcTimeZone();
 
-  const Extents data = unionOf(series);
   if (logX && data.minX <= 0) refuseForLog(data.minX, "x");
   if (logY && data.minY <= 0) refuseForLog(data.minY, "y");
   if (timeX) {
@@ -192,8 +174,10 @@ ChartPlan planChart(const ChartSettings& settings, const std::vector<ChartSeries
   plan.view = window;
 
   if (!(width > 0) || !(height > 0)) platform::raiseError(ErrorNumber::DivisionByZero);
-  const plot::ChartMapping mapping{plot::AxisMapping(window.minX, window.maxX, logX, width),
-                                   plot::AxisMapping(window.minY, window.maxY, logY, height), height};
+  plan.width = width;
+  plan.height = height;
+  plan.mapping = plot::ChartMapping{plot::AxisMapping(window.minX, window.maxX, logX, width),
+                                    plot::AxisMapping(window.minY, window.maxY, logY, height), height};
 
   for (const double place : plan.x.places) {
     const double x = place * width;
@@ -210,32 +194,17 @@ ChartPlan planChart(const ChartSettings& settings, const std::vector<ChartSeries
   for (const double place : plan.y.minorPlaces)
     plan.marks.push_back(toSurface(0, height - place * height, kMinorTickMark, height - place * height));
 
-  std::size_t index = 0;
-  for (const ChartSeries& s : series) {
-    PlannedSeries planned{s.color.value_or(index == 0 ? firstColor : paletteColor(index)), {}};
-    ++index;
-    planned.lines.reserve(s.x.size());
-    bool open = false;
-    double px = 0, py = 0;
-    for (std::size_t i = 0; i < s.x.size(); ++i) {
-      if (std::isnan(s.x[i])) {
-        open = false;
-        continue;
-      }
-      const double x = mapping.mapX(s.x[i]);
-      const double y = mapping.mapY(s.y[i]);
-      if (open) {
-        double x0 = px + kClipMargin, y0 = py + kClipMargin, x1 = x + kClipMargin, y1 = y + kClipMargin;
-        if (platform::clipSegmentToBox(x0, y0, x1, y1, width + 2 * kClipMargin, height + 2 * kClipMargin))
-          planned.lines.push_back(toSurface(x0 - kClipMargin, y0 - kClipMargin, x1 - kClipMargin, y1 - kClipMargin));
-      }
-      px = x;
-      py = y;
-      open = true;
-    }
-    plan.series.push_back(std::move(planned));
-  }
   return plan;
+}
+
+void checkSegments(const ChartPlan& plan, const ChartSeries& series) {
+  // The mapping is monotonic on each axis, so the places of the extents bound every point's.
+  const SeriesExtents& e = *series.extents;
+  const plot::ChartMapping& m = plan.mapping;
+  if (safePlace(m.mapX(e.minX)) && safePlace(m.mapX(e.maxX)) && safePlace(m.mapY(e.minY)) && safePlace(m.mapY(e.maxY)))
+    return;
+  // Far off: the segments are worked out once without drawing, to raise as drawing would.
+  forEachSegment(plan, series, [](float, float, float, float) {});
 }
 
 }  // namespace tessil::control

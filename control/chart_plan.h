@@ -1,14 +1,20 @@
 // What a chart will show, worked out whole before anything is changed: extents, the window
-// of the data, the tick labels and their places, and every segment to draw.
+// of the data and its mapping onto the surface, the tick labels and their places; and the
+// segments of a series under that mapping.
 #pragma once
 
+#include <cmath>
+#include <cstddef>
 #include <string>
 #include <vector>
 
 #include "control/chart_series.h"
 #include "control/chart_settings.h"
+#include "platform/elements/segment_clipping.h"
+#include "platform/runtime/checked_arithmetic.h"
 #include "platform/runtime/color.h"
 #include "platform/runtime/time_zone.h"
+#include "plot/chart_mapping.h"
 
 namespace tessil::control {
 
@@ -18,16 +24,12 @@ struct AxisLabels {
   std::vector<std::u16string> texts;
   std::vector<double> places;
   std::vector<double> minorPlaces;
+  friend bool operator==(const AxisLabels&, const AxisLabels&) = default;
 };
 
 /// A segment in the surface's twips.
 struct PlannedLine {
   float x1, y1, x2, y2;
-};
-
-struct PlannedSeries {
-  platform::OleColor color;
-  std::vector<PlannedLine> lines;
 };
 
 struct ChartPlan {
@@ -40,19 +42,59 @@ struct ChartPlan {
   /// Grid lines and tick marks, drawn under the series.
   std::vector<PlannedLine> grid;
   std::vector<PlannedLine> marks;
-  std::vector<PlannedSeries> series;
+  /// The surface's size in twips, and the window mapped onto it.
+  double width = 0, height = 0;
+  plot::ChartMapping mapping{plot::AxisMapping(0, 1, false, 1), plot::AxisMapping(0, 1, false, 1), 1};
 };
 
 /// The tick marks' and the grid's colours.
 inline constexpr platform::OleColor kGridColor = 0xE0E0E0;
 inline constexpr platform::OleColor kTickMarkColor = 0x404040;
 
-/// Plans `series` on a surface `width` x `height` twips with `settings`; the first series
-/// without a colour of its own takes `firstColor`. Raises, and changes nothing, where the
-/// chart cannot be drawn: error 5 for a value at or below 0 on a log axis, error 6 for an
-/// instant outside the years 1..9999 on a time axis or a coordinate beyond single
-/// precision, error 11 for a surface with no room.
-ChartPlan planChart(const ChartSettings& settings, const std::vector<ChartSeries>& series, double width, double height,
-                    platform::OleColor firstColor, char16_t decimalSeparator);
+/// Plans a chart of series whose extents together are `data` on a surface `width` x
+/// `height` twips with `settings`. Raises where the chart cannot be drawn: error 5 for a
+/// value at or below 0 on a log axis, error 6 for an instant outside the years 1..9999 on a
+/// time axis, error 11 for a surface with no room.
+ChartPlan planChart(const ChartSettings& settings, const SeriesExtents& data, double width, double height,
+                    char16_t decimalSeparator);
+
+/// Error 6 where a segment of `series` under the plan's mapping would have a coordinate
+/// beyond single precision (a window far narrower than the data); then nothing of it may be
+/// drawn. Series that pass are drawn by forEachSegment without an error.
+void checkSegments(const ChartPlan& plan, const ChartSeries& series);
+
+/// Calls `line(x1, y1, x2, y2)` with each segment of `series` under the plan's mapping, in
+/// the surface's twips, cut to the surface and a margin around it; a gap breaks the line.
+/// Raises error 6 only for a series checkSegments refuses.
+template <typename Line>
+void forEachSegment(const ChartPlan& plan, const ChartSeries& series, Line&& line) {
+  constexpr double kMargin = plot::kChartClipMargin;
+  const double boxWidth = plan.width + 2 * kMargin, boxHeight = plan.height + 2 * kMargin;
+  const std::size_t count = series.x.size();
+  const double* xs = series.x.data();
+  const double* ys = series.y.data();
+  bool open = false;
+  double px = 0, py = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (std::isnan(xs[i])) {
+      open = false;
+      continue;
+    }
+    const double x = plan.mapping.mapX(xs[i]);
+    const double y = plan.mapping.mapY(ys[i]);
+    if (open) {
+      double x0 = px + kMargin, y0 = py + kMargin, x1 = x + kMargin, y1 = y + kMargin;
+      // A segment inside the box, the usual one, is what the cut would leave of it.
+      const bool inside = x0 >= 0 && x0 <= boxWidth && y0 >= 0 && y0 <= boxHeight && x1 >= 0 && x1 <= boxWidth &&
+                          y1 >= 0 && y1 <= boxHeight;
+      if (inside || platform::clipSegmentToBox(x0, y0, x1, y1, boxWidth, boxHeight))
+        line(platform::toSingle(x0 - kMargin), platform::toSingle(y0 - kMargin), platform::toSingle(x1 - kMargin),
+             platform::toSingle(y1 - kMargin));
+    }
+    px = x;
+    py = y;
+    open = true;
+  }
+}
 
 }  // namespace tessil::control

@@ -1,12 +1,14 @@
 // The series of a chart read from tables and recordsets.
 #include "control/chart_series.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
 #include <string>
 
 #include "platform/runtime/checked_arithmetic.h"
+#include "plot/point_rows.h"
 #include "platform/runtime/runtime_error.h"
 #include "plot/record_values.h"
 
@@ -38,9 +40,28 @@ double seriesValue(double value, bool gaps, int32_t point) {
                                                        (std::isnan(value) ? "not a number" : "infinite"));
 }
 
-void checkHasPoints(const ChartSeries& series) {
-  for (std::size_t i = 0; i < series.x.size(); ++i)
-    if (!std::isnan(series.x[i]) && !std::isnan(series.y[i])) return;
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+constexpr SeriesExtents kNoExtents{kInfinity, -kInfinity, kInfinity, -kInfinity};
+
+// Widens `e` to hold a point; a gap leaves it as it is. On a tie the bound stays the one met
+// first, so a 0 and a -0 come out as the first of them.
+void widen(SeriesExtents& e, double x, double y) noexcept {
+  if (std::isnan(x)) return;
+  e.minX = std::min(e.minX, x);
+  e.maxX = std::max(e.maxX, x);
+  e.minY = std::min(e.minY, y);
+  e.maxY = std::max(e.maxY, y);
+}
+
+SeriesExtents extentsOf(const ChartSeries& series) noexcept {
+  SeriesExtents e = kNoExtents;
+  for (std::size_t i = 0; i < series.x.size(); ++i) widen(e, series.x[i], series.y[i]);
+  return e;
+}
+
+// Extents still infinite are those of a series of gaps alone.
+void checkHasPoints(const SeriesExtents& extents) {
+  if (extents.minX <= extents.maxX) return;
   platform::raiseErrorAbout(ErrorNumber::InvalidUseOfNull, "the series has no point that is not a gap");
 }
 
@@ -50,32 +71,57 @@ void checkPointCount(int64_t count) {
                               "a series holds at most " + std::to_string(kMostSeriesPoints) + " points");
 }
 
+// A column the records lack is refused naming it and the fields there are, before any
+// record is read.
+void checkField(const platform::Recordset& records, int16_t col) {
+  const int16_t count = records.fields().count();
+  if (col >= 0 && col < count) return;
+  const std::string fields = count == 0 ? std::string("the records have no fields")
+                                        : "the records have fields 0 to " + std::to_string(count - 1);
+  platform::raiseErrorAbout(ErrorNumber::ItemNotFound, "column " + std::to_string(col) + " is not a field; " + fields);
+}
+
 }  // namespace
 
 platform::OleColor paletteColor(std::size_t index) { return kPalette[(index - 1) % kPalette.size()]; }
+
+SeriesExtents unionOf(const SeriesExtents& a, const SeriesExtents& b) noexcept {
+  return {std::min(a.minX, b.minX), std::max(a.maxX, b.maxX), std::min(a.minY, b.minY), std::max(a.maxY, b.maxY)};
+}
+
+const SeriesExtents& measuredExtents(ChartSeries& series) {
+  if (!series.extents) series.extents = extentsOf(series);
+  return *series.extents;
+}
 
 ChartSeries seriesFromTable(const platform::DoubleArray& tabla, std::u16string name, bool gaps) {
   tabla.at({1, 1});
   tabla.at({2, 1});
   const int32_t last = tabla.upperBound(2);
   checkPointCount(last);
-  ChartSeries series{std::move(name), std::nullopt, {}, {}};
-  series.x.reserve(static_cast<std::size_t>(last));
-  series.y.reserve(static_cast<std::size_t>(last));
+  ChartSeries series{std::move(name), std::nullopt, {}, {}, {}};
+  // Sized once and written in place: no check for room at every point.
+  series.x.resize(static_cast<std::size_t>(std::max(last, 0)));
+  series.y.resize(series.x.size());
+  SeriesExtents extents = kNoExtents;
+  const plot::PointRows rows(tabla);
   for (int32_t p = 1; p <= last; ++p) {
-    double x = seriesValue(tabla.at({1, p}), gaps, p);
-    double y = seriesValue(tabla.at({2, p}), gaps, p);
+    double x = seriesValue(rows.x(p), gaps, p);
+    double y = seriesValue(rows.y(p), gaps, p);
     // A point missing either coordinate is a gap in both, so no half point is ever drawn.
     if (std::isnan(x) || std::isnan(y)) x = y = kGap;
-    series.x.push_back(x);
-    series.y.push_back(y);
+    series.x[static_cast<std::size_t>(p - 1)] = x;
+    series.y[static_cast<std::size_t>(p - 1)] = y;
+    widen(extents, x, y);
   }
-  checkHasPoints(series);
+  checkHasPoints(extents);
+  series.extents = extents;
   return series;
 }
 
 ChartSeries seriesFromRecordset(platform::Recordset& records, int16_t col, std::u16string name, bool gaps) {
-  ChartSeries series{std::move(name), std::nullopt, {}, {}};
+  checkField(records, col);
+  ChartSeries series{std::move(name), std::nullopt, {}, {}, {}};
   records.moveFirst();
   int32_t point = 0;
   while (!records.eof()) {
@@ -93,7 +139,9 @@ ChartSeries seriesFromRecordset(platform::Recordset& records, int16_t col, std::
     series.y.push_back(y);
     records.moveNext();
   }
-  checkHasPoints(series);
+  const SeriesExtents extents = extentsOf(series);
+  checkHasPoints(extents);
+  series.extents = extents;
   return series;
 }
 

@@ -19,6 +19,17 @@ namespace tessil::control {
 inline constexpr std::size_t kMostSeries = 32;
 inline constexpr int32_t kMostSeriesPoints = 32767;
 
+/// The smallest and largest x and y of a series' points that are not gaps.
+struct SeriesExtents {
+  double minX;
+  double maxX;
+  double minY;
+  double maxY;
+};
+
+/// The extents of both, each bound the outer of the two.
+SeriesExtents unionOf(const SeriesExtents& a, const SeriesExtents& b) noexcept;
+
 /// One line of the chart. A point whose x or y is NaN is a gap: the line breaks there.
 struct ChartSeries {
   std::u16string name;
@@ -27,7 +38,14 @@ struct ChartSeries {
   std::optional<platform::OleColor> color;
   std::vector<double> x;
   std::vector<double> y;
+  /// Worked out by the readers below; unset for the series a drawing member keeps, until a
+  /// series is added over it (measuredExtents).
+  std::optional<SeriesExtents> extents;
 };
+
+/// The series' extents, worked out and kept in it when it has none yet. The series holds at
+/// least one point that is not a gap.
+const SeriesExtents& measuredExtents(ChartSeries& series);
 
 /// The colour of series `index` (from 1) where none was set: eight colours that stay
 /// distinct for readers with any common colour-vision deficiency, in turn.
@@ -41,9 +59,10 @@ platform::OleColor paletteColor(std::size_t index);
 ChartSeries seriesFromTable(const platform::DoubleArray& tabla, std::u16string name, bool gaps);
 
 /// The records from the first: x is field 0 divided by 1000, y is field `col`, as
-/// drawFromRecordset reads them. A Null (or a NaN) is error 94 (6) unless `gaps`, when it
-/// makes a gap; more than kMostSeriesPoints records is error 6; no records, or gaps alone,
-/// is error 94.
+/// drawFromRecordset reads them. A `col` the records lack is error 3265 naming it. A Null
+/// (or a NaN) is error 94 (6) unless `gaps`, when it makes a gap; more than
+/// kMostSeriesPoints records is error 6; no records is the recordset's error 3021, gaps
+/// alone error 94.
 ChartSeries seriesFromRecordset(platform::Recordset& records, int16_t col, std::u16string name, bool gaps);
 
 }  // namespace tessil::control

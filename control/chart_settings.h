@@ -43,6 +43,7 @@ struct ChartSettings {
   std::u16string xAxisTitle;
   std::u16string yAxisTitle;
   std::optional<ChartView> view;
+  friend bool operator==(const ChartSettings&, const ChartSettings&) = default;
 
   /// True while the settings draw the specified chart. The titles and the legend do not
   /// change the plot surface's drawing, so they are not asked about here.

@@ -2,12 +2,14 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "control/chart_plan.h"
 #include "control/chart_series.h"
 #include "control/chart_settings.h"
+#include "control/drawn_points.h"
 #include "control/host_services.h"
 #include "platform/runtime/bounded_array.h"
 #include "platform/runtime/color.h"
@@ -126,6 +128,11 @@ class Curvetta {
   double getViewMaxX() const noexcept { return shownView().maxX; }
   double getViewMinY() const noexcept { return shownView().minY; }
   double getViewMaxY() const noexcept { return shownView().maxY; }
+  /// The kept point drawn nearest to the pixel (x, y) of the plot surface, counted from its
+  /// top-left corner, of those drawn inside it: a one-dimensional array of its x, its y, its
+  /// series' index (from 0) and its index in the series (from 0); Empty when no point was
+  /// drawn inside the surface. A place that is not finite is error 380.
+  platform::Variant getNearestPoint(double x, double y) const;
 
   const ChartSettings& chartSettings() const noexcept { return settings_; }
   const std::vector<ChartSeries>& series() const noexcept { return series_; }
@@ -156,11 +163,20 @@ class Curvetta {
  private:
   void arrangeTickLabels();
   platform::MessageBoxService& messageBox() noexcept { return *messageBox_; }
-  // The new drawing: plans `series` with `settings` and, only once all of it is worked out,
-  // stores both and draws. `storeExtents` is false for drawPolynomial, which leaves them.
-  void drawChart(const ChartSettings& settings, std::vector<ChartSeries> series, bool storeExtents = true);
+  // What a chart drawing does with the series held.
+  enum class Held { Kept, Replaced };
+  // The new drawing: plans the series held (none where `held` is Replaced) and `added` (if
+  // any) with `settings`, and only once all of it is worked out stores them and draws. Where
+  // the plan maps as the surface's drawing was mapped, `added` alone is drawn over it;
+  // otherwise everything is drawn again. `storeExtents` is false for drawPolynomial, which
+  // leaves them.
+  void drawChart(const ChartSettings& settings, ChartSeries* added = nullptr, Held held = Held::Kept,
+                 bool storeExtents = true);
   // drawChart with new settings where the chart holds series; the settings alone otherwise.
   void applySettings(const ChartSettings& settings);
+  // Whether the surface shows the drawing of `plan` with `settings` of every series held.
+  bool showsPlan(const ChartPlan& plan, const ChartSettings& settings) const;
+  void drawSeries(const ChartPlan& plan, std::size_t index, platform::OleColor firstColor);
   // Before a specified drawing member draws as specified: five labels at the quarter points.
   void restoreSpecifiedLabels();
   ChartView shownView() const noexcept {
@@ -191,8 +207,21 @@ class Curvetta {
   ChartView shownView_{};
   // Whether the last drawing was a specified one, which keeps no planned window.
   bool drawnAsSpecified_ = false;
+  DrawnPoints drawnPoints_;
   AxisLabels xTicks_;
   AxisLabels yTicks_;
+  // What the surface shows as drawChart last drew it: the series held, mapped by this window
+  // onto a surface this size with these settings, the first in this colour, in this many
+  // segments. Gone once anything else draws on the surface or the series held change.
+  struct SurfaceDrawing {
+    ChartSettings settings;
+    ChartView window;
+    float width, height;
+    platform::OleColor firstColor, backColor;
+    char16_t decimalSeparator;
+    std::size_t segments;
+  };
+  std::optional<SurfaceDrawing> drawn_;
 
   char16_t decimalSeparator_;
   platform::StandardErrorMessageBox standardErrorBox_;

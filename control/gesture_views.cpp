@@ -13,13 +13,17 @@ namespace {
 double toAxis(double value, bool logarithmic) { return logarithmic ? std::log10(value) : value; }
 double fromAxis(double value, bool logarithmic) { return logarithmic ? std::pow(10.0, value) : value; }
 
-// The value at `share` (0 low end, 1 high end) of low..high in the axis's own terms.
-double valueAt(double low, double high, double share, bool logarithmic) {
+}  // namespace
+
+double axisValueAt(double low, double high, double share, bool logarithmic) noexcept {
   const double a = toAxis(low, logarithmic), b = toAxis(high, logarithmic);
   return fromAxis(a + (b - a) * share, logarithmic);
 }
 
-}  // namespace
+double axisShareOf(double low, double high, double value, bool logarithmic) noexcept {
+  const double a = toAxis(low, logarithmic), b = toAxis(high, logarithmic);
+  return (toAxis(value, logarithmic) - a) / (b - a);
+}
 
 ZoomAxes wheelAxes(bool shift, bool ctrl) noexcept {
   if (ctrl) return ZoomAxes::Both;
@@ -59,10 +63,10 @@ std::optional<ChartView> bandView(const ChartView& view, double x1, double y1, d
   const double left = held(std::min(x1, x2), surface.pixelWidth), right = held(std::max(x1, x2), surface.pixelWidth);
   const double top = held(std::min(y1, y2), surface.pixelHeight), bottom = held(std::max(y1, y2), surface.pixelHeight);
   if (!(right - left >= kSmallestBand) || !(bottom - top >= kSmallestBand)) return std::nullopt;
-  const ChartView band{valueAt(view.minX, view.maxX, left / surface.pixelWidth, surface.logX),
-                       valueAt(view.minX, view.maxX, right / surface.pixelWidth, surface.logX),
-                       valueAt(view.minY, view.maxY, 1 - bottom / surface.pixelHeight, surface.logY),
-                       valueAt(view.minY, view.maxY, 1 - top / surface.pixelHeight, surface.logY)};
+  const ChartView band{axisValueAt(view.minX, view.maxX, left / surface.pixelWidth, surface.logX),
+                       axisValueAt(view.minX, view.maxX, right / surface.pixelWidth, surface.logX),
+                       axisValueAt(view.minY, view.maxY, 1 - bottom / surface.pixelHeight, surface.logY),
+                       axisValueAt(view.minY, view.maxY, 1 - top / surface.pixelHeight, surface.logY)};
   // A band narrower than double precision tells apart keeps the view it was drawn on.
   if (!(band.minX < band.maxX) || !(band.minY < band.maxY)) return std::nullopt;
   return band;

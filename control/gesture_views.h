@@ -39,6 +39,11 @@ ChartView keyView(const ChartView& view, ViewKey key, const GestureSurface& surf
 std::optional<ChartView> bandView(const ChartView& view, double x1, double y1, double x2, double y2,
                                   const GestureSurface& surface);
 
+/// The value at `share` (0 at low, 1 at high) along the axis low..high, and the share of
+/// `value`: in decades on a log axis.
+double axisValueAt(double low, double high, double share, bool logarithmic) noexcept;
+double axisShareOf(double low, double high, double value, bool logarithmic) noexcept;
+
 /// The window of the data `chart` shows, as a gesture starts from it: the view set or
 /// planned, or, for a chart drawn as the drawing members specify, the extents they map.
 ChartView gestureStartView(const Curvetta& chart) noexcept;

@@ -22,8 +22,10 @@ void checkInstant(double value);
 /// 1, 2, 3, 6, 12 h; 1, 2, 4, 7, 14 days of the month; 1, 2, 3, 6 months; 1, 2, 5 x 10^k years)
 /// that gives kFewestTicks to `capacity` ticks inside the range. Labels: "2027" for years,
 /// "2027-01" for months, "2027-01-03" for days, "14:30" for hours and minutes, "14:30:15" for
-/// seconds, "14:30:15.25" below (with `decimalSeparator`); where they show only times,
-/// sharedText is the date of the first tick. A single instant is widened by 30 s either side.
+/// seconds, "14:30:15.25" below (with `decimalSeparator`). Where they show times, a tick at
+/// midnight shows its date ("2027-01-04" for 00:00), and where none does (the labels show
+/// only times) sharedText is the date of the first tick. A single instant is widened by 30 s
+/// either side.
 /// An instant outside the years 1..9999 is error 6, naming it.
 AxisTicks timeTicks(double low, double high, int capacity, const platform::TimeZone& zone, char16_t decimalSeparator);
 

@@ -98,7 +98,7 @@ ChartOptions parseChartOptions(const std::vector<std::string>& arguments, const 
 /// can make it this large, so the picture reuses the data's memory once it is drawn.
 std::size_t snapshotRasterBytes(const ChartOptions& options);
 
-/// The help text of the common options.
-const char* chartOptionsHelp();
+/// The help text of the common options, the snapshot formats from the table of picture formats.
+std::string chartOptionsHelp();
 
 }  // namespace tessil::host

@@ -24,6 +24,7 @@
 #include "platform/runtime/runtime_error.h"
 #include "platform/runtime/utf16.h"
 #include "platform/runtime/variant.h"
+#include "control/view_gestures.h"
 #include "reduce/pixel_run_reduction.h"
 #include "tessil/curvetta.h"
 
@@ -176,6 +177,14 @@ struct __attribute__((visibility("hidden"))) Chart::Impl final : host::ControlVi
   void drawRecords(platform::ObjectRef records, int32_t column) {
     const Variant arguments[] = {Variant::object(std::move(records)), Variant::longInteger(column)};
     call("drawFromRecordset", arguments);
+  }
+
+  void addRecordsAsSeries(platform::ObjectRef records, int32_t column, std::string_view name) {
+    // The query source's view would drop a series drawn over it.
+    querySeries.clear();
+    const Variant arguments[] = {Variant::object(std::move(records)), Variant::longInteger(column),
+                                 Variant::string(platform::fromUtf8(name))};
+    call("addSeriesFromRecordset", arguments);
   }
 
   host::ControlPainter& painter() {
@@ -522,6 +531,72 @@ View Chart::view() const {
   });
 }
 
+// The gestures: a new view worked out from the one shown, then set through the control's
+// setView; the nearest point asked of the control's index of its drawing.
+namespace {
+
+control::ZoomAxes zoomAxesOf(ZoomAxes axes) {
+  switch (axes) {
+    case ZoomAxes::Y:
+      return control::ZoomAxes::Y;
+    case ZoomAxes::Both:
+      return control::ZoomAxes::Both;
+    case ZoomAxes::X:
+      break;
+  }
+  return control::ZoomAxes::X;
+}
+
+// `gesture` turns the view shown and the surface it is shown on into the next view.
+template <class Gesture>
+void changeView(Chart& chart, Gesture gesture) {
+  const View shown = chart.view();
+  control::ChartView start{std::min(shown.minX, shown.maxX), std::max(shown.minX, shown.maxX),
+                           std::min(shown.minY, shown.maxY), std::max(shown.minY, shown.maxY)};
+  // Nothing drawn maps no window: there is nothing to move.
+  if (!(start.minX < start.maxX) || !(start.minY < start.maxY)) return;
+  const PixelRect area = chart.plotArea();
+  const control::GestureSurface surface{static_cast<double>(area.width), static_cast<double>(area.height),
+                                        chart.xScale() == Scale::Logarithmic, chart.yScale() == Scale::Logarithmic};
+  const control::ChartView next = gesture(start, surface);
+  if (next == start) return;
+  chart.setView(View{next.minX, next.maxX, next.minY, next.maxY});
+}
+
+}  // namespace
+
+void Chart::zoom(double factor, std::pair<double, double> around, ZoomAxes axes) {
+  changeView(*this, [&](const control::ChartView& view, const control::GestureSurface& surface) {
+    return control::zoomView(view, factor, around.first, around.second, surface, zoomAxesOf(axes));
+  });
+}
+
+void Chart::pan(double dx, double dy) {
+  changeView(*this, [&](const control::ChartView& view, const control::GestureSurface& surface) {
+    return control::panView(view, dx, dy, surface);
+  });
+}
+
+std::optional<NearestPoint> Chart::nearestPoint(double px, double py) const {
+  return embedding::translateErrors([&]() -> std::optional<NearestPoint> {
+    Impl& chart = impl();
+    const Variant arguments[] = {Variant::real(px), Variant::real(py)};
+    const Variant found = chart.query("getNearestPoint", arguments);
+    if (found.isEmpty()) return std::nullopt;
+    const std::span<const double> values = platform::toDoubleArray(found)->elements();
+    NearestPoint point{values[0], values[1], {}, static_cast<int32_t>(values[2]), static_cast<uint32_t>(values[3])};
+    point.series = platform::toUtf8(platform::toText(chart.queryAt("getSeriesName", point.seriesIndex)));
+    return point;
+  });
+}
+
+PixelRect Chart::plotArea() const {
+  return embedding::translateErrors([&] {
+    const host::PixelRect r = host::placeElements(host::elementsOf(impl().control->elementTree())).grafico;
+    return PixelRect{r.left, r.top, r.width, r.height};
+  });
+}
+
 namespace {
 
 // The flags come back as the runtime's booleans (True is -1).
@@ -662,6 +737,39 @@ void Chart::drawFromRecordset(const PostgresQuery& query, int32_t column) {
   embedding::translateErrors([&] {
     impl().drawFromQuery({plot::ViewQuery::Source::PostgreSQL, query.conninfo, query.sql, 0, query.allowPrivilegedRole},
                          column, query.reduce);
+  });
+}
+
+namespace {
+
+// The query as openRecordset takes it, refused when reduced: a series is drawn over the
+// others, whose extents the reduction to one series' pixel columns does not know.
+platform::RecordsetDescription seriesQuery(const char* kind, const std::string& location, const std::string& sql,
+                                           bool reduce, int32_t column) {
+  if (reduce)
+    platform::raiseErrorAbout(ErrorNumber::InvalidPropertyValue,
+                              "addSeriesFromRecordset takes a query that is not reduced (reduce = false); "
+                              "drawFromRecordset draws a reduced one");
+  return {.kind = kind, .location = location, .statement = sql, .limits = drawnFieldsOnly(column)};
+}
+
+}  // namespace
+
+void Chart::addSeriesFromRecordset(const SqliteQuery& query, int32_t column, std::string_view name) {
+  embedding::translateErrors([&] {
+    Impl& chart = impl();
+    chart.addRecordsAsSeries(
+        platform::openRecordset(seriesQuery("sqlite", query.path, query.sql, query.reduce, column)), column, name);
+  });
+}
+
+void Chart::addSeriesFromRecordset(const PostgresQuery& query, int32_t column, std::string_view name) {
+  embedding::translateErrors([&] {
+    Impl& chart = impl();
+    platform::RecordsetDescription description =
+        seriesQuery("postgresql", query.conninfo, query.sql, query.reduce, column);
+    description.allowPrivilegedRole = query.allowPrivilegedRole;
+    chart.addRecordsAsSeries(platform::openRecordset(std::move(description)), column, name);
   });
 }
 

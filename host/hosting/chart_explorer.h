@@ -3,6 +3,8 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -10,6 +12,26 @@
 #include "platform/runtime/variant.h"
 
 namespace tessil::host {
+
+/// Data read anew for each view, as a query reduced to the view's pixel columns is. A view
+/// reads on a worker thread of its own and shows what it read on the control's thread, so
+/// the reading never holds up the user.
+class ViewReading {
+ public:
+  /// What one read returned, for `show`.
+  using Rows = std::shared_ptr<const void>;
+  /// Reads what `view` (none: the data's extents) shows on a surface `pixelWidth` columns
+  /// wide. Runs on the view's worker thread, one read at a time; raises the runtime error.
+  virtual Rows read(const std::optional<control::ChartView>& view, int32_t pixelWidth) = 0;
+  /// Ends the read running on the worker soon, with an error (sqlite3_interrupt,
+  /// PQcancel); called from the control's thread, and harmless when no read runs.
+  virtual void cancel() noexcept = 0;
+  /// Draws `rows`, read for `view`, on the control: the control's thread, after the read.
+  virtual void show(const std::optional<control::ChartView>& view, const Rows& rows) = 0;
+
+ protected:
+  ~ViewReading() = default;
+};
 
 /// Changes the window of the data a control shows. Each call redraws the chart as the
 /// member does, so the view hears the surface's notices as for any drawing; the control's
@@ -20,6 +42,9 @@ class ChartExplorer {
   virtual void showView(const control::ChartView& view) = 0;
   /// autoView: the data's extents again.
   virtual void showDataExtents() = 0;
+  /// Where the data is read anew for each view, the reading that does it; none where the
+  /// kept points are drawn again (showView and showDataExtents do it all).
+  virtual ViewReading* reading() noexcept { return nullptr; }
 
  protected:
   ~ChartExplorer() = default;

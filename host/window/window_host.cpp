@@ -20,6 +20,7 @@
 #include "painting/text/text_painter.h"
 #include "host/hosting/picture_elements.h"
 #include "host/window/chart_overlay.h"
+#include "host/window/view_read_worker.h"
 #include "host/window/x11_display.h"
 #include "host/window/x11_event_batch.h"
 #include "host/window/x11_image.h"
@@ -82,7 +83,12 @@ struct WindowHost::State {
   void buttonReleased(const XButtonEvent& release);
   void pointerMoved(int32_t x, int32_t y, unsigned state);
   void keyPressed(XKeyEvent& key);
+  control::ChartView currentView() const;
   void showView(const std::optional<control::ChartView>& view);
+  void requestView(ViewReading& reading, const std::optional<control::ChartView>& view);
+  void previewView(const control::ChartView& from, const control::ChartView& to);
+  void showRead();
+  void reportFailure(const std::string& line);
   void hoverAt(int32_t x, int32_t y);
   void showOverlay();
 
@@ -137,6 +143,11 @@ struct WindowHost::State {
   // The chart's points for the hover, placed for the view shown; rebuilt after each drawing.
   std::optional<control::HoverPoints> hoverPoints;
   ChartOverlay overlay;
+  // Where the explorer reads each view anew: the view asked for and not yet shown, and the
+  // worker reading it. Last, so the worker stops first.
+  bool viewAsked = false;
+  std::optional<control::ChartView> askedView;
+  std::unique_ptr<ViewReadWorker> worker;
 };
 
 void WindowHost::State::attach(control::Curvetta& shown) {
@@ -348,6 +359,7 @@ void WindowHost::State::handleQueued() {
 void WindowHost::State::processEvents() {
   flushPending();
   while (!destroyed && XPending(display.get()) > 0) handleQueued();
+  if (!destroyed) showRead();
 }
 
 void WindowHost::State::finish() {
@@ -356,8 +368,9 @@ void WindowHost::State::finish() {
       options.closeAfter ? std::optional(std::chrono::steady_clock::now() + *options.closeAfter) : std::nullopt;
   flushPending();
   while (!closed && !destroyed) {
-    if (!display.waitForEvent(deadline)) break;
+    if (!display.waitForEvent(deadline, worker ? worker->readyDescriptor() : -1)) break;
     handleQueued();
+    if (!destroyed) showRead();
   }
   closed = true;
   if (!destroyed) {
@@ -380,7 +393,7 @@ void WindowHost::State::buttonPressed(const XButtonEvent& press, int notches) {
   if (isWheelButton(press.button)) {
     if (notches == 0) return;
     const control::ZoomAxes axes = control::wheelAxes((press.state & ShiftMask) != 0, (press.state & ControlMask) != 0);
-    return showView(control::wheelView(control::gestureStartView(*control), notches, sx, sy, surface, axes));
+    return showView(control::wheelView(currentView(), notches, sx, sy, surface, axes));
   }
   if (press.button == Button1) {
     const bool twice = clicked && press.time - lastClick <= kDoubleClickTime &&
@@ -402,7 +415,7 @@ void WindowHost::State::buttonPressed(const XButtonEvent& press, int notches) {
   }
   dragX = pannedX = press.x;
   dragY = pannedY = press.y;
-  dragView = control::gestureStartView(*control);
+  dragView = currentView();
 }
 
 void WindowHost::State::buttonReleased(const XButtonEvent& release) {
@@ -480,32 +493,111 @@ void WindowHost::State::keyPressed(XKeyEvent& key) {
     default:
       return;
   }
-  if (explorable())
-    showView(control::keyView(control::gestureStartView(*control), *moved, control::gestureSurface(*control)));
+  if (explorable()) showView(control::keyView(currentView(), *moved, control::gestureSurface(*control)));
 }
 
 // Draws the chart for `view` (none: the data's extents). The window shows the last picture
 // until the drawing is done, then the new one whole; an error goes to the status line and
 // the errors' stream, and the chart stays as the member left it.
+// The view asked for and not yet read, else the one the chart shows: gestures made while a
+// read runs go on from where the last one left.
+control::ChartView WindowHost::State::currentView() const {
+  if (viewAsked && askedView) return *askedView;
+  return control::gestureStartView(*control);
+}
+
 void WindowHost::State::showView(const std::optional<control::ChartView>& view) {
-  if (view && *view == control::gestureStartView(*control) && !control->chartSettings().drawsAsSpecified()) return;
+  if (view && *view == currentView() && !control->chartSettings().drawsAsSpecified()) return;
+  if (ViewReading* reading = explorer->reading()) return requestView(*reading, view);
   redrawing = true;
-  std::u16string failure;
+  std::string failure;
   try {
     if (view)
       explorer->showView(*view);
     else
       explorer->showDataExtents();
   } catch (const platform::RuntimeError& error) {
-    failure = u"error " + platform::fromUtf8(std::to_string(error.number())) + u": " +
-              platform::fromUtf8(error.description());
-    std::ostream& out = options.errors ? *options.errors : std::cerr;
-    out << "error " << error.number() << ": " << error.description() << '\n';
+    failure = "error " + std::to_string(error.number()) + ": " + error.description();
   } catch (const std::bad_alloc&) {
-    failure = platform::fromUtf8(platform::errorLine(platform::ErrorNumber::OutOfMemory));
+    failure = platform::errorLine(platform::ErrorNumber::OutOfMemory);
   }
   redrawing = false;
-  overlay.status = failure;
+  reportFailure(failure);
+  overlay.point.reset();
+  overlay.readout.clear();
+  repaint();
+  if (overlay.crosshair) hoverAt(overlay.crosshair->x, overlay.crosshair->y);
+}
+
+// The status line says what went wrong, as the errors' stream does; empty clears it.
+void WindowHost::State::reportFailure(const std::string& line) {
+  overlay.status = platform::fromUtf8(line);
+  if (line.empty()) return;
+  std::ostream& out = options.errors ? *options.errors : std::cerr;
+  out << line << '\n';
+}
+
+// A view read anew: the worker reads it while the window shows the last picture, scaled to
+// the new view, and gestures go on from the view asked for.
+void WindowHost::State::requestView(ViewReading& reading, const std::optional<control::ChartView>& view) {
+  if (!worker) worker = std::make_unique<ViewReadWorker>(reading);
+  const control::ChartView from = currentView();
+  viewAsked = true;
+  askedView = view;
+  worker->request(view, surfacePlace.width);
+  if (view) previewView(from, *view);
+}
+
+// The surface as it showed `from`, each pixel taken from where `to` finds the same data;
+// what `from` did not show is left in the surface's colour.
+void WindowHost::State::previewView(const control::ChartView& from, const control::ChartView& to) {
+  const control::GestureSurface surface = control::gestureSurface(*control);
+  if (surfaceShown.empty() || !(surface.pixelWidth > 0) || !(surface.pixelHeight > 0)) return;
+  const platform::Bitmap before = painted;
+  const platform::Rgb background = platform::resolveColor(control->grafico().backColor());
+  std::vector<int32_t> columns(static_cast<std::size_t>(surfaceShown.width));
+  for (int32_t x = 0; x < surfaceShown.width; ++x) {
+    const double share = (surfaceShown.left + x - surfacePlace.left + 0.5) / surface.pixelWidth;
+    const double value = control::axisValueAt(to.minX, to.maxX, share, surface.logX);
+    const double old = control::axisShareOf(from.minX, from.maxX, value, surface.logX) * surface.pixelWidth;
+    columns[static_cast<std::size_t>(x)] =
+        std::isfinite(old) && old >= 0 && old < surface.pixelWidth ? surfacePlace.left + static_cast<int32_t>(old) : -1;
+  }
+  for (int32_t y = surfaceShown.top; y < surfaceShown.bottom(); ++y) {
+    const double share = 1 - (y - surfacePlace.top + 0.5) / surface.pixelHeight;
+    const double value = control::axisValueAt(to.minY, to.maxY, share, surface.logY);
+    const double old = (1 - control::axisShareOf(from.minY, from.maxY, value, surface.logY)) * surface.pixelHeight;
+    const int32_t row =
+        std::isfinite(old) && old >= 0 && old < surface.pixelHeight ? surfacePlace.top + static_cast<int32_t>(old) : -1;
+    for (int32_t x = 0; x < surfaceShown.width; ++x) {
+      const int32_t column = columns[static_cast<std::size_t>(x)];
+      const bool shown = row >= 0 && column >= 0 && surfaceShown.contains(column, row);
+      painted.setPixel(surfaceShown.left + x, y, shown ? before.pixel(column, row) : background);
+    }
+  }
+  showOverlay();
+}
+
+// The newest read, once done: drawn on the control and shown whole. A read that failed
+// leaves the chart as it was and says so in the status line; the next view reads again.
+void WindowHost::State::showRead() {
+  if (!worker) return;
+  std::optional<ViewReadWorker::Done> done = worker->takeDone();
+  if (!done || explorer == nullptr || explorer->reading() == nullptr) return;
+  viewAsked = false;
+  std::string failure = done->error;
+  if (failure.empty()) {
+    redrawing = true;
+    try {
+      explorer->reading()->show(done->view, done->rows);
+    } catch (const platform::RuntimeError& error) {
+      failure = "error " + std::to_string(error.number()) + ": " + error.description();
+    } catch (const std::bad_alloc&) {
+      failure = platform::errorLine(platform::ErrorNumber::OutOfMemory);
+    }
+    redrawing = false;
+  }
+  reportFailure(failure);
   overlay.point.reset();
   overlay.readout.clear();
   repaint();
@@ -577,7 +669,15 @@ void WindowHost::update() {
 
 void WindowHost::finish() { state_->finish(); }
 
-void WindowHost::explore(ChartExplorer* explorer) { state_->explorer = explorer; }
+void WindowHost::explore(ChartExplorer* explorer) {
+  if (explorer == state_->explorer) return;
+  // The worker reads for the explorer it was made for.
+  state_->worker.reset();
+  state_->viewAsked = false;
+  state_->explorer = explorer;
+}
+
+bool WindowHost::reading() const { return state_->worker && state_->worker->busy(); }
 
 void WindowHost::cleared(const platform::PictureBox&) {
   if (!state_->redrawing) state_->repaint();

@@ -35,6 +35,9 @@ class WindowHost final : public ControlView {
   /// cursor (x; with Shift y; with Ctrl both), a drag pans, a drag with the right button
   /// zooms to its rubber band, a double-click or Home shows the data's extents again, + and
   /// - zoom and the arrows pan. Hovering draws a crosshair and reads out the nearest point.
+  /// Where the explorer reads each view anew, a worker thread reads it: a newer view cancels
+  /// an older read, the last picture stays (scaled to the new view) until the new one is
+  /// read, and a failed read shows in a status line along the surface's bottom edge.
   void explore(ChartExplorer* explorer) override;
 
   /// The surface was cleared: a drawing request starts, its tick labels already written.
@@ -47,6 +50,8 @@ class WindowHost final : public ControlView {
   void sync();
   /// The X window's identifier (0 before `attach`), for tools that look at it.
   unsigned long window() const noexcept;
+  /// True while a view the explorer reads anew is asked for and not yet shown.
+  bool reading() const;
   /// True once the user has closed the window.
   bool closed() const noexcept;
 

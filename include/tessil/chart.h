@@ -9,9 +9,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tessil/error.h"
@@ -48,6 +50,23 @@ struct View {
   double maxX = 0;
   double minY = 0;
   double maxY = 0;
+};
+
+/// The axes a zoom changes: the wheel alone zooms x, with Shift y, with Ctrl both.
+enum class ZoomAxes { X, Y, Both };
+
+/// A point of a chart's series, as nearestPoint finds it: in data units.
+struct NearestPoint {
+  /// The point's x.
+  double x = 0;
+  /// The point's y.
+  double y = 0;
+  /// The name of its series (UTF-8; empty for a series drawn without one).
+  std::string series;
+  /// Its series' place among the chart's series, from 0.
+  int32_t seriesIndex = 0;
+  /// Its place in its series, from 0.
+  uint32_t index = 0;
 };
 
 /// The four extents the control stores, as its getMaxX, getMinX, getMaxY and getMinY return
@@ -289,6 +308,14 @@ class TESSIL_API Chart {
   /// colour of the palette; the extents become those of all series. Spans of different
   /// lengths are error 380 and the control is not called; a 33rd series is error 6.
   void addSeries(std::span<const double> x, std::span<const double> y, std::string_view name);
+  /// Draws field `column` of the query's records against their first field / 1000 as one
+  /// more series named `name`, as addSeries draws its points. A column the records lack is
+  /// error 3265 naming it, a query without records error 3021. A reduced query is error 380
+  /// before the query is run: the records kept for one series' pixel columns are not those
+  /// of a chart of several (drawFromRecordset draws it).
+  void addSeriesFromRecordset(const SqliteQuery& query, int32_t column, std::string_view name);
+  /// As above, with the records of a PostgreSQL query.
+  void addSeriesFromRecordset(const PostgresQuery& query, int32_t column, std::string_view name);
   /// Removes every series: the chart as a new one, its settings kept.
   void clearSeries();
   /// The number of series drawn.
@@ -329,6 +356,25 @@ class TESSIL_API Chart {
   void showView(const View& view, const ViewRows& rows);
   /// The window of the data the plot shows.
   View view() const;
+
+  // The gestures of an explorable chart, in pixels of the plot surface counted from its
+  // top-left corner (plotArea() places it in the control). Each sets the view and redraws
+  // the chart from its kept points; a chart without a view starts from the window its last
+  // drawing mapped (the data's extents), and a chart with nothing drawn is left as it is.
+  /// Zooms by `factor` (above 1 closer, below 1 farther) around the surface pixel `around`:
+  /// the data under it stays under it, on the axes `axes` names. Closer than double precision
+  /// can tell the pixel columns apart the view stops at the smallest width that still maps
+  /// distinct columns; a factor that is not finite and above 0 changes nothing.
+  void zoom(double factor, std::pair<double, double> around, ZoomAxes axes = ZoomAxes::X);
+  /// Moves the view so that the data follows a drag of (dx, dy) pixels: right and down move
+  /// the data right and down. A move beyond the finite doubles changes nothing.
+  void pan(double dx, double dy);
+  /// The point of the chart's series drawn nearest to the surface pixel (px, py), of those
+  /// drawn inside the surface; none when no point lies there. Found through an index of the
+  /// drawing's pixel columns, built once a drawing. A place that is not finite is error 380.
+  std::optional<NearestPoint> nearestPoint(double px, double py) const;
+  /// The plot surface's rectangle in the control's pixels.
+  PixelRect plotArea() const;
 
   // The settings above read back from the control's own queries, which change nothing: a
   // view hears of none of them.

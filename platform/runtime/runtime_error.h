@@ -72,7 +72,8 @@ class RuntimeError : public std::runtime_error {
 [[noreturn]] void raiseError(ErrorNumber number, std::string description);
 
 /// Raises the error with its conventional description followed by what is at fault:
-/// "Overflow: a time axis holds the years 1 to 9999, not 1e+20".
+/// "Overflow: a time axis holds the years 1 to 9999, not 1e+20" (a description's closing
+/// full stop left out).
 [[noreturn]] void raiseErrorAbout(ErrorNumber number, std::string_view fault);
 
 /// Raises an error another component reported, keeping its source.

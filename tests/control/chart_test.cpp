@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <set>
 #include <string>
@@ -97,6 +98,69 @@ TEST_F(Chart, SeriesAddedOverADrawingTakeThePalettesColoursAndTheUnionOfExtents)
   EXPECT_EQ(errorOf([&] { control.setSeriesColor(3, 0); }), 9);
   ASSERT_EQ(errorOfCall([](Curvetta& c) { return c.drawLinear(pointTable({0, 10, 20}, {0, 5, 2}), 0); }), 0);
   EXPECT_EQ(count(control), 1);
+}
+
+std::vector<platform::DrawnSegment> segmentsOf(const Curvetta& control) {
+  const auto& segments = control.grafico().displayList().segments;
+  return {segments.begin(), segments.end()};
+}
+
+TEST_F(Chart, ASeriesAddedWithinTheMappingIsDrawnAloneAndOneOutsideItRedrawsEverything) {
+  ASSERT_EQ(add({0, 10, 20}, {0, 8, 2}, "a"), 0);
+  recorder.clear();
+  ASSERT_EQ(add({5, 15}, {1, 7}, "b"), 0);
+  EXPECT_EQ(recorder.events, (std::vector<std::string>{"line", "refresh"}));
+  // What the surface shows is what drawing the chart again shows.
+  const std::vector<platform::DrawnSegment> added = segmentsOf(control);
+  control.setShowGrid(0);
+  EXPECT_EQ(segmentsOf(control), added);
+
+  recorder.clear();
+  ASSERT_EQ(add({0, 30}, {0, 1}, "c"), 0);
+  ASSERT_FALSE(recorder.events.empty());
+  EXPECT_EQ(recorder.events.front(), "cls");
+  EXPECT_EQ(recorder.segments.size(), 2u + 1u + 1u);
+  EXPECT_EQ(captions(control.ejex()), (Texts{".", "7.5", "15.", "22.5", "30."}));
+}
+
+struct SurfaceChange {
+  const char* name;
+  std::function<void(Curvetta&)> change;
+  friend void PrintTo(const SurfaceChange& c, std::ostream* out) { *out << c.name; }
+};
+
+class ChangedSurface : public Chart, public ::testing::WithParamInterface<SurfaceChange> {};
+
+// Whatever changed the surface or how the series are drawn since the chart was drawn, a
+// series added within the mapping draws the whole chart again, as it stands now.
+TEST_P(ChangedSurface, DrawsEverySeriesAgainUnderAnAddedOne) {
+  ASSERT_EQ(add({0, 10, 20}, {0, 8, 2}, "a"), 0);
+  GetParam().change(control);
+  recorder.clear();
+  ASSERT_EQ(add({5, 15}, {1, 7}, "b"), 0);
+  ASSERT_FALSE(recorder.events.empty());
+  EXPECT_EQ(recorder.events.front(), "cls");
+  const Drawn drawn = drawnOn(control);
+  EXPECT_EQ(drawn.count, 2u + 1u);
+  EXPECT_EQ(drawn.colors.front(), rgb(control.seriesColor(0)));
+  const std::vector<platform::DrawnSegment> added = segmentsOf(control);
+  control.setShowGrid(0);
+  EXPECT_EQ(segmentsOf(control), added);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChangedSurface,
+    ::testing::Values(SurfaceChange{"ForeColor", [](Curvetta& c) { c.setGraphForeColor(0x00AA00); }},
+                      SurfaceChange{"BackColorErasesTheDrawing", [](Curvetta& c) { c.setGraphBackColor(0xEEEEEE); }},
+                      SurfaceChange{"Resize", [](Curvetta& c) { c.resize(5000, 4000); }},
+                      SurfaceChange{"DecimalSeparator", [](Curvetta& c) { c.setDecimalSeparator(u','); }}));
+
+TEST_F(Chart, ASeriesFarOutsideANarrowViewIsRefusedWithError6AndChangesNothing) {
+  ASSERT_EQ(add({0, 1}, {0, 1}), 0);
+  ASSERT_EQ(errorOfCall([](Curvetta& c) { return c.setView(0, 1e-300, 0, 1e-300); }), 0);
+  const Snapshot before = snapshotOf(control);
+  EXPECT_EQ(add({0, 1e300}, {0, 1e300}), 6);
+  EXPECT_EQ(snapshotOf(control), before);
 }
 
 TEST_F(Chart, ThePaletteStaysDistinctAndRepeatsAfterEight) {

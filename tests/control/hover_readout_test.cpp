@@ -14,8 +14,8 @@ namespace {
 
 TEST(HoverReadout, FindsThePointTheViewPlacesNearestTheCursor) {
   std::vector<ChartSeries> series(2);
-  series[0] = {u"norte", std::nullopt, {0, 50, 100}, {0, 10, 0}};
-  series[1] = {u"", std::nullopt, {25, std::nan(""), 75}, {-10, std::nan(""), 5}};
+  series[0] = {u"norte", std::nullopt, {0, 50, 100}, {0, 10, 0}, {}};
+  series[1] = {u"", std::nullopt, {25, std::nan(""), 75}, {-10, std::nan(""), 5}, {}};
   const GestureSurface surface{200, 100};
   const HoverPoints points(series, {0, 100, -10, 10}, surface);
   const auto top = points.nearest(101, 2);

@@ -122,7 +122,7 @@ def _flag(value: Any) -> int:
 
 
 # The keywords Chart takes besides its size and title, in the order they are applied.
-_SETTINGS = ("gaps", "ticks", "grid", "logy", "xlabel", "ylabel", "legend")
+_SETTINGS = ("gaps", "ticks", "grid", "logx", "logy", "xlabel", "ylabel", "legend")
 
 
 class Chart:
@@ -136,7 +136,7 @@ class Chart:
     A plot without a label replaces what the chart shows; ``plot(x, y, label="a")`` and a
     DataFrame of several columns add series over it, each in the next colour, named for
     the legend. ``xlabel``, ``ylabel``, ``legend``, ``grid``, ``ticks`` (``"fixed"``, the
-    five labels, or ``"round"`` numbers), ``logy`` and ``gaps`` (NaN, masked values and
+    five labels, or ``"round"`` numbers), ``logx``, ``logy`` and ``gaps`` (NaN, masked values and
     pandas NA break the line rather than fail) are keywords here and properties after.
     ``control`` is the control itself, for its members by name. In a notebook a chart shows
     itself as its PNG picture.
@@ -167,6 +167,8 @@ class Chart:
     """Whether light lines are drawn at the ticks, under the curves."""
     ticks = _SettingProperty("setTickStyle", "getTickStyle", _tick_style, lambda style: ("fixed", "round")[int(style)])
     """``"fixed"``: the five labels at the quarter points; ``"round"``: steps of 1, 2 or 5 x 10^k."""
+    logx = _SettingProperty("setXScale", "getXScale", _flag, bool)
+    """Whether the x axis is logarithmic (every x drawn must then be above zero)."""
     logy = _SettingProperty("setYScale", "getYScale", _flag, bool)
     """Whether the y axis is logarithmic (every y drawn must then be above zero)."""
     gaps = _SettingProperty("setGaps", "getGaps", _flag, bool)
@@ -183,6 +185,7 @@ class Chart:
         legend: bool | None = None,
         grid: bool | None = None,
         ticks: str | None = None,
+        logx: bool | None = None,
         logy: bool | None = None,
         gaps: bool | None = None,
     ) -> None:
@@ -194,7 +197,8 @@ class Chart:
         self.control = Dispatch._of(self._chart.control(), _changed_of(weakref.ref(self)))
         if title is not None:
             self.title = title
-        given = {"xlabel": xlabel, "ylabel": ylabel, "legend": legend, "grid": grid, "ticks": ticks, "logy": logy, "gaps": gaps}
+        given = {"xlabel": xlabel, "ylabel": ylabel, "legend": legend, "grid": grid, "ticks": ticks, "logx": logx,
+                 "logy": logy, "gaps": gaps}
         for name in _SETTINGS:
             if given[name] is not None:
                 setattr(self, name, given[name])
@@ -355,16 +359,21 @@ class Chart:
             self._chart.plot_polynomial(coefficients, start, stop, step)
         return self
 
-    def plot_query(self, records: Any, column: int = 1) -> Chart:
+    def plot_query(self, records: Any, column: int = 1, *, label: str | None = None) -> Chart:
         """Draws a recordset (``drawFromRecordset``): x is field 0 / 1000, y the field at ``column``.
 
         ``records`` is a DB-API cursor that has executed a query (sqlite3, psycopg2), a
-        ``tessil.SqliteQuery`` or a ``tessil.PostgresQuery``.
+        ``tessil.SqliteQuery`` or a ``tessil.PostgresQuery``. As with ``plot``, a ``label``
+        adds the field as one more series (``addSeriesFromRecordset``) over what the chart
+        shows; a cursor is read once, so each field added needs its own.
         """
         if not isinstance(records, _tessil.Object) and hasattr(records, "fetchmany"):
             # Fetched here, so that a time in a field drawn is named as such.
             records = _tessil.recordset_of_cursor(records, [0, column] if isinstance(column, int) and -(2**31) <= column < 2**31 else [0])
-        self.control.drawFromRecordset(records, column)
+        if label is None:
+            self.control.drawFromRecordset(records, column)
+        else:
+            self.control.addSeriesFromRecordset(records, column, str(label))
         return self
 
     def save(self, path: str | os.PathLike[str], scale: int = 1) -> None:

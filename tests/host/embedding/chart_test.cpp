@@ -618,6 +618,73 @@ TEST(Chart, EachSettingReadsBackThroughItsOwnGetter) {
   EXPECT_EQ(chart.seriesCount(), 1);
 }
 
+// Three readings in thousandths of a second, two fields of them drawn as two series.
+constexpr const char* kReadings =
+    "CREATE TABLE readings (t, norte, sur);"
+    "INSERT INTO readings VALUES (0, 1, 4), (1000, 3, 0), (2000, 2, 2);";
+const std::vector<double> kReadingX{0, 1, 2}, kNorte{1, 3, 2}, kSur{4, 0, 2};
+
+// Each field of a query a series of its own, as addSeries draws the same points; a query the
+// member refuses leaves the chart as it was.
+TEST(Chart, AddsTheFieldsOfAnSqliteQueryAsSeries) {
+  TemporaryFolder folder;
+  const std::string db = folder.file("readings.sqlite");
+  testing::runSqliteScript(db, kReadings);
+  const SqliteQuery query{db, "SELECT t, norte, sur FROM readings ORDER BY t"};
+  Chart chart{kLibrary}, tables{kLibrary};
+  for (Chart* c : {&chart, &tables}) {
+    c->setTickStyle(TickStyle::Round);
+    c->setShowLegend(true);
+  }
+  chart.addSeriesFromRecordset(query, 1, "norte");
+  chart.addSeriesFromRecordset(query, 2, "Sur (°C)");
+  tables.addSeries(kReadingX, kNorte, "norte");
+  tables.addSeries(kReadingX, kSur, "Sur (°C)");
+  ASSERT_EQ(chart.seriesCount(), 2);
+  EXPECT_EQ(chart.seriesName(1), "Sur (°C)");
+  EXPECT_EQ(chart.extents(), (Extents{2, 0, 4, 0}));
+  const Image drawn = chart.paint();
+  EXPECT_EQ(drawn.pixels, tables.paint().pixels);
+
+  const struct {
+    const char* name;
+    SqliteQuery query;
+    int32_t column;
+    int32_t number;
+    const char* named;
+  } kRefused[] = {
+      {"a column the records lack", query, 3, 3265, "column 3 is not a field; the records have fields 0 to 2"},
+      {"no records", {db, "SELECT t, norte FROM readings WHERE t < 0"}, 1, 3021, "No current record"},
+      {"a reduced query", {db, query.sql, true}, 1, 380, "reduce"},
+      {"a database that is not there", {folder.file("missing.sqlite"), query.sql}, 1, 3146, "unable to open"},
+  };
+  for (const auto& bad : kRefused) {
+    SCOPED_TRACE(bad.name);
+    const auto [number, description] = errorOf([&] { chart.addSeriesFromRecordset(bad.query, bad.column, "x"); });
+    EXPECT_EQ(number, bad.number) << description;
+    EXPECT_NE(description.find(bad.named), std::string::npos) << description;
+    EXPECT_EQ(chart.seriesCount(), 2);
+    EXPECT_EQ(chart.paint().pixels, drawn.pixels);
+  }
+}
+
+TEST(Chart, AddsTheFieldsOfAPostgresQueryAsSeries) {
+  const auto server = testing::testServer();
+  if (!server) GTEST_SKIP() << "no PostgreSQL server for the tests";
+  const PostgresQuery query{*server, "SELECT i * 1000, i * i, 10 - i FROM generate_series(0, 9) AS i ORDER BY i"};
+  Chart chart{kLibrary};
+  chart.addSeriesFromRecordset(query, 1, "cuadrado");
+  chart.addSeriesFromRecordset(query, 2, "resta");
+  EXPECT_EQ(chart.seriesCount(), 2);
+  EXPECT_EQ(chart.seriesName(0), "cuadrado");
+  // The fixed ticks' headroom over the union: the largest y is 81.
+  EXPECT_EQ(chart.extents(), (Extents{9, 0, 91, 0}));
+  const auto [number, description] = errorOf([&] { chart.addSeriesFromRecordset(query, 7, "x"); });
+  EXPECT_EQ(number, 3265);
+  EXPECT_NE(description.find("column 7"), std::string::npos) << description;
+  EXPECT_EQ(chart.seriesCount(), 2);
+}
+
 // A view that reads the chart when told of a change hears of each call once: the queries
 // tell it nothing, so reading never calls it back.
 TEST(Chart, AViewReadingTheChartIsToldOfCallsOnly) {

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -62,6 +65,75 @@ struct CountingExplorer final : ChartExplorer {
   std::optional<platform::ErrorNumber> failWith;
 };
 
+// A table read anew for each view, as a reduced query is: the points inside the view, read
+// on the window's worker and held there until the test opens the gate; a cancel ends the
+// read held with an error, as an interrupted statement does.
+struct TableReading final : ViewReading {
+  TableReading(control::Curvetta& chart, std::vector<double> xs, std::vector<double> ys)
+      : chart(chart), xs(std::move(xs)), ys(std::move(ys)) {}
+
+  Rows read(const std::optional<ChartView>& view, int32_t) override {
+    std::unique_lock lock(mutex);
+    ++started;
+    changed.notify_all();
+    changed.wait(lock, [&] { return open || cancelled; });
+    if (cancelled) {
+      cancelled = false;
+      platform::raiseError(platform::ErrorNumber::RecordsetSourceError, "interrupted");
+    }
+    if (failNext) {
+      failNext = false;
+      platform::raiseError(platform::ErrorNumber::PathFileAccessError, "the server closed the connection");
+    }
+    std::vector<double> inX, inY;
+    for (std::size_t i = 0; i < xs.size(); ++i)
+      if (!view || (xs[i] >= view->minX && xs[i] <= view->maxX)) {
+        inX.push_back(xs[i]);
+        inY.push_back(ys[i]);
+      }
+    return std::make_shared<const platform::DoubleArray>(testing::pointTable(inX, inY));
+  }
+  void cancel() noexcept override {
+    const std::lock_guard lock(mutex);
+    cancelled = true;
+    ++cancels;
+    changed.notify_all();
+  }
+  void show(const std::optional<ChartView>& view, const Rows& rows) override {
+    ++shows;
+    if (view)
+      chart.setView(view->minX, view->maxX, view->minY, view->maxY);
+    else
+      chart.autoView();
+    chart.drawLinear(*static_cast<const platform::DoubleArray*>(rows.get()), 1);
+  }
+  void waitForReads(int count) {
+    std::unique_lock lock(mutex);
+    changed.wait_for(lock, std::chrono::seconds(10), [&] { return started >= count; });
+  }
+  void openGate() {
+    const std::lock_guard lock(mutex);
+    open = true;
+    changed.notify_all();
+  }
+
+  control::Curvetta& chart;
+  std::vector<double> xs, ys;
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool open = false, cancelled = false, failNext = false;
+  int started = 0, cancels = 0, shows = 0;
+};
+
+// The view members on the control, or a reading where the data is read for each view.
+struct ReadingExplorer final : ChartExplorer {
+  explicit ReadingExplorer(TableReading& table) : table(table) {}
+  void showView(const ChartView&) override { ADD_FAILURE() << "the kept points were drawn again"; }
+  void showDataExtents() override { ADD_FAILURE() << "the kept points were drawn again"; }
+  ViewReading* reading() noexcept override { return &table; }
+  TableReading& table;
+};
+
 // Pixels of `actual` that differ from `expected` (every pixel when the sizes differ); on a
 // difference both go to test-output/ in the build folder.
 int64_t differingPixels(const Bitmap& actual, const Bitmap& expected, const std::string& name) {
@@ -102,7 +174,7 @@ class WindowGestures : public ::testing::Test {
     if (tool) XCloseDisplay(tool);
   }
 
-  WindowHost& open() {
+  WindowHost& open(ChartExplorer* explorer = nullptr) {
     WindowOptions options;
     options.display = server_->display();
     options.title = "Curvetta explored";
@@ -112,7 +184,7 @@ class WindowGestures : public ::testing::Test {
     control.setSurfaceObserver(host.get());
     control.setMessageBox(&host->messageBox());
     host->attach(control);
-    host->explore(&explorer);
+    host->explore(explorer ? explorer : &this->explorer);
     surface = placeElements(elementsOf(control)).grafico;
     return *host;
   }
@@ -167,6 +239,17 @@ class WindowGestures : public ::testing::Test {
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     host->processEvents();
     host->sync();
+  }
+
+  // Handles events until the view asked for has been read and shown.
+  bool untilRead() {
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (host->reading() && Clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      host->processEvents();
+    }
+    host->sync();
+    return !host->reading();
   }
 
   ChartView view() const { return control::gestureStartView(control); }
@@ -342,6 +425,72 @@ TEST_F(WindowGestures, AChartWithNothingDrawnIgnoresTheGestures) {
   deliver();
   EXPECT_EQ(explorer.calls, 0);
   EXPECT_FALSE(control.chartSettings().view);
+}
+
+TEST_F(WindowGestures, ANewerViewCancelsTheOlderReadAndTheLastPictureStaysUntilItIsRead) {
+  std::vector<double> xs, ys;
+  for (int i = 0; i <= 400; ++i) {
+    xs.push_back(i * 0.05);
+    ys.push_back(std::sin(i * 0.1) * 8);
+  }
+  TableReading table(control, xs, ys);
+  ReadingExplorer reading(table);
+  control.drawLinear(testing::pointTable(xs, ys), 1);
+  open(&reading);
+  const ChartView start = view();
+  const control::GestureSurface gestureSurface = control::gestureSurface(control);
+  const Bitmap before = shown();
+
+  key(XK_KP_Add);
+  deliver();
+  table.waitForReads(1);
+  // The read is held: the chart is as it was, and the window shows its picture scaled.
+  EXPECT_EQ(view(), start);
+  EXPECT_GT(differingPixels(shown(), before, "ignored"), 0) << "no scaled picture while reading";
+  key(XK_Right);
+  deliver();
+  table.waitForReads(2);
+  EXPECT_EQ(table.cancels, 1);
+  table.openGate();
+  ASSERT_TRUE(untilRead());
+  // Only the newest view was drawn, and it went on from the view asked for before it.
+  EXPECT_EQ(table.shows, 1);
+  const ChartView expected = control::keyView(control::keyView(start, control::ViewKey::ZoomIn, gestureSurface),
+                                              control::ViewKey::Right, gestureSurface);
+  EXPECT_EQ(view(), expected);
+  EXPECT_EQ(differingPixels(shown(), painted(), "read"), 0);
+  EXPECT_EQ(errors.str(), "");
+}
+
+TEST_F(WindowGestures, AFailedReadKeepsThePictureSaysSoAndTheNextViewReadsAgain) {
+  std::vector<double> xs{0, 1, 2, 3, 4, 5}, ys{1, 3, 2, 5, 4, 6};
+  TableReading table(control, xs, ys);
+  ReadingExplorer reading(table);
+  control.drawLinear(testing::pointTable(xs, ys), 1);
+  open(&reading);
+  const ChartView start = view();
+  const Bitmap before = painted();
+  table.failNext = true;
+  table.openGate();
+  key(XK_KP_Add);
+  deliver();
+  ASSERT_TRUE(untilRead());
+  EXPECT_EQ(view(), start);
+  EXPECT_EQ(errors.str(), "error 75: the server closed the connection\n");
+  // The last picture, with the status line over its bottom edge.
+  const Bitmap shot = shown();
+  int64_t outsideStatus = 0;
+  for (int32_t y = 0; y < surface.top + surface.height / 2; ++y)
+    for (int32_t x = 0; x < shot.width(); ++x) outsideStatus += shot.pixel(x, y) != before.pixel(x, y);
+  EXPECT_EQ(outsideStatus, 0);
+  EXPECT_GT(differingPixels(shot, before, "ignored"), 0) << "no status line";
+
+  key(XK_KP_Add);
+  deliver();
+  ASSERT_TRUE(untilRead());
+  EXPECT_EQ(table.shows, 1);
+  EXPECT_NE(view(), start);
+  EXPECT_EQ(differingPixels(shown(), painted(), "read-again"), 0);
 }
 
 // The viewable top-level window titled `title`, waiting up to ten seconds for it.
