@@ -87,7 +87,6 @@ void Curvetta::drawChart(const ChartSettings& settings, ChartSeries* added, Held
     minY = plan.minY;
   }
   shownView_ = plan.view;
-  drawnAsSpecified_ = false;
   drawnPoints_.placedIn(plan.view, settings.xScale == AxisScale::Logarithmic, settings.yScale == AxisScale::Logarithmic,
                         grafico_.scaleWidth(), grafico_.scaleHeight());
   // Labels that read as they did are left as they are.
@@ -162,7 +161,6 @@ void Curvetta::applySettings(const ChartSettings& settings) {
 
 void Curvetta::restoreSpecifiedLabels() {
   series_.clear();
-  drawnAsSpecified_ = true;
   drawnPoints_.forget();
   drawn_.reset();
   if (ejex_.count() == 5 && ejey_.count() == 5 && xTicks_.places.empty() && yTicks_.places.empty()) return;

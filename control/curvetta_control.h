@@ -179,12 +179,7 @@ class Curvetta {
   void drawSeries(const ChartPlan& plan, std::size_t index, platform::OleColor firstColor);
   // Before a specified drawing member draws as specified: five labels at the quarter points.
   void restoreSpecifiedLabels();
-  ChartView shownView() const noexcept {
-    if (settings_.view) return *settings_.view;
-    // A specified drawing maps the stored extents, headroom included.
-    if (drawnAsSpecified_) return {minX, maxX, minY, maxY};
-    return shownView_;
-  }
+  ChartView shownView() const noexcept { return settings_.view.value_or(shownView_); }
   void placeAxisTitles();
 
   // Instance state, in declaration order.
@@ -205,8 +200,6 @@ class Curvetta {
   ChartSettings settings_;
   std::vector<ChartSeries> series_;
   ChartView shownView_{};
-  // Whether the last drawing was a specified one, which keeps no planned window.
-  bool drawnAsSpecified_ = false;
   DrawnPoints drawnPoints_;
   AxisLabels xTicks_;
   AxisLabels yTicks_;

@@ -72,13 +72,11 @@ std::optional<ChartView> bandView(const ChartView& view, double x1, double y1, d
   return band;
 }
 
+// Every drawing records the window it mapped: the specified renderers (nearly: their x
+// scale is a little short of the surface's) their extents, headroom included, and
+// drawPolynomial its interval.
 ChartView gestureStartView(const Curvetta& chart) noexcept {
-  const ChartSettings& settings = chart.chartSettings();
-  if (!settings.drawsAsSpecified())
-    return {chart.getViewMinX(), chart.getViewMaxX(), chart.getViewMinY(), chart.getViewMaxY()};
-  // The specified renderers map (nearly: their x scale is a little short of the surface's)
-  // the extents the getters return, headroom included.
-  return {chart.getMinX(), chart.getMaxX(), chart.getMinY(), chart.getMaxY()};
+  return {chart.getViewMinX(), chart.getViewMaxX(), chart.getViewMinY(), chart.getViewMaxY()};
 }
 
 GestureSurface gestureSurface(const Curvetta& chart) noexcept {

@@ -45,7 +45,7 @@ double axisValueAt(double low, double high, double share, bool logarithmic) noex
 double axisShareOf(double low, double high, double value, bool logarithmic) noexcept;
 
 /// The window of the data `chart` shows, as a gesture starts from it: the view set or
-/// planned, or, for a chart drawn as the drawing members specify, the extents they map.
+/// planned, or, for a chart drawn as the drawing members specify, the window they mapped.
 ChartView gestureStartView(const Curvetta& chart) noexcept;
 
 /// The surface a gesture acts on in `chart`: its plot surface's size in pixels and scales.

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "host/commands/chart_options.h"
+#include "host/hosting/chart_control.h"
+#include "host/hosting/control_view.h"
 #include "platform/recordsets/recordset.h"
 #include "platform/elements/picture_box.h"
 #include "host/console/exit_status.h"
@@ -59,6 +61,13 @@ struct DrawingCall {
   /// only then, to draw (or refuse) the data as without this; with x bounds alone it is made
   /// first, for the data's y range.
   std::function<bool(ChartControl& control)> drawInView = {};
+  /// When set, runs once the pictures are written and the report printed, before a window
+  /// is kept: a command that follows its data draws again here, in `window` when there is
+  /// one, writing the pictures anew with `writePictures` (which returns the "wrote PATH"
+  /// lines to print on `report`).
+  std::function<void(ChartControl& control, ControlView* window, const std::function<std::string()>& writePictures,
+                     std::ostream& report)>
+      follow = {};
 };
 
 /// One chart subcommand: its name and help, and how it turns its own arguments into the

@@ -155,6 +155,16 @@ int parseScale(const std::string& option, const std::string& text) {
 
 }  // namespace
 
+std::chrono::milliseconds parseSeconds(const std::string& option, const std::string& text) {
+  double seconds = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+  constexpr double kDay = 24 * 60 * 60;
+  if (ec != std::errc() || end != text.data() + text.size() || text.empty() || !(seconds > 0) || seconds > kDay)
+    throw UsageError(option + " takes a number of seconds above 0 and up to a day, not " + quotedArgument(text));
+  // At least a millisecond, so that a small interval never becomes none.
+  return std::max(std::chrono::milliseconds{1}, std::chrono::milliseconds(std::llround(seconds * 1000)));
+}
+
 void parseColumnArgument(const std::string& text, ChartOptions& options) { parseColumn("--col", text, options); }
 
 void parseSizeArgument(const std::string& text, float& widthTwips, float& heightTwips) {
@@ -337,7 +347,8 @@ std::string chartOptionsHelp() {
          "  --log-y                 a logarithmic y axis\n"
          "  --time-x                x as seconds since 1970-01-01 UTC, labelled as dates\n"
          "  --tz local|utc          the time zone of --time-x's labels (default utc)\n"
-         "  --gaps                  a missing value (NaN, NULL) breaks the line\n"
+         "  --gaps                  a missing value breaks the line: NaN or an empty field\n"
+         "                          of a table (not with --reduce), NULL or NaN of a query\n"
          "  --headroom N            what the fixed ticks add to the largest y (default 10)\n"
          "  --view XMIN,XMAX[,YMIN,YMAX]\n"
          "                          the window of the data to show\n"

@@ -7,6 +7,7 @@
 #include <limits>
 #include <optional>
 
+#include "host/embedding/chart_follow.h"
 #include "host/embedding/error_translation.h"
 #include "host/embedding/query_source.h"
 #include "host/hosting/chart_control.h"
@@ -24,7 +25,8 @@
 #include "platform/runtime/runtime_error.h"
 #include "platform/runtime/utf16.h"
 #include "platform/runtime/variant.h"
-#include "control/view_gestures.h"
+#include "control/gesture_views.h"
+#include "control/hover_readout.h"
 #include "reduce/pixel_run_reduction.h"
 #include "tessil/curvetta.h"
 
@@ -109,7 +111,7 @@ struct __attribute__((visibility("hidden"))) Chart::Impl final : host::ControlVi
   }
 
   void refreshed(const platform::PictureBox&, platform::PixelRegion changed) override {
-    if (changed.empty() || (!refreshHandler && viewBox.view == nullptr)) return;
+    if (quiet || changed.empty() || (!refreshHandler && viewBox.view == nullptr)) return;
     const host::PixelRect area =
         host::PixelRect{surfacePlace.left + changed.left, surfacePlace.top + changed.top, changed.width, changed.height}
             .intersection(surfacePlace);
@@ -120,6 +122,28 @@ struct __attribute__((visibility("hidden"))) Chart::Impl final : host::ControlVi
       } catch (...) {
       }
     if (viewBox.view != nullptr) viewBox.view->refreshed(rect);
+  }
+
+  // What the follower drew, told as the columns it changed: its own drawing repaints the
+  // whole surface segment by segment, which the view is not told of.
+  template <typename Step>
+  void follow(Step&& step) {
+    host::FollowStep done;
+    {
+      quiet = true;
+      struct Loud {
+        bool& flag;
+        ~Loud() { flag = false; }
+      } loud{quiet};
+      done = step(*control);
+    }
+    if (!done.notice.empty()) messageBox().show(platform::fromUtf8(done.notice), 0, u"Curvetta");
+    if (!done.drawn) return;
+    if (done.wholeControl) {
+      const TellViewAfterwards told{*this};
+      return;
+    }
+    refreshed(control->elementTree().grafico(), done.changedColumns);
   }
 
   Variant call(std::string_view member, std::span<const Variant> arguments = {}) {
@@ -177,6 +201,11 @@ struct __attribute__((visibility("hidden"))) Chart::Impl final : host::ControlVi
   void drawRecords(platform::ObjectRef records, int32_t column) {
     const Variant arguments[] = {Variant::object(std::move(records)), Variant::longInteger(column)};
     call("drawFromRecordset", arguments);
+  }
+
+  // A query whose column the control refuses was drawn from nothing to follow.
+  void drawnFromQuery(host::FollowedQuery query) {
+    if (reducerFor(query.column) != nullptr) following.drawnFrom(std::move(query));
   }
 
   void addRecordsAsSeries(platform::ObjectRef records, int32_t column, std::string_view name) {
@@ -277,6 +306,9 @@ struct __attribute__((visibility("hidden"))) Chart::Impl final : host::ControlVi
   std::vector<embedding::QuerySeries> querySeries;
   std::function<void(PixelRect)> refreshHandler;
   bool listening = false;
+  // The follower is drawing: its segments' refreshes are not passed on.
+  bool quiet = false;
+  embedding::ChartFollowing following;
   ViewMessageBox viewBox;
   platform::StandardErrorMessageBox standardError;
   host::PixelRect surfacePlace;
@@ -384,6 +416,7 @@ Variant flagValue(bool on) { return Variant::integer(on ? 1 : 0); }
 void Chart::drawLinear(std::span<const double> x, std::span<const double> y) {
   embedding::translateErrors([&] {
     Impl& chart = impl();
+    chart.following.forget();
     chart.querySeries.clear();
     const Variant arguments[] = {pointTableOf(x, y, "drawLinear"), Variant::integer(1)};
     chart.call("drawLinear", arguments);
@@ -393,6 +426,7 @@ void Chart::drawLinear(std::span<const double> x, std::span<const double> y) {
 void Chart::addSeries(std::span<const double> x, std::span<const double> y, std::string_view name) {
   embedding::translateErrors([&] {
     Impl& chart = impl();
+    chart.following.forget();
     chart.querySeries.clear();
     const Variant arguments[] = {pointTableOf(x, y, "addSeries"), Variant::string(platform::fromUtf8(name))};
     chart.call("addSeries", arguments);
@@ -402,6 +436,7 @@ void Chart::addSeries(std::span<const double> x, std::span<const double> y, std:
 void Chart::clearSeries() {
   embedding::translateErrors([&] {
     Impl& chart = impl();
+    chart.following.forget();
     chart.querySeries.clear();
     chart.call("clearSeries");
   });
@@ -531,8 +566,9 @@ View Chart::view() const {
   });
 }
 
-// The gestures: a new view worked out from the one shown, then set through the control's
-// setView; the nearest point asked of the control's index of its drawing.
+// The gestures: a new view worked out from the one shown, by the arithmetic every toolkit's
+// gestures share, then set through the control's setView; the nearest point asked of the
+// control's index of its drawing.
 namespace {
 
 control::ZoomAxes zoomAxesOf(ZoomAxes axes) {
@@ -547,33 +583,77 @@ control::ZoomAxes zoomAxesOf(ZoomAxes axes) {
   return control::ZoomAxes::X;
 }
 
-// `gesture` turns the view shown and the surface it is shown on into the next view.
-template <class Gesture>
-void changeView(Chart& chart, Gesture gesture) {
-  const View shown = chart.view();
-  control::ChartView start{std::min(shown.minX, shown.maxX), std::max(shown.minX, shown.maxX),
-                           std::min(shown.minY, shown.maxY), std::max(shown.minY, shown.maxY)};
-  // Nothing drawn maps no window: there is nothing to move.
+control::ViewKey viewKeyOf(ViewStep step) {
+  switch (step) {
+    case ViewStep::ZoomIn:
+      return control::ViewKey::ZoomIn;
+    case ViewStep::ZoomOut:
+      return control::ViewKey::ZoomOut;
+    case ViewStep::Left:
+      return control::ViewKey::Left;
+    case ViewStep::Right:
+      return control::ViewKey::Right;
+    case ViewStep::Up:
+      return control::ViewKey::Up;
+    case ViewStep::Down:
+      break;
+  }
+  return control::ViewKey::Down;
+}
+
+// `gesture` turns the view shown and the surface it is shown on into the next view, or
+// none. A chart with nothing drawn maps no window, and has nothing to move.
+template <class ChartImpl, class Gesture>
+void changeView(ChartImpl& chart, Gesture gesture) {
+  const control::Curvetta& tree = chart.control->elementTree();
+  const control::ChartView start = control::gestureStartView(tree);
   if (!(start.minX < start.maxX) || !(start.minY < start.maxY)) return;
-  const PixelRect area = chart.plotArea();
-  const control::GestureSurface surface{static_cast<double>(area.width), static_cast<double>(area.height),
-                                        chart.xScale() == Scale::Logarithmic, chart.yScale() == Scale::Logarithmic};
-  const control::ChartView next = gesture(start, surface);
-  if (next == start) return;
-  chart.setView(View{next.minX, next.maxX, next.minY, next.maxY});
+  const std::optional<control::ChartView> next = gesture(start, control::gestureSurface(tree));
+  if (!next || *next == start) return;
+  const Variant arguments[] = {Variant::real(next->minX), Variant::real(next->maxX), Variant::real(next->minY),
+                               Variant::real(next->maxY)};
+  chart.call("setView", arguments);
 }
 
 }  // namespace
 
 void Chart::zoom(double factor, std::pair<double, double> around, ZoomAxes axes) {
-  changeView(*this, [&](const control::ChartView& view, const control::GestureSurface& surface) {
-    return control::zoomView(view, factor, around.first, around.second, surface, zoomAxesOf(axes));
+  embedding::translateErrors([&] {
+    changeView(impl(), [&](const control::ChartView& view, const control::GestureSurface& surface) {
+      return std::optional(control::zoomView(view, factor, around.first, around.second, surface, zoomAxesOf(axes)));
+    });
   });
 }
 
 void Chart::pan(double dx, double dy) {
-  changeView(*this, [&](const control::ChartView& view, const control::GestureSurface& surface) {
-    return control::panView(view, dx, dy, surface);
+  embedding::translateErrors([&] {
+    changeView(impl(), [&](const control::ChartView& view, const control::GestureSurface& surface) {
+      return std::optional(control::panView(view, dx, dy, surface));
+    });
+  });
+}
+
+void Chart::wheel(double notches, std::pair<double, double> around, ZoomAxes axes) {
+  embedding::translateErrors([&] {
+    changeView(impl(), [&](const control::ChartView& view, const control::GestureSurface& surface) {
+      return std::optional(control::wheelView(view, notches, around.first, around.second, surface, zoomAxesOf(axes)));
+    });
+  });
+}
+
+void Chart::step(ViewStep step) {
+  embedding::translateErrors([&] {
+    changeView(impl(), [&](const control::ChartView& view, const control::GestureSurface& surface) {
+      return std::optional(control::keyView(view, viewKeyOf(step), surface));
+    });
+  });
+}
+
+void Chart::zoomTo(std::pair<double, double> corner, std::pair<double, double> opposite) {
+  embedding::translateErrors([&] {
+    changeView(impl(), [&](const control::ChartView& view, const control::GestureSurface& surface) {
+      return control::bandView(view, corner.first, corner.second, opposite.first, opposite.second, surface);
+    });
   });
 }
 
@@ -587,6 +667,14 @@ std::optional<NearestPoint> Chart::nearestPoint(double px, double py) const {
     NearestPoint point{values[0], values[1], {}, static_cast<int32_t>(values[2]), static_cast<uint32_t>(values[3])};
     point.series = platform::toUtf8(platform::toText(chart.queryAt("getSeriesName", point.seriesIndex)));
     return point;
+  });
+}
+
+std::string Chart::readout(const NearestPoint& point) const {
+  return embedding::translateErrors([&] {
+    const control::Curvetta& tree = impl().control->elementTree();
+    const control::HoverPoint hovered{point.x, point.y, 0, 0, point.seriesIndex, platform::fromUtf8(point.series)};
+    return platform::toUtf8(control::readoutText(hovered, tree.chartSettings(), tree.decimalSeparator()));
   });
 }
 
@@ -669,6 +757,7 @@ bool Chart::gaps() const {
 void Chart::drawPolynomial(std::span<const double> coefficients, double from, double to, double step) {
   embedding::translateErrors([&] {
     Impl& chart = impl();
+    chart.following.forget();
     chart.querySeries.clear();
     auto coef = std::make_shared<platform::DoubleArray>();
     int32_t degree = 0;
@@ -733,14 +822,30 @@ void Chart::Impl::drawFromQuery(const plot::ViewQuery& query, int32_t column, bo
 
 void Chart::drawFromRecordset(const SqliteQuery& query, int32_t column) {
   embedding::translateErrors([&] {
-    impl().drawFromQuery({plot::ViewQuery::Source::SQLite, query.path, query.sql, 0, false}, column, query.reduce);
+    Impl& chart = impl();
+    chart.following.forget();
+    chart.drawFromQuery({plot::ViewQuery::Source::SQLite, query.path, query.sql, 0, false}, column, query.reduce);
+    chart.drawnFromQuery({.kind = "sqlite",
+                          .location = query.path,
+                          .sql = query.sql,
+                          .column = static_cast<int16_t>(column),
+                          .reduce = query.reduce});
   });
 }
 
 void Chart::drawFromRecordset(const PostgresQuery& query, int32_t column) {
   embedding::translateErrors([&] {
-    impl().drawFromQuery({plot::ViewQuery::Source::PostgreSQL, query.conninfo, query.sql, 0, query.allowPrivilegedRole},
-                         column, query.reduce);
+    Impl& chart = impl();
+    chart.following.forget();
+    chart.drawFromQuery({plot::ViewQuery::Source::PostgreSQL, query.conninfo, query.sql, 0, query.allowPrivilegedRole},
+                        column, query.reduce);
+    chart.drawnFromQuery({.kind = "postgresql",
+                          .location = query.conninfo,
+                          .sql = query.sql,
+                          .column = static_cast<int16_t>(column),
+                          .reduce = query.reduce,
+                          .allowPrivilegedRole = query.allowPrivilegedRole,
+                          .notifyChannel = query.notifyChannel});
   });
 }
 
@@ -762,6 +867,7 @@ platform::RecordsetDescription seriesQuery(const char* kind, const std::string& 
 void Chart::addSeriesFromRecordset(const SqliteQuery& query, int32_t column, std::string_view name) {
   embedding::translateErrors([&] {
     Impl& chart = impl();
+    chart.following.forget();
     chart.addRecordsAsSeries(
         platform::openRecordset(seriesQuery("sqlite", query.path, query.sql, query.reduce, column)), column, name);
   });
@@ -773,8 +879,38 @@ void Chart::addSeriesFromRecordset(const PostgresQuery& query, int32_t column, s
     platform::RecordsetDescription description =
         seriesQuery("postgresql", query.conninfo, query.sql, query.reduce, column);
     description.allowPrivilegedRole = query.allowPrivilegedRole;
+    chart.following.forget();
     chart.addRecordsAsSeries(platform::openRecordset(std::move(description)), column, name);
   });
+}
+
+void Chart::follow(std::chrono::milliseconds interval) {
+  embedding::translateErrors([&] {
+    Impl& chart = impl();
+    chart.follow([&](host::ChartControl& control) { return chart.following.follow(control, interval); });
+  });
+}
+
+bool Chart::poll(std::chrono::milliseconds wait) {
+  return embedding::translateErrors([&] {
+    Impl& chart = impl();
+    if (!chart.following.following()) return false;
+    bool drawn = false;
+    chart.follow([&](host::ChartControl& control) {
+      host::FollowStep step = chart.following.poll(control, wait);
+      drawn = step.drawn;
+      return step;
+    });
+    return drawn;
+  });
+}
+
+void Chart::stopFollowing() {
+  embedding::translateErrors([&] { impl().following.stop(); });
+}
+
+bool Chart::following() const {
+  return embedding::translateErrors([&] { return impl().following.following(); });
 }
 
 Extents Chart::extents() const {

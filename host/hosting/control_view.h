@@ -26,6 +26,9 @@ class ControlView : public platform::SurfaceObserver {
   /// user zooms or pans, through `explorer` (which must outlive that use); nullptr takes
   /// it back. A view without gestures ignores it.
   virtual void explore(ChartExplorer* explorer) { (void)explorer; }
+  /// True once its user is done with the view (has closed the window): a host that keeps
+  /// drawing into it stops.
+  virtual bool closed() const { return false; }
 };
 
 }  // namespace tessil::host

@@ -1,6 +1,8 @@
 // The typed chart for Python: points in, extents and properties out, errors that name the point.
 #include "host/python/python_chart.h"
 
+#include <pybind11/stl.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -61,6 +63,15 @@ std::string firstNonFinite(std::span<const double> x, std::span<const double> y)
 [[noreturn]] void overflow(const std::string& why) {
   platform::raiseError(ErrorNumber::Overflow,
                        platform::describeError(static_cast<int32_t>(ErrorNumber::Overflow)) + ": " + why);
+}
+
+// The axes a zoom changes, by the names tessil.Chart.zoom takes.
+ZoomAxes zoomAxesNamed(const std::string& name) {
+  if (name == "x") return ZoomAxes::X;
+  if (name == "y") return ZoomAxes::Y;
+  if (name == "both") return ZoomAxes::Both;
+  platform::raiseErrorAbout(ErrorNumber::InvalidPropertyValue,
+                            "a zoom's axes are \"x\", \"y\" or \"both\", not \"" + name + "\"");
 }
 
 class TypedChart {
@@ -171,6 +182,21 @@ class TypedChart {
   void setView(double minX, double maxX, double minY, double maxY) { chart_.setView(View{minX, maxX, minY, maxY}); }
   void autoView() { chart_.autoView(); }
 
+  // The gestures, in pixels of the plot surface from its top-left corner.
+  void zoom(double factor, double x, double y, const std::string& axes) {
+    chart_.zoom(factor, {x, y}, zoomAxesNamed(axes));
+  }
+  void pan(double dx, double dy) { chart_.pan(dx, dy); }
+  py::object nearestPoint(double x, double y) const {
+    const std::optional<NearestPoint> found = chart_.nearestPoint(x, y);
+    if (!found) return py::none();
+    return py::make_tuple(found->x, found->y, found->series);
+  }
+  py::tuple plotArea() const {
+    const PixelRect r = chart_.plotArea();
+    return py::make_tuple(r.left, r.top, r.width, r.height);
+  }
+
   py::tuple size() const {
     const PixelRect bounds = chart_.bounds();
     return py::make_tuple(bounds.width, bounds.height);
@@ -246,6 +272,11 @@ void addTypedChart(py::module_& module) {
       .def_property_readonly("title", &TypedChart::title)
       .def("color", &TypedChart::color, py::arg("member"), "The colour a member sets, as #RRGGBB.")
       .def_property_readonly("view", &TypedChart::view, "The window of the data shown: min x, max x, min y, max y.")
+      .def("zoom", &TypedChart::zoom, py::arg("factor"), py::arg("x"), py::arg("y"), py::arg("axes"))
+      .def("pan", &TypedChart::pan, py::arg("dx"), py::arg("dy"))
+      .def("nearest_point", &TypedChart::nearestPoint, py::arg("x"), py::arg("y"),
+           "(x, y, series name) of the point drawn nearest the surface pixel (x, y), or None.")
+      .def_property_readonly("plot_area", &TypedChart::plotArea, "The plot surface: left, top, width, height.")
       .def("set_view", &TypedChart::setView, py::arg("min_x"), py::arg("max_x"), py::arg("min_y"), py::arg("max_y"))
       .def("auto_view", &TypedChart::autoView, "Shows the data's extents again.")
       .def_property_readonly("size", &TypedChart::size, "The control's width and height in pixels.")

@@ -2,7 +2,6 @@
 // pointer and the keys explore the chart through its typed gestures.
 #include "tessil/qt/chart_widget.h"
 
-#include <QDateTime>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QKeyEvent>
@@ -11,7 +10,6 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
-#include <QTimeZone>
 #include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
@@ -28,25 +26,15 @@ constexpr qint64 kRepaintIntervalMs = 15;
 
 // A frame: gestures gathered for longer wait no further, and a frame held longer is slow.
 constexpr qint64 kFrameMs = 16;
-// One notch of the wheel (120 eighths of a degree) zooms by this factor; `+` and `-` too.
-constexpr double kZoomStep = 1.25;
+// Qt counts a wheel's turn in eighths of a degree, 120 to a notch.
 constexpr double kWheelNotch = 120;
-// The arrow keys move the data a tenth of the plot surface.
-constexpr double kKeyPanFraction = 0.1;
-// A band narrower or lower than this is a click, not a rectangle to zoom to.
-constexpr int kSmallestBand = 3;
-// Zooms gathered into one multiply to no more than this, or its inverse.
-constexpr double kFarthestFactor = 1e-100;
+// Notches gathered into one zoom stop at this many either way: far past where the view
+// stops, and short of where the factor would overflow.
+constexpr double kMostNotches = 1000;
 // Zooms gathered into one keep their centre while the cursor moves less than this.
 constexpr double kSameCursor = 0.5;
 
 QRect rectOf(PixelRect r) { return QRect(r.left, r.top, r.width, r.height); }
-
-// The place `fraction` of the way from `low` to `high` along an axis, linear or in decades.
-double along(double low, double high, double fraction, bool logarithmic) {
-  if (!logarithmic) return low + (high - low) * fraction;
-  return std::pow(10.0, std::log10(low) + (std::log10(high) - std::log10(low)) * fraction);
-}
 
 // How far `value` lies from `low` to `high`, 0 to 1 inside.
 double fractionOf(double value, double low, double high, bool logarithmic) {
@@ -110,18 +98,17 @@ class __attribute__((visibility("hidden"))) ChartWidget::Explorer final {
     return QRectF(area.left, area.top, area.width, area.height).contains(position);
   }
 
-  // A zoom waits for the frame, multiplied into one already waiting at the same place.
-  void zoomLater(double factor, QPointF at, ZoomAxes axes) {
+  // A wheel's turn waits for the frame, added to one already waiting at the same place.
+  void wheelLater(double notches, QPointF at, ZoomAxes axes) {
     if (pending_ != Pending::Zoom || axes != zoomAxes_ || std::abs(at.x() - zoomAt_.x()) > kSameCursor ||
         std::abs(at.y() - zoomAt_.y()) > kSameCursor) {
       flush();
       pending_ = Pending::Zoom;
-      zoomFactor_ = 1;
+      zoomNotches_ = 0;
       zoomAt_ = at;
       zoomAxes_ = axes;
     }
-    // Thousands of notches one way multiply past the doubles; the zoom stops far short.
-    zoomFactor_ = std::clamp(zoomFactor_ * factor, kFarthestFactor, 1 / kFarthestFactor);
+    zoomNotches_ = std::clamp(zoomNotches_ + notches, -kMostNotches, kMostNotches);
     schedule();
   }
 
@@ -145,7 +132,7 @@ class __attribute__((visibility("hidden"))) ChartWidget::Explorer final {
     const FrameClock clock(*this);
     if (what == Pending::Zoom) {
       const QPointF at = onSurface(zoomAt_);
-      gesture([&](Chart& chart) { chart.zoom(zoomFactor_, {at.x(), at.y()}, zoomAxes_); });
+      gesture([&](Chart& chart) { chart.wheel(zoomNotches_, {at.x(), at.y()}, zoomAxes_); });
     } else {
       gesture([&](Chart& chart) { chart.pan(panX_, panY_); });
     }
@@ -178,22 +165,10 @@ class __attribute__((visibility("hidden"))) ChartWidget::Explorer final {
 
   // Zooms to the rectangle between two places of the pointer.
   void zoomToBand(QPointF corner, QPointF opposite) {
-    const QRectF band = QRectF(corner, opposite).normalized();
-    if (band.width() < kSmallestBand || band.height() < kSmallestBand) return;
     flush();
-    gesture([&](Chart& chart) {
-      const tessil::View shown = chart.view();
-      const PixelRect area = chart.plotArea();
-      const bool logX = chart.xScale() == Scale::Logarithmic;
-      const bool logY = chart.yScale() == Scale::Logarithmic;
-      const QPointF from = onSurface(band.topLeft());
-      const QPointF to = onSurface(band.bottomRight());
-      const tessil::View next{along(shown.minX, shown.maxX, from.x() / area.width, logX),
-                              along(shown.minX, shown.maxX, to.x() / area.width, logX),
-                              along(shown.minY, shown.maxY, 1 - to.y() / area.height, logY),
-                              along(shown.minY, shown.maxY, 1 - from.y() / area.height, logY)};
-      if (next.minX < next.maxX && next.minY < next.maxY) chart.setView(next);
-    });
+    const QPointF from = onSurface(corner);
+    const QPointF to = onSurface(opposite);
+    gesture([&](Chart& chart) { chart.zoomTo({from.x(), from.y()}, {to.x(), to.y()}); });
   }
 
   // The point to label for the hover, and where it is drawn in the widget.
@@ -214,24 +189,6 @@ class __attribute__((visibility("hidden"))) ChartWidget::Explorer final {
     return Hovered{*point, QPointF(area.left + fx * area.width, area.top + (1 - fy) * area.height)};
   }
 
-  // x as the axis shows it: an instant on a time axis, in the chart's zone.
-  QString xText(double x) const {
-    const Chart& chart = widget_.chart_;
-    if (chart.xAxisKind() != AxisKind::Time) return QString::number(x, 'g', 10);
-    const auto milliseconds = static_cast<qint64>(std::llround(x * 1000));
-    const QDateTime instant = chart.timeZone() == TimeZone::Utc
-                                  ? QDateTime::fromMSecsSinceEpoch(milliseconds, QTimeZone::utc())
-                                  : QDateTime::fromMSecsSinceEpoch(milliseconds);
-    return instant.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-  }
-
-  // The hover's label: the series' name (where it has one), x and y.
-  QString labelOf(const NearestPoint& point) const {
-    const QString values = QStringLiteral("x = %1   y = %2").arg(xText(point.x)).arg(point.y, 0, 'g', 10);
-    if (point.series.empty()) return values;
-    return QString::fromStdString(point.series) + "   " + values;
-  }
-
   // The hover's crosshair and label, the band and the status line, over the picture.
   void paintOver(QPainter& painter) const {
     if (const std::optional<Hovered> shown = hovered()) {
@@ -241,7 +198,7 @@ class __attribute__((visibility("hidden"))) ChartWidget::Explorer final {
       painter.drawLine(QPointF(area.left, at.y()), QPointF(area.left + area.width, at.y()));
       painter.drawLine(QPointF(at.x(), area.top), QPointF(at.x(), area.top + area.height));
       painter.drawEllipse(at, 3, 3);
-      const QString label = labelOf(shown->point);
+      const QString label = QString::fromStdString(widget_.chart_.readout(shown->point));
       const QFontMetrics metrics = painter.fontMetrics();
       QRect box = metrics.boundingRect(label).adjusted(-4, -2, 4, 2);
       box.moveTopLeft((at + QPointF(8, 8)).toPoint());
@@ -308,7 +265,7 @@ class __attribute__((visibility("hidden"))) ChartWidget::Explorer final {
   QTimer frame_;
   QElapsedTimer sinceFlush_;
   Pending pending_ = Pending::None;
-  double zoomFactor_ = 1;
+  double zoomNotches_ = 0;
   QPointF zoomAt_;
   ZoomAxes zoomAxes_ = ZoomAxes::X;
   double panX_ = 0;
@@ -403,7 +360,7 @@ QString ChartWidget::hoverText() const {
   if (!explorer_->interactive) return {};
   try {
     const std::optional<Explorer::Hovered> shown = explorer_->hovered();
-    return shown ? explorer_->labelOf(shown->point) : QString();
+    return shown ? QString::fromStdString(chart_.readout(shown->point)) : QString();
   } catch (const Error&) {
     return {};
   }
@@ -465,8 +422,7 @@ void ChartWidget::wheelEvent(QWheelEvent* event) {
   // Shift turns a vertical wheel horizontal on some platforms: either direction counts.
   const QPoint delta = event->angleDelta();
   const int notches = delta.y() != 0 ? delta.y() : delta.x();
-  if (notches != 0)
-    explorer_->zoomLater(std::pow(kZoomStep, notches / kWheelNotch), event->position(), axesOf(event->modifiers()));
+  if (notches != 0) explorer_->wheelLater(notches / kWheelNotch, event->position(), axesOf(event->modifiers()));
   event->accept();
 }
 
@@ -536,39 +492,33 @@ void ChartWidget::mouseDoubleClickEvent(QMouseEvent* event) {
 void ChartWidget::keyPressEvent(QKeyEvent* event) {
   if (!explorer_->interactive) return QWidget::keyPressEvent(event);
   const Explorer::FrameClock clock(*explorer_);
-  const PixelRect area = chart_.plotArea();
-  const std::pair<double, double> centre{area.width / 2.0, area.height / 2.0};
-  // Shift is how many keyboards type `+`: only Ctrl chooses the axes here.
-  const ZoomAxes axes = event->modifiers() & Qt::ControlModifier ? ZoomAxes::Both : ZoomAxes::X;
-  const double panX = area.width * kKeyPanFraction;
-  const double panY = area.height * kKeyPanFraction;
-  explorer_->flush();
-  switch (event->key()) {
-    case Qt::Key_Home:
-      explorer_->gesture([](Chart& chart) { chart.autoView(); });
-      break;
-    case Qt::Key_Plus:
-    case Qt::Key_Equal:
-      explorer_->gesture([&](Chart& chart) { chart.zoom(kZoomStep, centre, axes); });
-      break;
-    case Qt::Key_Minus:
-      explorer_->gesture([&](Chart& chart) { chart.zoom(1 / kZoomStep, centre, axes); });
-      break;
-    // An arrow shows more of the data on its side: the data moves the other way.
-    case Qt::Key_Left:
-      explorer_->gesture([&](Chart& chart) { chart.pan(panX, 0); });
-      break;
-    case Qt::Key_Right:
-      explorer_->gesture([&](Chart& chart) { chart.pan(-panX, 0); });
-      break;
-    case Qt::Key_Up:
-      explorer_->gesture([&](Chart& chart) { chart.pan(0, panY); });
-      break;
-    case Qt::Key_Down:
-      explorer_->gesture([&](Chart& chart) { chart.pan(0, -panY); });
-      break;
-    default:
-      return QWidget::keyPressEvent(event);
+  const auto stepOf = [](int key) -> std::optional<ViewStep> {
+    switch (key) {
+      case Qt::Key_Plus:
+      case Qt::Key_Equal:
+        return ViewStep::ZoomIn;
+      case Qt::Key_Minus:
+        return ViewStep::ZoomOut;
+      case Qt::Key_Left:
+        return ViewStep::Left;
+      case Qt::Key_Right:
+        return ViewStep::Right;
+      case Qt::Key_Up:
+        return ViewStep::Up;
+      case Qt::Key_Down:
+        return ViewStep::Down;
+      default:
+        return std::nullopt;
+    }
+  };
+  if (event->key() == Qt::Key_Home) {
+    explorer_->flush();
+    explorer_->gesture([](Chart& chart) { chart.autoView(); });
+  } else if (const std::optional<ViewStep> step = stepOf(event->key())) {
+    explorer_->flush();
+    explorer_->gesture([&](Chart& chart) { chart.step(*step); });
+  } else {
+    return QWidget::keyPressEvent(event);
   }
   event->accept();
 }

@@ -6,6 +6,7 @@
 #error "tessil/chart.h needs C++20 or later: compile with -std=c++20 or a later standard"
 #endif
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -54,6 +55,10 @@ struct View {
 
 /// The axes a zoom changes: the wheel alone zooms x, with Shift y, with Ctrl both.
 enum class ZoomAxes { X, Y, Both };
+
+/// What one press of a key does to the view: `+` and `-` zoom both axes around the plot's
+/// centre, the arrows show what lies that way.
+enum class ViewStep { ZoomIn, ZoomOut, Left, Right, Up, Down };
 
 /// A point of a chart's series, as nearestPoint finds it: in data units.
 struct NearestPoint {
@@ -138,6 +143,10 @@ struct PostgresQuery {
   /// superuser among them) is refused unless this is true: a read-only transaction does not
   /// stop what its queries can do.
   bool allowPrivilegedRole = false;
+  /// A channel (any name: it is quoted as an identifier) whose notifications tell a chart
+  /// that follows this query to read it again (LISTEN, NOTIFY), in place of reading every
+  /// interval; empty: none.
+  std::string notifyChannel{};
 };
 
 /// The points of every query series of a chart for one view, as a ViewReader reads them from
@@ -299,6 +308,35 @@ class TESSIL_API Chart {
   /// grouped aggregate without an order, which it may run in parallel.
   void drawFromRecordset(const PostgresQuery& query, int32_t column);
 
+  // Following a growing table. The chart starts nothing of its own: the host calls poll()
+  // on the chart's thread from its own timer or loop (a QTimer, a window's event loop, a
+  // command's wait), and each read runs there, inside poll.
+  /// Follows the query the chart was last drawn from with drawFromRecordset: reads it whole
+  /// now, then, at each poll() due every `interval` (or on each notification of the
+  /// PostgreSQL query's notifyChannel), only its rows whose first field is at or past the
+  /// largest read so far (the query as a subquery, that bound a parameter). New rows extend
+  /// the line; a view that showed the end of the data slides with it; and the points kept
+  /// are reduced to the pixel columns the chart shows as they come, four a column at most,
+  /// however long the table grows. A table that lost rows (truncated) is read whole again
+  /// and drawn from what it holds, and rows that come with an x below the last one read are
+  /// drawn, in x order, from the next whole read (after a view or size the chart did not
+  /// slide to); the user is told of each once, through the view's message or on standard
+  /// error. Error 91 when the chart was drawn from no query, 380 for a negative interval,
+  /// the source's error (3146) when the first read fails. Drawing from another query
+  /// follows that one; drawing anything else stops following.
+  void follow(std::chrono::milliseconds interval);
+  /// Waits at most `wait` until a read is due (none: only looks), then reads the new rows
+  /// and draws them: a view or refresh handler hears only of the columns of the plot
+  /// surface that changed, or of a change to all of the control when the view or the
+  /// extents moved. True when the chart was drawn again; false, at once, while not
+  /// following. A read that fails throws the source's error (a lost server: 3146) and
+  /// leaves the picture as it was; the next due poll tries again.
+  bool poll(std::chrono::milliseconds wait = std::chrono::milliseconds{0});
+  /// Ends following; the picture stays.
+  void stopFollowing();
+  /// Whether the chart follows its query.
+  bool following() const;
+
   /// The stored extents (all 0 on a new chart).
   Extents extents() const;
 
@@ -369,10 +407,22 @@ class TESSIL_API Chart {
   /// Moves the view so that the data follows a drag of (dx, dy) pixels: right and down move
   /// the data right and down. A move beyond the finite doubles changes nothing.
   void pan(double dx, double dy);
+  /// `notches` turns of a wheel (positive away from the user: closer), each zooming by
+  /// 1.25, around the surface pixel `around`; a toolkit's wheel gives 120 to a notch.
+  void wheel(double notches, std::pair<double, double> around, ZoomAxes axes = ZoomAxes::X);
+  /// One press of a key, as every toolkit's widget maps its keys.
+  void step(ViewStep step);
+  /// Shows the data under the rectangle between the surface pixels `corner` and `opposite`
+  /// (a rubber band), held to the surface; a band under 3 pixels either way changes nothing.
+  void zoomTo(std::pair<double, double> corner, std::pair<double, double> opposite);
   /// The point of the chart's series drawn nearest to the surface pixel (px, py), of those
   /// drawn inside the surface; none when no point lies there. Found through an index of the
   /// drawing's pixel columns, built once a drawing. A place that is not finite is error 380.
   std::optional<NearestPoint> nearestPoint(double px, double py) const;
+  /// The line a hover reads out for `point` (UTF-8): its series' name where it has one, then
+  /// x (an instant in full on a time axis, in the chart's zone) and y, each to seven
+  /// significant digits with the chart's decimal separator.
+  std::string readout(const NearestPoint& point) const;
   /// The plot surface's rectangle in the control's pixels.
   PixelRect plotArea() const;
 

@@ -103,6 +103,22 @@ SqlField::Number sqlNumber(Oid type) {
   return SqlField::Number::Other;
 }
 
+// A parameter as the server reads it back: integers and texts as they are, a double in the
+// shortest text that reads back as the same double.
+std::string parameterText(const BoundValue& value) {
+  if (const auto* integer = std::get_if<int64_t>(&value)) return std::to_string(*integer);
+  if (const auto* real = std::get_if<double>(&value)) {
+    // An integral double reads back in an integer's place too (a bigint compared with it).
+    if (std::trunc(*real) == *real && std::fabs(*real) < 9.0e18) return std::to_string(static_cast<int64_t>(*real));
+    if (std::isnan(*real)) return "NaN";
+    if (std::isinf(*real)) return *real < 0 ? "-Infinity" : "Infinity";
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, *real);
+    return std::string(text, written.ptr);
+  }
+  return std::get<std::string>(value);
+}
+
 }  // namespace
 
 void PostgresRecordset::ConnectionFinish::operator()(pg_conn* connection) const {
@@ -124,6 +140,10 @@ PostgresRecordset::PostgresRecordset(const std::string& connectionString, const 
                                      PostgresOptions options)
     : options_(options) {
   if (options_.batchRows < 1) raiseError(ErrorNumber::InvalidPropertyValue);
+  // The reduction's statements hold the query several times over, its parameters with it;
+  // a query run to a sink goes alone.
+  if ((options_.reducer || options_.rowSink) && !options_.parameters.empty())
+    raiseError(ErrorNumber::InvalidPropertyValue, "a reduced or streamed query takes no parameters");
   // libpq's own complaint about a malformed string quotes pieces of it, which may be the
   // password; a malformed string is reported without them.
   char* parseError = nullptr;
@@ -244,9 +264,17 @@ PostgresRecordset::Result PostgresRecordset::exchange(Protocol protocol, const s
   pg_conn* connection = connection_.get();
   ++roundTrips_;
   farewell_.clear();
-  const int sent = protocol == Protocol::Extended ? libpq().PQsendQueryParams(connection, command.c_str(), 0, nullptr,
-                                                                              nullptr, nullptr, nullptr, 0)
-                                                  : libpq().PQsendQuery(connection, command.c_str());
+  int sent = 0;
+  if (protocol == Protocol::Extended) {
+    std::vector<std::string> texts;
+    std::vector<const char*> values;
+    for (const BoundValue& value : options_.parameters) texts.push_back(parameterText(value));
+    for (const std::string& text : texts) values.push_back(text.c_str());
+    sent = libpq().PQsendQueryParams(connection, command.c_str(), static_cast<int>(values.size()), nullptr,
+                                     values.empty() ? nullptr : values.data(), nullptr, nullptr, 0);
+  } else {
+    sent = libpq().PQsendQuery(connection, command.c_str());
+  }
   if (sent == 0) raiseConnectionError(lostConnectionMessage());
 
   const auto deadline = replyDeadline();

@@ -98,6 +98,11 @@ TEST(GestureViews, AGestureStartsFromTheViewTheChartShows) {
   EXPECT_FALSE(surface.logX);
   chart.setYScale(1);
   EXPECT_TRUE(gestureSurface(chart).logY);
+  chart.setYScale(0);
+  // A polynomial drawn as specified maps its interval, and stores no extents to go by.
+  chart.clearSeries();
+  chart.drawPolynomial(testing::coefficients({0, 0, 1}), -2, 2, 0.5, 2);
+  EXPECT_EQ(gestureStartView(chart), (ChartView{-2, 2, 0, 14}));
 }
 
 }  // namespace

@@ -35,6 +35,14 @@ class View(NamedTuple):
     max_y: float
 
 
+class NearestPoint(NamedTuple):
+    """A point of a chart as ``nearest_point`` finds it: its x and y, and its series' name ("" for none)."""
+
+    x: float
+    y: float
+    series_name: str
+
+
 def _changed_of(chart: weakref.ReferenceType[Chart]) -> Any:
     """The call the chart's control makes after a member that may change it: the chart's watchers hear of it."""
 
@@ -215,8 +223,16 @@ class Chart:
         return self._chart.size
 
     @property
+    def plot_area(self) -> tuple[int, int, int, int]:
+        """Where the plot lies in the chart: (left, top, width, height) in its pixels.
+
+        ``zoom``'s ``around`` and ``nearest_point`` count pixels from its top-left corner.
+        """
+        return self._chart.plot_area
+
+    @property
     def view(self) -> View:
-        """The window of the data the plot shows, in data units (the data's extents until a view is set)."""
+        """The window of the data the plot shows, in data units: the view set, else the one drawn (all 0 before any)."""
         return View(*self._chart.view)
 
     def set_view(self, min_x: float, max_x: float, min_y: float, max_y: float) -> Chart:
@@ -230,6 +246,51 @@ class Chart:
         with self._changing():
             self._chart.auto_view()
         return self
+
+    def zoom(self, factor: float, around: tuple[float, float] | None = None, axes: str = "x") -> Chart:
+        """Zooms the view by ``factor`` (above 1 closer, below 1 farther) around a pixel of the plot.
+
+        ``around`` is (x, y) in pixels from the plot's top-left corner (``plot_area`` places
+        the plot in the chart), its centre when not given: the data under it stays under it.
+        ``axes`` is ``"x"``, ``"y"`` or ``"both"``. Closer than double precision can tell the
+        pixel columns apart the view stops at the smallest width that still maps distinct
+        columns. A chart with nothing drawn keeps its view. A factor that is not a finite
+        number above 0, or other axes, are tessil.InvalidPropertyValue.
+        """
+        factor = float(factor)
+        if not (math.isfinite(factor) and factor > 0):
+            raise InvalidPropertyValue(380, f"Invalid property value: a zoom factor is a finite number above 0, not {factor!r}")
+        if around is None:
+            _, _, width, height = self.plot_area
+            around = (width / 2, height / 2)
+        x, y = around
+        with self._changing():
+            self._chart.zoom(factor, x, y, axes)
+        return self
+
+    def pan(self, dx: float, dy: float) -> Chart:
+        """Moves the view with the data dragged by (dx, dy) pixels: right and down move the data right and down.
+
+        A move beyond the finite numbers keeps the view; a move that is not finite is
+        tessil.InvalidPropertyValue.
+        """
+        dx, dy = float(dx), float(dy)
+        if not (math.isfinite(dx) and math.isfinite(dy)):
+            raise InvalidPropertyValue(380, f"Invalid property value: a pan is by finite pixels, not ({dx!r}, {dy!r})")
+        with self._changing():
+            self._chart.pan(dx, dy)
+        return self
+
+    def nearest_point(self, x: float, y: float) -> NearestPoint | None:
+        """The point drawn nearest the plot's pixel (x, y), in data units, with its series' name.
+
+        (x, y) counts from the plot's top-left corner, as ``zoom`` does. Distances are
+        measured on the plot in pixels, for the view shown, among the points drawn inside
+        it; gaps are never found. None when no point lies there; a place that is not finite
+        is tessil.InvalidPropertyValue.
+        """
+        found = self._chart.nearest_point(x, y)
+        return None if found is None else NearestPoint(*found)
 
     def paint_into(self, buffer: Any, width: int, height: int, stride: int, scale: int = 1) -> None:
         """Paints the whole control at ``scale`` (1 to 4) into a writable buffer of the caller's.

@@ -79,6 +79,24 @@ TEST(ChartGestures, ZoomAndPanSetTheViewFromThePixelsOfTheSurface) {
          c.zoom(2, {0, 0}), c.pan(-kWidth, 0);
        },
        {50, 100, 0, 60}},
+      // The toolkits' wheel, keys and band: a notch is 1.25, + and - 1.5 on both axes.
+      {"a notch of the wheel",
+       [](Chart& c) {
+         c.wheel(1, {0, 0});
+       },
+       {0, 80, 0, 60}},
+      {"the key +", [](Chart& c) { c.step(ViewStep::ZoomIn); }, {50 - 100 / 3.0, 50 + 100 / 3.0, 10, 50}},
+      {"the key Left", [](Chart& c) { c.step(ViewStep::Left); }, {-10, 90, 0, 60}},
+      {"a band",
+       [](Chart& c) {
+         c.zoomTo({276, 165}, {92, 55});
+       },
+       {25, 75, 15, 45}},
+      {"a band of two pixels",
+       [](Chart& c) {
+         c.zoomTo({10, 10}, {12, 100});
+       },
+       {0, 100, 0, 60}},
       {"nothing for a factor of 0",
        [](Chart& c) {
          c.zoom(0, {0, 0});
@@ -177,6 +195,7 @@ TEST(ChartGestures, TheNearestPointIsTheOneDrawnNearestThePixelOfAnySeries) {
     EXPECT_EQ(found->seriesIndex, c.seriesIndex);
     EXPECT_EQ(found->index, c.index);
   }
+  EXPECT_EQ(chart.readout(*chart.nearestPoint(pixelOf(2, 2).first, pixelOf(2, 2).second)), "sube  x = 2  y = 2");
 
   // After a zoom only the points drawn inside the surface are found, at their new places.
   chart.zoom(2, {0, kHeight}, ZoomAxes::Both);  // x 0 to 5, y 0 to 5

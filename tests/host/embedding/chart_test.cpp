@@ -5,7 +5,9 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -276,6 +278,83 @@ TEST(Chart, AReducedQueryDrawsTheSamePictureAndExtents) {
   EXPECT_EQ(testing::readFileBytes(folder.file("reduced.bmp")), testing::readFileBytes(folder.file("full.bmp")));
   EXPECT_EQ(fullRefreshes, 29999u);
   EXPECT_LE(reducedRefreshes, 4u * 368) << "at most four records a pixel column";
+}
+
+// Appends rows x = 1000 i, y = i % 7 for i from `from` to `to` - 1 from a second process.
+void appendReadings(const std::string& path, int from, int to) {
+  const std::string command =
+      "python3 -c 'import sqlite3, sys\n"
+      "db = sqlite3.connect(sys.argv[1])\n"
+      "db.executemany(\"INSERT INTO t VALUES (?, ?)\", [(1000 * i, i % 7) for i in range(" +
+      std::to_string(from) + ", " + std::to_string(to) + ")])\ndb.commit()' '" + path + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+TEST(Chart, FollowsItsQueryRepaintingOnlyTheColumnsThatChanged) {
+  TemporaryFolder folder;
+  const std::string path = folder.file("readings.db");
+  testing::runSqliteScript(path, "CREATE TABLE t (x INTEGER, y REAL);");
+  appendReadings(path, 0, 100);
+  Chart chart{kLibrary};
+  EXPECT_EQ(errorOf([&] { chart.follow(std::chrono::milliseconds{0}); }).first, 91) << "drawn from no query";
+  EXPECT_FALSE(chart.poll());
+
+  chart.drawFromRecordset(SqliteQuery{path, "SELECT x, y FROM t"}, 1);
+  const View view{0, 200, -1, 8};
+  chart.setView(view);
+  chart.follow(std::chrono::milliseconds{0});
+  EXPECT_TRUE(chart.following());
+  std::vector<PixelRect> refreshes;
+  chart.onRefresh([&](PixelRect r) { refreshes.push_back(r); });
+  appendReadings(path, 100, 120);
+  EXPECT_TRUE(chart.poll());
+  EXPECT_EQ(chart.extents().maxX, 119);
+  ASSERT_EQ(refreshes.size(), 1u) << "one repaint of the changed columns, not one a segment";
+  const PixelRect surface = [&] {
+    Chart fresh{kLibrary};
+    PixelRect whole;
+    fresh.onRefresh([&](PixelRect r) { whole = r; });
+    fresh.drawLinear(std::vector<double>{0, 1}, std::vector<double>{0, 1});
+    return whole;
+  }();
+  EXPECT_GT(refreshes[0].left, surface.left + surface.width / 3);
+  EXPECT_LT(refreshes[0].width, surface.width / 3);
+  EXPECT_EQ(refreshes[0].height, surface.height);
+
+  // The points kept draw what every row drawn through the same view draws.
+  std::vector<double> x, y;
+  for (int i = 0; i < 120; ++i) {
+    x.push_back(i);
+    y.push_back(i % 7);
+  }
+  Chart every{kLibrary};
+  every.drawLinear(x, y);
+  every.setView(view);
+  EXPECT_EQ(chart.paint().pixels, every.paint().pixels);
+  chart.drawLinear(x, y);
+  EXPECT_FALSE(chart.following()) << "drawn from something else";
+}
+
+TEST(Chart, AFollowedChartWithoutAViewDrawsWhatEveryRowDraws) {
+  TemporaryFolder folder;
+  const std::string path = folder.file("readings.db");
+  testing::runSqliteScript(path, "CREATE TABLE t (x INTEGER, y REAL);");
+  appendReadings(path, 0, 100);
+  Chart chart{kLibrary};
+  chart.drawFromRecordset(SqliteQuery{path, "SELECT x, y FROM t"}, 1);
+  chart.follow(std::chrono::milliseconds{0});
+  // Many rows a pixel column: the points kept are a few of them.
+  appendReadings(path, 100, 3000);
+  EXPECT_TRUE(chart.poll());
+  std::vector<double> x, y;
+  for (int i = 0; i < 3000; ++i) {
+    x.push_back(i);
+    y.push_back(i % 7);
+  }
+  Chart every{kLibrary};
+  every.drawLinear(x, y);
+  EXPECT_EQ(chart.extents(), every.extents());
+  EXPECT_EQ(chart.paint().pixels, every.paint().pixels);
 }
 
 TEST(Chart, DrawsTheRecordsOfAPostgresQuery) {

@@ -87,3 +87,110 @@ def test_paint_into_refuses_a_buffer_it_cannot_fill_and_writes_nothing(chart):
         chart.paint_into(untouched, 300, 200, 1200)
     with pytest.raises(tessil.InvalidPropertyValue):
         chart.paint_into(bytearray(untouched), 300, 200, 1200, scale=5)
+
+
+# The gestures for other toolkits: zoom and pan in the chart's pixels, the point under a pixel.
+
+
+def pixel_of(chart, x, y):
+    """Where (x, y) lies on the plot, in pixels from its top-left corner, worked out from the view."""
+    _, _, width, height = chart.plot_area
+    view = chart.view
+    return ((x - view.min_x) / (view.max_x - view.min_x) * width, (view.max_y - y) / (view.max_y - view.min_y) * height)
+
+
+def data_at(chart, px, py):
+    _, _, width, height = chart.plot_area
+    view = chart.view
+    return (view.min_x + px / width * (view.max_x - view.min_x), view.max_y - py / height * (view.max_y - view.min_y))
+
+
+@pytest.mark.parametrize(
+    "factor, share, axes",
+    [(2, (0.5, 0.5), "x"), (2, (0.25, 0.75), "y"), (4, (0.0, 0.0), "both"), (0.5, (1.0, 1.0), "both")],
+)
+def test_a_zoom_keeps_the_data_under_its_pixel_on_the_axes_it_names(chart, factor, share, axes):
+    chart.set_view(0, 3, 0, 10)
+    _, _, width, height = chart.plot_area
+    around = (share[0] * width, share[1] * height)
+    under = data_at(chart, *around)
+    before = chart.view
+    assert chart.zoom(factor, around=around, axes=axes) is chart
+    after = chart.view
+    assert data_at(chart, *around) == pytest.approx(under)
+    x_factor = factor if axes in ("x", "both") else 1
+    y_factor = factor if axes in ("y", "both") else 1
+    assert after.max_x - after.min_x == pytest.approx((before.max_x - before.min_x) / x_factor)
+    assert after.max_y - after.min_y == pytest.approx((before.max_y - before.min_y) / y_factor)
+
+
+def test_zoom_without_a_pixel_zooms_x_around_the_plots_centre_of_a_chart_as_plotted(chart):
+    # A plot without a label shows its extents, headroom included, until a view is set.
+    assert chart.view == (0, 3, 0, 18)
+    chart.zoom(2)
+    assert chart.view == pytest.approx((0.75, 2.25, 0, 18))
+
+
+def test_a_zoom_closer_than_doubles_tell_apart_stops_where_the_columns_are_still_distinct(chart):
+    chart.set_view(1e6, 1e6 + 1, 0, 10)
+    chart.zoom(1e300)
+    narrowest = chart.view
+    assert narrowest.min_x < narrowest.max_x
+    assert narrowest.max_x - narrowest.min_x < 1e-6
+    chart.zoom(1e300)
+    assert chart.view.max_x - chart.view.min_x == pytest.approx(narrowest.max_x - narrowest.min_x)
+
+
+def test_pan_moves_the_view_with_the_data_dragged_by_pixels(chart):
+    chart.set_view(0, 3, 0, 10)
+    left, top, width, height = chart.plot_area
+    assert chart.pan(width / 3, -height / 10) is chart
+    assert chart.view == pytest.approx((-1, 2, -1, 9))
+    chart.pan(1e307, 0)  # past the finite numbers: kept
+    assert chart.view == pytest.approx((-1, 2, -1, 9))
+
+
+def test_nearest_point_is_the_point_drawn_nearest_a_pixel_in_data_units_with_its_series():
+    chart = tessil.Chart(300, 200, gaps=True)
+    chart.plot([0, 1, 2, 3], [0, 5, 2, 8], label="norte")
+    chart.plot([0, 1, 2, 3], [9, float("nan"), 9, 1], label="sur")
+    chart.set_view(0, 3, 0, 10)
+    px, py = pixel_of(chart, 1, 5)
+    assert chart.nearest_point(px + 2, py - 3) == tessil.NearestPoint(1.0, 5.0, "norte")
+    assert chart.nearest_point(*pixel_of(chart, 3, 1.2)).series_name == "sur"
+    # The gap of "sur" at x = 1 is never found: its neighbour is.
+    found = chart.nearest_point(*pixel_of(chart, 1.4, 9.5))
+    assert (found.x, found.y, found.series_name) == (2.0, 9.0, "sur")
+    # Any pixel has a nearest point, on the plot or off it.
+    assert chart.nearest_point(-500, -500) == (0.0, 9.0, "sur")
+    assert tessil.Chart().nearest_point(10, 10) is None
+
+
+def test_the_points_found_follow_the_view_and_the_data(chart):
+    chart.set_view(0, 3, 0, 10)
+    at = pixel_of(chart, 1, 5)
+    assert chart.nearest_point(*at) == (1.0, 5.0, "")
+    chart.pan(at[0] - pixel_of(chart, 2, 5)[0], 0)  # (2, 2) now lies where (1, 5) was, in x
+    assert chart.nearest_point(*at)[:2] == (2.0, 2.0)
+    chart.plot([0, 1, 2], [7, 7, 7])
+    chart.set_view(0, 3, 0, 10)
+    assert chart.nearest_point(*at) == (1.0, 7.0, "")
+
+
+@pytest.mark.parametrize(
+    "call, named",
+    [
+        (lambda c: c.zoom(0), "not 0"),
+        (lambda c: c.zoom(-2), "not -2"),
+        (lambda c: c.zoom(float("inf")), "not inf"),
+        (lambda c: c.zoom(2, axes="z"), '"z"'),
+        (lambda c: c.pan(float("nan"), 0), "(nan, 0.0)"),
+        (lambda c: c.nearest_point(1, float("inf")), "not 1, inf"),
+    ],
+)
+def test_a_gesture_it_cannot_make_is_refused_and_the_view_kept(chart, call, named):
+    chart.set_view(0, 3, 0, 10)
+    with pytest.raises(tessil.InvalidPropertyValue) as raised:
+        call(chart)
+    assert raised.value.number == 380 and named in raised.value.description
+    assert chart.view == (0, 3, 0, 10)

@@ -210,10 +210,12 @@ class ChartWidgetGesturesTest : public QObject {
       Qt::KeyboardModifiers modifiers;
       tessil::View expected;
     } cases[] = {
-        {Qt::Key_Plus, Qt::NoModifier, {10, 90, 0, 100}},
-        {Qt::Key_Plus, Qt::ShiftModifier, {10, 90, 0, 100}},  // how many keyboards type it
-        {Qt::Key_Minus, Qt::NoModifier, {-12.5, 112.5, 0, 100}},
-        {Qt::Key_Plus, Qt::ControlModifier, {10, 90, 10, 90}},
+        // + and - zoom both axes by 1.5 around the centre, whatever the modifiers (Shift
+        // is how many keyboards type +); the arrows move a tenth of the surface.
+        {Qt::Key_Plus, Qt::NoModifier, {50 - 100 / 3.0, 50 + 100 / 3.0, 50 - 100 / 3.0, 50 + 100 / 3.0}},
+        {Qt::Key_Plus, Qt::ShiftModifier, {50 - 100 / 3.0, 50 + 100 / 3.0, 50 - 100 / 3.0, 50 + 100 / 3.0}},
+        {Qt::Key_Equal, Qt::NoModifier, {50 - 100 / 3.0, 50 + 100 / 3.0, 50 - 100 / 3.0, 50 + 100 / 3.0}},
+        {Qt::Key_Minus, Qt::NoModifier, {-25, 125, -25, 125}},
         {Qt::Key_Left, Qt::NoModifier, {-10, 90, 0, 100}},
         {Qt::Key_Right, Qt::NoModifier, {10, 110, 0, 100}},
         {Qt::Key_Up, Qt::NoModifier, {0, 100, 10, 110}},
@@ -238,7 +240,7 @@ class ChartWidgetGesturesTest : public QObject {
     const tessil::Image plain = widget->chart().paint(scaleOf(*widget));
     // Near the point (50, 50), which lies at the surface's centre (184, 110).
     mouse(*widget, QEvent::MouseMove, onWidget(*widget, 185, 109), Qt::NoButton, Qt::NoButton);
-    QCOMPARE(widget->hoverText(), QStringLiteral("recta   x = 50   y = 50"));
+    QCOMPARE(widget->hoverText(), QStringLiteral("recta  x = 50  y = 50"));
     QCoreApplication::processEvents();
     const QImage hovered = shownBy(*widget);
     // The crosshair's horizontal line crosses the plot surface; the label has its box.
@@ -273,7 +275,7 @@ class ChartWidgetGesturesTest : public QObject {
     }
     chart.addSeries(x, y, "sensor");
     mouse(*widget, QEvent::MouseMove, onWidget(*widget, 0, 219), Qt::NoButton, Qt::NoButton);
-    QCOMPARE(widget->hoverText(), QStringLiteral("sensor   x = 2027-01-03 14:30:00   y = 0"));
+    QCOMPARE(widget->hoverText(), QStringLiteral("sensor  x = 2027-01-03 14:30:00  y = 0"));
   }
 
   void aGestureTheChartRefusesIsShownInTheStatusLineOverTheLastPicture() {
@@ -320,8 +322,8 @@ class ChartWidgetGesturesTest : public QObject {
     QCOMPARE(differingPixels(shownBy(*widget), fixed), 0);
 
     widget->setInteractive(true);
-    QTest::keyClick(widget.get(), Qt::Key_Plus);
-    compareViews(widget->chart().view(), tessil::View{10, 90, 0, 100});
+    QTest::keyClick(widget.get(), Qt::Key_Minus);
+    compareViews(widget->chart().view(), tessil::View{-25, 125, -25, 125});
   }
 };
 
