@@ -9,14 +9,13 @@
 #include <utility>
 
 #include "host/commands/chart_command.h"
-#include "host/hosting/chart_control.h"
 #include "host/commands/point_limit.h"
+#include "host/commands/query_view_reading.h"
 #include "host/console/printable_text.h"
 #include "host/following/query_follower.h"
 #include "platform/recordsets/kept_recordset.h"
 #include "platform/recordsets/recordset_sources.h"
 #include "reduce/pixel_run_reduction.h"
-#include "reduce/query_view_read.h"
 
 namespace tessil::host {
 
@@ -208,46 +207,24 @@ DrawingCall prepareQuery(ChartOptions& options, CommandStreams& io) {
   };
   auto opened = std::make_shared<platform::RecordsetRef>();
   DrawingCall call{"drawFromRecordset", {}, {}, {}};
-  if (reduce && options.view.size() >= 2) {
-    // The view alone, reduced by the database for it, once it is set.
-    const ChartOptions choice = options;
-    const plot::ViewQuery::Source source =
-        *kind == "postgresql" ? plot::ViewQuery::Source::PostgreSQL : plot::ViewQuery::Source::SQLite;
-    call.drawInView = [kind, location, sql, choice, source, allowPrivilegedRole](ChartControl& control) {
-      // The field drawn, by its name or place among the query's fields, none of its rows read.
-      platform::RecordsetRef fields = openQuery({.kind = *kind,
-                                                 .location = *location,
-                                                 .statement = "SELECT * FROM (" + *sql + "\n) AS q LIMIT 0",
-                                                 .allowPrivilegedRole = allowPrivilegedRole});
-      const plot::ViewQuery query{source, *location, *sql, chosenField(choice, *fields), allowPrivilegedRole};
-      fields.reset();
-      const control::Curvetta& tree = control.elementTree();
-      const control::ChartSettings& settings = tree.chartSettings();
-      const control::ChartView& view = *settings.view;
-      const plot::ViewColumns columns(view.minX, view.maxX, settings.xScale == control::AxisScale::Logarithmic,
-                                      tree.grafico().scaleWidth(), tree.grafico().image().width());
-      platform::QueryCancel unstopped;
-      const std::vector<plot::ViewPoint> points = plot::readQueryView(query, columns, unstopped);
-      if (points.empty()) return false;
-      auto tabla = std::make_shared<platform::DoubleArray>(
-          std::vector<platform::ArrayBound>{{1, 2}, {1, static_cast<int32_t>(points.size())}});
-      std::span<double> elements = tabla->elements();
-      for (std::size_t i = 0; i < points.size(); ++i) {
-        elements[2 * i] = points[i].x;
-        elements[2 * i + 1] = points[i].y;
-      }
-      control.call("drawLinear", std::array{platform::Variant::array(std::move(tabla)), platform::Variant::integer(1)});
-      return true;
-    };
-  }
   if (reduce) {
     const ChartOptions choice = options;
-    call.argumentsForSurface = [open, opened, choice](const platform::PictureBox& grafico) {
+    // The field drawn, once the query's names have told which it is.
+    auto drawn = std::make_shared<int16_t>(0);
+    call.argumentsForSurface = [open, opened, choice, drawn](const platform::PictureBox& grafico) {
       auto reducer = plot::reduceToSurface(
           grafico, [&choice](const std::vector<std::string>& names) { return chosenField(choice, names); });
       *opened = open(reducer);
+      *drawn = reducer->yField();
       return std::vector<platform::Variant>{platform::Variant::object(*opened),
                                             platform::Variant::integer(reducer->yField())};
+    };
+    // In a window each view is read again, reduced for it by the database.
+    const plot::ViewQuery::Source source =
+        *kind == "postgresql" ? plot::ViewQuery::Source::PostgreSQL : plot::ViewQuery::Source::SQLite;
+    call.viewReading = [source, location = *location, sql = *sql, drawn, allowPrivilegedRole](ChartControl& control) {
+      return std::make_unique<QueryViewReading>(plot::ViewQuery{source, location, sql, *drawn, allowPrivilegedRole},
+                                                control);
     };
   } else if (several) {
     *opened = open(nullptr);
@@ -258,19 +235,15 @@ DrawingCall prepareQuery(ChartOptions& options, CommandStreams& io) {
     call.arguments.push_back(platform::Variant::integer(chosenField(options, **opened)));
   }
   if (followEvery) {
-    FollowedQuery followed{.kind = *kind,
-                           .location = *location,
-                           .sql = *sql,
-                           .reduce = reduce,
-                           .allowPrivilegedRole = allowPrivilegedRole,
-                           .notifyChannel = channel.value_or("")};
+    const auto source = *kind == "postgresql" ? plot::ViewQuery::Source::PostgreSQL : plot::ViewQuery::Source::SQLite;
+    FollowedQuery followed{{source, *location, *sql, 1, allowPrivilegedRole}, reduce, channel.value_or("")};
     const FollowTimes times{*followEvery, followFor};
     std::ostream* errors = &io.err;
     call.follow = [followed, times, opened, errors, choice = options](ChartControl& control, ControlView* window,
                                                                       const std::function<std::string()>& writePictures,
                                                                       std::ostream& report) mutable {
       // The field drawn, as the drawing found it among the query's.
-      followed.column = chosenField(choice, fieldNames(**opened));
+      followed.query.column = chosenField(choice, fieldNames(**opened));
       followQuery(followed, times, control, window, writePictures, report, *errors);
     };
   }
