@@ -1,8 +1,6 @@
 // The typed chart for Python: points in, extents and properties out, errors that name the point.
 #include "host/python/python_chart.h"
 
-#include <pybind11/stl.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
