@@ -290,7 +290,7 @@ class Chart:
         is tessil.InvalidPropertyValue.
         """
         found = self._chart.nearest_point(x, y)
-        return None if found is None else NearestPoint(*found)
+        return None if found is None else NearestPoint(*found[:3])
 
     def paint_into(self, buffer: Any, width: int, height: int, stride: int, scale: int = 1) -> None:
         """Paints the whole control at ``scale`` (1 to 4) into a writable buffer of the caller's.
