@@ -102,6 +102,23 @@ std::chrono::milliseconds millisecondsOf(double seconds, const std::string& what
   return std::chrono::milliseconds{static_cast<std::chrono::milliseconds::rep>(milliseconds)};
 }
 
+// A reader of a chart's query source for other views, for a thread of the host's own:
+// read() runs without the interpreter's lock, and cancel() may come from any thread.
+class PythonViewReader {
+ public:
+  explicit PythonViewReader(std::unique_ptr<ViewReader> reader) : reader_(std::move(reader)) {}
+  std::shared_ptr<ViewRows> read(const std::tuple<double, double, double, double>& view, int32_t pixelWidth) {
+    const View wanted = viewOf(view);
+    py::gil_scoped_release released;
+    return std::make_shared<ViewRows>(reader_->read(wanted, pixelWidth));
+  }
+  void cancel() { reader_->cancel(); }
+  int32_t pixelWidth() const { return reader_->pixelWidth(); }
+
+ private:
+  std::unique_ptr<ViewReader> reader_;
+};
+
 class TypedChart {
  public:
   TypedChart(double width, double height) : chart_(Twips{twipsOf(width), twipsOf(height)}) {}
@@ -260,6 +277,18 @@ class TypedChart {
     return chart_.readout(NearestPoint{x, y, series, seriesIndex, index});
   }
 
+  // A view read on another thread, drawn here once its rows have come.
+  std::unique_ptr<PythonViewReader> viewReader() const {
+    std::unique_ptr<ViewReader> reader = chart_.viewReader();
+    if (!reader) return nullptr;
+    return std::make_unique<PythonViewReader>(std::move(reader));
+  }
+  void showView(const std::tuple<double, double, double, double>& view, const ViewRows& rows) {
+    const View shown = viewOf(view);
+    py::gil_scoped_release released;
+    chart_.showView(shown, rows);
+  }
+
   // The views the widget's gestures lead to from `from`, shown later (or not at all).
   using ViewTuple = std::tuple<double, double, double, double>;
   py::tuple wheeledView(const ViewTuple& from, double notches, double x, double y, const std::string& axes) const {
@@ -342,6 +371,12 @@ void translateTypedErrors() {
 
 void addTypedChart(py::module_& module) {
   translateTypedErrors();
+  py::class_<ViewRows, std::shared_ptr<ViewRows>>(module, "ViewRows", "The rows of a chart's query read for one view.")
+      .def_property_readonly("view", [](const ViewRows& rows) { return tupleOf(rows.view); });
+  py::class_<PythonViewReader>(module, "ViewReader", "Reads a chart's query source for other views, on any thread.")
+      .def("read", &PythonViewReader::read, py::arg("view"), py::arg("pixel_width"))
+      .def("cancel", &PythonViewReader::cancel, "Stops every read running now; each raises error 18.")
+      .def_property_readonly("pixel_width", &PythonViewReader::pixelWidth);
   py::class_<TypedChart>(module, "TypedChart", "One typed chart of width x height pixels; tessil.Chart's engine.")
       .def(py::init<double, double>(), py::arg("width"), py::arg("height"))
       .def("resize", &TypedChart::resize, py::arg("width"), py::arg("height"), "The control's new size in pixels.")
@@ -366,6 +401,8 @@ void addTypedChart(py::module_& module) {
       .def("pan", &TypedChart::pan, py::arg("dx"), py::arg("dy"))
       .def("nearest_point", &TypedChart::nearestPoint, py::arg("x"), py::arg("y"),
            "(x, y, series name) of the point drawn nearest the surface pixel (x, y), or None.")
+      .def("view_reader", &TypedChart::viewReader, "A reader of the chart's query source, or None without one.")
+      .def("show_view", &TypedChart::showView, py::arg("view"), py::arg("rows"))
       .def("readout", &TypedChart::readout, py::arg("x"), py::arg("y"), py::arg("series"), py::arg("series_index"),
            py::arg("index"), "The hover's line for a point nearest_point found.")
       .def("wheeled_view", &TypedChart::wheeledView, py::arg("start"), py::arg("notches"), py::arg("x"), py::arg("y"),

@@ -318,6 +318,11 @@ class Chart:
         for watcher in live:
             watcher._chart_changed()
 
+    def _show_view(self, view: tuple[float, float, float, float], rows: Any) -> None:
+        """Draws ``rows``, read for ``view`` by a reader of this chart on another thread, as the chart's series."""
+        with self._changing():
+            self._chart.show_view(view, rows)
+
     def _watch(self, watcher: Any) -> None:
         """Has ``watcher._chart_changed()`` called after each change, while ``watcher`` lives."""
         self._watchers.append(weakref.ref(watcher))

@@ -7,6 +7,7 @@ from __future__ import annotations
 
 import math
 import sys
+import threading
 from typing import Any, Callable
 
 from PyQt6 import QtCore, QtGui, QtWidgets
@@ -25,6 +26,8 @@ _MOST_NOTCHES = 1000.0
 _SAME_CURSOR = 0.5
 # The largest size the control takes, in pixels.
 _LARGEST = 32767
+# The last picture is shown scaled while a view is read, up to this many pixels a side.
+_LARGEST_SCALED_SIDE = 100000
 # How often a widget whose chart follows its query asks it for new rows; the chart reads
 # only once its own interval is due.
 _FOLLOW_POLL_MS = 20
@@ -60,6 +63,12 @@ _STEPS = {
 }
 
 
+class _Delivery(QtCore.QObject):
+    """Brings a read's outcome from its thread to the widget's, through the widget's event loop."""
+
+    delivered = QtCore.pyqtSignal(object)
+
+
 class ChartWidget(QtWidgets.QWidget):
     """A QWidget showing ``chart`` (a new ``tessil.Chart`` when none is given), sized by the widget.
 
@@ -77,7 +86,10 @@ class ChartWidget(QtWidgets.QWidget):
       chart reads it out: its series, x (an instant on a time axis) and y.
 
     Wheel turns and drag motion that arrive before the chart has redrawn are gathered into
-    one redraw, never queued. A chart that follows its query (``Chart.follow``) is polled
+    one redraw, never queued. A chart drawn from a query it keeps (``Chart.plot_sqlite``,
+    ``plot_postgres``) is read for each view on a thread of its own, the last picture shown
+    scaled to the view until the rows come; a newer view cancels the read of an older one,
+    whose rows are never drawn. A chart that follows its query (``Chart.follow``) is polled
     from the event loop, and its new rows shown as they come. ``set_interactive(False)`` shows the chart as it is, without
     gestures or hover. A gesture the chart refuses keeps the picture and writes its error
     in a status line (``status``) until a gesture works. Use the widget and its chart from
@@ -106,6 +118,14 @@ class ChartWidget(QtWidgets.QWidget):
         self._drag_from = QtCore.QPointF()
         self._band: tuple[QtCore.QPointF, QtCore.QPointF] | None = None
         self._hover: QtCore.QPointF | None = None
+        # A chart with a query source is read for each view on a thread of its own; the
+        # newest read alone is drawn, the picture shown meanwhile scaled to its view.
+        self._target: tuple[float, float, float, float] | None = None
+        self._home: tuple[float, float, float, float] | None = None
+        self._readers: list[Any] = []
+        self._generation = 0
+        self._delivery = _Delivery(self)
+        self._delivery.delivered.connect(self._delivered)
         self._follow_timer = QtCore.QTimer(self)
         self._follow_timer.setInterval(_FOLLOW_POLL_MS)
         self._follow_timer.timeout.connect(self._poll)
@@ -133,6 +153,7 @@ class ChartWidget(QtWidgets.QWidget):
         self._chart = chart
         chart._watch(self)
         self._drop()
+        self._home = None
         self._chart_changed()
 
     def _chart_changed(self) -> None:
@@ -205,6 +226,14 @@ class ChartWidget(QtWidgets.QWidget):
     def resizeEvent(self, event: QtGui.QResizeEvent) -> None:
         self._fit(self.chart)
         self._picture_current = False
+        # A view under way was read for the old width: it is read again for the new one.
+        if self._target is not None:
+            view = self._target
+            self._forget_reads()
+            try:
+                self._show(view)
+            except Error as error:
+                self._status = f"error {error.number}: {error.description}"
         super().resizeEvent(event)
 
     def paintEvent(self, event: QtGui.QPaintEvent) -> None:
@@ -234,6 +263,8 @@ class ChartWidget(QtWidgets.QWidget):
         painter = QtGui.QPainter(self)
         painter.setClipRegion(event.region())
         painter.drawImage(QtCore.QPoint(0, 0), self._picture)
+        if self._target is not None:
+            self._paint_scaled(painter, scale)
         if self._interactive and (self._hover is not None or self._band is not None or self._status):
             try:
                 self._paint_over(painter)
@@ -241,13 +272,38 @@ class ChartWidget(QtWidgets.QWidget):
                 print(f"tessil.qt.ChartWidget: {error}", file=sys.stderr)
         painter.end()
 
+    def _paint_scaled(self, painter: QtGui.QPainter, scale: int) -> None:
+        """While a view is read, the last picture's plot drawn where that view puts it."""
+        chart = self.chart
+        shown, to = chart.view, self._target
+        assert to is not None
+        left, top, width, height = chart.plot_area
+        try:
+            x_from = _fraction_of(shown.min_x, to[0], to[1], chart.logx)
+            x_to = _fraction_of(shown.max_x, to[0], to[1], chart.logx)
+            y_from = _fraction_of(shown.min_y, to[2], to[3], chart.logy)
+            y_to = _fraction_of(shown.max_y, to[2], to[3], chart.logy)
+        except (ValueError, ZeroDivisionError):
+            return
+        surface = QtCore.QRect(left, top, width, height)
+        painter.save()
+        painter.setClipRect(surface)
+        painter.fillRect(surface, QtGui.QColor(chart._chart.color("setGraphBackColor")))
+        place = QtCore.QRectF(left + x_from * width, top + (1 - y_to) * height, (x_to - x_from) * width,
+                              (y_to - y_from) * height)
+        # Zoomed far in, the old picture is a blur of one pixel: the plot's background alone shows.
+        if place.isValid() and place.width() < _LARGEST_SCALED_SIDE and place.height() < _LARGEST_SCALED_SIDE:
+            painter.drawImage(place, self._picture, QtCore.QRectF(left * scale, top * scale, width * scale,
+                                                                  height * scale))
+        painter.restore()
+
     def _repaint_overlay(self) -> None:
         self._overlay_only = True
         self.update()
 
     def _hovered(self) -> tuple[tuple[Any, ...], QtCore.QPointF] | None:
         """The point to label for the hover, and where it is drawn in the widget."""
-        if self._hover is None:
+        if self._hover is None or self._target is not None:
             return None
         chart = self.chart
         left, top, width, height = chart.plot_area
@@ -358,18 +414,74 @@ class ChartWidget(QtWidgets.QWidget):
         self._dragging = False
         self._band = None
         self._hover = None
+        self._forget_reads()
 
     def _request(self, next_view: Callable[[tuple[float, float, float, float]], tuple[float, float, float, float]]) -> None:
         """A gesture: ``next_view`` gives the view it leads to from the one shown, which is then shown."""
         try:
-            start = tuple(self.chart.view)
+            start = self._target or tuple(self.chart.view)
             view = next_view(start)
+            if view != start:
+                self._show(view)
         except Error as error:
             self._status = f"error {error.number}: {error.description}"
             self.update()
-            return
-        if view != start:
+
+    def _show(self, view: tuple[float, float, float, float]) -> None:
+        """Shows ``view``: a chart of kept points drawn for it at once, one with a query source read for it."""
+        reader = self.chart._chart.view_reader()
+        if reader is None:
             self._gesture(lambda chart: chart.set_view(*view))
+            return
+        if self._home is None:
+            self._home = tuple(self.chart.view)
+        self._forget_reads()
+        self._target, self._hover = view, None
+        self._readers.append(reader)
+        generation, delivery = self._generation, self._delivery
+
+        def read() -> None:
+            try:
+                outcome: Any = (generation, view, reader.read(view, reader.pixel_width), None)
+            except Error as error:
+                outcome = (generation, view, None, error)
+            try:
+                delivery.delivered.emit(outcome)
+            except RuntimeError:
+                pass  # the widget is gone
+
+        threading.Thread(target=read, name="tessil view read", daemon=True).start()
+        self._chart_changed()
+
+    def _forget_reads(self) -> None:
+        """Stops every read under way: none of them is drawn any more."""
+        self._generation += 1
+        for reader in self._readers:
+            reader.cancel()
+        self._readers.clear()
+        self._target = None
+
+    def _delivered(self, outcome: tuple[int, Any, Any, Error | None]) -> None:
+        generation, view, rows, error = outcome
+        if generation != self._generation:
+            return  # an older read's: a newer view was asked for since
+        self._readers.clear()
+        if error is None:
+            self._gesture(lambda chart: chart._show_view(view, rows))
+            if not self._status:
+                self._target = None
+        else:
+            # The last picture stays, scaled to the view asked for; the next gesture reads again.
+            self._status = f"error {error.number}: {error.description}"
+        self._chart_changed()
+
+    def _go_home(self) -> None:
+        # A query chart's home is the view it showed before its first gesture, read like any other.
+        if self._home is not None:
+            home = self._home
+            self._request(lambda start: home)
+        else:
+            self._gesture(lambda chart: chart.auto_view())
 
     def _zoom_to_band(self, corner: QtCore.QPointF, opposite: QtCore.QPointF) -> None:
         self._flush()
@@ -433,7 +545,7 @@ class ChartWidget(QtWidgets.QWidget):
         if event.button() == _Button.LeftButton:
             self._dragging = False
             self._flush()
-            self._gesture(lambda chart: chart.auto_view())
+            self._go_home()
         event.accept()
 
     def keyPressEvent(self, event: QtGui.QKeyEvent) -> None:
@@ -442,7 +554,7 @@ class ChartWidget(QtWidgets.QWidget):
         key = event.key()
         if key == _Key.Key_Home:
             self._flush()
-            self._gesture(lambda chart: chart.auto_view())
+            self._go_home()
         elif key in _STEPS:
             self._flush()
             typed, step = self.chart._chart, _STEPS[key]

@@ -430,3 +430,64 @@ def test_a_widget_shows_the_rows_a_followed_query_gains(app, sqlite_file):
     app.processEvents()
     assert (grabbed(widget) == picture(chart, scale_of(widget))).all()
     chart.stop_following()
+
+
+# A chart that keeps its query: each view read on a thread of its own.
+
+QUERY = "SELECT t, v FROM r ORDER BY t"
+
+
+@pytest.fixture
+def readings(sqlite_file):
+    rows = ",".join(f"({i * 500}, {(i * 7919) % 1000 / 10})" for i in range(20000))
+    return sqlite_file(f"CREATE TABLE r (t INTEGER, v REAL); INSERT INTO r VALUES {rows}; CREATE INDEX r_t ON r (t);")
+
+
+def settled(widget, before):
+    """Runs the event loop until the widget's chart shows a view other than `before` (two seconds at most)."""
+    for _ in range(200):
+        QTest.qWait(10)
+        if widget.chart.view != before:
+            break
+    return widget.chart.view
+
+
+def test_a_query_charts_views_are_read_off_the_gui_thread_and_only_the_newest_is_drawn(app, readings, monkeypatch):
+    widget = shown(ChartWidget(tessil.Chart(400, 300).plot_sqlite(readings, QUERY, reduce=True)))
+    start = widget.chart.view
+    left, top, width, height = surface_of(widget)
+    drawn = counting(widget.chart, monkeypatch, "_show_view", "set_view")
+    # Two turns at two places in one go: the first is read, then the second's view (from the
+    # first's) is asked for, and the first read is dropped.
+    wheel(widget, left + width / 4, top + height / 2, 5)
+    wheel(widget, left + width * 3 / 4, top + height / 2, 5)
+    view = settled(widget, start)
+    assert drawn == ["_show_view"]
+    first = zoomed(start.min_x, start.max_x, 1.25**5, 0.25)
+    assert view == pytest.approx((*zoomed(*first, 1.25**5, 0.75), start.min_y, start.max_y), rel=1e-9)
+    reference = tessil.Chart(400, 300).plot_sqlite(readings, QUERY, reduce=True)
+    reference.set_view(*view)
+    QtWidgets.QApplication.sendEvent(widget, QtCore.QEvent(Type.Leave))
+    assert (grabbed(widget) == picture(reference, scale_of(widget))).all()
+
+
+def test_a_failed_read_keeps_the_picture_says_so_and_the_next_view_reads_again(app, readings, tmp_path):
+    import shutil
+
+    widget = shown(ChartWidget(tessil.Chart(400, 300).plot_sqlite(readings, QUERY, reduce=True)))
+    start = widget.chart.view
+    moved = str(tmp_path / "away.sqlite")
+    shutil.move(readings, moved)
+    key(widget, Key.Key_Plus)
+    for _ in range(200):
+        QTest.qWait(10)
+        if widget.status:
+            break
+    assert widget.status.startswith("error 3146:")
+    assert widget.chart.view == start
+    s = scale_of(widget)
+    assert colour_at(grabbed(widget), 1 * s, (widget.height() - 2) * s) == (250, 230, 200)
+    shutil.move(moved, readings)
+    key(widget, Key.Key_Plus)
+    settled(widget, start)
+    assert widget.status == "" and widget.chart.view != start
