@@ -203,9 +203,12 @@ struct __attribute__((visibility("hidden"))) Chart::Impl final : host::ControlVi
     call("drawFromRecordset", arguments);
   }
 
-  // A query whose column the control refuses was drawn from nothing to follow.
-  void drawnFromQuery(host::FollowedQuery query) {
-    if (reducerFor(query.column) != nullptr) following.drawnFrom(std::move(query));
+  // The query as a follower reads it again; one whose column the control refuses was drawn
+  // from nothing to follow.
+  void drawnFromQuery(plot::ViewQuery query, int32_t column, bool reduce, std::string notifyChannel = {}) {
+    if (reducerFor(column) == nullptr) return;
+    query.column = static_cast<int16_t>(column);
+    following.drawnFrom({std::move(query), reduce, std::move(notifyChannel)});
   }
 
   void addRecordsAsSeries(platform::ObjectRef records, int32_t column, std::string_view name) {
@@ -869,12 +872,9 @@ void Chart::drawFromRecordset(const SqliteQuery& query, int32_t column) {
   embedding::translateErrors([&] {
     Impl& chart = impl();
     chart.following.forget();
-    chart.drawFromQuery({plot::ViewQuery::Source::SQLite, query.path, query.sql, 0, false}, column, query.reduce);
-    chart.drawnFromQuery({.kind = "sqlite",
-                          .location = query.path,
-                          .sql = query.sql,
-                          .column = static_cast<int16_t>(column),
-                          .reduce = query.reduce});
+    const plot::ViewQuery drawn{plot::ViewQuery::Source::SQLite, query.path, query.sql, 0, false};
+    chart.drawFromQuery(drawn, column, query.reduce);
+    chart.drawnFromQuery(drawn, column, query.reduce);
   });
 }
 
@@ -882,15 +882,10 @@ void Chart::drawFromRecordset(const PostgresQuery& query, int32_t column) {
   embedding::translateErrors([&] {
     Impl& chart = impl();
     chart.following.forget();
-    chart.drawFromQuery({plot::ViewQuery::Source::PostgreSQL, query.conninfo, query.sql, 0, query.allowPrivilegedRole},
-                        column, query.reduce);
-    chart.drawnFromQuery({.kind = "postgresql",
-                          .location = query.conninfo,
-                          .sql = query.sql,
-                          .column = static_cast<int16_t>(column),
-                          .reduce = query.reduce,
-                          .allowPrivilegedRole = query.allowPrivilegedRole,
-                          .notifyChannel = query.notifyChannel});
+    const plot::ViewQuery drawn{plot::ViewQuery::Source::PostgreSQL, query.conninfo, query.sql, 0,
+                                query.allowPrivilegedRole};
+    chart.drawFromQuery(drawn, column, query.reduce);
+    chart.drawnFromQuery(drawn, column, query.reduce, query.notifyChannel);
   });
 }
 
