@@ -233,19 +233,15 @@ DrawingCall prepareQuery(ChartOptions& options, CommandStreams& io) {
     call.arguments.push_back(platform::Variant::integer(chosenField(options, **opened)));
   }
   if (followEvery) {
-    FollowedQuery followed{.kind = *kind,
-                           .location = *location,
-                           .sql = *sql,
-                           .reduce = reduce,
-                           .allowPrivilegedRole = allowPrivilegedRole,
-                           .notifyChannel = channel.value_or("")};
+    const auto source = *kind == "postgresql" ? plot::ViewQuery::Source::PostgreSQL : plot::ViewQuery::Source::SQLite;
+    FollowedQuery followed{{source, *location, *sql, 1, allowPrivilegedRole}, reduce, channel.value_or("")};
     const FollowTimes times{*followEvery, followFor};
     std::ostream* errors = &io.err;
     call.follow = [followed, times, opened, errors, choice = options](ChartControl& control, ControlView* window,
                                                                       const std::function<std::string()>& writePictures,
                                                                       std::ostream& report) mutable {
       // The field drawn, as the drawing found it among the query's.
-      followed.column = chosenField(choice, fieldNames(**opened));
+      followed.query.column = chosenField(choice, fieldNames(**opened));
       followQuery(followed, times, control, window, writePictures, report, *errors);
     };
   }
