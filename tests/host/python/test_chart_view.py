@@ -230,8 +230,6 @@ def test_a_reduced_query_is_read_again_for_a_view_and_draws_what_every_row_draws
     assert (decoded(reduced.to_png()) == decoded(every_row.to_png())).all()
 
 
-@pytest.mark.xfail(strict=True, reason="Chart::zoom and Chart::pan set the view through the control's member, which "
-                                       "redraws the points kept for the last view rather than reading the query again")
 def test_a_zoom_of_a_reduced_query_reads_it_again_as_setting_its_view_does(readings):
     zoomed = tessil.Chart(400, 300).plot_sqlite(readings, QUERY, reduce=True)
     zoomed.set_view(2000, 6000, 0, 100)
