@@ -5,6 +5,7 @@
 // picture `--view` draws.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <condition_variable>
 #include <memory>
@@ -624,6 +625,38 @@ TEST_F(WindowGestures, CurvettaShowZoomsFromTheKeyboardToThePictureViewDraws) {
                 {"table", csv, "--view", viewArgument(zoomedByKey({0, 10, -3, 18})), "--snapshot", snapshot})),
             0);
   EXPECT_EQ(differingPixels(zoomed, decodedPicture(snapshot), "curvetta-show-zoomed"), 0);
+}
+
+TEST_F(WindowGestures, CurvettaRunShowZoomsTheScriptsControlFromTheKeyboard) {
+  testing::TemporaryFolder folder;
+  const std::string table = "drawLinear [[0,1,2,3,4,5],[2,3.5,3,6,5.5,8]] 0\n";
+  const std::string shownScript = folder.file("shown.script");
+  std::ofstream(shownScript) << "resize 6495 4710\nshow\n" << table;
+  const pid_t shownRun = startCurvetta({"run", "--show", "--close-after-ms", "20000", shownScript}, server_->display());
+  const Window window = findWindow(tool, "Curvetta - " + shownScript);
+  ASSERT_NE(window, Window{0});
+  const Bitmap before = testing::screenshot(tool, window);
+  pressKey(tool, window, XK_KP_Add);
+  Bitmap zoomed = before;
+  const auto deadline = Clock::now() + std::chrono::seconds(10);
+  while (differingPixels(zoomed, before, "ignored") == 0 && Clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    zoomed = testing::screenshot(tool, window);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  zoomed = testing::screenshot(tool, window);
+  requestClose(tool, window);
+  EXPECT_EQ(finished(shownRun), 0);
+
+  // The script's own setView of the view the + key leads to, from the extents drawn.
+  const ChartView view = zoomedByKey({0, 5, 2, 18});
+  std::string setViewArguments = viewArgument(view);
+  std::replace(setViewArguments.begin(), setViewArguments.end(), ',', ' ');
+  const std::string snapshot = folder.file("view.png"), viewScript = folder.file("view.script");
+  std::ofstream(viewScript) << "resize 6495 4710\nshow\n"
+                            << table << "setView " << setViewArguments << "\nsnapshot \"" << snapshot << "\"\n";
+  ASSERT_EQ(finished(startCurvetta({"run", viewScript})), 0);
+  EXPECT_EQ(differingPixels(zoomed, decodedPicture(snapshot), "curvetta-run-show-zoomed"), 0);
 }
 
 // `curvetta query` with `source` (its option and location) and `sql` over 20,000 rows of
