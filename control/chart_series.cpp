@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -55,9 +57,55 @@ void widen(SeriesExtents& e, double x, double y) noexcept {
 
 SeriesExtents extentsOf(const ChartSeries& series) noexcept {
   SeriesExtents e = kNoExtents;
-  for (std::size_t i = 0; i < series.x.size(); ++i) widen(e, series.x[i], series.y[i]);
+  for (std::size_t i = 0; i < series.size(); ++i) widen(e, series.xAt(i), series.y[i]);
   return e;
 }
+
+// Takes a series' x point by point, keeping none while each is, bit for bit, the first plus
+// its index times the step from the first to the second.
+class EvenX {
+ public:
+  EvenX(ChartSeries& series, std::size_t count) : series_(series), count_(count) {}
+
+  void take(std::size_t i, double x) {
+    if (!even_) {
+      series_.x[i] = x;
+      return;
+    }
+    if (i == 0) {
+      first_ = x;
+      series_.xStart = x;
+      return;
+    }
+    if (i == 1) {
+      series_.xStep = x - series_.xStart;
+      if (!same(series_.evenX(0), first_)) return unevenAt(i, x);
+    }
+    if (!same(series_.evenX(i), x)) unevenAt(i, x);
+  }
+
+  // A single point is kept as it is unless its value comes out of the steps.
+  void end() {
+    if (even_ && count_ == 1 && !same(series_.evenX(0), first_)) series_.x.assign(1, first_);
+  }
+
+ private:
+  static bool same(double a, double b) noexcept { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
+
+  // The first x off the steps: those before it were the steps' values, so they are written out.
+  void unevenAt(std::size_t i, double x) {
+    even_ = false;
+    series_.x.resize(count_);
+    series_.x[0] = first_;
+    for (std::size_t j = 1; j < i; ++j) series_.x[j] = series_.evenX(j);
+    series_.x[i] = x;
+  }
+
+  ChartSeries& series_;
+  std::size_t count_;
+  bool even_ = true;
+  double first_ = 0;
+};
 
 // Extents still infinite are those of a series of gaps alone.
 void checkHasPoints(const SeriesExtents& extents) {
@@ -89,10 +137,12 @@ ChartSeries seriesFromTable(const platform::DoubleArray& tabla, std::u16string n
   tabla.at({2, 1});
   const int32_t last = tabla.upperBound(2);
   checkPointCount(last);
-  ChartSeries series{std::move(name), std::nullopt, {}, {}, {}};
+  ChartSeries series;
+  series.name = std::move(name);
+  const auto count = static_cast<std::size_t>(last);
   // Sized once and written in place: no check for room at every point.
-  series.x.resize(static_cast<std::size_t>(std::max(last, 0)));
-  series.y.resize(series.x.size());
+  series.y.resize(count);
+  EvenX xs(series, count);
   SeriesExtents extents = kNoExtents;
   const plot::PointRows rows(tabla);
   for (int32_t p = 1; p <= last; ++p) {
@@ -100,17 +150,34 @@ ChartSeries seriesFromTable(const platform::DoubleArray& tabla, std::u16string n
     double y = seriesValue(rows.y(p), gaps, p);
     // A point missing either coordinate is a gap in both, so no half point is ever drawn.
     if (std::isnan(x) || std::isnan(y)) x = y = kGap;
-    series.x[static_cast<std::size_t>(p - 1)] = x;
+    xs.take(static_cast<std::size_t>(p - 1), x);
     series.y[static_cast<std::size_t>(p - 1)] = y;
     widen(extents, x, y);
   }
+  xs.end();
   checkHasPoints(extents);
   series.extents = extents;
   return series;
 }
 
+ChartSeries keptSeries(const platform::DoubleArray& tabla) {
+  const plot::PointRows rows(tabla);
+  const int32_t last = tabla.upperBound(2);
+  const auto count = static_cast<std::size_t>(last);
+  ChartSeries series;
+  series.y.resize(count);
+  EvenX xs(series, count);
+  for (int32_t p = 1; p <= last; ++p) {
+    xs.take(static_cast<std::size_t>(p - 1), rows.x(p));
+    series.y[static_cast<std::size_t>(p - 1)] = rows.y(p);
+  }
+  xs.end();
+  return series;
+}
+
 ChartSeries seriesFromRecordset(platform::Recordset& records, int16_t col, std::u16string name, bool gaps) {
-  ChartSeries series{std::move(name), std::nullopt, {}, {}, {}};
+  ChartSeries series;
+  series.name = std::move(name);
   records.moveFirst();
   int32_t point = 0;
   while (!records.eof()) {
