@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -119,6 +121,34 @@ void checkPointCount(int64_t count) {
                               "a series holds at most " + std::to_string(kMostSeriesPoints) + " points");
 }
 
+// The x (Row 0) or y (Row 1) of point after point, as an iterator a vector is assigned from:
+// the vector is then sized once and filled in one pass, neither cleared first nor checked
+// for room at every point (that check cost more than the drawing of the point).
+template <int Row>
+struct PointColumn {
+  using iterator_category = std::forward_iterator_tag;
+  using value_type = double;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const double*;
+  using reference = double;
+
+  const plot::PointRows* rows = nullptr;
+  int32_t point = 0;
+
+  PointColumn(const plot::PointRows& r, int32_t p) : rows(&r), point(p) {}
+  double operator*() const noexcept { return Row == 0 ? rows->x(point) : rows->y(point); }
+  PointColumn& operator++() noexcept {
+    ++point;
+    return *this;
+  }
+  PointColumn operator++(int) noexcept {
+    PointColumn before = *this;
+    ++point;
+    return before;
+  }
+  bool operator==(const PointColumn& other) const noexcept { return point == other.point; }
+};
+
 }  // namespace
 
 platform::OleColor paletteColor(std::size_t index) { return kPalette[(index - 1) % kPalette.size()]; }
@@ -163,15 +193,17 @@ ChartSeries seriesFromTable(const platform::DoubleArray& tabla, std::u16string n
 ChartSeries keptSeries(const platform::DoubleArray& tabla) {
   const plot::PointRows rows(tabla);
   const int32_t last = tabla.upperBound(2);
-  const auto count = static_cast<std::size_t>(last);
   ChartSeries series;
-  series.y.resize(count);
-  EvenX xs(series, count);
-  for (int32_t p = 1; p <= last; ++p) {
-    xs.take(static_cast<std::size_t>(p - 1), rows.x(p));
-    series.y[static_cast<std::size_t>(p - 1)] = rows.y(p);
-  }
-  xs.end();
+  series.y.assign(PointColumn<1>{rows, 1}, PointColumn<1>{rows, last + 1});
+  // The steps are checked in locals, so the loop keeps everything in registers.
+  const double start = rows.x(1), step = last > 1 ? rows.x(2) - start : 0;
+  for (int32_t p = 1; p <= last; ++p)
+    if (std::bit_cast<uint64_t>(start + static_cast<double>(p - 1) * step) != std::bit_cast<uint64_t>(rows.x(p))) {
+      series.x.assign(PointColumn<0>{rows, 1}, PointColumn<0>{rows, last + 1});
+      return series;
+    }
+  series.xStart = start;
+  series.xStep = step;
   return series;
 }
 
