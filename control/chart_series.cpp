@@ -63,51 +63,47 @@ SeriesExtents extentsOf(const ChartSeries& series) noexcept {
   return e;
 }
 
-// Takes a series' x point by point, keeping none while each is, bit for bit, the first plus
-// its index times the step from the first to the second.
-class EvenX {
- public:
-  EvenX(ChartSeries& series, std::size_t count) : series_(series), count_(count) {}
+bool same(double a, double b) noexcept { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
 
-  void take(std::size_t i, double x) {
-    if (!even_) {
-      series_.x[i] = x;
-      return;
+// Whether every x, read by `xAt`, is bit for bit what `steps` makes of its index.
+template <typename XAt>
+bool follows(const ChartSeries& steps, XAt xAt, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i)
+    if (!same(steps.evenX(i), xAt(i))) return false;
+  return true;
+}
+
+// Powers of ten a decimal x is tried with, each exact in a double.
+constexpr std::array<double, 10> kPowersOfTen = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+
+// Sets the series' steps where its x, read by `xAt`, step evenly, and returns whether they
+// do: from the first by the difference of the first two, or, for decimals (as read from
+// text, where 0.1 + 2 x 0.1 is not 0.3), as whole numbers of tenths, hundredths... over
+// the power of ten.
+template <typename XAt>
+bool takeSteps(ChartSeries& series, XAt xAt, std::size_t count) {
+  const double x0 = xAt(0), x1 = count > 1 ? xAt(1) : x0;
+  ChartSeries steps;
+  steps.xStart = x0;
+  steps.xStep = x1 - x0;
+  bool found = follows(steps, xAt, count);
+  for (std::size_t d = 1; !found && d < kPowersOfTen.size(); ++d) {
+    const double scale = kPowersOfTen[d];
+    steps.xStart = std::nearbyint(x0 * scale);
+    steps.xStep = std::nearbyint(x1 * scale) - steps.xStart;
+    steps.xDivisor = scale;
+    // The fewest decimals that give the first two back are the ones the rest are tried with.
+    if (same(steps.evenX(0), x0) && same(steps.evenX(1), x1)) {
+      found = follows(steps, xAt, count);
+      break;
     }
-    if (i == 0) {
-      first_ = x;
-      series_.xStart = x;
-      return;
-    }
-    if (i == 1) {
-      series_.xStep = x - series_.xStart;
-      if (!same(series_.evenX(0), first_)) return unevenAt(i, x);
-    }
-    if (!same(series_.evenX(i), x)) unevenAt(i, x);
   }
-
-  // A single point is kept as it is unless its value comes out of the steps.
-  void end() {
-    if (even_ && count_ == 1 && !same(series_.evenX(0), first_)) series_.x.assign(1, first_);
-  }
-
- private:
-  static bool same(double a, double b) noexcept { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
-
-  // The first x off the steps: those before it were the steps' values, so they are written out.
-  void unevenAt(std::size_t i, double x) {
-    even_ = false;
-    series_.x.resize(count_);
-    series_.x[0] = first_;
-    for (std::size_t j = 1; j < i; ++j) series_.x[j] = series_.evenX(j);
-    series_.x[i] = x;
-  }
-
-  ChartSeries& series_;
-  std::size_t count_;
-  bool even_ = true;
-  double first_ = 0;
-};
+  if (!found) return false;
+  series.xStart = steps.xStart;
+  series.xStep = steps.xStep;
+  series.xDivisor = steps.xDivisor;
+  return true;
+}
 
 // Extents still infinite are those of a series of gaps alone.
 void checkHasPoints(const SeriesExtents& extents) {
@@ -172,7 +168,6 @@ ChartSeries seriesFromTable(const platform::DoubleArray& tabla, std::u16string n
   const auto count = static_cast<std::size_t>(last);
   // Sized once and written in place: no check for room at every point.
   series.y.resize(count);
-  EvenX xs(series, count);
   SeriesExtents extents = kNoExtents;
   const plot::PointRows rows(tabla);
   for (int32_t p = 1; p <= last; ++p) {
@@ -180,13 +175,17 @@ ChartSeries seriesFromTable(const platform::DoubleArray& tabla, std::u16string n
     double y = seriesValue(rows.y(p), gaps, p);
     // A point missing either coordinate is a gap in both, so no half point is ever drawn.
     if (std::isnan(x) || std::isnan(y)) x = y = kGap;
-    xs.take(static_cast<std::size_t>(p - 1), x);
     series.y[static_cast<std::size_t>(p - 1)] = y;
     widen(extents, x, y);
   }
-  xs.end();
   checkHasPoints(extents);
   series.extents = extents;
+  // The x as read: a gap where y is one, the table's value elsewhere.
+  const auto xAt = [&](std::size_t i) { return std::isnan(series.y[i]) ? kGap : rows.x(static_cast<int32_t>(i) + 1); };
+  if (!takeSteps(series, xAt, count)) {
+    series.x.resize(count);
+    for (std::size_t i = 0; i < count; ++i) series.x[i] = xAt(i);
+  }
   return series;
 }
 
@@ -195,15 +194,10 @@ ChartSeries keptSeries(const platform::DoubleArray& tabla) {
   const int32_t last = tabla.upperBound(2);
   ChartSeries series;
   series.y.assign(PointColumn<1>{rows, 1}, PointColumn<1>{rows, last + 1});
-  // The steps are checked in locals, so the loop keeps everything in registers.
-  const double start = rows.x(1), step = last > 1 ? rows.x(2) - start : 0;
-  for (int32_t p = 1; p <= last; ++p)
-    if (std::bit_cast<uint64_t>(start + static_cast<double>(p - 1) * step) != std::bit_cast<uint64_t>(rows.x(p))) {
-      series.x.assign(PointColumn<0>{rows, 1}, PointColumn<0>{rows, last + 1});
-      return series;
-    }
-  series.xStart = start;
-  series.xStep = step;
+  if (!takeSteps(
+          series, [&rows](std::size_t i) { return rows.x(static_cast<int32_t>(i) + 1); },
+          static_cast<std::size_t>(last)))
+    series.x.assign(PointColumn<0>{rows, 1}, PointColumn<0>{rows, last + 1});
   return series;
 }
 

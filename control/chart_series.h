@@ -42,12 +42,13 @@ struct ChartSeries {
   std::vector<double> y;
   double xStart = 0;
   double xStep = 0;
+  double xDivisor = 1;
   /// Worked out by the readers below; unset for the series a drawing member keeps, until a
   /// series is added over it (measuredExtents).
   std::optional<SeriesExtents> extents;
 
   std::size_t size() const noexcept { return y.size(); }
-  double evenX(std::size_t i) const noexcept { return xStart + static_cast<double>(i) * xStep; }
+  double evenX(std::size_t i) const noexcept { return (xStart + static_cast<double>(i) * xStep) / xDivisor; }
   double xAt(std::size_t i) const noexcept { return x.empty() ? evenX(i) : x[i]; }
 };
 
