@@ -1,17 +1,24 @@
 // Drawing 32,767 points in a window under Xvfb, a push after every segment, against the
-// same draw with no window at all.
+// same draw with no window at all; and a zoom by the wheel, from the X events to the new
+// picture on the server's screen, for one notch and for a flood of a thousand.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <optional>
 #include <string>
 
 #include "control/curvetta_control.h"
 #include "control/member_table.h"
+#include "control/gesture_views.h"
+#include "host/hosting/chart_explorer.h"
 #include "host/window/window_host.h"
 #include "platform/runtime/runtime_error.h"
 #include "plot/renderer_mapping.h"
 #include "tests/support/xvfb_server.h"
+
+// Xlib last: its macros (None, Bool, Status) would clash with the headers above.
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -19,9 +26,9 @@ using namespace tessil;
 
 constexpr int32_t kPoints = 32767;
 
-platform::DoubleArray readings() {
-  platform::DoubleArray table({{1, 2}, {1, kPoints}});
-  for (int32_t i = 1; i <= kPoints; ++i) {
+platform::DoubleArray readings(int32_t points = kPoints) {
+  platform::DoubleArray table({{1, 2}, {1, points}});
+  for (int32_t i = 1; i <= points; ++i) {
     table.at({1, i}) = i;
     table.at({2, i}) = 50 * std::sin(i * 0.003) + static_cast<double>((i * 7919) % 23);
   }
@@ -106,5 +113,78 @@ void BM_DrawInWindow(benchmark::State& state) {
   state.SetLabel(control::findMember("drawLinear") ? "drawLinear" : "surface directly");
 }
 BENCHMARK(BM_DrawInWindow)->Unit(benchmark::kMillisecond);
+
+// The view members on the control itself, as the host's explorer calls them by name.
+struct ControlExplorer final : host::ChartExplorer {
+  explicit ControlExplorer(control::Curvetta& chart) : chart(chart) {}
+  void showView(const control::ChartView& v) override { chart.setView(v.minX, v.maxX, v.minY, v.maxY); }
+  void showDataExtents() override { chart.autoView(); }
+  control::Curvetta& chart;
+};
+
+// `notches` wheel notches (an odd number) over the middle of the surface, sent as the
+// server sends them (a press and a release each) in one go, back and forth with one more
+// away from the user (then towards, the next time): one notch's zoom, however many come.
+void BM_WheelZoomInWindow(benchmark::State& state) {
+  std::string whyNot;
+  const auto& server = xvfb(whyNot);
+  if (!server) {
+    state.SkipWithError(("no X server to draw in: " + whyNot).c_str());
+    return;
+  }
+  const auto notches = static_cast<int>(state.range(0));
+  // One point short of the counter's limit, so the drawing keeps its points to zoom into.
+  const auto table = readings(kPoints - 1);
+  control::Curvetta control;
+  sizedControl(control);
+  host::WindowOptions options;
+  options.display = server->display();
+  host::WindowHost window(options);
+  control.setSurfaceObserver(&window);
+  window.attach(control);
+  drawTable(control, table);
+  ControlExplorer explorer(control);
+  window.explore(&explorer);
+  window.sync();
+  if (control.series().empty()) {
+    state.SkipWithError("the drawing kept no points");
+    return;
+  }
+  Display* user = XOpenDisplay(server->display().c_str());
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(user, window.window(), &attributes);
+  bool away = true;
+  for (auto _ : state) {
+    const control::ChartView before = control::gestureStartView(control);
+    for (int n = 0; n < notches; ++n)
+      for (const int type : {ButtonPress, ButtonRelease}) {
+        XEvent event{};
+        event.xbutton.type = type;
+        event.xbutton.window = window.window();
+        event.xbutton.root = DefaultRootWindow(user);
+        event.xbutton.same_screen = True;
+        // A flood goes back and forth, one notch more one way: as far as a single notch.
+        event.xbutton.button = (n % 2 == 0) == away ? Button4 : Button5;
+        event.xbutton.x = attributes.width / 2;
+        event.xbutton.y = attributes.height / 2;
+        XSendEvent(user, window.window(), False, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
+      }
+    XSync(user, False);
+    // Until the view has changed and every pixel of the new picture is on the screen.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (control::gestureStartView(control) == before) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        state.SkipWithError("the window did not zoom");
+        break;
+      }
+      window.processEvents();
+    }
+    window.sync();
+    away = !away;
+  }
+  XCloseDisplay(user);
+  state.SetLabel(std::to_string(kPoints - 1) + " kept points");
+}
+BENCHMARK(BM_WheelZoomInWindow)->Arg(1)->Arg(1001)->Unit(benchmark::kMillisecond);
 
 }  // namespace

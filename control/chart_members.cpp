@@ -87,6 +87,8 @@ void Curvetta::drawChart(const ChartSettings& settings, ChartSeries* added, Held
     minY = plan.minY;
   }
   shownView_ = plan.view;
+  drawnPoints_.placedIn(plan.view, settings.xScale == AxisScale::Logarithmic, settings.yScale == AxisScale::Logarithmic,
+                        grafico_.scaleWidth(), grafico_.scaleHeight());
   // Labels that read as they did are left as they are.
   if (!shows(ejex_, plan.x.texts)) writeLabels(ejex_, plan.x.texts);
   if (!shows(ejey_, plan.y.texts)) writeLabels(ejey_, plan.y.texts);
@@ -159,6 +161,7 @@ void Curvetta::applySettings(const ChartSettings& settings) {
 
 void Curvetta::restoreSpecifiedLabels() {
   series_.clear();
+  drawnPoints_.forget();
   drawn_.reset();
   if (ejex_.count() == 5 && ejey_.count() == 5 && xTicks_.places.empty() && yTicks_.places.empty()) return;
   ejex_.setCount(5);
@@ -315,6 +318,22 @@ platform::Variant Curvetta::autoView() {
   next.view.reset();
   applySettings(next);
   return {};
+}
+
+platform::Variant Curvetta::getNearestPoint(double x, double y) const {
+  if (!std::isfinite(x) || !std::isfinite(y))
+    platform::raiseErrorAbout(ErrorNumber::InvalidPropertyValue,
+                              "a pixel's place is finite, not " + shown(x) + ", " + shown(y));
+  const std::optional<DrawnPoints::Found> found = drawnPoints_.nearest(series_, x, y);
+  if (!found) return {};
+  const ChartSeries& s = series_[static_cast<std::size_t>(found->series)];
+  auto point = std::make_shared<platform::DoubleArray>(std::vector<platform::ArrayBound>{{0, 3}});
+  const std::span<double> values = point->elements();
+  values[0] = s.xAt(found->index);
+  values[1] = s.y[found->index];
+  values[2] = found->series;
+  values[3] = found->index;
+  return platform::Variant::array(std::move(point));
 }
 
 }  // namespace tessil::control

@@ -145,6 +145,16 @@ struct PointColumn {
   bool operator==(const PointColumn& other) const noexcept { return point == other.point; }
 };
 
+// A column the records lack is refused naming it and the fields there are, before any
+// record is read.
+void checkField(const platform::Recordset& records, int16_t col) {
+  const int16_t count = records.fields().count();
+  if (col >= 0 && col < count) return;
+  const std::string fields = count == 0 ? std::string("the records have no fields")
+                                        : "the records have fields 0 to " + std::to_string(count - 1);
+  platform::raiseErrorAbout(ErrorNumber::ItemNotFound, "column " + std::to_string(col) + " is not a field; " + fields);
+}
+
 }  // namespace
 
 platform::OleColor paletteColor(std::size_t index) { return kPalette[(index - 1) % kPalette.size()]; }
@@ -202,6 +212,7 @@ ChartSeries keptSeries(const platform::DoubleArray& tabla) {
 }
 
 ChartSeries seriesFromRecordset(platform::Recordset& records, int16_t col, std::u16string name, bool gaps) {
+  checkField(records, col);
   ChartSeries series;
   series.name = std::move(name);
   records.moveFirst();

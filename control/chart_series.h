@@ -40,12 +40,12 @@ struct ChartSeries {
   /// bit for bit the value read.
   std::vector<double> x;
   std::vector<double> y;
+  /// Worked out by the readers below; unset for the series a drawing member keeps, until a
+  /// series is added over it (measuredExtents).
+  std::optional<SeriesExtents> extents{};
   double xStart = 0;
   double xStep = 0;
   double xDivisor = 1;
-  /// Worked out by the readers below; unset for the series a drawing member keeps, until a
-  /// series is added over it (measuredExtents).
-  std::optional<SeriesExtents> extents;
 
   std::size_t size() const noexcept { return y.size(); }
   double evenX(std::size_t i) const noexcept { return (xStart + static_cast<double>(i) * xStep) / xDivisor; }
@@ -71,9 +71,10 @@ ChartSeries keptSeries(const platform::DoubleArray& tabla);
 ChartSeries seriesFromTable(const platform::DoubleArray& tabla, std::u16string name, bool gaps);
 
 /// The records from the first: x is field 0 divided by 1000, y is field `col`, as
-/// drawFromRecordset reads them. A Null (or a NaN) is error 94 (6) unless `gaps`, when it
-/// makes a gap; more than kMostSeriesPoints records is error 6; no records, or gaps alone,
-/// is error 94.
+/// drawFromRecordset reads them. A `col` the records lack is error 3265 naming it. A Null
+/// (or a NaN) is error 94 (6) unless `gaps`, when it makes a gap; more than
+/// kMostSeriesPoints records is error 6; no records is the recordset's error 3021, gaps
+/// alone error 94.
 ChartSeries seriesFromRecordset(platform::Recordset& records, int16_t col, std::u16string name, bool gaps);
 
 }  // namespace tessil::control

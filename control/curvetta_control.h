@@ -9,6 +9,7 @@
 #include "control/chart_plan.h"
 #include "control/chart_series.h"
 #include "control/chart_settings.h"
+#include "control/drawn_points.h"
 #include "control/host_services.h"
 #include "platform/runtime/bounded_array.h"
 #include "platform/runtime/color.h"
@@ -127,6 +128,11 @@ class Curvetta {
   double getViewMaxX() const noexcept { return shownView().maxX; }
   double getViewMinY() const noexcept { return shownView().minY; }
   double getViewMaxY() const noexcept { return shownView().maxY; }
+  /// The kept point drawn nearest to the pixel (x, y) of the plot surface, counted from its
+  /// top-left corner, of those drawn inside it: a one-dimensional array of its x, its y, its
+  /// series' index (from 0) and its index in the series (from 0); Empty when no point was
+  /// drawn inside the surface. A place that is not finite is error 380.
+  platform::Variant getNearestPoint(double x, double y) const;
 
   const ChartSettings& chartSettings() const noexcept { return settings_; }
   const std::vector<ChartSeries>& series() const noexcept { return series_; }
@@ -194,6 +200,7 @@ class Curvetta {
   ChartSettings settings_;
   std::vector<ChartSeries> series_;
   ChartView shownView_{};
+  DrawnPoints drawnPoints_;
   AxisLabels xTicks_;
   AxisLabels yTicks_;
   // What the surface shows as drawChart last drew it: the series held, mapped by this window

@@ -1,4 +1,6 @@
 // drawFromRecordset: extents and tick labels from a recordset, then the recordset renderer.
+#include <algorithm>
+
 #include "control/curvetta_control.h"
 #include "control/tick_labels.h"
 #include "platform/runtime/checked_arithmetic.h"
@@ -29,13 +31,19 @@ platform::Variant Curvetta::drawFromRecordset(const platform::ObjectRef& records
   writeTickLabels(ejex_, minX, maxX, decimalSeparator_);
 
   minY = plot::busquedas::columnMin(held, col);
-  maxY = platform::fp::add(plot::busquedas::columnMax(held, col), plot::kYHeadroom);
+  const double largestY = plot::busquedas::columnMax(held, col);
+  maxY = platform::fp::add(largestY, plot::kYHeadroom);
   writeTickLabels(ejey_, minY, maxY, decimalSeparator_);
 
   // The points drawn are kept as the chart's first series, for a series added over it.
   ChartSeries kept;
   plot::funciones_graficas::plotRecordset(held, col, grafico_, messageBox(), &kept.x, &kept.y);
   if (!kept.x.empty()) series_.push_back(std::move(kept));
+  // The renderer maps from the first record's x to the last's, whichever is larger.
+  shownView_ = {std::min(minX, maxX), std::max(minX, maxX), minY, maxY};
+  drawnPoints_.placedBy(plot::RendererMapping::fromExtents(grafico_.scaleWidth(), grafico_.scaleHeight(), minX, maxX,
+                                                           minY, largestY, plot::kYHeadroom),
+                        grafico_.scaleWidth(), grafico_.scaleHeight());
   return result;
 }
 

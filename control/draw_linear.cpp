@@ -74,6 +74,10 @@ platform::Variant Curvetta::drawLinear(const platform::DoubleArray& tabla, int16
   writeTickLabels(ejex_, minX, maxX, decimalSeparator_);
   writeTickLabels(ejey_, minY, maxY, decimalSeparator_);
   plot::funciones_graficas::plotTable(tabla, col, grafico_, maxX, minX, maxY, minY);
+  shownView_ = {minX, maxX, minY, maxY};
+  drawnPoints_.placedBy(
+      plot::RendererMapping::fromExtents(grafico_.scaleWidth(), grafico_.scaleHeight(), minX, maxX, minY, maxY),
+      grafico_.scaleWidth(), grafico_.scaleHeight());
 
   // Kept as the chart's first series, for a series added over it.
   series_.push_back(keptSeries(tabla));

@@ -49,6 +49,10 @@ platform::Variant Curvetta::drawPolynomial(const platform::DoubleArray& coef, do
 
   writeTickLabels(ejey_, yLow, yHigh, decimalSeparator_);
   plot::funciones_graficas::plotPolynomial(table, grafico_, samples.count, yLow, yHigh, b, a);
+  shownView_ = {a, b, yLow, yHigh};
+  drawnPoints_.placedBy(
+      plot::RendererMapping::fromExtents(grafico_.scaleWidth(), grafico_.scaleHeight(), a, b, yLow, yHigh),
+      grafico_.scaleWidth(), grafico_.scaleHeight());
 
   // Kept as the chart's first series, for a series added over it.
   ChartSeries kept;

@@ -18,6 +18,10 @@ constexpr double kSurfaceWidthShare = 0.85;
 constexpr double kSurfaceHeightShare = 0.7;
 constexpr double kTickLabelWidthShare = 0.07;
 constexpr float kTwo = 2, kThree = 3, kFour = 4;
+// Round ticks' y labels end this far left of the plot surface, 5 pixels.
+constexpr double kYLabelGap = 75;
+constexpr auto kCentred = static_cast<int16_t>(platform::Alignment::Centre);
+constexpr auto kRightAligned = static_cast<int16_t>(platform::Alignment::Right);
 
 }  // namespace
 
@@ -90,13 +94,16 @@ void Curvetta::arrangeTickLabels() {
       label.setLeft(toSingle(add(grafico_.left(), subtract(multiply(place, grafico_.width()), width / 2))));
       label.setTop(toSingle(xTop));
     }
+    // The y labels end against the surface, so a column of numbers reads by its last digits
+    // beside its ticks whatever their lengths.
     const double yWidth = multiply(grafico_.width(), kTickLabelWidthShare) * 1.6;
     for (int16_t i = 0; i < ejey_.count(); ++i) {
       auto& label = ejey_.item(i);
       const double place =
           static_cast<std::size_t>(i) < yTicks_.places.size() ? yTicks_.places[static_cast<std::size_t>(i)] : i / 4.0;
       label.setWidth(toSingle(yWidth));
-      label.setLeft(toSingle(subtract(grafico_.left(), yWidth)));
+      label.setAlignment(kRightAligned);
+      label.setLeft(toSingle(subtract(subtract(grafico_.left(), yWidth), kYLabelGap)));
       label.setTop(toSingle(
           subtract(add(grafico_.top(), multiply(1 - place, grafico_.height())), divide(label.height(), kTwo))));
     }
@@ -116,6 +123,9 @@ void Curvetta::arrangeTickLabels() {
     label.setTop(previous.top());
   }
 
+  // Labels that stood against the surface for round ticks are centred again.
+  for (int16_t i = 0; i < ejey_.count(); ++i)
+    if (ejey_.item(i).alignment() != platform::Alignment::Centre) ejey_.item(i).setAlignment(kCentred);
   auto& y0 = ejey_.item(0);
   y0.setWidth(toSingle(multiply(grafico_.width(), kTickLabelWidthShare)));
   y0.setTop(toSingle(subtract(add(grafico_.height(), grafico_.top()), divide(y0.height(), kTwo))));

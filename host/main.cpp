@@ -23,6 +23,7 @@
 #include "host/hosting/window_module.h"
 #include "platform/component/host/component_library.h"
 #include "platform/component/registry.h"
+#include "platform/export/picture_format.h"
 #include "platform/runtime/runtime_error.h"
 #include "tessil/curvetta.h"
 #include "tessil/curvetta_members.h"
@@ -47,18 +48,24 @@ constexpr std::string_view kUsage =
     "The registry is $TESSIL_REGISTRY, else $XDG_DATA_HOME/tessil/registry.json\n"
     "(by default ~/.local/share/tessil/registry.json).\n";
 
-constexpr std::string_view kRunUsage =
-    "usage: curvetta run [--verbose] [--show [--close-after-ms N]] FILE|-\n"
-    "Runs a call script against a new control: one command a line, # starts a comment.\n"
-    "  resize W H | show | dump | trace on|off | decimal \"SEP\" | snapshot \"FILE\" [S] | MEMBER ARG...\n"
-    "                       (snapshot: FILE.png, .svg or .pdf at scale S, 1 to 4)\n"
-    "  --verbose            says which library the control comes from\n"
-    "  --show               shows the control in a window while the script runs, and keeps\n"
-    "                       the window open until it is closed (Escape or q close it too)\n"
-    "  --close-after-ms N   with --show: closes the window N milliseconds after the script\n"
-    "                       ends, and answers message boxes after N milliseconds\n"
-    "  --help               print this help (or -h)\n"
-    "  --version            print the version (or -V)\n";
+// The snapshot's formats and scales as the table of picture formats has them.
+std::string runUsage() {
+  namespace host = tessil::host;
+  return "usage: curvetta run [--verbose] [--show [--close-after-ms N]] FILE|-\n"
+         "Runs a call script against a new control: one command a line, # starts a comment.\n"
+         "  resize W H | show | dump | trace on|off | decimal \"SEP\" | snapshot \"FILE\" [S] | MEMBER ARG...\n"
+         "                       (snapshot: FILE" +
+         host::pictureFormatList(host::PictureFormats::Snapshots, ".", "or") + " at scale S, " +
+         std::to_string(host::kMinPictureScale) + " to " + std::to_string(host::kMaxPictureScale) +
+         ")\n"
+         "  --verbose            says which library the control comes from\n"
+         "  --show               shows the control in a window while the script runs, and keeps\n"
+         "                       the window open until it is closed (Escape or q close it too)\n"
+         "  --close-after-ms N   with --show: closes the window N milliseconds after the script\n"
+         "                       ends, and answers message boxes after N milliseconds\n"
+         "  --help               print this help (or -h)\n"
+         "  --version            print the version (or -V)\n";
+}
 
 // What register, unregister and info do, after their usage line.
 constexpr std::string_view kRegisterHelp =
@@ -159,12 +166,12 @@ int runScript(std::istream& script, const std::string& name, const RunOptions& o
 
 int runCommand(int argc, char** argv, std::ostream& out) {
   if (argc == 3 && isHelp(argv[2])) {
-    out << kRunUsage;
+    out << runUsage();
     return tessil::host::kExitDone;
   }
   const auto options = parseRunOptions(argc, argv);
   if (!options) {
-    std::cerr << kRunUsage;
+    std::cerr << runUsage();
     return tessil::host::kScriptMalformed;
   }
   try {

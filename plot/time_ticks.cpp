@@ -249,13 +249,33 @@ AxisTicks timeTicks(double low, double high, int capacity, const platform::TimeZ
   ticks.low = low;
   ticks.high = high;
   const auto& [step, readings] = *chosen;
+  const bool onlyTimes = step.unit <= Unit::Hour;
+  const auto atMidnight = [](Millis civil) { return civil % (kSecondsPerDay * 1000) == 0; };
   for (const Millis civil : readings) {
     ticks.values.push_back(static_cast<double>(toUtc(civil, zone)) / 1000);
-    ticks.labels.push_back(labelOf(civil, step, decimalSeparator));
+    // Every step of the clock divides a day, so where the date changes between two ticks a
+    // tick falls on the midnight: it shows the new date instead of 00:00.
+    ticks.labels.push_back(onlyTimes && atMidnight(civil) ? dateText(civil) : labelOf(civil, step, decimalSeparator));
   }
-  const bool onlyTimes = step.unit <= Unit::Hour;
-  if (onlyTimes && !readings.empty()) ticks.sharedText = dateText(readings.front());
+  // A midnight tick dates the ticks either side of it, so the first tick's date is added
+  // only where no tick shows one: a long first label would crowd its neighbour.
+  if (onlyTimes && !readings.empty() && std::none_of(readings.begin(), readings.end(), atMidnight))
+    ticks.sharedText = dateText(readings.front());
   return ticks;
+}
+
+std::u16string instantText(double value, const platform::TimeZone& zone, char16_t decimalSeparator) {
+  if (!(value >= kEarliestInstant && value <= kLatestInstant)) {
+    std::u16string seconds = platform::fromUtf8(shown(value));
+    std::replace(seconds.begin(), seconds.end(), u'.', decimalSeparator);
+    return seconds;
+  }
+  const Millis civil = toCivil(static_cast<Millis>(std::llround(value * 1000)), zone);
+  const int64_t ofDay = civil - floorDiv(civil, kSecondsPerDay * 1000) * kSecondsPerDay * 1000;
+  std::u16string text = dateText(civil) + u" " + digits(ofDay / 3600000, 2) + u":" + digits(ofDay / 60000 % 60, 2) +
+                        u":" + digits(ofDay / 1000 % 60, 2);
+  if (ofDay % 1000 != 0) text += decimalSeparator + digits(ofDay % 1000, 3);
+  return text;
 }
 
 }  // namespace tessil::plot

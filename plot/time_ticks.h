@@ -2,6 +2,8 @@
 // ISO 8601 fragments in UTC or in the host's zone.
 #pragma once
 
+#include <string>
+
 #include "platform/runtime/time_zone.h"
 #include "plot/round_ticks.h"
 
@@ -20,9 +22,16 @@ void checkInstant(double value);
 /// 1, 2, 3, 6, 12 h; 1, 2, 4, 7, 14 days of the month; 1, 2, 3, 6 months; 1, 2, 5 x 10^k years)
 /// that gives kFewestTicks to `capacity` ticks inside the range. Labels: "2027" for years,
 /// "2027-01" for months, "2027-01-03" for days, "14:30" for hours and minutes, "14:30:15" for
-/// seconds, "14:30:15.25" below (with `decimalSeparator`); where they show only times,
-/// sharedText is the date of the first tick. A single instant is widened by 30 s either side.
+/// seconds, "14:30:15.25" below (with `decimalSeparator`). Where they show times, a tick at
+/// midnight shows its date ("2027-01-04" for 00:00), and where none does (the labels show
+/// only times) sharedText is the date of the first tick. A single instant is widened by 30 s
+/// either side.
 /// An instant outside the years 1..9999 is error 6, naming it.
 AxisTicks timeTicks(double low, double high, int capacity, const platform::TimeZone& zone, char16_t decimalSeparator);
+
+/// The instant `value` (seconds since 1970-01-01 UTC) on the clocks of `zone` in full, to the
+/// millisecond it rounds to: "2027-01-03 14:30:15", with ".250" (with `decimalSeparator`)
+/// where the milliseconds are not 0. Outside the years 1..9999 it is the number of seconds.
+std::u16string instantText(double value, const platform::TimeZone& zone, char16_t decimalSeparator);
 
 }  // namespace tessil::plot

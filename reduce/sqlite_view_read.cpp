@@ -35,14 +35,15 @@ int stopWhenCancelled(void* flag) {
 
 std::optional<std::vector<ViewPoint>> readSqliteView(const std::string& path, const std::string& sql,
                                                      const std::string& xName, const std::string& yName,
-                                                     const ViewColumns& columns, const std::atomic<bool>& cancelled) {
+                                                     const ViewColumns& columns, const std::atomic<bool>& cancelled,
+                                                     double xDivisor) {
   sqlite3* opened = nullptr;
   const int openResult = sqlite().sqlite3_open_v2(path.c_str(), &opened, SQLITE_OPEN_READONLY, nullptr);
   const std::unique_ptr<sqlite3, CloseDatabase> db(opened);
   if (!db) platform::raiseError(ErrorNumber::OutOfMemory);
   if (openResult != SQLITE_OK) raiseAbout(db.get(), path);
 
-  const ViewStatement statement = viewStatement(ViewDialect::SQLite, sql, xName, yName, columns);
+  const ViewStatement statement = viewStatement(ViewDialect::SQLite, sql, xName, yName, columns, xDivisor);
   sqlite3_stmt* prepared = nullptr;
   const char* tail = nullptr;
   if (sqlite().sqlite3_prepare_v2(db.get(), statement.sql.c_str(), -1, &prepared, &tail) != SQLITE_OK)

@@ -13,13 +13,13 @@
 namespace tessil::plot {
 
 /// The points the view draws of the query `sql` (x in field `xName`, y in `yName`) of the
-/// SQLite file at `path`, opened read-only. Raises error 3146 with SQLite's message when the
-/// file or the query cannot be read, or the query holds more than one statement. None when
-/// `cancelled` is true or becomes true before the read ends (while the statement runs it is
-/// looked at every few thousand of SQLite's steps), so a newer view ends an older read at
-/// once and no stale points come back.
+/// SQLite file at `path`, opened read-only; x is the field divided by `xDivisor`. Raises error 3146 with SQLite's
+/// message when the file or the query cannot be read, or the query holds more than one statement. None when `cancelled`
+/// is true or becomes true before the read ends (while the statement runs it is looked at every few thousand of
+/// SQLite's steps), so a newer view ends an older read at once and no stale points come back.
 std::optional<std::vector<ViewPoint>> readSqliteView(const std::string& path, const std::string& sql,
                                                      const std::string& xName, const std::string& yName,
-                                                     const ViewColumns& columns, const std::atomic<bool>& cancelled);
+                                                     const ViewColumns& columns, const std::atomic<bool>& cancelled,
+                                                     double xDivisor = 1);
 
 }  // namespace tessil::plot

@@ -36,21 +36,30 @@ std::string quoted(const std::string& name) {
 }  // namespace
 
 ViewStatement viewStatement(ViewDialect dialect, const std::string& sql, const std::string& xName,
-                            const std::string& yName, const ViewColumns& columns) {
+                            const std::string& yName, const ViewColumns& columns, double xDivisor) {
   const bool postgres = dialect == ViewDialect::PostgreSQL;
-  const std::string x = postgres ? "q." + quoted(xName) + "::float8" : "q." + quoted(xName);
+  // The rows are bounded by the field itself, so an index on it serves; only what is
+  // selected is divided.
+  const std::string field = postgres ? "q." + quoted(xName) + "::float8" : "q." + quoted(xName);
+  const std::string x = xDivisor == 1 ? field : "(" + field + " / " + number(dialect, xDivisor) + ")";
   const std::string y = postgres ? "q." + quoted(yName) + "::float8" : "q." + quoted(yName);
   const std::string from =
       " FROM (" + sql + "\n) AS q WHERE " + y + " IS NOT NULL" + (postgres ? " AND " + y + " <> 'NaN'::float8" : "");
-  const std::string low = number(dialect, columns.readFrom());
-  const std::string high = number(dialect, columns.readTo());
-  const std::string inRange = from + " AND " + x + " >= " + low + " AND " + x + " <= " + high;
+  // The field's bounds a hair wider than the view's reading bounds times the divisor: a row
+  // the product's rounding would keep out lies two pixels off the image all the same.
+  const auto fieldBound = [&](double bound, double outward) {
+    const double scaled = bound * xDivisor;
+    return number(dialect, xDivisor == 1 ? scaled : scaled + outward * std::abs(scaled) * 1e-12);
+  };
+  const std::string low = fieldBound(columns.readFrom(), -1);
+  const std::string high = fieldBound(columns.readTo(), 1);
+  const std::string inRange = from + " AND " + field + " >= " + low + " AND " + field + " <= " + high;
   // Of equal x the line leaves the left side from the highest y and enters the right side
   // at the lowest.
-  const std::string before = "SELECT * FROM (SELECT " + x + " AS x, " + y + " AS y" + from + " AND " + x + " < " + low +
-                             " ORDER BY 1 DESC, 2 DESC LIMIT 1) AS b";
-  const std::string after = "SELECT * FROM (SELECT " + x + " AS x, " + y + " AS y" + from + " AND " + x + " > " + high +
-                            " ORDER BY 1, 2 LIMIT 1) AS a";
+  const std::string before = "SELECT * FROM (SELECT " + x + " AS x, " + y + " AS y" + from + " AND " + field + " < " +
+                             low + " ORDER BY " + field + " DESC, 2 DESC LIMIT 1) AS b";
+  const std::string after = "SELECT * FROM (SELECT " + x + " AS x, " + y + " AS y" + from + " AND " + field + " > " +
+                            high + " ORDER BY " + field + ", 2 LIMIT 1) AS a";
   ViewStatement statement;
   if (!postgres || columns.logarithmic()) {
     statement.sql =

@@ -17,13 +17,14 @@ struct ViewStatement {
   int pairsPerRow = 1;
 };
 
-/// The rows of `sql` (fields `xName` and `yName`, y not NULL) that the view can draw: those
+/// The rows of `sql` (fields `xName` and `yName`, y not NULL; x the field divided by
+/// `xDivisor`, as a recordset's x is its first field in thousandths) that the view can draw: those
 /// within the view's reading bounds, and the nearest one on each side of them (the rows the
 /// line enters from and leaves to). On SQLite these are the rows themselves, read through
 /// an index on x where the table has one. On PostgreSQL, on a linear axis, they come grouped
 /// by the view's pixel columns in one aggregate without an order, which the server may run
 /// in parallel, computed in its double precision exactly as ViewColumns computes them.
 ViewStatement viewStatement(ViewDialect dialect, const std::string& sql, const std::string& xName,
-                            const std::string& yName, const ViewColumns& columns);
+                            const std::string& yName, const ViewColumns& columns, double xDivisor = 1);
 
 }  // namespace tessil::plot

@@ -157,21 +157,28 @@ int draw(const ChartCommand& command, const ChartOptions& options, DrawingCall& 
   std::vector<Variant>().swap(call.arguments);
   // The report is printed once every picture is written, so a failed save prints only
   // its error.
-  std::string printed = extentsText(control);
-  if (options.bitmapPath) {
-    const std::string target = picturePath(*options.bitmapPath, options.bitmapToOutput);
-    saveNamed(*options.bitmapPath,
-              [&] { control.call("saveGraph", std::array{Variant::string(platform::fromUtf8(target))}); });
-    printed += "wrote " + printableText(*options.bitmapPath) + '\n';
+  const auto writePictures = [&] {
+    std::string printed;
+    if (options.bitmapPath) {
+      const std::string target = picturePath(*options.bitmapPath, options.bitmapToOutput);
+      saveNamed(*options.bitmapPath,
+                [&] { control.call("saveGraph", std::array{Variant::string(platform::fromUtf8(target))}); });
+      printed += "wrote " + printableText(*options.bitmapPath) + '\n';
+    }
+    if (options.snapshotPath) {
+      const std::string target = picturePath(*options.snapshotPath, options.snapshotToOutput);
+      saveNamed(*options.snapshotPath, [&] {
+        savePicture(*createPainter(), control.elementTree(), target, options.snapshotFormat, options.snapshotScale);
+      });
+      printed += "wrote " + printableText(*options.snapshotPath) + '\n';
+    }
+    return printed;
+  };
+  report << extentsText(control) + writePictures();
+  if (call.follow) {
+    report.flush();
+    call.follow(control, window.get(), writePictures, report);
   }
-  if (options.snapshotPath) {
-    const std::string target = picturePath(*options.snapshotPath, options.snapshotToOutput);
-    saveNamed(*options.snapshotPath, [&] {
-      savePicture(*createPainter(), control.elementTree(), target, options.snapshotFormat, options.snapshotScale);
-    });
-    printed += "wrote " + printableText(*options.snapshotPath) + '\n';
-  }
-  report << printed;
   if (window) {
     window->update();
     io.out.flush();

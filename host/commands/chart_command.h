@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "host/commands/chart_options.h"
+#include "host/hosting/chart_control.h"
+#include "host/hosting/control_view.h"
 #include "platform/recordsets/recordset.h"
 #include "platform/elements/picture_box.h"
 #include "host/console/exit_status.h"
@@ -51,6 +53,13 @@ struct DrawingCall {
   std::function<std::string(const platform::RuntimeError& error)> explain = {};
   /// Members called after it, in order: one more series each.
   std::vector<std::pair<std::string, std::vector<platform::Variant>>> then = {};
+  /// When set, runs once the pictures are written and the report printed, before a window
+  /// is kept: a command that follows its data draws again here, in `window` when there is
+  /// one, writing the pictures anew with `writePictures` (which returns the "wrote PATH"
+  /// lines to print on `report`).
+  std::function<void(ChartControl& control, ControlView* window, const std::function<std::string()>& writePictures,
+                     std::ostream& report)>
+      follow = {};
 };
 
 /// One chart subcommand: its name and help, and how it turns its own arguments into the

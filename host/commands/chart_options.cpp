@@ -18,6 +18,8 @@ namespace tessil::host {
 namespace {
 
 constexpr auto kTwipsPerPixel = static_cast<float>(platform::kTwipsPerPixel);
+// Standard output has no extension to tell the format by.
+constexpr PictureFormat kStandardOutputFormat = PictureFormat::Png;
 
 std::string quotedArgument(std::string_view text) { return "'" + printableText(text, kQuotedFieldLimit) + "'"; }
 
@@ -152,6 +154,16 @@ int parseScale(const std::string& option, const std::string& text) {
 }
 
 }  // namespace
+
+std::chrono::milliseconds parseSeconds(const std::string& option, const std::string& text) {
+  double seconds = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+  constexpr double kDay = 24 * 60 * 60;
+  if (ec != std::errc() || end != text.data() + text.size() || text.empty() || !(seconds > 0) || seconds > kDay)
+    throw UsageError(option + " takes a number of seconds above 0 and up to a day, not " + quotedArgument(text));
+  // At least a millisecond, so that a small interval never becomes none.
+  return std::max(std::chrono::milliseconds{1}, std::chrono::milliseconds(std::llround(seconds * 1000)));
+}
 
 void parseColumnArgument(const std::string& text, ChartOptions& options) { parseColumn("--col", text, options); }
 
@@ -294,7 +306,7 @@ ChartOptions parseChartOptions(const std::vector<std::string>& arguments, const 
     if (!format && !options.snapshotToOutput)
       throw UsageError("cannot tell the format of " + quotedArgument(*options.snapshotPath) + ": name a " +
                        pictureFormatList(PictureFormats::Snapshots, ".", "or") + " file, or give --snapshot-format");
-    options.snapshotFormat = format.value_or(PictureFormat::Png);
+    options.snapshotFormat = format.value_or(kStandardOutputFormat);
     options.snapshotScale = scale.value_or(1);
   }
   if (options.bitmapPath && options.snapshotPath &&
@@ -313,7 +325,13 @@ std::size_t snapshotRasterBytes(const ChartOptions& options) {
   return side(options.widthTwips) * side(options.heightTwips) * 4;
 }
 
-const char* chartOptionsHelp() {
+std::string chartOptionsHelp() {
+  // The snapshot formats and scales as the table of picture formats has them.
+  std::string formats = pictureFormatList(PictureFormats::Snapshots, "", "or");
+  for (const PictureFormatEntry& entry : pictureFormats())
+    if (entry.format == kStandardOutputFormat)
+      formats.insert(formats.find(entry.name) + entry.name.size(), " (default for -)");
+  const std::string scales = std::to_string(kMinPictureScale) + " to " + std::to_string(kMaxPictureScale);
   return "  --col N|NAME            the y column, by position (default 1) or by its name in\n"
          "                          the header or query; N,N,... draws one series a column\n"
          "                          or field, each named by the header or the field\n"
@@ -343,10 +361,16 @@ const char* chartOptionsHelp() {
          "  --title-font-size N     title font size in points, 1 to 2048\n"
          "  --size WxH              control size in pixels, or WxHtw in twips (default 6495x4710tw)\n"
          "  -o FILE.bmp             save the plot surface as a bitmap\n"
-         "  --snapshot FILE         save the whole control as FILE.png, .svg or .pdf\n"
+         "  --snapshot FILE         save the whole control as FILE" +
+         pictureFormatList(PictureFormats::Snapshots, ".", "or") +
+         "\n"
          "                          (- writes it to standard output)\n"
-         "  --snapshot-format F     the snapshot's format: png (default for -), svg or pdf\n"
-         "  --scale S               the snapshot's scale, 1 to 4 (default 1)\n"
+         "  --snapshot-format F     the snapshot's format: " +
+         formats +
+         "\n"
+         "  --scale S               the snapshot's scale, " +
+         scales +
+         " (default 1)\n"
          "  --verbose               say which library the control comes from\n"
          "  --show                  show the control in a window until it is closed\n"
          "                          (Escape or q close it too)\n"

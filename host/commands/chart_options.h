@@ -86,6 +86,10 @@ void parseColumnArgument(const std::string& text, ChartOptions& options);
 /// "WxH" in pixels (15 twips each) or "WxHtw" in twips, both positive.
 void parseSizeArgument(const std::string& text, float& widthTwips, float& heightTwips);
 
+/// A length of time given in seconds ("2", "0.5"), more than 0 and at most a day: a
+/// UsageError naming `option` for anything else.
+std::chrono::milliseconds parseSeconds(const std::string& option, const std::string& text);
+
 /// Reads the common options out of `arguments`; everything else is kept in `rest`, in order,
 /// for the subcommand's own options and operands, and what follows "--" in `operands`. An
 /// option that takes a value takes it as the next argument or after '=' (--col=2). A bad
@@ -98,7 +102,7 @@ ChartOptions parseChartOptions(const std::vector<std::string>& arguments, const 
 /// can make it this large, so the picture reuses the data's memory once it is drawn.
 std::size_t snapshotRasterBytes(const ChartOptions& options);
 
-/// The help text of the common options.
-const char* chartOptionsHelp();
+/// The help text of the common options, the snapshot formats from the table of picture formats.
+std::string chartOptionsHelp();
 
 }  // namespace tessil::host

@@ -1,12 +1,17 @@
 // curvetta query: a field of an SQLite or PostgreSQL query drawn with drawFromRecordset, or
 // several fields as one series each.
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <utility>
 
 #include "host/commands/chart_command.h"
 #include "host/commands/point_limit.h"
 #include "host/console/printable_text.h"
+#include "host/following/query_follower.h"
 #include "platform/recordsets/kept_recordset.h"
 #include "platform/recordsets/recordset_sources.h"
 #include "reduce/pixel_run_reduction.h"
@@ -31,7 +36,82 @@ constexpr std::string_view kHelp =
     "                          picture, for tables of any size; one field only\n"
     "  --allow-privileged-role accept a PostgreSQL role that can write server files, run\n"
     "                          server programs or signal other sessions (a superuser):\n"
-    "                          a read-only transaction does not stop its queries\n";
+    "                          a read-only transaction does not stop its queries\n"
+    "  --follow SECONDS        once drawn, read the query again every SECONDS, asking only\n"
+    "                          for the rows whose first field is at or past the largest\n"
+    "                          read, and draw them: in the window with --show, else by\n"
+    "                          writing -o and --snapshot anew after each change (\"wrote\n"
+    "                          PATH\" each time); until Ctrl-C, the window closes or --for\n"
+    "                          ends. A table that lost rows is drawn again from what it\n"
+    "                          holds, and rows that come below the last x are drawn from\n"
+    "                          the next whole read; each is told once on standard error,\n"
+    "                          as is a read that fails (tried again every SECONDS); one\n"
+    "                          field only\n"
+    "  --notify CHANNEL        with --follow on PostgreSQL: read again on each\n"
+    "                          notification on CHANNEL (NOTIFY, pg_notify) instead of\n"
+    "                          every SECONDS\n"
+    "  --for SECONDS           with --follow: stop following after SECONDS\n";
+
+// Ctrl-C ends following; the pictures written so far stay.
+volatile std::sig_atomic_t interrupted = 0;
+
+extern "C" void stopFollowing(int) { interrupted = 1; }
+
+// How long a follow step waits at most, so that Ctrl-C and a closed window are seen soon.
+constexpr std::chrono::milliseconds kLongestStep{200};
+
+struct FollowTimes {
+  std::chrono::milliseconds interval;
+  std::optional<std::chrono::milliseconds> duration;
+};
+
+// Follows the query until Ctrl-C, the window closes or the duration ends, telling of each
+// failure once until a read succeeds again.
+void followQuery(const FollowedQuery& query, FollowTimes times, ChartControl& control, ControlView* window,
+                 const std::function<std::string()>& writePictures, std::ostream& report, std::ostream& errors) {
+  interrupted = 0;
+  const auto previous = std::signal(SIGINT, stopFollowing);
+  struct Restore {
+    decltype(previous) handler;
+    ~Restore() { std::signal(SIGINT, handler); }
+  } restore{previous};
+  const auto end = times.duration ? std::optional(std::chrono::steady_clock::now() + *times.duration) : std::nullopt;
+  const auto left = [&] {
+    return end ? std::chrono::ceil<std::chrono::milliseconds>(*end - std::chrono::steady_clock::now()) : kLongestStep;
+  };
+  QueryFollower follower(query, times.interval);
+  bool failing = false;
+  std::optional<std::chrono::steady_clock::time_point> retryAt;
+  const auto told = [&](const FollowStep& step) {
+    if (!step.notice.empty()) errors << "curvetta query: " << step.notice << '\n';
+    if (step.drawn) report << writePictures() << std::flush;
+    if (window) window->update();
+  };
+  bool started = false;
+  while (!interrupted && !(window && window->closed()) && left().count() > 0) {
+    const auto wait = std::min({left(), kLongestStep, times.interval});
+    try {
+      if (retryAt) {
+        // A failed read is tried again one interval on, not at once.
+        if (std::chrono::steady_clock::now() < *retryAt) {
+          std::this_thread::sleep_for(wait);
+          if (window) window->update();
+          continue;
+        }
+        retryAt.reset();
+      }
+      told(started ? follower.poll(control, wait) : follower.start(control));
+      started = true;
+      failing = false;
+      if (window) window->update();
+    } catch (const platform::RuntimeError& error) {
+      if (!failing)
+        errors << "curvetta query: error " << error.number() << ": " << printableMessage(error.description()) << '\n';
+      failing = true;
+      retryAt = std::chrono::steady_clock::now() + times.interval;
+    }
+  }
+}
 
 // The query's records from its source. SQLite's own message for a file it cannot open names
 // no file: the path is added.
@@ -49,15 +129,26 @@ platform::RecordsetRef openQuery(platform::RecordsetDescription description) {
   }
 }
 
-DrawingCall prepareQuery(ChartOptions& options, CommandStreams&) {
+DrawingCall prepareQuery(ChartOptions& options, CommandStreams& io) {
   // The database, by the option of its source's kind (--sqlite FILE, --postgresql CONNINFO).
   std::optional<std::string> kind, location, sql;
   bool twoSources = false;
   bool reduce = false;
   bool allowPrivilegedRole = false;
+  std::optional<std::chrono::milliseconds> followEvery, followFor;
+  std::optional<std::string> channel;
   const auto& rest = options.rest;
   for (std::size_t i = 0; i < rest.size(); ++i) {
     const std::string& option = rest[i];
+    if (option == "--follow" || option == "--for" || option == "--notify") {
+      if (i + 1 >= rest.size()) throw UsageError(option + " needs a value");
+      const std::string& value = rest[++i];
+      if (option == "--notify")
+        channel = value;
+      else
+        (option == "--follow" ? followEvery : followFor) = parseSeconds(option, value);
+      continue;
+    }
     if (option == "--reduce") {
       reduce = true;
       continue;
@@ -87,6 +178,12 @@ DrawingCall prepareQuery(ChartOptions& options, CommandStreams&) {
   // in the records it leaves out.
   const bool several = !options.moreColumns.empty();
   if (reduce && several) throw UsageError("--reduce draws one series: give --col one field");
+  if ((followFor || channel) && !followEvery)
+    throw UsageError(std::string(followFor ? "--for" : "--notify") + " goes with --follow");
+  if (followEvery && several) throw UsageError("--follow draws one series: give --col one field");
+  if (channel && *kind != "postgresql") throw UsageError("--notify goes with --postgresql");
+  if (followEvery && (options.bitmapToOutput || options.snapshotToOutput))
+    throw UsageError("--follow writes its pictures to files, not to standard output");
 
   // The records of the query (reduced to what a surface shows, for a reducer), and a way to
   // tell afterwards whether the control's limit on records was what failed.
@@ -124,6 +221,23 @@ DrawingCall prepareQuery(ChartOptions& options, CommandStreams&) {
     call.arguments.push_back(platform::Variant::object(*opened));
     call.arguments.push_back(platform::Variant::integer(chosenField(options, **opened)));
   }
+  if (followEvery) {
+    FollowedQuery followed{.kind = *kind,
+                           .location = *location,
+                           .sql = *sql,
+                           .reduce = reduce,
+                           .allowPrivilegedRole = allowPrivilegedRole,
+                           .notifyChannel = channel.value_or("")};
+    const FollowTimes times{*followEvery, followFor};
+    std::ostream* errors = &io.err;
+    call.follow = [followed, times, opened, errors, choice = options](ChartControl& control, ControlView* window,
+                                                                      const std::function<std::string()>& writePictures,
+                                                                      std::ostream& report) mutable {
+      // The field drawn, as the drawing found it among the query's.
+      followed.column = chosenField(choice, fieldNames(**opened));
+      followQuery(followed, times, control, window, writePictures, report, *errors);
+    };
+  }
   call.explain = [opened, reduce](const platform::RuntimeError& error) {
     // A database's records are kept as they are read, so their count is known.
     const auto* kept = dynamic_cast<const platform::KeptRecordset*>(opened->get());
@@ -137,11 +251,13 @@ DrawingCall prepareQuery(ChartOptions& options, CommandStreams&) {
 }  // namespace
 
 int queryCommand(const std::vector<std::string>& arguments, CommandStreams io, const std::string& library) {
-  static const ChartCommand kQuery{"query",
-                                   "[OPTIONS] (--sqlite FILE | --postgresql CONNINFO) --sql QUERY [--reduce]",
-                                   kHelp,
-                                   prepareQuery,
-                                   {{"--sqlite", "--postgresql", "--sql"}, {"--reduce"}}};
+  static const ChartCommand kQuery{
+      "query",
+      "[OPTIONS] (--sqlite FILE | --postgresql CONNINFO) --sql QUERY [--reduce]"
+      " [--follow SECONDS [--notify CHANNEL] [--for SECONDS]]",
+      kHelp,
+      prepareQuery,
+      {{"--sqlite", "--postgresql", "--sql", "--follow", "--notify", "--for"}, {"--reduce"}}};
   return runChartCommand(kQuery, arguments, io, library);
 }
 

@@ -22,18 +22,21 @@ namespace tessil::host {
 
 namespace {
 
-constexpr std::string_view kHelp =
-    "Draws a table of points with drawLinear: x from the CSV's first column, y from column\n"
-    "--col, counted from 0 (so 1 is the second column) or named as in the header. Fields\n"
-    "are separated by commas (or semicolons or tabs), may be quoted (a quoted field may\n"
-    "hold a line break), and use '.' for decimals; blank lines and lines starting with #\n"
-    "are skipped, and a first row that is not numbers is the header. A field that is not\n"
-    "a number is reported as FILE:LINE:COLUMN, LINE being where its row starts. The\n"
-    "control draws up to 32767 points. - reads the table from standard input.\n"
-    "  --reduce                reads the table twice in bounded memory (standard input is\n"
-    "                          kept in a temporary file of $TMPDIR, else /tmp, meanwhile)\n"
-    "                          and draws only the points the plot needs: the same picture,\n"
-    "                          for tables of any size\n";
+std::string tableHelp() {
+  return "Draws a table of points with drawLinear: x from the CSV's first column, y from column\n"
+         "--col, counted from 0 (so 1 is the second column) or named as in the header. Fields\n"
+         "are separated by commas (or semicolons or tabs), may be quoted (a quoted field may\n"
+         "hold a line break), and use '.' for decimals; blank lines and lines starting with #\n"
+         "are skipped, and a first row that is not numbers is the header. A field that is not\n"
+         "a number is reported as FILE:LINE:COLUMN, LINE being where its row starts. The\n"
+         "control draws up to " +
+         std::to_string(kMostPoints) +
+         " points. - reads the table from standard input.\n"
+         "  --reduce                reads the table twice in bounded memory (standard input is\n"
+         "                          kept in a temporary file of $TMPDIR, else /tmp, meanwhile)\n"
+         "                          and draws only the points the plot needs: the same picture,\n"
+         "                          for tables of any size\n";
+}
 
 // The point table drawLinear reads: subscript 1 is x and 2 is y, points numbered from 1.
 // The reading already stores its points in this order, so they are taken over as they are.
@@ -251,6 +254,7 @@ DrawingCall prepareTable(ChartOptions& options, CommandStreams& io) {
 }  // namespace
 
 int tableCommand(const std::vector<std::string>& arguments, CommandStreams io, const std::string& library) {
+  static const std::string kHelp = tableHelp();
   static const ChartCommand kTable{"table", "[OPTIONS] FILE.csv|- [--reduce]", kHelp, prepareTable, {{}, {"--reduce"}}};
   return runChartCommand(kTable, arguments, io, library);
 }

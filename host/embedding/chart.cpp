@@ -7,7 +7,9 @@
 #include <limits>
 #include <optional>
 
+#include "host/embedding/chart_follow.h"
 #include "host/embedding/error_translation.h"
+#include "host/embedding/query_source.h"
 #include "host/hosting/chart_control.h"
 #include "host/hosting/library_registration.h"
 #include "platform/export/picture_format.h"
@@ -23,6 +25,8 @@
 #include "platform/runtime/runtime_error.h"
 #include "platform/runtime/utf16.h"
 #include "platform/runtime/variant.h"
+#include "control/gesture_views.h"
+#include "control/hover_readout.h"
 #include "reduce/pixel_run_reduction.h"
 #include "tessil/curvetta.h"
 
@@ -58,6 +62,15 @@ int32_t pointCount(std::size_t size) {
   if (size > static_cast<std::size_t>(std::numeric_limits<int32_t>::max()))
     platform::raiseError(ErrorNumber::Overflow, "More values than an array can hold");
   return static_cast<int32_t>(size);
+}
+
+// Of each record only x and the field drawn are read and kept.
+platform::RecordLimits drawnFieldsOnly(int32_t column) {
+  platform::RecordLimits limits;
+  limits.drawnFields = [column](const std::vector<std::string>&) {
+    return std::vector<int16_t>{0, static_cast<int16_t>(column)};
+  };
+  return limits;
 }
 
 // The message box of a chart shown in a view: the view's own.
@@ -98,7 +111,7 @@ struct __attribute__((visibility("hidden"))) Chart::Impl final : host::ControlVi
   }
 
   void refreshed(const platform::PictureBox&, platform::PixelRegion changed) override {
-    if (changed.empty() || (!refreshHandler && viewBox.view == nullptr)) return;
+    if (quiet || changed.empty() || (!refreshHandler && viewBox.view == nullptr)) return;
     const host::PixelRect area =
         host::PixelRect{surfacePlace.left + changed.left, surfacePlace.top + changed.top, changed.width, changed.height}
             .intersection(surfacePlace);
@@ -109,6 +122,28 @@ struct __attribute__((visibility("hidden"))) Chart::Impl final : host::ControlVi
       } catch (...) {
       }
     if (viewBox.view != nullptr) viewBox.view->refreshed(rect);
+  }
+
+  // What the follower drew, told as the columns it changed: its own drawing repaints the
+  // whole surface segment by segment, which the view is not told of.
+  template <typename Step>
+  void follow(Step&& step) {
+    host::FollowStep done;
+    {
+      quiet = true;
+      struct Loud {
+        bool& flag;
+        ~Loud() { flag = false; }
+      } loud{quiet};
+      done = step(*control);
+    }
+    if (!done.notice.empty()) messageBox().show(platform::fromUtf8(done.notice), 0, u"Curvetta");
+    if (!done.drawn) return;
+    if (done.wholeControl) {
+      const TellViewAfterwards told{*this};
+      return;
+    }
+    refreshed(control->elementTree().grafico(), done.changedColumns);
   }
 
   Variant call(std::string_view member, std::span<const Variant> arguments = {}) {
@@ -158,9 +193,25 @@ struct __attribute__((visibility("hidden"))) Chart::Impl final : host::ControlVi
                                  [field](const std::vector<std::string>&) { return field; });
   }
 
+  // drawFromRecordset of a query, which becomes the query source with reduce on.
+  void drawFromQuery(const plot::ViewQuery& query, int32_t column, bool reduce);
+  // The query drawn as drawFromRecordset draws it, without a view's reading.
+  void drawQuery(const plot::ViewQuery& query, bool reduce = true);
+
   void drawRecords(platform::ObjectRef records, int32_t column) {
     const Variant arguments[] = {Variant::object(std::move(records)), Variant::longInteger(column)};
     call("drawFromRecordset", arguments);
+  }
+
+  // A query whose column the control refuses was drawn from nothing to follow.
+  void drawnFromQuery(host::FollowedQuery query) {
+    if (reducerFor(query.column) != nullptr) following.drawnFrom(std::move(query));
+  }
+
+  void addRecordsAsSeries(platform::ObjectRef records, int32_t column, std::string_view name) {
+    const Variant arguments[] = {Variant::object(std::move(records)), Variant::longInteger(column),
+                                 Variant::string(platform::fromUtf8(name))};
+    call("addSeriesFromRecordset", arguments);
   }
 
   host::ControlPainter& painter() {
@@ -194,8 +245,68 @@ struct __attribute__((visibility("hidden"))) Chart::Impl final : host::ControlVi
     listening = wanted;
   }
 
+  // The query source: the series a view reads again from the database.
+  embedding::QuerySource querySource() const {
+    const control::Curvetta& tree = control->elementTree();
+    return {querySeries, tree.chartSettings().xScale == control::AxisScale::Logarithmic, tree.grafico().scaleWidth(),
+            tree.grafico().image().width()};
+  }
+
+  // The view the host set, if any.
+  std::optional<View> setView() const {
+    const auto& view = control->elementTree().chartSettings().view;
+    if (!view) return std::nullopt;
+    return View{view->minX, view->maxX, view->minY, view->maxY};
+  }
+
+  // Sets the view and draws the rows as the chart's series: one unnamed series as
+  // drawFromRecordset draws in a view, named ones as addSeries adds them.
+  void show(const View& view, const ViewRows& rows) {
+    const Variant bounds[] = {Variant::real(view.minX), Variant::real(view.maxX), Variant::real(view.minY),
+                              Variant::real(view.maxY)};
+    call("setView", bounds);
+    const auto table = [](const ViewRows::Series& series) {
+      auto tabla = std::make_shared<platform::DoubleArray>(
+          std::vector<platform::ArrayBound>{{1, 2}, {1, static_cast<int32_t>(series.x.size())}});
+      std::span<double> elements = tabla->elements();
+      for (std::size_t i = 0; i < series.x.size(); ++i) {
+        elements[2 * i] = series.x[i];
+        elements[2 * i + 1] = series.y[i];
+      }
+      return Variant::array(std::move(tabla));
+    };
+    if (rows.series.size() == 1 && rows.series[0].name.empty() && !rows.series[0].x.empty()) {
+      const Variant arguments[] = {table(rows.series[0]), Variant::integer(1)};
+      call("drawLinear", arguments);
+      return;
+    }
+    call("clearSeries");
+    for (const ViewRows::Series& series : rows.series) {
+      if (series.x.empty()) continue;
+      const Variant arguments[] = {table(series), Variant::string(platform::fromUtf8(series.name))};
+      call("addSeries", arguments);
+    }
+  }
+
+  // Reads the query source for `view` here and now and shows it; false, with nothing
+  // changed, when none of its rows can be drawn (the draw of every row says why).
+  bool readAndShow(const View& view) {
+    const embedding::QuerySource source = querySource();
+    platform::QueryCancel cancel;
+    const ViewRows rows = embedding::readViewRows(source, view, source.pixelWidth, cancel);
+    const bool anyPoint =
+        std::any_of(rows.series.begin(), rows.series.end(), [](const ViewRows::Series& s) { return !s.x.empty(); });
+    if (!anyPoint) return false;
+    show(view, rows);
+    return true;
+  }
+
+  std::vector<embedding::QuerySeries> querySeries;
   std::function<void(PixelRect)> refreshHandler;
   bool listening = false;
+  // The follower is drawing: its segments' refreshes are not passed on.
+  bool quiet = false;
+  embedding::ChartFollowing following;
   ViewMessageBox viewBox;
   platform::StandardErrorMessageBox standardError;
   host::PixelRect surfacePlace;
@@ -303,6 +414,8 @@ Variant flagValue(bool on) { return Variant::integer(on ? 1 : 0); }
 void Chart::drawLinear(std::span<const double> x, std::span<const double> y) {
   embedding::translateErrors([&] {
     Impl& chart = impl();
+    chart.following.forget();
+    chart.querySeries.clear();
     const Variant arguments[] = {pointTableOf(x, y, "drawLinear"), Variant::integer(1)};
     chart.call("drawLinear", arguments);
   });
@@ -311,13 +424,20 @@ void Chart::drawLinear(std::span<const double> x, std::span<const double> y) {
 void Chart::addSeries(std::span<const double> x, std::span<const double> y, std::string_view name) {
   embedding::translateErrors([&] {
     Impl& chart = impl();
+    chart.following.forget();
+    chart.querySeries.clear();
     const Variant arguments[] = {pointTableOf(x, y, "addSeries"), Variant::string(platform::fromUtf8(name))};
     chart.call("addSeries", arguments);
   });
 }
 
 void Chart::clearSeries() {
-  embedding::translateErrors([&] { impl().call("clearSeries"); });
+  embedding::translateErrors([&] {
+    Impl& chart = impl();
+    chart.following.forget();
+    chart.querySeries.clear();
+    chart.call("clearSeries");
+  });
 }
 
 int32_t Chart::seriesCount() const {
@@ -379,21 +499,187 @@ void Chart::setGaps(bool on) {
 
 void Chart::setView(const View& view) {
   embedding::translateErrors([&] {
+    Impl& chart = impl();
+    if (!chart.querySeries.empty()) {
+      embedding::checkView(view);
+      if (chart.readAndShow(view)) return;
+    }
     const Variant arguments[] = {Variant::real(view.minX), Variant::real(view.maxX), Variant::real(view.minY),
                                  Variant::real(view.maxY)};
-    impl().call("setView", arguments);
+    chart.call("setView", arguments);
   });
 }
 
 void Chart::autoView() {
-  embedding::translateErrors([&] { impl().call("autoView"); });
+  embedding::translateErrors([&] {
+    Impl& chart = impl();
+    chart.call("autoView");
+    if (chart.querySeries.empty()) return;
+    // Every row of the query again, as drawn without a view.
+    const embedding::QuerySeries series = chart.querySeries.front();
+    chart.drawQuery(series.query);
+  });
 }
+
+std::unique_ptr<ViewReader> Chart::viewReader() const {
+  return embedding::translateErrors([&]() -> std::unique_ptr<ViewReader> {
+    Impl& chart = impl();
+    if (chart.querySeries.empty()) return nullptr;
+    return std::unique_ptr<ViewReader>(new ViewReader(std::make_unique<ViewReader::Impl>(chart.querySource())));
+  });
+}
+
+void Chart::showView(const View& view, const ViewRows& rows) {
+  embedding::translateErrors([&] {
+    embedding::checkView(view);
+    impl().show(view, rows);
+  });
+}
+
+struct __attribute__((visibility("hidden"))) ViewReader::Impl {
+  explicit Impl(embedding::QuerySource from) : source(std::move(from)) {}
+  const embedding::QuerySource source;
+  embedding::RunningReads reads;
+};
+
+ViewReader::ViewReader(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+ViewReader::~ViewReader() = default;
+
+ViewRows ViewReader::read(const View& view, int32_t pixelWidth) {
+  return embedding::translateErrors([&] {
+    embedding::RunningReads::Read running(impl_->reads);
+    return embedding::readViewRows(impl_->source, view, pixelWidth, running.cancel());
+  });
+}
+
+void ViewReader::cancel() { impl_->reads.cancelAll(); }
+
+int32_t ViewReader::pixelWidth() const { return impl_->source.pixelWidth; }
 
 View Chart::view() const {
   return embedding::translateErrors([&] {
     Impl& chart = impl();
     return View{platform::toDouble(chart.query("getViewMinX")), platform::toDouble(chart.query("getViewMaxX")),
                 platform::toDouble(chart.query("getViewMinY")), platform::toDouble(chart.query("getViewMaxY"))};
+  });
+}
+
+// The gestures: a new view worked out from the one shown, by the arithmetic every toolkit's
+// gestures share, then set through the control's setView; the nearest point asked of the
+// control's index of its drawing.
+namespace {
+
+control::ZoomAxes zoomAxesOf(ZoomAxes axes) {
+  switch (axes) {
+    case ZoomAxes::Y:
+      return control::ZoomAxes::Y;
+    case ZoomAxes::Both:
+      return control::ZoomAxes::Both;
+    case ZoomAxes::X:
+      break;
+  }
+  return control::ZoomAxes::X;
+}
+
+control::ViewKey viewKeyOf(ViewStep step) {
+  switch (step) {
+    case ViewStep::ZoomIn:
+      return control::ViewKey::ZoomIn;
+    case ViewStep::ZoomOut:
+      return control::ViewKey::ZoomOut;
+    case ViewStep::Left:
+      return control::ViewKey::Left;
+    case ViewStep::Right:
+      return control::ViewKey::Right;
+    case ViewStep::Up:
+      return control::ViewKey::Up;
+    case ViewStep::Down:
+      break;
+  }
+  return control::ViewKey::Down;
+}
+
+// `gesture` turns the view shown and the surface it is shown on into the next view, or
+// none. A chart with nothing drawn maps no window, and has nothing to move.
+template <class ChartImpl, class Gesture>
+void changeView(ChartImpl& chart, Gesture gesture) {
+  const control::Curvetta& tree = chart.control->elementTree();
+  const control::ChartView start = control::gestureStartView(tree);
+  if (!(start.minX < start.maxX) || !(start.minY < start.maxY)) return;
+  const std::optional<control::ChartView> next = gesture(start, control::gestureSurface(tree));
+  if (!next || *next == start) return;
+  const Variant arguments[] = {Variant::real(next->minX), Variant::real(next->maxX), Variant::real(next->minY),
+                               Variant::real(next->maxY)};
+  chart.call("setView", arguments);
+}
+
+}  // namespace
+
+void Chart::zoom(double factor, std::pair<double, double> around, ZoomAxes axes) {
+  embedding::translateErrors([&] {
+    changeView(impl(), [&](const control::ChartView& view, const control::GestureSurface& surface) {
+      return std::optional(control::zoomView(view, factor, around.first, around.second, surface, zoomAxesOf(axes)));
+    });
+  });
+}
+
+void Chart::pan(double dx, double dy) {
+  embedding::translateErrors([&] {
+    changeView(impl(), [&](const control::ChartView& view, const control::GestureSurface& surface) {
+      return std::optional(control::panView(view, dx, dy, surface));
+    });
+  });
+}
+
+void Chart::wheel(double notches, std::pair<double, double> around, ZoomAxes axes) {
+  embedding::translateErrors([&] {
+    changeView(impl(), [&](const control::ChartView& view, const control::GestureSurface& surface) {
+      return std::optional(control::wheelView(view, notches, around.first, around.second, surface, zoomAxesOf(axes)));
+    });
+  });
+}
+
+void Chart::step(ViewStep step) {
+  embedding::translateErrors([&] {
+    changeView(impl(), [&](const control::ChartView& view, const control::GestureSurface& surface) {
+      return std::optional(control::keyView(view, viewKeyOf(step), surface));
+    });
+  });
+}
+
+void Chart::zoomTo(std::pair<double, double> corner, std::pair<double, double> opposite) {
+  embedding::translateErrors([&] {
+    changeView(impl(), [&](const control::ChartView& view, const control::GestureSurface& surface) {
+      return control::bandView(view, corner.first, corner.second, opposite.first, opposite.second, surface);
+    });
+  });
+}
+
+std::optional<NearestPoint> Chart::nearestPoint(double px, double py) const {
+  return embedding::translateErrors([&]() -> std::optional<NearestPoint> {
+    Impl& chart = impl();
+    const Variant arguments[] = {Variant::real(px), Variant::real(py)};
+    const Variant found = chart.query("getNearestPoint", arguments);
+    if (found.isEmpty()) return std::nullopt;
+    const std::span<const double> values = platform::toDoubleArray(found)->elements();
+    NearestPoint point{values[0], values[1], {}, static_cast<int32_t>(values[2]), static_cast<uint32_t>(values[3])};
+    point.series = platform::toUtf8(platform::toText(chart.queryAt("getSeriesName", point.seriesIndex)));
+    return point;
+  });
+}
+
+std::string Chart::readout(const NearestPoint& point) const {
+  return embedding::translateErrors([&] {
+    const control::Curvetta& tree = impl().control->elementTree();
+    const control::HoverPoint hovered{point.x, point.y, 0, 0, point.seriesIndex, platform::fromUtf8(point.series)};
+    return platform::toUtf8(control::readoutText(hovered, tree.chartSettings(), tree.decimalSeparator()));
+  });
+}
+
+PixelRect Chart::plotArea() const {
+  return embedding::translateErrors([&] {
+    const host::PixelRect r = host::placeElements(host::elementsOf(impl().control->elementTree())).grafico;
+    return PixelRect{r.left, r.top, r.width, r.height};
   });
 }
 
@@ -469,6 +755,8 @@ bool Chart::gaps() const {
 void Chart::drawPolynomial(std::span<const double> coefficients, double from, double to, double step) {
   embedding::translateErrors([&] {
     Impl& chart = impl();
+    chart.following.forget();
+    chart.querySeries.clear();
     auto coef = std::make_shared<platform::DoubleArray>();
     int32_t degree = 0;
     if (!coefficients.empty()) {
@@ -483,38 +771,140 @@ void Chart::drawPolynomial(std::span<const double> coefficients, double from, do
   });
 }
 
-// Of each record only x and the field drawn are read and kept.
-static platform::RecordLimits drawnFieldsOnly(int32_t column) {
-  platform::RecordLimits limits;
-  limits.drawnFields = [column](const std::vector<std::string>&) {
-    return std::vector<int16_t>{0, static_cast<int16_t>(column)};
-  };
-  return limits;
+void Chart::Impl::drawQuery(const plot::ViewQuery& query, bool reduce) {
+  const bool postgres = query.source == plot::ViewQuery::Source::PostgreSQL;
+  drawRecords(platform::openRecordset({.kind = postgres ? "postgresql" : "sqlite",
+                                       .location = query.location,
+                                       .statement = query.sql,
+                                       .reducer = reduce ? reducerFor(query.column) : nullptr,
+                                       .limits = drawnFieldsOnly(query.column),
+                                       .allowPrivilegedRole = query.allowPrivilegedRole}),
+              query.column);
+}
+
+void Chart::Impl::drawFromQuery(const plot::ViewQuery& query, int32_t column, bool reduce) {
+  querySeries.clear();
+  const bool readable = column >= 0 && column <= std::numeric_limits<int16_t>::max();
+  plot::ViewQuery kept = query;
+  kept.column = static_cast<int16_t>(readable ? column : 0);
+  if (!reduce || !readable) {
+    // The member refuses a column beyond 16 bits as it stands.
+    if (!readable) {
+      drawRecords(platform::openRecordset(
+                      {.kind = query.source == plot::ViewQuery::Source::PostgreSQL ? "postgresql" : "sqlite",
+                       .location = query.location,
+                       .statement = query.sql,
+                       .limits = drawnFieldsOnly(column),
+                       .allowPrivilegedRole = query.allowPrivilegedRole}),
+                  column);
+      return;
+    }
+    drawQuery(kept, false);
+    return;
+  }
+  const std::vector<embedding::QuerySeries> source{{kept, ""}};
+  querySeries = source;
+  try {
+    const std::optional<View> view = setView();
+    if (view && control->elementTree().grafico().image().width() > 0 && readAndShow(*view)) return;
+    drawQuery(kept, true);
+  } catch (...) {
+    querySeries.clear();
+    throw;
+  }
 }
 
 void Chart::drawFromRecordset(const SqliteQuery& query, int32_t column) {
   embedding::translateErrors([&] {
     Impl& chart = impl();
-    chart.drawRecords(platform::openRecordset({.kind = "sqlite",
-                                               .location = query.path,
-                                               .statement = query.sql,
-                                               .reducer = query.reduce ? chart.reducerFor(column) : nullptr,
-                                               .limits = drawnFieldsOnly(column)}),
-                      column);
+    chart.following.forget();
+    chart.drawFromQuery({plot::ViewQuery::Source::SQLite, query.path, query.sql, 0, false}, column, query.reduce);
+    chart.drawnFromQuery({.kind = "sqlite",
+                          .location = query.path,
+                          .sql = query.sql,
+                          .column = static_cast<int16_t>(column),
+                          .reduce = query.reduce});
   });
 }
 
 void Chart::drawFromRecordset(const PostgresQuery& query, int32_t column) {
   embedding::translateErrors([&] {
     Impl& chart = impl();
-    chart.drawRecords(platform::openRecordset({.kind = "postgresql",
-                                               .location = query.conninfo,
-                                               .statement = query.sql,
-                                               .reducer = query.reduce ? chart.reducerFor(column) : nullptr,
-                                               .limits = drawnFieldsOnly(column),
-                                               .allowPrivilegedRole = query.allowPrivilegedRole}),
-                      column);
+    chart.following.forget();
+    chart.drawFromQuery({plot::ViewQuery::Source::PostgreSQL, query.conninfo, query.sql, 0, query.allowPrivilegedRole},
+                        column, query.reduce);
+    chart.drawnFromQuery({.kind = "postgresql",
+                          .location = query.conninfo,
+                          .sql = query.sql,
+                          .column = static_cast<int16_t>(column),
+                          .reduce = query.reduce,
+                          .allowPrivilegedRole = query.allowPrivilegedRole,
+                          .notifyChannel = query.notifyChannel});
   });
+}
+
+namespace {
+
+// The query as openRecordset takes it, refused when reduced: a series is drawn over the
+// others, whose extents the reduction to one series' pixel columns does not know.
+platform::RecordsetDescription seriesQuery(const char* kind, const std::string& location, const std::string& sql,
+                                           bool reduce, int32_t column) {
+  if (reduce)
+    platform::raiseErrorAbout(ErrorNumber::InvalidPropertyValue,
+                              "addSeriesFromRecordset takes a query that is not reduced (reduce = false); "
+                              "drawFromRecordset draws a reduced one");
+  return {.kind = kind, .location = location, .statement = sql, .limits = drawnFieldsOnly(column)};
+}
+
+}  // namespace
+
+void Chart::addSeriesFromRecordset(const SqliteQuery& query, int32_t column, std::string_view name) {
+  embedding::translateErrors([&] {
+    Impl& chart = impl();
+    chart.following.forget();
+    chart.addRecordsAsSeries(
+        platform::openRecordset(seriesQuery("sqlite", query.path, query.sql, query.reduce, column)), column, name);
+  });
+}
+
+void Chart::addSeriesFromRecordset(const PostgresQuery& query, int32_t column, std::string_view name) {
+  embedding::translateErrors([&] {
+    Impl& chart = impl();
+    platform::RecordsetDescription description =
+        seriesQuery("postgresql", query.conninfo, query.sql, query.reduce, column);
+    description.allowPrivilegedRole = query.allowPrivilegedRole;
+    chart.following.forget();
+    chart.addRecordsAsSeries(platform::openRecordset(std::move(description)), column, name);
+  });
+}
+
+void Chart::follow(std::chrono::milliseconds interval) {
+  embedding::translateErrors([&] {
+    Impl& chart = impl();
+    chart.follow([&](host::ChartControl& control) { return chart.following.follow(control, interval); });
+  });
+}
+
+bool Chart::poll(std::chrono::milliseconds wait) {
+  return embedding::translateErrors([&] {
+    Impl& chart = impl();
+    if (!chart.following.following()) return false;
+    bool drawn = false;
+    chart.follow([&](host::ChartControl& control) {
+      host::FollowStep step = chart.following.poll(control, wait);
+      drawn = step.drawn;
+      return step;
+    });
+    return drawn;
+  });
+}
+
+void Chart::stopFollowing() {
+  embedding::translateErrors([&] { impl().following.stop(); });
+}
+
+bool Chart::following() const {
+  return embedding::translateErrors([&] { return impl().following.following(); });
 }
 
 Extents Chart::extents() const {

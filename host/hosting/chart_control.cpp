@@ -2,8 +2,10 @@
 #include "host/hosting/chart_control.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 
+#include "host/hosting/chart_explorer.h"
 #include "host/hosting/element_tree.h"
 #include "host/hosting/library_registration.h"
 #include "host/hosting/view_site.h"
@@ -24,6 +26,9 @@ struct ChartControl::Hosted {
       : control(createCurvetta(library, used), site) {}
   Hosted(platform::CreatedObject created, platform::ControlSite* site) : control(std::move(created), site) {}
   platform::HostedControl control;
+  // The view's gestures call the view members as the host calls any other.
+  ControlView* shownIn = nullptr;
+  std::optional<MemberExplorer> explorer;
   // After the control, so it is released before the control's library can go.
   platform::InterfacePtr<CurvettaInterface> curvetta;
 };
@@ -84,9 +89,16 @@ void ChartControl::showIn(ControlView& view) {
   site_->surface = &tree.grafico();
   site_->view = &view;
   view.attach(tree);
+  if (!hosted_->explorer)
+    hosted_->explorer.emplace(
+        [this](std::string_view name, std::span<const platform::Variant> arguments) { return call(name, arguments); });
+  hosted_->shownIn = &view;
+  view.explore(&*hosted_->explorer);
 }
 
 void ChartControl::stopShowing() {
+  if (hosted_->shownIn != nullptr) hosted_->shownIn->explore(nullptr);
+  hosted_->shownIn = nullptr;
   site_->view = nullptr;
   site_->surface = nullptr;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "control/curvetta_control.h"
+#include "host/hosting/chart_explorer.h"
 #include "platform/runtime/message_box.h"
 #include "platform/elements/surface_observer.h"
 
@@ -21,6 +22,13 @@ class ControlView : public platform::SurfaceObserver {
   virtual void update() = 0;
   /// After the last command: keeps showing the control until the user is done with it.
   virtual void finish() = 0;
+  /// From now on the view may change the window of the data the control shows, when its
+  /// user zooms or pans, through `explorer` (which must outlive that use); nullptr takes
+  /// it back. A view without gestures ignores it.
+  virtual void explore(ChartExplorer* explorer) { (void)explorer; }
+  /// True once its user is done with the view (has closed the window): a host that keeps
+  /// drawing into it stops.
+  virtual bool closed() const { return false; }
 };
 
 }  // namespace tessil::host

@@ -1,11 +1,14 @@
 // The typed chart for Python: points in, extents and properties out, errors that name the point.
 #include "host/python/python_chart.h"
 
+#include <pybind11/stl.h>
+
 #include <algorithm>
 #include <cmath>
-#include <memory>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -60,6 +63,15 @@ std::string firstNonFinite(std::span<const double> x, std::span<const double> y)
 [[noreturn]] void overflow(const std::string& why) {
   platform::raiseError(ErrorNumber::Overflow,
                        platform::describeError(static_cast<int32_t>(ErrorNumber::Overflow)) + ": " + why);
+}
+
+// The axes a zoom changes, by the names tessil.Chart.zoom takes.
+ZoomAxes zoomAxesNamed(const std::string& name) {
+  if (name == "x") return ZoomAxes::X;
+  if (name == "y") return ZoomAxes::Y;
+  if (name == "both") return ZoomAxes::Both;
+  platform::raiseErrorAbout(ErrorNumber::InvalidPropertyValue,
+                            "a zoom's axes are \"x\", \"y\" or \"both\", not \"" + name + "\"");
 }
 
 class TypedChart {
@@ -163,12 +175,73 @@ class TypedChart {
     if (member == "setTitleForecolor") return hexOf(chart_.titleForecolor());
     throw py::value_error("no colour is set by " + member);
   }
+  py::tuple view() const {
+    const View v = chart_.view();
+    return py::make_tuple(v.minX, v.maxX, v.minY, v.maxY);
+  }
+  void setView(double minX, double maxX, double minY, double maxY) { chart_.setView(View{minX, maxX, minY, maxY}); }
+  void autoView() { chart_.autoView(); }
+
+  // The gestures, in pixels of the plot surface from its top-left corner.
+  void zoom(double factor, double x, double y, const std::string& axes) {
+    chart_.zoom(factor, {x, y}, zoomAxesNamed(axes));
+  }
+  void pan(double dx, double dy) { chart_.pan(dx, dy); }
+  py::object nearestPoint(double x, double y) const {
+    const std::optional<NearestPoint> found = chart_.nearestPoint(x, y);
+    if (!found) return py::none();
+    return py::make_tuple(found->x, found->y, found->series);
+  }
+  py::tuple plotArea() const {
+    const PixelRect r = chart_.plotArea();
+    return py::make_tuple(r.left, r.top, r.width, r.height);
+  }
+
+  py::tuple size() const {
+    const PixelRect bounds = chart_.bounds();
+    return py::make_tuple(bounds.width, bounds.height);
+  }
+
+  // Paints the control into a writable buffer of the caller's (a QImage's bits, a bytearray,
+  // a numpy array): width x height 32-bit pixels 0xAARRGGBB in native byte order, `stride`
+  // bytes a row. The buffer is checked to hold them before anything is written.
+  void paintInto(const py::buffer& buffer, int32_t width, int32_t height, int32_t stride, int32_t scale) const {
+    const py::buffer_info info = buffer.request(true);
+    if (!contiguous(info))
+      platform::raiseErrorAbout(ErrorNumber::InvalidPropertyValue, "a picture buffer must be one contiguous block");
+    const auto bytes = static_cast<uint64_t>(info.size) * static_cast<uint64_t>(info.itemsize);
+    const uint64_t needed =
+        width > 0 && height > 0 && stride > 0
+            ? static_cast<uint64_t>(stride) * static_cast<uint64_t>(height - 1) + 4 * static_cast<uint64_t>(width)
+            : 0;
+    if (bytes < needed)
+      platform::raiseErrorAbout(ErrorNumber::InvalidPropertyValue,
+                                "a picture buffer of " + std::to_string(bytes) + " bytes is smaller than the " +
+                                    std::to_string(needed) + " of " + std::to_string(width) + " x " +
+                                    std::to_string(height) + " pixels at " + std::to_string(stride) + " bytes a row");
+    if (reinterpret_cast<std::uintptr_t>(info.ptr) % alignof(uint32_t) != 0)
+      platform::raiseErrorAbout(ErrorNumber::InvalidPropertyValue, "a picture buffer must start on a 4-byte boundary");
+    auto* pixels = static_cast<uint32_t*>(info.ptr);
+    py::gil_scoped_release released;
+    chart_.paintInto(pixels, width, height, stride, scale);
+  }
+
   double axesFontSize() const { return pointsOf(chart_.axesFontSize()); }
   double titleFontSize() const { return pointsOf(chart_.titleFontSize()); }
 
   CurvettaInterface& curvetta() { return chart_.curvetta(); }
 
  private:
+  // Whether a buffer's elements lie in row-major order without holes.
+  static bool contiguous(const py::buffer_info& info) {
+    py::ssize_t expected = info.itemsize;
+    for (py::ssize_t axis = info.ndim - 1; axis >= 0; --axis) {
+      if (info.shape[axis] > 1 && info.strides[axis] != expected) return false;
+      expected *= info.shape[axis];
+    }
+    return true;
+  }
+
   Chart chart_;
 };
 
@@ -198,6 +271,18 @@ void addTypedChart(py::module_& module) {
       .def_property_readonly("extents", &TypedChart::extents)
       .def_property_readonly("title", &TypedChart::title)
       .def("color", &TypedChart::color, py::arg("member"), "The colour a member sets, as #RRGGBB.")
+      .def_property_readonly("view", &TypedChart::view, "The window of the data shown: min x, max x, min y, max y.")
+      .def("zoom", &TypedChart::zoom, py::arg("factor"), py::arg("x"), py::arg("y"), py::arg("axes"))
+      .def("pan", &TypedChart::pan, py::arg("dx"), py::arg("dy"))
+      .def("nearest_point", &TypedChart::nearestPoint, py::arg("x"), py::arg("y"),
+           "(x, y, series name) of the point drawn nearest the surface pixel (x, y), or None.")
+      .def_property_readonly("plot_area", &TypedChart::plotArea, "The plot surface: left, top, width, height.")
+      .def("set_view", &TypedChart::setView, py::arg("min_x"), py::arg("max_x"), py::arg("min_y"), py::arg("max_y"))
+      .def("auto_view", &TypedChart::autoView, "Shows the data's extents again.")
+      .def_property_readonly("size", &TypedChart::size, "The control's width and height in pixels.")
+      .def("paint_into", &TypedChart::paintInto, py::arg("buffer"), py::arg("width"), py::arg("height"),
+           py::arg("stride"), py::arg("scale") = 1,
+           "Paints the control at scale into a writable buffer of width x height ARGB32 pixels, stride bytes a row.")
       .def_property_readonly("axes_font_size", &TypedChart::axesFontSize)
       .def_property_readonly("title_font_size", &TypedChart::titleFontSize)
       .def(

@@ -2,6 +2,7 @@
 #include "host/script/call_script.h"
 
 #include <array>
+#include <utility>
 #include <cmath>
 #include <memory>
 #include <new>
@@ -157,6 +158,7 @@ class ScriptRunner {
       trace_.surface = &tree.grafico();
       trace_.view = view;
       view->attach(tree);
+      view->explore(&explorer_);
     }
   }
 
@@ -247,10 +249,18 @@ class ScriptRunner {
     values.reserve(arguments.size());
     for (const auto& text : arguments) values.push_back(argumentVariant(parseArgumentJson(text), readObject_));
     const Variant result = control_.call(name, values);
-    // The extent queries answer with a double, the chart's queries with a number, a flag or a
-    // text; the drawing members return nothing or Empty, and print nothing.
+    // The extent queries answer with a double, the chart's queries with a number, a flag, a
+    // text or a list of numbers (written as arguments are); the drawing members return
+    // nothing or Empty, and print nothing.
     if (result.type() == platform::VariantType::Double) {
       out_ << doubleText(result.asDouble()) << '\n';
+    } else if (result.type() == platform::VariantType::DoubleArray && result.asArray()) {
+      const char* separator = "[";
+      for (const double value : std::as_const(*result.asArray()).elements()) {
+        out_ << separator << doubleText(value);
+        separator = ",";
+      }
+      out_ << (*separator == '[' ? "[]" : "]") << '\n';
     } else if (!result.isEmpty() && !result.isNull()) {
       out_ << platform::toUtf8(platform::toText(result)) << '\n';
     }
@@ -260,6 +270,9 @@ class ScriptRunner {
   ScriptTrace trace_;
   const ObjectArgumentReader& readObject_;
   platform::HostedControl control_;
+  // The view's gestures call the view members on the script's control.
+  MemberExplorer explorer_{
+      [this](std::string_view name, std::span<const Variant> arguments) { return control_.call(name, arguments); }};
   std::unique_ptr<ControlPictures> painter_;
 };
 

@@ -34,14 +34,14 @@ _curvetta() {
       fi
       return ;;
     --title | --axes-font-size | --title-font-size | --size | --close-after-ms | --coef | --from | --to | \
-      --step | --postgresql | --sql | --x-title | --y-title | --headroom | --view)
+      --step | --postgresql | --sql | --x-title | --y-title | --headroom | --view | --follow | --notify | --for)
       return ;;
   esac
   local options
   case ${COMP_WORDS[1]} in
     table) options="--reduce $chart" ;;
     polynomial) options="--coef --from --to --step $chart" ;;
-    query) options="--sqlite --postgresql --sql --reduce --allow-privileged-role $chart" ;;
+    query) options="--sqlite --postgresql --sql --reduce --allow-privileged-role --follow --notify --for $chart" ;;
     demo) options="$chart" ;;
     run) options="--verbose --show --close-after-ms --help --version -h -V" ;;
     register | unregister | info) options="--help --version -h -V" ;;

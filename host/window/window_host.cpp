@@ -6,18 +6,28 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
-#include <vector>
+#include <cmath>
+#include <cstdlib>
 #include <iostream>
+#include <optional>
+#include <vector>
+
+#include "control/gesture_views.h"
+#include "control/hover_readout.h"
 
 #include "painting/control_painter.h"
 #include "painting/element_places.h"
 #include "painting/text/text_painter.h"
 #include "host/hosting/picture_elements.h"
+#include "host/window/chart_overlay.h"
+#include "host/window/view_read_worker.h"
 #include "host/window/x11_display.h"
+#include "host/window/x11_event_batch.h"
 #include "host/window/x11_image.h"
 #include "host/window/x11_message_box.h"
 #include "platform/elements/picture_box.h"
 #include "platform/runtime/runtime_error.h"
+#include "platform/runtime/utf16.h"
 
 namespace tessil::host {
 
@@ -30,6 +40,10 @@ constexpr auto kMapTimeout = std::chrono::seconds(10);
 constexpr auto kPushInterval = std::chrono::milliseconds(1);
 // How far past a segment's own pixels its anti-aliased stroke may colour.
 constexpr int32_t kStrokeReach = 2;
+
+// Two presses of the left button this close in time and place are a double-click.
+constexpr Time kDoubleClickTime = 400;
+constexpr int kDoubleClickReach = 4;
 
 int32_t windowSide(float twips) { return std::clamp(platform::twipsToPixels(twips), 1, kLargestSide); }
 
@@ -57,9 +71,26 @@ struct WindowHost::State {
   void flushPending();
   void followControlSize();
   void windowResized(int32_t newWidth, int32_t newHeight);
-  void handle(const XEvent& event, bool acceptInput);
+  void handle(const XEvent& event, bool acceptInput, int notches = 0);
+  void handleQueued();
   void processEvents();
   void finish();
+
+  // Gestures: each changes the view through the explorer and repaints once it is drawn.
+  bool explorable() const;
+  bool onSurface(int32_t x, int32_t y) const { return surfaceShown.contains(x, y); }
+  void buttonPressed(const XButtonEvent& press, int notches);
+  void buttonReleased(const XButtonEvent& release);
+  void pointerMoved(int32_t x, int32_t y, unsigned state);
+  void keyPressed(XKeyEvent& key);
+  control::ChartView currentView() const;
+  void showView(const std::optional<control::ChartView>& view);
+  void requestView(ViewReading& reading, const std::optional<control::ChartView>& view);
+  void previewView(const control::ChartView& from, const control::ChartView& to);
+  void showRead();
+  void reportFailure(const std::string& line);
+  void hoverAt(int32_t x, int32_t y);
+  void showOverlay();
 
   WindowOptions options;
   X11Display display;
@@ -95,6 +126,28 @@ struct WindowHost::State {
   std::chrono::steady_clock::time_point lastPush;
   bool closed = false;
   bool destroyed = false;
+
+  ChartExplorer* explorer = nullptr;
+  // A drag with the left button pans from the view it started on; one with the right draws
+  // a rubber band.
+  enum class Drag { Still, Pan, Band } drag = Drag::Still;
+  int32_t dragX = 0, dragY = 0;
+  int32_t pannedX = 0, pannedY = 0;
+  control::ChartView dragView{};
+  Time lastClick = 0;
+  int32_t lastClickX = 0, lastClickY = 0;
+  bool clicked = false;
+  // While a gesture's view is drawn the window keeps the last picture, then paints the new
+  // one whole.
+  bool redrawing = false;
+  // The chart's points for the hover, placed for the view shown; rebuilt after each drawing.
+  std::optional<control::HoverPoints> hoverPoints;
+  ChartOverlay overlay;
+  // Where the explorer reads each view anew: the view asked for and not yet shown, and the
+  // worker reading it. Last, so the worker stops first.
+  bool viewAsked = false;
+  std::optional<control::ChartView> askedView;
+  std::unique_ptr<ViewReadWorker> worker;
 };
 
 void WindowHost::State::attach(control::Curvetta& shown) {
@@ -109,7 +162,8 @@ void WindowHost::State::attach(control::Curvetta& shown) {
   attributes.border_pixel = 0;
   // No background: the server leaves exposed parts to us, so they never flash.
   attributes.background_pixmap = None;
-  attributes.event_mask = ExposureMask | StructureNotifyMask | KeyPressMask;
+  attributes.event_mask = ExposureMask | StructureNotifyMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask |
+                          PointerMotionMask | LeaveWindowMask;
   window = XCreateWindow(x, RootWindow(x, screen), 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
                          display.depth(), InputOutput, display.visual(),
                          CWColormap | CWBorderPixel | CWBackPixmap | CWEventMask, &attributes);
@@ -146,9 +200,14 @@ void WindowHost::State::repaint() {
   surfacePlace = places.grafico;
   surfaceShown =
       places.grafico.intersection(places.frame).intersection(places.control).intersection({0, 0, width, height});
+  hoverPoints.reset();
   image->copy(painted, {0, 0, width, height}, 0, 0);
-  image->put(window, gc, {0, 0, width, height});
-  XFlush(display.get());
+  if (overlay.empty()) {
+    image->put(window, gc, {0, 0, width, height});
+    XFlush(display.get());
+  } else {
+    showOverlay();
+  }
 }
 
 // Paints the window's picture afresh; a control smaller than the window leaves the rest in
@@ -174,7 +233,7 @@ void WindowHost::State::copyToPainted(const PixelRect& region) {
 }
 
 void WindowHost::State::push(const platform::PictureBox& surface, platform::PixelRegion changed) {
-  if (control == nullptr || destroyed || &surface != &control->grafico() || changed.empty()) return;
+  if (control == nullptr || destroyed || redrawing || &surface != &control->grafico() || changed.empty()) return;
   const platform::Bitmap& surfaceImage = surface.image();
   // A surface resized since the last repaint has moved as well: show everything anew.
   if (surfaceImage.width() != surfacePlace.width || surfaceImage.height() != surfacePlace.height) return repaint();
@@ -210,6 +269,9 @@ void WindowHost::State::flushPending() {
     image->copy(painted, pending, pending.left, pending.top);
     image->put(window, gc, pending);
     pending = {};
+    hoverPoints.reset();
+    // What the pushes painted over goes back on top.
+    if (!overlay.empty()) showOverlay();
   }
   XFlush(display.get());
 }
@@ -238,7 +300,7 @@ void WindowHost::State::windowResized(int32_t newWidth, int32_t newHeight) {
   repaint();
 }
 
-void WindowHost::State::handle(const XEvent& event, bool acceptInput) {
+void WindowHost::State::handle(const XEvent& event, bool acceptInput, int notches) {
   if (event.xany.window != window) return;
   switch (event.type) {
     case Expose:
@@ -253,10 +315,26 @@ void WindowHost::State::handle(const XEvent& event, bool acceptInput) {
       break;
     case KeyPress: {
       XKeyEvent key = event.xkey;
-      const KeySym symbol = XLookupKeysym(&key, 0);
-      if (acceptInput && (symbol == XK_Escape || symbol == XK_q)) closed = true;
+      if (acceptInput) keyPressed(key);
       break;
     }
+    case ButtonPress:
+      if (acceptInput) buttonPressed(event.xbutton, notches);
+      break;
+    case ButtonRelease:
+      if (acceptInput) buttonReleased(event.xbutton);
+      break;
+    case MotionNotify:
+      if (acceptInput) pointerMoved(event.xmotion.x, event.xmotion.y, event.xmotion.state);
+      break;
+    case LeaveNotify:
+      if (acceptInput && drag == Drag::Still && (overlay.crosshair || !overlay.readout.empty())) {
+        overlay.crosshair.reset();
+        overlay.point.reset();
+        overlay.readout.clear();
+        showOverlay();
+      }
+      break;
     case ClientMessage:
       if (acceptInput && static_cast<Atom>(event.xclient.data.l[0]) == closeRequest) closed = true;
       break;
@@ -269,13 +347,19 @@ void WindowHost::State::handle(const XEvent& event, bool acceptInput) {
   }
 }
 
+// Everything queued at once, coalesced: however fast the pointer or the wheel goes, a batch
+// costs one redraw for its motion and one for each run of wheel notches.
+void WindowHost::State::handleQueued() {
+  for (const BatchedEvent& batched : coalesceEvents(takeQueuedEvents(display.get()))) {
+    if (destroyed) break;
+    handle(batched.event, true, batched.notches);
+  }
+}
+
 void WindowHost::State::processEvents() {
   flushPending();
-  while (!destroyed && XPending(display.get()) > 0) {
-    XEvent event;
-    XNextEvent(display.get(), &event);
-    handle(event, true);
-  }
+  while (!destroyed && XPending(display.get()) > 0) handleQueued();
+  if (!destroyed) showRead();
 }
 
 void WindowHost::State::finish() {
@@ -284,10 +368,9 @@ void WindowHost::State::finish() {
       options.closeAfter ? std::optional(std::chrono::steady_clock::now() + *options.closeAfter) : std::nullopt;
   flushPending();
   while (!closed && !destroyed) {
-    if (!display.waitForEvent(deadline)) break;
-    XEvent event;
-    XNextEvent(display.get(), &event);
-    handle(event, true);
+    if (!display.waitForEvent(deadline, worker ? worker->readyDescriptor() : -1)) break;
+    handleQueued();
+    if (!destroyed) showRead();
   }
   closed = true;
   if (!destroyed) {
@@ -295,6 +378,277 @@ void WindowHost::State::finish() {
     destroyed = true;
     XFlush(display.get());
   }
+}
+
+bool WindowHost::State::explorable() const {
+  if (explorer == nullptr || control == nullptr || control->series().empty()) return false;
+  const control::ChartView view = control::gestureStartView(*control);
+  return view.minX < view.maxX && view.minY < view.maxY && !surfaceShown.empty();
+}
+
+void WindowHost::State::buttonPressed(const XButtonEvent& press, int notches) {
+  if (!onSurface(press.x, press.y) || !explorable()) return;
+  const control::GestureSurface surface = control::gestureSurface(*control);
+  const double sx = press.x - surfacePlace.left, sy = press.y - surfacePlace.top;
+  if (isWheelButton(press.button)) {
+    if (notches == 0) return;
+    const control::ZoomAxes axes = control::wheelAxes((press.state & ShiftMask) != 0, (press.state & ControlMask) != 0);
+    return showView(control::wheelView(currentView(), notches, sx, sy, surface, axes));
+  }
+  if (press.button == Button1) {
+    const bool twice = clicked && press.time - lastClick <= kDoubleClickTime &&
+                       std::abs(press.x - lastClickX) <= kDoubleClickReach &&
+                       std::abs(press.y - lastClickY) <= kDoubleClickReach;
+    clicked = !twice;
+    lastClick = press.time;
+    lastClickX = press.x;
+    lastClickY = press.y;
+    if (twice) {
+      drag = Drag::Still;
+      return showView(std::nullopt);
+    }
+    drag = Drag::Pan;
+  } else if (press.button == Button3) {
+    drag = Drag::Band;
+  } else {
+    return;
+  }
+  dragX = pannedX = press.x;
+  dragY = pannedY = press.y;
+  dragView = currentView();
+}
+
+void WindowHost::State::buttonReleased(const XButtonEvent& release) {
+  if (drag == Drag::Pan && release.button == Button1) {
+    pointerMoved(release.x, release.y, Button1Mask);
+    drag = Drag::Still;
+  } else if (drag == Drag::Band && release.button == Button3) {
+    drag = Drag::Still;
+    overlay.band.reset();
+    const auto band =
+        control::bandView(dragView, dragX - surfacePlace.left, dragY - surfacePlace.top, release.x - surfacePlace.left,
+                          release.y - surfacePlace.top, control::gestureSurface(*control));
+    if (band)
+      showView(*band);
+    else
+      showOverlay();
+  }
+}
+
+void WindowHost::State::pointerMoved(int32_t x, int32_t y, unsigned state) {
+  if (drag == Drag::Pan && (state & Button1Mask)) {
+    if (x == pannedX && y == pannedY) return;
+    pannedX = x;
+    pannedY = y;
+    // From the view the drag started on: a motion left out of a batch loses nothing.
+    clicked = false;
+    return showView(control::panView(dragView, x - dragX, y - dragY, control::gestureSurface(*control)));
+  }
+  if (drag == Drag::Band && (state & Button3Mask)) {
+    overlay.band = PixelRect{dragX, dragY, x - dragX, y - dragY};
+    return showOverlay();
+  }
+  hoverAt(x, y);
+}
+
+void WindowHost::State::keyPressed(XKeyEvent& key) {
+  KeySym symbol = NoSymbol;
+  char typed[8];
+  XLookupString(&key, typed, sizeof typed, &symbol, nullptr);
+  if (symbol == XK_Escape || symbol == XK_q) {
+    closed = true;
+    return;
+  }
+  std::optional<control::ViewKey> moved;
+  switch (symbol) {
+    case XK_Home:
+    case XK_KP_Home:
+      if (explorable()) showView(std::nullopt);
+      return;
+    case XK_plus:
+    case XK_equal:
+    case XK_KP_Add:
+      moved = control::ViewKey::ZoomIn;
+      break;
+    case XK_minus:
+    case XK_KP_Subtract:
+      moved = control::ViewKey::ZoomOut;
+      break;
+    case XK_Left:
+    case XK_KP_Left:
+      moved = control::ViewKey::Left;
+      break;
+    case XK_Right:
+    case XK_KP_Right:
+      moved = control::ViewKey::Right;
+      break;
+    case XK_Up:
+    case XK_KP_Up:
+      moved = control::ViewKey::Up;
+      break;
+    case XK_Down:
+    case XK_KP_Down:
+      moved = control::ViewKey::Down;
+      break;
+    default:
+      return;
+  }
+  if (explorable()) showView(control::keyView(currentView(), *moved, control::gestureSurface(*control)));
+}
+
+// Draws the chart for `view` (none: the data's extents). The window shows the last picture
+// until the drawing is done, then the new one whole; an error goes to the status line and
+// the errors' stream, and the chart stays as the member left it.
+// The view asked for and not yet read, else the one the chart shows: gestures made while a
+// read runs go on from where the last one left.
+control::ChartView WindowHost::State::currentView() const {
+  if (viewAsked && askedView) return *askedView;
+  return control::gestureStartView(*control);
+}
+
+void WindowHost::State::showView(const std::optional<control::ChartView>& view) {
+  if (view && *view == currentView() && !control->chartSettings().drawsAsSpecified()) return;
+  if (ViewReading* reading = explorer->reading()) return requestView(*reading, view);
+  redrawing = true;
+  std::string failure;
+  try {
+    if (view)
+      explorer->showView(*view);
+    else
+      explorer->showDataExtents();
+  } catch (const platform::RuntimeError& error) {
+    failure = "error " + std::to_string(error.number()) + ": " + error.description();
+  } catch (const std::bad_alloc&) {
+    failure = platform::errorLine(platform::ErrorNumber::OutOfMemory);
+  }
+  redrawing = false;
+  reportFailure(failure);
+  overlay.point.reset();
+  overlay.readout.clear();
+  repaint();
+  if (overlay.crosshair) hoverAt(overlay.crosshair->x, overlay.crosshair->y);
+}
+
+// The status line says what went wrong, as the errors' stream does; empty clears it.
+void WindowHost::State::reportFailure(const std::string& line) {
+  overlay.status = platform::fromUtf8(line);
+  if (line.empty()) return;
+  std::ostream& out = options.errors ? *options.errors : std::cerr;
+  out << line << '\n';
+}
+
+// A view read anew: the worker reads it while the window shows the last picture, scaled to
+// the new view, and gestures go on from the view asked for.
+void WindowHost::State::requestView(ViewReading& reading, const std::optional<control::ChartView>& view) {
+  if (!worker) worker = std::make_unique<ViewReadWorker>(reading);
+  const control::ChartView from = currentView();
+  viewAsked = true;
+  askedView = view;
+  worker->request(view, surfacePlace.width);
+  if (view) previewView(from, *view);
+}
+
+// The surface as it showed `from`, each pixel taken from where `to` finds the same data;
+// what `from` did not show is left in the surface's colour.
+void WindowHost::State::previewView(const control::ChartView& from, const control::ChartView& to) {
+  const control::GestureSurface surface = control::gestureSurface(*control);
+  if (surfaceShown.empty() || !(surface.pixelWidth > 0) || !(surface.pixelHeight > 0)) return;
+  const platform::Bitmap before = painted;
+  const platform::Rgb background = platform::resolveColor(control->grafico().backColor());
+  std::vector<int32_t> columns(static_cast<std::size_t>(surfaceShown.width));
+  for (int32_t x = 0; x < surfaceShown.width; ++x) {
+    const double share = (surfaceShown.left + x - surfacePlace.left + 0.5) / surface.pixelWidth;
+    const double value = control::axisValueAt(to.minX, to.maxX, share, surface.logX);
+    const double old = control::axisShareOf(from.minX, from.maxX, value, surface.logX) * surface.pixelWidth;
+    columns[static_cast<std::size_t>(x)] =
+        std::isfinite(old) && old >= 0 && old < surface.pixelWidth ? surfacePlace.left + static_cast<int32_t>(old) : -1;
+  }
+  for (int32_t y = surfaceShown.top; y < surfaceShown.bottom(); ++y) {
+    const double share = 1 - (y - surfacePlace.top + 0.5) / surface.pixelHeight;
+    const double value = control::axisValueAt(to.minY, to.maxY, share, surface.logY);
+    const double old = (1 - control::axisShareOf(from.minY, from.maxY, value, surface.logY)) * surface.pixelHeight;
+    const int32_t row =
+        std::isfinite(old) && old >= 0 && old < surface.pixelHeight ? surfacePlace.top + static_cast<int32_t>(old) : -1;
+    for (int32_t x = 0; x < surfaceShown.width; ++x) {
+      const int32_t column = columns[static_cast<std::size_t>(x)];
+      const bool shown = row >= 0 && column >= 0 && surfaceShown.contains(column, row);
+      painted.setPixel(surfaceShown.left + x, y, shown ? before.pixel(column, row) : background);
+    }
+  }
+  showOverlay();
+}
+
+// The newest read, once done: drawn on the control and shown whole. A read that failed
+// leaves the chart as it was and says so in the status line; the next view reads again.
+void WindowHost::State::showRead() {
+  if (!worker) return;
+  std::optional<ViewReadWorker::Done> done = worker->takeDone();
+  if (!done || explorer == nullptr || explorer->reading() == nullptr) return;
+  viewAsked = false;
+  std::string failure = done->error;
+  if (failure.empty()) {
+    redrawing = true;
+    try {
+      explorer->reading()->show(done->view, done->rows);
+    } catch (const platform::RuntimeError& error) {
+      failure = "error " + std::to_string(error.number()) + ": " + error.description();
+    } catch (const std::bad_alloc&) {
+      failure = platform::errorLine(platform::ErrorNumber::OutOfMemory);
+    }
+    redrawing = false;
+  }
+  reportFailure(failure);
+  overlay.point.reset();
+  overlay.readout.clear();
+  repaint();
+  if (overlay.crosshair) hoverAt(overlay.crosshair->x, overlay.crosshair->y);
+}
+
+void WindowHost::State::hoverAt(int32_t x, int32_t y) {
+  if (!onSurface(x, y) || control == nullptr || control->series().empty()) {
+    if (!overlay.crosshair) return;
+    overlay.crosshair.reset();
+    overlay.point.reset();
+    overlay.readout.clear();
+    return showOverlay();
+  }
+  overlay.crosshair = ChartOverlay::Place{x, y};
+  if (!hoverPoints) hoverPoints.emplace(*control);
+  const auto found = hoverPoints->nearest(x - surfacePlace.left, y - surfacePlace.top);
+  overlay.point.reset();
+  overlay.readout.clear();
+  if (found) {
+    if (std::isfinite(found->px) && std::isfinite(found->py) && std::abs(found->px) < kLargestSide &&
+        std::abs(found->py) < kLargestSide)
+      overlay.point = ChartOverlay::Place{surfacePlace.left + static_cast<int32_t>(std::lround(found->px)),
+                                          surfacePlace.top + static_cast<int32_t>(std::lround(found->py))};
+    overlay.readout = control::readoutText(*found, control->chartSettings(), control->decimalSeparator());
+  }
+  showOverlay();
+}
+
+// The picture with the overlay over it, put on the window whole; with no overlay, the
+// picture alone.
+void WindowHost::State::showOverlay() {
+  if (!image || destroyed) return;
+  if (overlay.empty()) {
+    image->copy(painted, {0, 0, width, height}, 0, 0);
+  } else {
+    platform::Bitmap over = painted;
+    try {
+      drawOverlay(over, surfaceShown, overlay, text);
+    } catch (const platform::RuntimeError&) {
+      // Without fonts the lines still show; the text is left out.
+      ChartOverlay lines = overlay;
+      lines.readout.clear();
+      lines.status.clear();
+      over = painted;
+      drawOverlay(over, surfaceShown, lines, text);
+    }
+    image->copy(over, {0, 0, width, height}, 0, 0);
+  }
+  image->put(window, gc, {0, 0, width, height});
+  XFlush(display.get());
 }
 
 WindowHost::WindowHost(WindowOptions options) : state_(std::make_unique<State>(std::move(options))) {}
@@ -315,7 +669,19 @@ void WindowHost::update() {
 
 void WindowHost::finish() { state_->finish(); }
 
-void WindowHost::cleared(const platform::PictureBox&) { state_->repaint(); }
+void WindowHost::explore(ChartExplorer* explorer) {
+  if (explorer == state_->explorer) return;
+  // The worker reads for the explorer it was made for.
+  state_->worker.reset();
+  state_->viewAsked = false;
+  state_->explorer = explorer;
+}
+
+bool WindowHost::reading() const { return state_->worker && state_->worker->busy(); }
+
+void WindowHost::cleared(const platform::PictureBox&) {
+  if (!state_->redrawing) state_->repaint();
+}
 
 void WindowHost::refreshed(const platform::PictureBox& surface, platform::PixelRegion changed) {
   state_->push(surface, changed);

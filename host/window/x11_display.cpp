@@ -34,7 +34,7 @@ X11Display::~X11Display() {
 
 Atom X11Display::atom(const char* name) const { return XInternAtom(display_, name, False); }
 
-bool X11Display::waitForEvent(std::optional<std::chrono::steady_clock::time_point> deadline) const {
+bool X11Display::waitForEvent(std::optional<std::chrono::steady_clock::time_point> deadline, int alsoReadable) const {
   for (;;) {
     if (XPending(display_) > 0) return true;
     int timeout = -1;
@@ -43,9 +43,11 @@ bool X11Display::waitForEvent(std::optional<std::chrono::steady_clock::time_poin
       if (left.count() <= 0) return false;
       timeout = static_cast<int>(std::min<long long>(left.count(), 1 << 30));
     }
-    pollfd connection{ConnectionNumber(display_), POLLIN, 0};
-    const int ready = ::poll(&connection, 1, timeout);
+    pollfd watched[2] = {{ConnectionNumber(display_), POLLIN, 0}, {alsoReadable, POLLIN, 0}};
+    const pollfd& connection = watched[0];
+    const int ready = ::poll(watched, alsoReadable < 0 ? 1 : 2, timeout);
     if (ready < 0 && errno != EINTR) return false;
+    if (ready > 0 && alsoReadable >= 0 && (watched[1].revents & POLLIN)) return true;
     // A dead connection: XPending's I/O error handler takes over from here.
     if (ready > 0 && (connection.revents & (POLLERR | POLLHUP)) && !(connection.revents & POLLIN))
       return XPending(display_) > 0;

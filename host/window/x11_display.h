@@ -27,9 +27,10 @@ class X11Display {
   Colormap colormap() const noexcept { return colormap_; }
   Atom atom(const char* name) const;
 
-  /// Waits until an event is queued or `deadline` passes (none: waits as long as it takes).
-  /// True when an event is queued.
-  bool waitForEvent(std::optional<std::chrono::steady_clock::time_point> deadline) const;
+  /// Waits until an event is queued, `alsoReadable` (when not -1) can be read, or `deadline`
+  /// passes (none: waits as long as it takes). True when an event is queued or the
+  /// descriptor is readable.
+  bool waitForEvent(std::optional<std::chrono::steady_clock::time_point> deadline, int alsoReadable = -1) const;
 
  private:
   Display* display_ = nullptr;

@@ -6,12 +6,15 @@
 #error "tessil/chart.h needs C++20 or later: compile with -std=c++20 or a later standard"
 #endif
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tessil/error.h"
@@ -48,6 +51,27 @@ struct View {
   double maxX = 0;
   double minY = 0;
   double maxY = 0;
+};
+
+/// The axes a zoom changes: the wheel alone zooms x, with Shift y, with Ctrl both.
+enum class ZoomAxes { X, Y, Both };
+
+/// What one press of a key does to the view: `+` and `-` zoom both axes around the plot's
+/// centre, the arrows show what lies that way.
+enum class ViewStep { ZoomIn, ZoomOut, Left, Right, Up, Down };
+
+/// A point of a chart's series, as nearestPoint finds it: in data units.
+struct NearestPoint {
+  /// The point's x.
+  double x = 0;
+  /// The point's y.
+  double y = 0;
+  /// The name of its series (UTF-8; empty for a series drawn without one).
+  std::string series;
+  /// Its series' place among the chart's series, from 0.
+  int32_t seriesIndex = 0;
+  /// Its place in its series, from 0.
+  uint32_t index = 0;
 };
 
 /// The four extents the control stores, as its getMaxX, getMinX, getMaxY and getMinY return
@@ -119,6 +143,59 @@ struct PostgresQuery {
   /// superuser among them) is refused unless this is true: a read-only transaction does not
   /// stop what its queries can do.
   bool allowPrivilegedRole = false;
+  /// A channel (any name: it is quoted as an identifier) whose notifications tell a chart
+  /// that follows this query to read it again (LISTEN, NOTIFY), in place of reading every
+  /// interval; empty: none.
+  std::string notifyChannel{};
+};
+
+/// The points of every query series of a chart for one view, as a ViewReader reads them from
+/// the database and Chart::showView draws them: per pixel column of the view at most four
+/// points of each series, in x order.
+struct ViewRows {
+  /// The view they were read for.
+  View view;
+  /// The plot surface's width in pixels they were read for.
+  int32_t pixelWidth = 0;
+  /// One series of points: x[i], y[i], in x order.
+  struct Series {
+    /// The series' name (UTF-8); empty for drawFromRecordset's.
+    std::string name;
+    std::vector<double> x;
+    std::vector<double> y;
+  };
+  /// The chart's query series, in their order.
+  std::vector<Series> series;
+};
+
+/// Reads a chart's query series again for another view, from the database, on any thread:
+/// it holds copies of the queries and of what it needs of the chart (made by
+/// Chart::viewReader), and each read opens its own connection. Several reads may run at once.
+class TESSIL_API ViewReader {
+ public:
+  ~ViewReader();
+  ViewReader(const ViewReader&) = delete;
+  ViewReader& operator=(const ViewReader&) = delete;
+
+  /// The points of every series for `view` on a plot surface `pixelWidth` pixels wide, each
+  /// series reduced by the database to what that view draws (the rows with x in the view,
+  /// and one each side, grouped by the view's pixel columns). Error 380 for a view setView
+  /// refuses or a width outside 1 to 32767; error 18 "User interrupt occurred" when cancel()
+  /// stops it; the database's errors as drawFromRecordset raises them (3146 with its
+  /// message for a failed query or a lost connection).
+  ViewRows read(const View& view, int32_t pixelWidth);
+  /// From any thread: stops every read running now (SQLite's statement is interrupted, the
+  /// PostgreSQL server told to cancel it), each then throwing error 18. A read that starts
+  /// afterwards runs.
+  void cancel();
+  /// The chart's plot surface width in pixels when the reader was made.
+  int32_t pixelWidth() const;
+
+ private:
+  friend class Chart;
+  struct Impl;
+  explicit ViewReader(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
 };
 
 /// The whole control as a user sees it, 0xAARRGGBB pixels (alpha always 255), rows from the
@@ -218,9 +295,47 @@ class TESSIL_API Chart {
   void drawPolynomial(std::span<const double> coefficients, double from, double to, double step);
   /// Draws field `column` of the query's records against their first field / 1000 and
   /// stores their extents. A query without records shows the control's warning box.
+  ///
+  /// With `reduce` on the chart keeps the query as its query source (see viewReader), until
+  /// another drawing member, clearSeries or a draw without reduce replaces it. Where the
+  /// chart has a view (setView), the database then reads only the rows with x inside the
+  /// view and one each side, grouped by the view's pixel columns, and the series is drawn
+  /// in x order (rows of equal x as one vertical run, lowest y first): the same surface as
+  /// every row of the view drawn in x order. The stored extents are then those of the rows
+  /// read. Rows with a NULL y in such a view are passed over.
   void drawFromRecordset(const SqliteQuery& query, int32_t column);
-  /// As above, with the records of a PostgreSQL query.
+  /// As above, with the records of a PostgreSQL query; in a view the server reduces in one
+  /// grouped aggregate without an order, which it may run in parallel.
   void drawFromRecordset(const PostgresQuery& query, int32_t column);
+
+  // Following a growing table. The chart starts nothing of its own: the host calls poll()
+  // on the chart's thread from its own timer or loop (a QTimer, a window's event loop, a
+  // command's wait), and each read runs there, inside poll.
+  /// Follows the query the chart was last drawn from with drawFromRecordset: reads it whole
+  /// now, then, at each poll() due every `interval` (or on each notification of the
+  /// PostgreSQL query's notifyChannel), only its rows whose first field is at or past the
+  /// largest read so far (the query as a subquery, that bound a parameter). New rows extend
+  /// the line; a view that showed the end of the data slides with it; and the points kept
+  /// are reduced to the pixel columns the chart shows as they come, four a column at most,
+  /// however long the table grows. A table that lost rows (truncated) is read whole again
+  /// and drawn from what it holds, and rows that come with an x below the last one read are
+  /// drawn, in x order, from the next whole read (after a view or size the chart did not
+  /// slide to); the user is told of each once, through the view's message or on standard
+  /// error. Error 91 when the chart was drawn from no query, 380 for a negative interval,
+  /// the source's error (3146) when the first read fails. Drawing from another query
+  /// follows that one; drawing anything else stops following.
+  void follow(std::chrono::milliseconds interval);
+  /// Waits at most `wait` until a read is due (none: only looks), then reads the new rows
+  /// and draws them: a view or refresh handler hears only of the columns of the plot
+  /// surface that changed, or of a change to all of the control when the view or the
+  /// extents moved. True when the chart was drawn again; false, at once, while not
+  /// following. A read that fails throws the source's error (a lost server: 3146) and
+  /// leaves the picture as it was; the next due poll tries again.
+  bool poll(std::chrono::milliseconds wait = std::chrono::milliseconds{0});
+  /// Ends following; the picture stays.
+  void stopFollowing();
+  /// Whether the chart follows its query.
+  bool following() const;
 
   /// The stored extents (all 0 on a new chart).
   Extents extents() const;
@@ -231,6 +346,14 @@ class TESSIL_API Chart {
   /// colour of the palette; the extents become those of all series. Spans of different
   /// lengths are error 380 and the control is not called; a 33rd series is error 6.
   void addSeries(std::span<const double> x, std::span<const double> y, std::string_view name);
+  /// Draws field `column` of the query's records against their first field / 1000 as one
+  /// more series named `name`, as addSeries draws its points. A column the records lack is
+  /// error 3265 naming it, a query without records error 3021. A reduced query is error 380
+  /// before the query is run: the records kept for one series' pixel columns are not those
+  /// of a chart of several (drawFromRecordset draws it).
+  void addSeriesFromRecordset(const SqliteQuery& query, int32_t column, std::string_view name);
+  /// As above, with the records of a PostgreSQL query.
+  void addSeriesFromRecordset(const PostgresQuery& query, int32_t column, std::string_view name);
   /// Removes every series: the chart as a new one, its settings kept.
   void clearSeries();
   /// The number of series drawn.
@@ -254,12 +377,54 @@ class TESSIL_API Chart {
   void setTimeZone(TimeZone zone);
   /// Whether a NaN breaks the line rather than ending the drawing with error 6.
   void setGaps(bool on);
-  /// Shows this window of the data; min >= max on either axis is error 380.
+  /// Shows this window of the data; min >= max on either axis is error 380. A chart with a
+  /// query source reads it again for the view first, here on the chart's thread (see
+  /// viewReader for a read on another); when that read fails the chart is left as it was.
   void setView(const View& view);
-  /// Shows the data's extents again.
+  /// Shows the data's extents again; a chart with a query source draws the whole query
+  /// again, as drawFromRecordset without a view.
   void autoView();
+  /// A reader of the chart's query source for other views, to run on another thread; null
+  /// when the chart has none (it was not drawn last by drawFromRecordset with reduce on).
+  std::unique_ptr<ViewReader> viewReader() const;
+  /// Sets `view` and draws `rows` (read for it by a ViewReader of this chart) as the chart's
+  /// series, without reading the database: the end of a read made on another thread. The
+  /// query source stays, so the next view can be read again. Error 380 for a view setView
+  /// refuses.
+  void showView(const View& view, const ViewRows& rows);
   /// The window of the data the plot shows.
   View view() const;
+
+  // The gestures of an explorable chart, in pixels of the plot surface counted from its
+  // top-left corner (plotArea() places it in the control). Each sets the view and redraws
+  // the chart from its kept points; a chart without a view starts from the window its last
+  // drawing mapped (the data's extents), and a chart with nothing drawn is left as it is.
+  /// Zooms by `factor` (above 1 closer, below 1 farther) around the surface pixel `around`:
+  /// the data under it stays under it, on the axes `axes` names. Closer than double precision
+  /// can tell the pixel columns apart the view stops at the smallest width that still maps
+  /// distinct columns; a factor that is not finite and above 0 changes nothing.
+  void zoom(double factor, std::pair<double, double> around, ZoomAxes axes = ZoomAxes::X);
+  /// Moves the view so that the data follows a drag of (dx, dy) pixels: right and down move
+  /// the data right and down. A move beyond the finite doubles changes nothing.
+  void pan(double dx, double dy);
+  /// `notches` turns of a wheel (positive away from the user: closer), each zooming by
+  /// 1.25, around the surface pixel `around`; a toolkit's wheel gives 120 to a notch.
+  void wheel(double notches, std::pair<double, double> around, ZoomAxes axes = ZoomAxes::X);
+  /// One press of a key, as every toolkit's widget maps its keys.
+  void step(ViewStep step);
+  /// Shows the data under the rectangle between the surface pixels `corner` and `opposite`
+  /// (a rubber band), held to the surface; a band under 3 pixels either way changes nothing.
+  void zoomTo(std::pair<double, double> corner, std::pair<double, double> opposite);
+  /// The point of the chart's series drawn nearest to the surface pixel (px, py), of those
+  /// drawn inside the surface; none when no point lies there. Found through an index of the
+  /// drawing's pixel columns, built once a drawing. A place that is not finite is error 380.
+  std::optional<NearestPoint> nearestPoint(double px, double py) const;
+  /// The line a hover reads out for `point` (UTF-8): its series' name where it has one, then
+  /// x (an instant in full on a time axis, in the chart's zone) and y, each to seven
+  /// significant digits with the chart's decimal separator.
+  std::string readout(const NearestPoint& point) const;
+  /// The plot surface's rectangle in the control's pixels.
+  PixelRect plotArea() const;
 
   // The settings above read back from the control's own queries, which change nothing: a
   // view hears of none of them.

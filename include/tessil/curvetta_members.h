@@ -121,7 +121,8 @@
   MEMBER(CONTEXT, CURVETTA2, getViewMinX, GetViewMinX, GET_VIEW_MIN_X, get_view_min_x, 0x60030114, METHOD, DOUBLE, "The smallest x the plot shows.", ) \
   MEMBER(CONTEXT, CURVETTA2, getViewMaxX, GetViewMaxX, GET_VIEW_MAX_X, get_view_max_x, 0x60030115, METHOD, DOUBLE, "The largest x the plot shows.", ) \
   MEMBER(CONTEXT, CURVETTA2, getViewMinY, GetViewMinY, GET_VIEW_MIN_Y, get_view_min_y, 0x60030116, METHOD, DOUBLE, "The smallest y the plot shows.", ) \
-  MEMBER(CONTEXT, CURVETTA2, getViewMaxY, GetViewMaxY, GET_VIEW_MAX_Y, get_view_max_y, 0x60030117, METHOD, DOUBLE, "The largest y the plot shows.", )
+  MEMBER(CONTEXT, CURVETTA2, getViewMaxY, GetViewMaxY, GET_VIEW_MAX_Y, get_view_max_y, 0x60030117, METHOD, DOUBLE, "The largest y the plot shows.", ) \
+  MEMBER(CONTEXT, CURVETTA2, getNearestPoint, GetNearestPoint, GET_NEAREST_POINT, get_nearest_point, 0x60030118, METHOD, VARIANT, "The point drawn nearest to pixel (x, y) of the plot: its x, y, series index and point index.", PARAMETER(DOUBLE, x) PARAMETER(DOUBLE, y))
 
 #define TESSIL_CURVETTA_ALL_MEMBERS(MEMBER, PARAMETER, CONTEXT) TESSIL_CURVETTA_MEMBERS(MEMBER, PARAMETER, CONTEXT)
 #define TESSIL_CURVETTA2_ALL_MEMBERS(MEMBER, PARAMETER, CONTEXT) \

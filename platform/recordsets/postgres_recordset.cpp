@@ -103,6 +103,22 @@ SqlField::Number sqlNumber(Oid type) {
   return SqlField::Number::Other;
 }
 
+// A parameter as the server reads it back: integers and texts as they are, a double in the
+// shortest text that reads back as the same double.
+std::string parameterText(const BoundValue& value) {
+  if (const auto* integer = std::get_if<int64_t>(&value)) return std::to_string(*integer);
+  if (const auto* real = std::get_if<double>(&value)) {
+    // An integral double reads back in an integer's place too (a bigint compared with it).
+    if (std::trunc(*real) == *real && std::fabs(*real) < 9.0e18) return std::to_string(static_cast<int64_t>(*real));
+    if (std::isnan(*real)) return "NaN";
+    if (std::isinf(*real)) return *real < 0 ? "-Infinity" : "Infinity";
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, *real);
+    return std::string(text, written.ptr);
+  }
+  return std::get<std::string>(value);
+}
+
 }  // namespace
 
 void PostgresRecordset::ConnectionFinish::operator()(pg_conn* connection) const {
@@ -124,6 +140,10 @@ PostgresRecordset::PostgresRecordset(const std::string& connectionString, const 
                                      PostgresOptions options)
     : options_(options) {
   if (options_.batchRows < 1) raiseError(ErrorNumber::InvalidPropertyValue);
+  // The reduction's statements hold the query several times over, its parameters with it;
+  // a query run to a sink goes alone.
+  if ((options_.reducer || options_.rowSink) && !options_.parameters.empty())
+    raiseError(ErrorNumber::InvalidPropertyValue, "a reduced or streamed query takes no parameters");
   // libpq's own complaint about a malformed string quotes pieces of it, which may be the
   // password; a malformed string is reported without them.
   char* parseError = nullptr;
@@ -148,7 +168,9 @@ PostgresRecordset::PostgresRecordset(const std::string& connectionString, const 
   const std::string cursor(kCursor);
   fetchNext_ = "FETCH FORWARD " + std::to_string(options_.batchRows) + " FROM " + cursor;
   try {
-    if (options_.reducer) {
+    if (options_.rowSink) {
+      runToSink(sql);
+    } else if (options_.reducer) {
       reduce(sql, *options_.reducer);
     } else {
       std::string opening = "BEGIN TRANSACTION READ ONLY; " + timeLeftCommand();
@@ -242,9 +264,17 @@ PostgresRecordset::Result PostgresRecordset::exchange(Protocol protocol, const s
   pg_conn* connection = connection_.get();
   ++roundTrips_;
   farewell_.clear();
-  const int sent = protocol == Protocol::Extended ? libpq().PQsendQueryParams(connection, command.c_str(), 0, nullptr,
-                                                                              nullptr, nullptr, nullptr, 0)
-                                                  : libpq().PQsendQuery(connection, command.c_str());
+  int sent = 0;
+  if (protocol == Protocol::Extended) {
+    std::vector<std::string> texts;
+    std::vector<const char*> values;
+    for (const BoundValue& value : options_.parameters) texts.push_back(parameterText(value));
+    for (const std::string& text : texts) values.push_back(text.c_str());
+    sent = libpq().PQsendQueryParams(connection, command.c_str(), static_cast<int>(values.size()), nullptr,
+                                     values.empty() ? nullptr : values.data(), nullptr, nullptr, 0);
+  } else {
+    sent = libpq().PQsendQuery(connection, command.c_str());
+  }
   if (sent == 0) raiseConnectionError(lostConnectionMessage());
 
   const auto deadline = replyDeadline();
@@ -321,6 +351,72 @@ void PostgresRecordset::readRow(pg_result* result, int row, int first, KeptRow& 
         break;
     }
   }
+}
+
+void PostgresRecordset::runToSink(const std::string& sql) {
+  std::string opening = "BEGIN TRANSACTION READ ONLY; " + timeLeftCommand();
+  if (!options_.allowPrivilegedRole) opening += "; " + roleCheck();
+  exchange(Protocol::Simple, opening);
+  pg_conn* connection = connection_.get();
+
+  const auto interrupted = [&] { return options_.cancel && options_.cancel->cancelled(); };
+  const std::unique_ptr<PGcancel, void (*)(PGcancel*)> canceller(
+      options_.cancel ? libpq().PQgetCancel(connection) : nullptr, [](PGcancel* c) {
+        if (c != nullptr) libpq().PQfreeCancel(c);
+      });
+  std::optional<QueryCancel::Interruption> interruption;
+  if (canceller)
+    interruption.emplace(*options_.cancel, [c = canceller.get()] {
+      char reason[256];
+      libpq().PQcancel(c, reason, sizeof reason);
+    });
+  if (interrupted()) raiseError(ErrorNumber::UserInterrupt);
+
+  ++roundTrips_;
+  farewell_.clear();
+  if (libpq().PQsendQueryParams(connection, sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 0)
+    raiseConnectionError(lostConnectionMessage());
+  // One row at a time: the client never holds the whole result.
+  libpq().PQsetSingleRowMode(connection);
+  const auto deadline = replyDeadline();
+  std::vector<double> fields;
+  std::string failure;
+  for (;;) {
+    waitForReply(deadline);
+    const Result result(libpq().PQgetResult(connection));
+    if (!result) break;
+    const ExecStatusType status = libpq().PQresultStatus(result.get());
+    if (status == PGRES_SINGLE_TUPLE) {
+      if (!failure.empty()) continue;
+      const int count = libpq().PQnfields(result.get());
+      fields.assign(static_cast<std::size_t>(count), std::numeric_limits<double>::quiet_NaN());
+      for (int i = 0; i < count; ++i) {
+        if (libpq().PQgetisnull(result.get(), 0, i)) continue;
+        const char* text = libpq().PQgetvalue(result.get(), 0, i);
+        const char* end = text + libpq().PQgetlength(result.get(), 0, i);
+        double value = 0;
+        if (const auto read = std::from_chars(text, end, value); read.ec == std::errc() && read.ptr == end)
+          fields[static_cast<std::size_t>(i)] = value;
+        else if (std::string_view(text, end) == "Infinity")
+          fields[static_cast<std::size_t>(i)] = std::numeric_limits<double>::infinity();
+        else if (std::string_view(text, end) == "-Infinity")
+          fields[static_cast<std::size_t>(i)] = -std::numeric_limits<double>::infinity();
+      }
+      options_.rowSink(fields);
+    } else if (status == PGRES_FATAL_ERROR || status == PGRES_BAD_RESPONSE || status == PGRES_NONFATAL_ERROR) {
+      if (failure.empty()) {
+        const char* primary = libpq().PQresultErrorField(result.get(), PG_DIAG_MESSAGE_PRIMARY);
+        failure = firstLine(primary != nullptr ? primary : libpq().PQresultErrorMessage(result.get()));
+        if (failure.empty()) failure = firstLine(libpq().PQerrorMessage(connection));
+      }
+    }
+  }
+  // The server's "canceling statement due to user request" is our own cancel's answer.
+  if (interrupted()) raiseError(ErrorNumber::UserInterrupt);
+  if (libpq().PQstatus(connection) != CONNECTION_OK)
+    raiseConnectionError(failure.empty() ? lostConnectionMessage() : failure);
+  if (!failure.empty()) raiseError(ErrorNumber::RecordsetSourceError, failure);
+  connection_.reset();
 }
 
 bool PostgresRecordset::readMore() {

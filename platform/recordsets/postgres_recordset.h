@@ -6,12 +6,15 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "platform/recordsets/bound_value.h"
 #include "platform/recordsets/kept_recordset.h"
+#include "platform/recordsets/query_cancel.h"
 #include "platform/recordsets/row_reducer.h"
 
 struct pg_conn;
@@ -39,6 +42,18 @@ struct PostgresOptions {
   /// pg_signal_backend) is refused unless this is set: a read-only transaction does not
   /// stop what such a role's query can do.
   bool allowPrivilegedRole = false;
+  /// The query's parameters ($1, $2 ...), sent apart from its text with the statement that
+  /// opens its cursor; the server gives each the type its place in the query asks for.
+  /// Not with a reducer or a row sink.
+  std::vector<BoundValue> parameters;
+  /// When set, the statement runs once as it is, without a cursor (so the server may plan
+  /// it in parallel), and each row goes here as it arrives, its fields as doubles (NaN for
+  /// a NULL or a value that is not a number), instead of being kept: the recordset has no
+  /// records, and the client holds one row at a time.
+  std::function<void(std::span<const double>)> rowSink;
+  /// When set, another thread can stop the query with it: the server is told to cancel the
+  /// statement, and the recordset raises error 18.
+  std::shared_ptr<QueryCancel> cancel;
 };
 
 /// The records of one query, run in a read-only transaction through a cursor that is
@@ -104,7 +119,8 @@ class PostgresRecordset : public KeptRecordset {
 
   enum class Protocol { Simple, Extended };
 
-  /// Sends one command and waits for all its results; returns the last. A failing
+  /// Sends one command and waits for all its results; returns the last. Through the
+  /// extended protocol the query's parameters go with it. A failing
   /// result, a lost connection or no reply in time raises error 3146.
   Result exchange(Protocol protocol, const std::string& command);
   /// Sends the commands in one pipeline, each through the extended protocol, and waits for
@@ -133,6 +149,8 @@ class PostgresRecordset : public KeptRecordset {
   /// Reads row `row` of `result`, from field `first` on.
   void readRow(pg_result* result, int row, int first, KeptRow& into) const;
   void reduce(const std::string& sql, RowReducer& reducer);
+  /// Runs `sql` at once, each row to the options' sink.
+  void runToSink(const std::string& sql);
   /// The reducer's statements over the query, whose first row is `first`, or nothing when
   /// its reduction cannot be had in SQL.
   std::optional<SqlReduction> reductionSql(const std::string& sql, pg_result* first, const RowReducer& reducer) const;

@@ -22,6 +22,7 @@ RecordsetRef openSqlite(RecordsetDescription description) {
   options.reducer = std::move(description.reducer);
   options.limits = std::move(description.limits);
   options.stopRequested = std::move(description.stopRequested);
+  options.parameters = std::move(description.parameters);
   return std::make_shared<SqliteRecordset>(description.location, description.statement, std::move(options));
 }
 
@@ -30,6 +31,7 @@ RecordsetRef openPostgres(RecordsetDescription description) {
   options.reducer = std::move(description.reducer);
   options.limits = std::move(description.limits);
   options.allowPrivilegedRole = description.allowPrivilegedRole;
+  options.parameters = std::move(description.parameters);
   return std::make_shared<PostgresRecordset>(description.location, description.statement, std::move(options));
 }
 

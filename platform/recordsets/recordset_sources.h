@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/recordsets/bound_value.h"
 #include "platform/recordsets/kept_recordset.h"
 #include "platform/recordsets/memory_recordset.h"
 #include "platform/recordsets/recordset.h"
@@ -39,6 +40,8 @@ struct RecordsetDescription {
   /// PostgreSQL: accept a role that can act beyond the read-only transaction (see
   /// PostgresOptions).
   bool allowPrivilegedRole = false;
+  /// A database's query parameters, first to last, bound to it by the source.
+  std::vector<BoundValue> parameters{};
 };
 
 /// One source of recordsets.

@@ -10,6 +10,7 @@ namespace tessil::platform {
 // Every SQLite function the project's programs call.
 /* clang-format off */
 #define TESSIL_SQLITE_FUNCTIONS(X)                                                                        \
+  X(sqlite3_bind_double) X(sqlite3_bind_int64) X(sqlite3_bind_parameter_count) X(sqlite3_bind_text)   \
   X(sqlite3_busy_timeout) X(sqlite3_close) X(sqlite3_close_v2) X(sqlite3_column_blob)                  \
   X(sqlite3_column_bytes) X(sqlite3_column_count) X(sqlite3_column_double) X(sqlite3_column_int64)     \
   X(sqlite3_column_name) X(sqlite3_column_text) X(sqlite3_column_type) X(sqlite3_column_value)         \

@@ -154,6 +154,7 @@ SqliteRecordset::SqliteRecordset(const std::string& path, const std::string& sql
   sqlite().sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
   findVirtualTables();
   prepare(sql);
+  bindParameters();
 
   const int columns = sqlite().sqlite3_column_count(statement_.get());
   records_ =
@@ -215,6 +216,27 @@ void SqliteRecordset::prepare(const std::string& sql) {
   // a statement that returns no columns (REINDEX with nothing to do) is no query either.
   if (!sqlite().sqlite3_stmt_readonly(statement_.get()) || sqlite().sqlite3_column_count(statement_.get()) == 0)
     raiseError(ErrorNumber::RecordsetSourceError, kNotARead);
+}
+
+void SqliteRecordset::bindParameters() {
+  sqlite3_stmt* statement = statement_.get();
+  const int wanted = sqlite().sqlite3_bind_parameter_count(statement);
+  if (static_cast<std::size_t>(wanted) < options_.parameters.size())
+    raiseError(ErrorNumber::RecordsetSourceError, "the query takes " + std::to_string(wanted) + " parameters, not " +
+                                                      std::to_string(options_.parameters.size()));
+  for (std::size_t i = 0; i < options_.parameters.size(); ++i) {
+    const int place = static_cast<int>(i) + 1;
+    const BoundValue& value = options_.parameters[i];
+    int bound = SQLITE_OK;
+    if (const auto* integer = std::get_if<int64_t>(&value))
+      bound = sqlite().sqlite3_bind_int64(statement, place, *integer);
+    else if (const auto* real = std::get_if<double>(&value))
+      bound = sqlite().sqlite3_bind_double(statement, place, *real);
+    else
+      bound = sqlite().sqlite3_bind_text(statement, place, std::get<std::string>(value).c_str(),
+                                         static_cast<int>(std::get<std::string>(value).size()), SQLITE_TRANSIENT);
+    if (bound != SQLITE_OK) raiseSourceError();
+  }
 }
 
 std::string SqliteRecordset::fieldName(int16_t ordinal) const {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/recordsets/bound_value.h"
 #include "platform/recordsets/kept_recordset.h"
 #include "platform/recordsets/row_reducer.h"
 
@@ -33,6 +34,9 @@ struct SqliteOptions {
   /// stops it with error 3146, "the query was interrupted". A host that lets its user stop a
   /// long query (Python's Ctrl-C) answers here.
   std::function<bool()> stopRequested;
+  /// The query's parameters (?1, ?2 ... or ?), bound in order; a query with more
+  /// parameters leaves the rest NULL, one with fewer is error 3146.
+  std::vector<BoundValue> parameters;
 };
 
 /// The records of one query, read from a database file opened read-only; a path that is not
@@ -86,6 +90,8 @@ class SqliteRecordset : public KeptRecordset {
   /// Learns the virtual tables of the file before the authorizer is set.
   void findVirtualTables();
   void prepare(const std::string& sql);
+  /// Binds options_.parameters to the prepared statement.
+  void bindParameters();
   /// Steps the query once; true on a row, whose first `fields` fields (all by default) are
   /// then read into `row`. The end of the rows resets the statement, which lets go of its
   /// read lock. Untimed steps are those of a run that reads the clock itself now and then:

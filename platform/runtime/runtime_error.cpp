@@ -17,6 +17,8 @@ std::string describeError(int32_t number) {
       return "Subscript out of range";
     case ErrorNumber::DivisionByZero:
       return "Division by zero";
+    case ErrorNumber::UserInterrupt:
+      return "User interrupt occurred";
     case ErrorNumber::TypeMismatch:
       return "Type mismatch";
     case ErrorNumber::BadFileNameOrNumber:
@@ -77,7 +79,10 @@ void raiseError(ErrorNumber number, std::string description) {
 
 void raiseErrorAbout(ErrorNumber number, std::string_view fault) {
   const auto n = static_cast<int32_t>(number);
-  throw RuntimeError(n, describeError(n) + ": " + std::string(fault));
+  // The recordset library's descriptions end in a full stop, which the fault follows.
+  std::string description = describeError(n);
+  if (description.ends_with('.')) description.pop_back();
+  throw RuntimeError(n, description + ": " + std::string(fault));
 }
 
 void raiseError(ErrorNumber number, std::string description, std::string source) {

@@ -15,6 +15,8 @@ enum class ErrorNumber : int32_t {
   OutOfMemory = 7,
   SubscriptOutOfRange = 9,
   DivisionByZero = 11,
+  // A read stopped from another thread (a newer view's) before it ended.
+  UserInterrupt = 18,
   TypeMismatch = 13,
   // A fault of our own code that reached the caller (the typed API says what it was).
   InternalError = 51,
@@ -70,7 +72,8 @@ class RuntimeError : public std::runtime_error {
 [[noreturn]] void raiseError(ErrorNumber number, std::string description);
 
 /// Raises the error with its conventional description followed by what is at fault:
-/// "Overflow: a time axis holds the years 1 to 9999, not 1e+20".
+/// "Overflow: a time axis holds the years 1 to 9999, not 1e+20" (a description's closing
+/// full stop left out).
 [[noreturn]] void raiseErrorAbout(ErrorNumber number, std::string_view fault);
 
 /// Raises an error another component reported, keeping its source.

@@ -17,8 +17,10 @@ file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
 set(build ${WORK_DIR}/build)
 set(prefix ${WORK_DIR}/prefix)
+# A Release build: what is installed is the question here, and a tree without debug
+# information is a fifth of the disk.
 run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${build} -G ${GENERATOR} -DCMAKE_CXX_COMPILER=${CXX}
-    -DTESSIL_BUILD_TESTS=OFF -DTESSIL_BUILD_BENCHMARKS=OFF)
+    -DCMAKE_BUILD_TYPE=Release -DTESSIL_BUILD_TESTS=OFF -DTESSIL_BUILD_BENCHMARKS=OFF)
 run(${CMAKE_COMMAND} --build ${build} --target curvetta --target tessil)
 run(${CMAKE_COMMAND} --install ${build} --prefix ${prefix})
 
@@ -50,4 +52,6 @@ string(REGEX REPLACE "[ \n]+" " " said "${out}${err}")
 if(status EQUAL 0 OR NOT said MATCHES "this installation of tessil has no chart component .*libtessil-chart\\.so\\.0 is missing")
   message(FATAL_ERROR "asking for the chart component of a partial installation gave (${status}): ${out}${err}")
 endif()
+# The tree of the second build is not needed once it has passed.
+file(REMOVE_RECURSE ${build})
 message(STATUS "the partial build installed what it had built")

@@ -272,6 +272,34 @@ TEST_F(Chart, RoundTicksGrowTheLabelArraysAndDrawMarksUnderTheCurve) {
   EXPECT_EQ(captions(control.ejey()), (Texts{".", "3.75", "7.5", "11.25", "15."}));
 }
 
+// Round ticks' y labels end against the surface, so numbers of any length line up by their
+// last digits; the fixed labels are centred where they always were once the style is back.
+TEST_F(Chart, RoundTicksYLabelsEndAgainstTheSurfaceAndFixedOnesAreCentredAgain) {
+  ASSERT_EQ(errorOfCall([](Curvetta& c) { return c.drawLinear(pointTable({0, 10}, {0, 5}), 0); }), 0);
+  struct Place {
+    float left, top, width;
+    platform::Alignment alignment;
+    bool operator==(const Place&) const = default;
+  };
+  const auto places = [&] {
+    std::vector<Place> all;
+    for (int16_t i = 0; i < control.ejey().count(); ++i) {
+      const auto& l = control.ejey().item(i);
+      all.push_back({l.left(), l.top(), l.width(), l.alignment()});
+    }
+    return all;
+  };
+  const std::vector<Place> specified = places();
+  control.setTickStyle(1);
+  ASSERT_GT(control.ejey().count(), 5);
+  for (const Place& p : places()) {
+    EXPECT_EQ(p.alignment, platform::Alignment::Right);
+    EXPECT_NEAR(p.left + p.width, control.grafico().left() - 75, 1);
+  }
+  control.setTickStyle(0);
+  EXPECT_EQ(places(), specified);
+}
+
 TEST_F(Chart, SettingsOutOfRangeAreError380AndChangeNothing) {
   ASSERT_EQ(add({0, 10}, {0, 5}), 0);
   const Snapshot before = snapshotOf(control);

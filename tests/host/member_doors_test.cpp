@@ -55,15 +55,15 @@ constexpr Doors kDoors[] = {
     {"saveGraph", "saveGraph", "saveGraph", "table", CliWay::Option, "-o"},
     // _Curvetta2's members: Python's Dispatch and a call script call each by name; the typed
     // API offers the settings, the series and the view, and reads each back (the four view
-    // queries as view()), all but addSeriesFromRecordset; the commands set what their
-    // options name.
+    // queries as view()); the commands set what their options name (query's --col of
+    // several fields adds each from the records).
     {"addSeries", "addSeries", "addSeries", "table", CliWay::Option, "--series"},
     {"clearSeries", "clearSeries", "clearSeries", "", CliWay::Option, ""},
     {"getSeriesCount", "seriesCount", "getSeriesCount", "", CliWay::Option, ""},
     {"setSeriesColor", "setSeriesColor", "setSeriesColor", "", CliWay::Option, ""},
     {"getSeriesColor", "seriesColor", "getSeriesColor", "", CliWay::Option, ""},
     {"getSeriesName", "seriesName", "getSeriesName", "", CliWay::Option, ""},
-    {"addSeriesFromRecordset", "", "addSeriesFromRecordset", "", CliWay::Option, ""},
+    {"addSeriesFromRecordset", "addSeriesFromRecordset", "addSeriesFromRecordset", "query", CliWay::Option, "--col"},
     {"setXAxisTitle", "setXAxisTitle", "setXAxisTitle", "table", CliWay::Option, "--x-title"},
     {"getXAxisTitle", "xAxisTitle", "getXAxisTitle", "", CliWay::Option, ""},
     {"setYAxisTitle", "setYAxisTitle", "setYAxisTitle", "table", CliWay::Option, "--y-title"},
@@ -92,6 +92,8 @@ constexpr Doors kDoors[] = {
     {"getViewMaxX", "view", "getViewMaxX", "", CliWay::Option, ""},
     {"getViewMinY", "view", "getViewMinY", "", CliWay::Option, ""},
     {"getViewMaxY", "view", "getViewMaxY", "", CliWay::Option, ""},
+    // A question a pointer asks: no command has a pointer.
+    {"getNearestPoint", "nearestPoint", "getNearestPoint", "", CliWay::Option, ""},
 };
 
 std::string sourceFile(const std::string& path) {

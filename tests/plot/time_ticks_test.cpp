@@ -20,6 +20,8 @@ namespace {
 
 // 2027-01-03T14:30:00Z.
 constexpr double kAfternoon = 1798986600;
+// 2027-01-04T00:00:00Z.
+constexpr double kMidnight = 1799020800;
 constexpr double kMinute = 60, kHour = 3600, kDay = 86400;
 
 struct TimeCase {
@@ -66,11 +68,29 @@ INSTANTIATE_TEST_SUITE_P(
                  kAfternoon + kHour,
                  {"14:30", "14:40", "14:50", "15:00", "15:10", "15:20", "15:30"},
                  "2027-01-03"},
-        TimeCase{"OneDayFromTheFirstTicksDate",
+        // The date changes at the midnight tick, which shows the new one and so dates the
+        // ticks before it: no date is shared.
+        TimeCase{"OneDayAcrossMidnight",
                  kAfternoon,
                  kAfternoon + kDay,
-                 {"15:00", "18:00", "21:00", "00:00", "03:00", "06:00", "09:00", "12:00"},
+                 {"15:00", "18:00", "21:00", "2027-01-04", "03:00", "06:00", "09:00", "12:00"},
+                 ""},
+        TimeCase{"HalfADayShowsOnlyTimesAndSharesTheDate",
+                 kAfternoon - 5 * kHour,
+                 kAfternoon + 5 * kHour,
+                 {"10:00", "11:00", "12:00", "13:00", "14:00", "15:00", "16:00", "17:00", "18:00", "19:00"},
                  "2027-01-03"},
+        // From a midnight the first tick shows its own date.
+        TimeCase{"TwoDaysFromMidnight",
+                 kMidnight,
+                 kMidnight + 2 * kDay,
+                 {"2027-01-04", "06:00", "12:00", "18:00", "2027-01-05", "06:00", "12:00", "18:00", "2027-01-06"},
+                 ""},
+        TimeCase{"SecondsAcrossMidnight",
+                 kMidnight - 3,
+                 kMidnight + 3,
+                 {"23:59:57", "23:59:58", "23:59:59", "2027-01-04", "00:00:01", "00:00:02", "00:00:03"},
+                 ""},
         TimeCase{"OneWeek",
                  kAfternoon,
                  kAfternoon + 7 * kDay,

@@ -238,16 +238,19 @@ TEST_F(ViewStatementRead, SqliteReadsTheViewsRowsThroughTheIndexOnX) {
     const std::atomic<bool> running{false};
     EXPECT_EQ(readSqliteView(path, "SELECT x, y FROM t", "x", "y", columns, running), everything.points());
   }
-  // SQLite bounds the reading by the index, for the rows in range and for each neighbour.
-  const ViewStatement statement =
-      viewStatement(ViewDialect::SQLite, "SELECT x, y FROM t", "x", "y", columnsOf(kViews[1]));
-  platform::SqliteRecordset plan(path, "EXPLAIN QUERY PLAN " + statement.sql);
-  plan.moveLast();
-  int byIndex = 0;
-  for (std::size_t row = 0; row < plan.keptRecords().size(); ++row)
-    byIndex +=
-        platform::toUtf8(platform::toText(plan.keptRecords().value(row, 3))).find("INDEX t_x") != std::string::npos;
-  EXPECT_EQ(byIndex, 3);
+  // SQLite bounds the reading by the index, for the rows in range and for each neighbour,
+  // also where x is the field in thousandths (a recordset's x).
+  for (const double divisor : {1.0, 1000.0}) {
+    const ViewStatement statement =
+        viewStatement(ViewDialect::SQLite, "SELECT x, y FROM t", "x", "y", columnsOf(kViews[1]), divisor);
+    platform::SqliteRecordset plan(path, "EXPLAIN QUERY PLAN " + statement.sql);
+    plan.moveLast();
+    int byIndex = 0;
+    for (std::size_t row = 0; row < plan.keptRecords().size(); ++row)
+      byIndex +=
+          platform::toUtf8(platform::toText(plan.keptRecords().value(row, 3))).find("INDEX t_x") != std::string::npos;
+    EXPECT_EQ(byIndex, 3) << "x divided by " << divisor;
+  }
 }
 
 TEST_F(ViewStatementRead, ASqliteReadEndsWhenANewerViewCancelsItAndNamesTheFileAtFault) {

@@ -6,6 +6,7 @@ import contextlib
 import datetime
 import math
 import os
+import weakref
 from typing import Any, Iterator, NamedTuple, Sequence
 
 from . import _tessil
@@ -23,6 +24,34 @@ class Extents(NamedTuple):
     min_x: float
     max_y: float
     min_y: float
+
+
+class View(NamedTuple):
+    """The window of the data a chart shows, in data units."""
+
+    min_x: float
+    max_x: float
+    min_y: float
+    max_y: float
+
+
+class NearestPoint(NamedTuple):
+    """A point of a chart as ``nearest_point`` finds it: its x and y, and its series' name ("" for none)."""
+
+    x: float
+    y: float
+    series_name: str
+
+
+def _changed_of(chart: weakref.ReferenceType[Chart]) -> Any:
+    """The call the chart's control makes after a member that may change it: the chart's watchers hear of it."""
+
+    def changed() -> None:
+        alive = chart()
+        if alive is not None:
+            alive._changed()
+
+    return changed
 
 
 def _color(value: str | int) -> int:
@@ -101,7 +130,7 @@ def _flag(value: Any) -> int:
 
 
 # The keywords Chart takes besides its size and title, in the order they are applied.
-_SETTINGS = ("gaps", "ticks", "grid", "logy", "xlabel", "ylabel", "legend")
+_SETTINGS = ("gaps", "ticks", "grid", "logx", "logy", "xlabel", "ylabel", "legend")
 
 
 class Chart:
@@ -115,7 +144,7 @@ class Chart:
     A plot without a label replaces what the chart shows; ``plot(x, y, label="a")`` and a
     DataFrame of several columns add series over it, each in the next colour, named for
     the legend. ``xlabel``, ``ylabel``, ``legend``, ``grid``, ``ticks`` (``"fixed"``, the
-    five labels, or ``"round"`` numbers), ``logy`` and ``gaps`` (NaN, masked values and
+    five labels, or ``"round"`` numbers), ``logx``, ``logy`` and ``gaps`` (NaN, masked values and
     pandas NA break the line rather than fail) are keywords here and properties after.
     ``control`` is the control itself, for its members by name. In a notebook a chart shows
     itself as its PNG picture.
@@ -146,6 +175,8 @@ class Chart:
     """Whether light lines are drawn at the ticks, under the curves."""
     ticks = _SettingProperty("setTickStyle", "getTickStyle", _tick_style, lambda style: ("fixed", "round")[int(style)])
     """``"fixed"``: the five labels at the quarter points; ``"round"``: steps of 1, 2 or 5 x 10^k."""
+    logx = _SettingProperty("setXScale", "getXScale", _flag, bool)
+    """Whether the x axis is logarithmic (every x drawn must then be above zero)."""
     logy = _SettingProperty("setYScale", "getYScale", _flag, bool)
     """Whether the y axis is logarithmic (every y drawn must then be above zero)."""
     gaps = _SettingProperty("setGaps", "getGaps", _flag, bool)
@@ -162,23 +193,137 @@ class Chart:
         legend: bool | None = None,
         grid: bool | None = None,
         ticks: str | None = None,
+        logx: bool | None = None,
         logy: bool | None = None,
         gaps: bool | None = None,
     ) -> None:
         self._chart = _tessil.TypedChart(width, height)
         self._color_texts: dict[str, tuple[str, str]] = {}
-        self.control = Dispatch._of(self._chart.control())
+        # Whoever shows the chart (a widget) hears of every change, held weakly so that a
+        # closed widget is not kept alive by its chart.
+        self._watchers: list[weakref.ReferenceType[Any]] = []
+        self.control = Dispatch._of(self._chart.control(), _changed_of(weakref.ref(self)))
         if title is not None:
             self.title = title
-        given = {"xlabel": xlabel, "ylabel": ylabel, "legend": legend, "grid": grid, "ticks": ticks, "logy": logy, "gaps": gaps}
+        given = {"xlabel": xlabel, "ylabel": ylabel, "legend": legend, "grid": grid, "ticks": ticks, "logx": logx,
+                 "logy": logy, "gaps": gaps}
         for name in _SETTINGS:
             if given[name] is not None:
                 setattr(self, name, given[name])
 
     def resize(self, width: int, height: int) -> Chart:
         """Gives the chart a new size in pixels; what it shows is laid out again."""
-        self._chart.resize(width, height)
+        with self._changing():
+            self._chart.resize(width, height)
         return self
+
+    @property
+    def size(self) -> tuple[int, int]:
+        """The chart's width and height in pixels: those of its picture at scale 1."""
+        return self._chart.size
+
+    @property
+    def plot_area(self) -> tuple[int, int, int, int]:
+        """Where the plot lies in the chart: (left, top, width, height) in its pixels.
+
+        ``zoom``'s ``around`` and ``nearest_point`` count pixels from its top-left corner.
+        """
+        return self._chart.plot_area
+
+    @property
+    def view(self) -> View:
+        """The window of the data the plot shows, in data units: the view set, else the one drawn (all 0 before any)."""
+        return View(*self._chart.view)
+
+    def set_view(self, min_x: float, max_x: float, min_y: float, max_y: float) -> Chart:
+        """Shows this window of the data (``setView``); a minimum not below its maximum is tessil.InvalidPropertyValue."""
+        with self._changing():
+            self._chart.set_view(min_x, max_x, min_y, max_y)
+        return self
+
+    def auto_view(self) -> Chart:
+        """Shows the data's extents again (``autoView``)."""
+        with self._changing():
+            self._chart.auto_view()
+        return self
+
+    def zoom(self, factor: float, around: tuple[float, float] | None = None, axes: str = "x") -> Chart:
+        """Zooms the view by ``factor`` (above 1 closer, below 1 farther) around a pixel of the plot.
+
+        ``around`` is (x, y) in pixels from the plot's top-left corner (``plot_area`` places
+        the plot in the chart), its centre when not given: the data under it stays under it.
+        ``axes`` is ``"x"``, ``"y"`` or ``"both"``. Closer than double precision can tell the
+        pixel columns apart the view stops at the smallest width that still maps distinct
+        columns. A chart with nothing drawn keeps its view. A factor that is not a finite
+        number above 0, or other axes, are tessil.InvalidPropertyValue.
+        """
+        factor = float(factor)
+        if not (math.isfinite(factor) and factor > 0):
+            raise InvalidPropertyValue(380, f"Invalid property value: a zoom factor is a finite number above 0, not {factor!r}")
+        if around is None:
+            _, _, width, height = self.plot_area
+            around = (width / 2, height / 2)
+        x, y = around
+        with self._changing():
+            self._chart.zoom(factor, x, y, axes)
+        return self
+
+    def pan(self, dx: float, dy: float) -> Chart:
+        """Moves the view with the data dragged by (dx, dy) pixels: right and down move the data right and down.
+
+        A move beyond the finite numbers keeps the view; a move that is not finite is
+        tessil.InvalidPropertyValue.
+        """
+        dx, dy = float(dx), float(dy)
+        if not (math.isfinite(dx) and math.isfinite(dy)):
+            raise InvalidPropertyValue(380, f"Invalid property value: a pan is by finite pixels, not ({dx!r}, {dy!r})")
+        with self._changing():
+            self._chart.pan(dx, dy)
+        return self
+
+    def nearest_point(self, x: float, y: float) -> NearestPoint | None:
+        """The point drawn nearest the plot's pixel (x, y), in data units, with its series' name.
+
+        (x, y) counts from the plot's top-left corner, as ``zoom`` does. Distances are
+        measured on the plot in pixels, for the view shown, among the points drawn inside
+        it; gaps are never found. None when no point lies there; a place that is not finite
+        is tessil.InvalidPropertyValue.
+        """
+        found = self._chart.nearest_point(x, y)
+        return None if found is None else NearestPoint(*found)
+
+    def paint_into(self, buffer: Any, width: int, height: int, stride: int, scale: int = 1) -> None:
+        """Paints the whole control at ``scale`` (1 to 4) into a writable buffer of the caller's.
+
+        The buffer holds ``width`` x ``height`` 32-bit pixels 0xAARRGGBB in native byte
+        order, ``stride`` bytes a row: a QImage of Format_ARGB32_Premultiplied (through its
+        ``bits()``), a cairo ARGB32 surface, a bytearray or a numpy array of uint32. The
+        picture's top-left part lands there, as far as the buffer reaches, opaque; nothing
+        is copied on the way. A buffer too small for those pixels is tessil.InvalidPropertyValue,
+        and nothing is written.
+        """
+        self._chart.paint_into(buffer, width, height, stride, scale)
+
+    @contextlib.contextmanager
+    def _changing(self) -> Iterator[None]:
+        """A change of what the chart shows: its watchers hear of it once the change ends, however it ends."""
+        try:
+            yield
+        finally:
+            self._changed()
+
+    def _changed(self) -> None:
+        live = [watcher for watcher in (ref() for ref in self._watchers) if watcher is not None]
+        self._watchers = [weakref.ref(watcher) for watcher in live]
+        for watcher in live:
+            watcher._chart_changed()
+
+    def _watch(self, watcher: Any) -> None:
+        """Has ``watcher._chart_changed()`` called after each change, while ``watcher`` lives."""
+        self._watchers.append(weakref.ref(watcher))
+
+    def _unwatch(self, watcher: Any) -> None:
+        self._watchers = [ref for ref in self._watchers if ref() is not None and ref() is not watcher]
 
     @property
     def title(self) -> str:
@@ -240,7 +385,7 @@ class Chart:
                     self.control.addSeries(table, name)
             return self
         y = _gapped(y, gaps)
-        with self._x_kind(is_time):
+        with self._x_kind(is_time), self._changing():
             if label is None:
                 self._chart.plot(x, y, reduce)
             else:
@@ -271,19 +416,25 @@ class Chart:
 
         The stored extents are left as they were.
         """
-        self._chart.plot_polynomial(coefficients, start, stop, step)
+        with self._changing():
+            self._chart.plot_polynomial(coefficients, start, stop, step)
         return self
 
-    def plot_query(self, records: Any, column: int = 1) -> Chart:
+    def plot_query(self, records: Any, column: int = 1, *, label: str | None = None) -> Chart:
         """Draws a recordset (``drawFromRecordset``): x is field 0 / 1000, y the field at ``column``.
 
         ``records`` is a DB-API cursor that has executed a query (sqlite3, psycopg2), a
-        ``tessil.SqliteQuery`` or a ``tessil.PostgresQuery``.
+        ``tessil.SqliteQuery`` or a ``tessil.PostgresQuery``. As with ``plot``, a ``label``
+        adds the field as one more series (``addSeriesFromRecordset``) over what the chart
+        shows; a cursor is read once, so each field added needs its own.
         """
         if not isinstance(records, _tessil.Object) and hasattr(records, "fetchmany"):
             # Fetched here, so that a time in a field drawn is named as such.
             records = _tessil.recordset_of_cursor(records, [0, column] if isinstance(column, int) and -(2**31) <= column < 2**31 else [0])
-        self.control.drawFromRecordset(records, column)
+        if label is None:
+            self.control.drawFromRecordset(records, column)
+        else:
+            self.control.addSeriesFromRecordset(records, column, str(label))
         return self
 
     def save(self, path: str | os.PathLike[str], scale: int = 1) -> None:

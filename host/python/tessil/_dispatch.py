@@ -3,23 +3,35 @@
 from __future__ import annotations
 
 import json
-from typing import Any
+from typing import Any, Callable
 
 from . import _tessil
 from ._library import LIBRARY
 
 
+def _is_query(name: str) -> bool:
+    """Whether a member only reads the control: the getters, which change nothing."""
+    return name[:3].lower() == "get"
+
+
 class Member:
     """One member of a control, bound to it: calling it calls the member by name."""
 
-    __slots__ = ("_control", "_name")
+    __slots__ = ("_control", "_name", "_after")
 
-    def __init__(self, control: _tessil.Control, name: str) -> None:
+    def __init__(self, control: _tessil.Control, name: str, after: Callable[[], None] | None = None) -> None:
         self._control = control
         self._name = name
+        self._after = after
 
     def __call__(self, *arguments: Any) -> Any:
-        return self._control.call(self._name, *arguments)
+        if self._after is None:
+            return self._control.call(self._name, *arguments)
+        try:
+            return self._control.call(self._name, *arguments)
+        finally:
+            # A failing member may still have changed what the control shows.
+            self._after()
 
     def __repr__(self) -> str:
         return f"<tessil member {self._name}>"
@@ -44,16 +56,22 @@ class Dispatch:
     (``$TESSIL_REGISTRY``, else ``~/.local/share/tessil/registry.json``) lacks it.
     """
 
-    __slots__ = ("_control",)
+    __slots__ = ("_control", "_after")
 
     def __init__(self, prog_id: str) -> None:
         object.__setattr__(self, "_control", _tessil.Control(prog_id, LIBRARY))
+        object.__setattr__(self, "_after", None)
 
     @classmethod
-    def _of(cls, control: _tessil.Control) -> Dispatch:
-        """The late-bound door to a control made otherwise (a Chart's own)."""
+    def _of(cls, control: _tessil.Control, after: Callable[[], None] | None = None) -> Dispatch:
+        """The late-bound door to a control made otherwise (a Chart's own).
+
+        ``after`` is called once each member call that may change the control has ended
+        (every member but the getters), so that whoever shows the control repaints it.
+        """
         dispatch = object.__new__(cls)
         object.__setattr__(dispatch, "_control", control)
+        object.__setattr__(dispatch, "_after", after)
         return dispatch
 
     # Host operations: what a host does to the control it embeds, not members of it.
@@ -69,6 +87,8 @@ class Dispatch:
     def set_decimal_separator(self, separator: str) -> None:
         """Writes the tick labels with ``separator`` in place of the locale's."""
         self._control.set_decimal_separator(separator)
+        if self._after is not None:
+            self._after()
 
     def dump(self) -> dict[str, Any]:
         """The extents and every element's geometry, texts, colours and font size."""
@@ -84,12 +104,12 @@ class Dispatch:
         if not self._control.has_member(name):
             # The name lookup itself raises the dispatch interface's error 438.
             self._control.call(name)
-        return Member(self._control, name)
+        return Member(self._control, name, None if _is_query(name) else self._after)
 
     def __setattr__(self, name: str, value: Any) -> None:
         if name.startswith("_") or not self._control.has_member(name):
             raise AttributeError(f"the control has no member {name!r} to assign")
-        self._control.call(name, value)
+        Member(self._control, name, self._after)(value)
 
     def __dir__(self) -> list[str]:
         return sorted(set(super().__dir__()) | set(self._control.member_names()))

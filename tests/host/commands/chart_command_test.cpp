@@ -730,7 +730,7 @@ TEST(QueryCommand, ReportsTheSourcesErrorsAndItsOwn) {
        "no field named 'nope'; the fields are: 'x', 'y'"},
       {{"--sqlite", db, "--sql", "SELECT x, y FROM points", "--col", "1,5"},
        kChartFailed,
-       "error 3265: Item not found in this collection."},
+       "error 3265: Item not found in this collection: column 5 is not a field; the records have fields 0 to 1"},
       {{"--sqlite", db, "--sql", "SELECT x, y FROM points", "--col", "1,"},
        kChartMisused,
        "--col takes columns separated by commas, not '1,'"},

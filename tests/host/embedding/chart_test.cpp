@@ -5,7 +5,9 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -276,6 +278,83 @@ TEST(Chart, AReducedQueryDrawsTheSamePictureAndExtents) {
   EXPECT_EQ(testing::readFileBytes(folder.file("reduced.bmp")), testing::readFileBytes(folder.file("full.bmp")));
   EXPECT_EQ(fullRefreshes, 29999u);
   EXPECT_LE(reducedRefreshes, 4u * 368) << "at most four records a pixel column";
+}
+
+// Appends rows x = 1000 i, y = i % 7 for i from `from` to `to` - 1 from a second process.
+void appendReadings(const std::string& path, int from, int to) {
+  const std::string command =
+      "python3 -c 'import sqlite3, sys\n"
+      "db = sqlite3.connect(sys.argv[1])\n"
+      "db.executemany(\"INSERT INTO t VALUES (?, ?)\", [(1000 * i, i % 7) for i in range(" +
+      std::to_string(from) + ", " + std::to_string(to) + ")])\ndb.commit()' '" + path + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+TEST(Chart, FollowsItsQueryRepaintingOnlyTheColumnsThatChanged) {
+  TemporaryFolder folder;
+  const std::string path = folder.file("readings.db");
+  testing::runSqliteScript(path, "CREATE TABLE t (x INTEGER, y REAL);");
+  appendReadings(path, 0, 100);
+  Chart chart{kLibrary};
+  EXPECT_EQ(errorOf([&] { chart.follow(std::chrono::milliseconds{0}); }).first, 91) << "drawn from no query";
+  EXPECT_FALSE(chart.poll());
+
+  chart.drawFromRecordset(SqliteQuery{path, "SELECT x, y FROM t"}, 1);
+  const View view{0, 200, -1, 8};
+  chart.setView(view);
+  chart.follow(std::chrono::milliseconds{0});
+  EXPECT_TRUE(chart.following());
+  std::vector<PixelRect> refreshes;
+  chart.onRefresh([&](PixelRect r) { refreshes.push_back(r); });
+  appendReadings(path, 100, 120);
+  EXPECT_TRUE(chart.poll());
+  EXPECT_EQ(chart.extents().maxX, 119);
+  ASSERT_EQ(refreshes.size(), 1u) << "one repaint of the changed columns, not one a segment";
+  const PixelRect surface = [&] {
+    Chart fresh{kLibrary};
+    PixelRect whole;
+    fresh.onRefresh([&](PixelRect r) { whole = r; });
+    fresh.drawLinear(std::vector<double>{0, 1}, std::vector<double>{0, 1});
+    return whole;
+  }();
+  EXPECT_GT(refreshes[0].left, surface.left + surface.width / 3);
+  EXPECT_LT(refreshes[0].width, surface.width / 3);
+  EXPECT_EQ(refreshes[0].height, surface.height);
+
+  // The points kept draw what every row drawn through the same view draws.
+  std::vector<double> x, y;
+  for (int i = 0; i < 120; ++i) {
+    x.push_back(i);
+    y.push_back(i % 7);
+  }
+  Chart every{kLibrary};
+  every.drawLinear(x, y);
+  every.setView(view);
+  EXPECT_EQ(chart.paint().pixels, every.paint().pixels);
+  chart.drawLinear(x, y);
+  EXPECT_FALSE(chart.following()) << "drawn from something else";
+}
+
+TEST(Chart, AFollowedChartWithoutAViewDrawsWhatEveryRowDraws) {
+  TemporaryFolder folder;
+  const std::string path = folder.file("readings.db");
+  testing::runSqliteScript(path, "CREATE TABLE t (x INTEGER, y REAL);");
+  appendReadings(path, 0, 100);
+  Chart chart{kLibrary};
+  chart.drawFromRecordset(SqliteQuery{path, "SELECT x, y FROM t"}, 1);
+  chart.follow(std::chrono::milliseconds{0});
+  // Many rows a pixel column: the points kept are a few of them.
+  appendReadings(path, 100, 3000);
+  EXPECT_TRUE(chart.poll());
+  std::vector<double> x, y;
+  for (int i = 0; i < 3000; ++i) {
+    x.push_back(i);
+    y.push_back(i % 7);
+  }
+  Chart every{kLibrary};
+  every.drawLinear(x, y);
+  EXPECT_EQ(chart.extents(), every.extents());
+  EXPECT_EQ(chart.paint().pixels, every.paint().pixels);
 }
 
 TEST(Chart, DrawsTheRecordsOfAPostgresQuery) {
@@ -616,6 +695,73 @@ TEST(Chart, EachSettingReadsBackThroughItsOwnGetter) {
     EXPECT_NE(description.find(bad.names), std::string::npos) << description;
   }
   EXPECT_EQ(chart.seriesCount(), 1);
+}
+
+// Three readings in thousandths of a second, two fields of them drawn as two series.
+constexpr const char* kReadings =
+    "CREATE TABLE readings (t, norte, sur);"
+    "INSERT INTO readings VALUES (0, 1, 4), (1000, 3, 0), (2000, 2, 2);";
+const std::vector<double> kReadingX{0, 1, 2}, kNorte{1, 3, 2}, kSur{4, 0, 2};
+
+// Each field of a query a series of its own, as addSeries draws the same points; a query the
+// member refuses leaves the chart as it was.
+TEST(Chart, AddsTheFieldsOfAnSqliteQueryAsSeries) {
+  TemporaryFolder folder;
+  const std::string db = folder.file("readings.sqlite");
+  testing::runSqliteScript(db, kReadings);
+  const SqliteQuery query{db, "SELECT t, norte, sur FROM readings ORDER BY t"};
+  Chart chart{kLibrary}, tables{kLibrary};
+  for (Chart* c : {&chart, &tables}) {
+    c->setTickStyle(TickStyle::Round);
+    c->setShowLegend(true);
+  }
+  chart.addSeriesFromRecordset(query, 1, "norte");
+  chart.addSeriesFromRecordset(query, 2, "Sur (°C)");
+  tables.addSeries(kReadingX, kNorte, "norte");
+  tables.addSeries(kReadingX, kSur, "Sur (°C)");
+  ASSERT_EQ(chart.seriesCount(), 2);
+  EXPECT_EQ(chart.seriesName(1), "Sur (°C)");
+  EXPECT_EQ(chart.extents(), (Extents{2, 0, 4, 0}));
+  const Image drawn = chart.paint();
+  EXPECT_EQ(drawn.pixels, tables.paint().pixels);
+
+  const struct {
+    const char* name;
+    SqliteQuery query;
+    int32_t column;
+    int32_t number;
+    const char* named;
+  } kRefused[] = {
+      {"a column the records lack", query, 3, 3265, "column 3 is not a field; the records have fields 0 to 2"},
+      {"no records", {db, "SELECT t, norte FROM readings WHERE t < 0"}, 1, 3021, "No current record"},
+      {"a reduced query", {db, query.sql, true}, 1, 380, "reduce"},
+      {"a database that is not there", {folder.file("missing.sqlite"), query.sql}, 1, 3146, "unable to open"},
+  };
+  for (const auto& bad : kRefused) {
+    SCOPED_TRACE(bad.name);
+    const auto [number, description] = errorOf([&] { chart.addSeriesFromRecordset(bad.query, bad.column, "x"); });
+    EXPECT_EQ(number, bad.number) << description;
+    EXPECT_NE(description.find(bad.named), std::string::npos) << description;
+    EXPECT_EQ(chart.seriesCount(), 2);
+    EXPECT_EQ(chart.paint().pixels, drawn.pixels);
+  }
+}
+
+TEST(Chart, AddsTheFieldsOfAPostgresQueryAsSeries) {
+  const auto server = testing::testServer();
+  if (!server) GTEST_SKIP() << "no PostgreSQL server for the tests";
+  const PostgresQuery query{*server, "SELECT i * 1000, i * i, 10 - i FROM generate_series(0, 9) AS i ORDER BY i"};
+  Chart chart{kLibrary};
+  chart.addSeriesFromRecordset(query, 1, "cuadrado");
+  chart.addSeriesFromRecordset(query, 2, "resta");
+  EXPECT_EQ(chart.seriesCount(), 2);
+  EXPECT_EQ(chart.seriesName(0), "cuadrado");
+  // The fixed ticks' headroom over the union: the largest y is 81.
+  EXPECT_EQ(chart.extents(), (Extents{9, 0, 91, 0}));
+  const auto [number, description] = errorOf([&] { chart.addSeriesFromRecordset(query, 7, "x"); });
+  EXPECT_EQ(number, 3265);
+  EXPECT_NE(description.find("column 7"), std::string::npos) << description;
+  EXPECT_EQ(chart.seriesCount(), 2);
 }
 
 // A view that reads the chart when told of a change hears of each call once: the queries

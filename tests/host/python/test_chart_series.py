@@ -2,6 +2,7 @@
 
 import datetime
 import io
+import sqlite3
 
 import numpy as np
 import pandas as pd
@@ -134,6 +135,7 @@ SETTINGS = [
     ("grid", 1, True),
     ("ticks", "round", "round"),
     ("ticks", "fixed", "fixed"),
+    ("logx", True, True),
     ("logy", True, True),
     ("gaps", True, True),
 ]
@@ -149,18 +151,26 @@ def test_each_setting_is_a_keyword_and_a_property_read_back_from_the_control(nam
 
 def test_a_new_chart_reads_the_settings_it_starts_with():
     chart = tessil.Chart()
-    assert (chart.xlabel, chart.ylabel, chart.legend, chart.grid, chart.ticks, chart.logy, chart.gaps) == (
-        "", "", False, False, "fixed", False, False)
+    assert (chart.xlabel, chart.ylabel, chart.legend, chart.grid, chart.ticks, chart.logx, chart.logy, chart.gaps) == (
+        "", "", False, False, "fixed", False, False, False)
 
 
 def test_bad_settings_are_the_controls_errors():
     with pytest.raises(tessil.InvalidPropertyValue, match="'odd'"):
         tessil.Chart(ticks="odd")
-    chart = tessil.Chart(logy=True)
-    with pytest.raises(tessil.Error) as raised:
-        chart.plot([0, 1, 2], [1, 0, 2], label="a")
-    assert raised.value.number == 5
-    assert chart.labels == []
+    for axis, x, y in (("logy", [0, 1, 2], [1, 0, 2]), ("logx", [0, 1, 2], [1, 2, 3])):
+        chart = tessil.Chart(**{axis: True})
+        with pytest.raises(tessil.Error) as raised:
+            chart.plot(x, y, label="a")
+        assert raised.value.number == 5
+        assert "not 0" in str(raised.value)
+        assert chart.labels == []
+
+
+def test_a_log_x_axis_puts_its_ticks_at_the_powers_of_ten():
+    chart = tessil.Chart(logx=True, ticks="round").plot([1, 10, 100, 1000], [1, 2, 3, 4], label="a")
+    assert captions(chart, "ejex") == ["1", "10", "100", "1000"]
+    assert tessil.Chart(logx=True).plot([1, 10, 100, 1000], [1, 2, 3, 4], label="a").extents.min_x == 1.0
 
 
 def test_round_ticks_grid_legend_and_titles_show_in_the_picture():
@@ -223,3 +233,21 @@ def test_a_refused_series_of_times_gives_the_number_axis_back():
     with pytest.raises(tessil.Overflow):
         chart.plot(pd.date_range("2027-01-01", periods=2), [1.0, float("nan")], label="times")
     assert int(chart.control.getXAxisKind()) == 0 and chart.to_png() == before
+
+
+def test_plot_query_with_a_label_adds_each_field_as_a_series(tmp_path):
+    path = tmp_path / "readings.sqlite"
+    with sqlite3.connect(path) as db:
+        db.executescript("CREATE TABLE r (t, a, b); INSERT INTO r VALUES (0, 5, 1), (1000, 15, 2), (2000, 10, 9);")
+        sql = "SELECT * FROM r ORDER BY t"
+        chart = tessil.Chart().plot_query(db.execute(sql), label="a")
+        chart.plot_query(tessil.SqliteQuery(str(path), sql), column=2, label="b")
+    db.close()
+    assert chart.labels == ["a", "b"]
+    # The union of both fields, with the fixed ticks' headroom of 10.
+    assert chart.extents == (2.0, 0.0, 25.0, 1.0)
+    with pytest.raises(tessil.Error, match="column 3 is not a field") as raised:
+        chart.plot_query(tessil.SqliteQuery(str(path), sql), column=3, label="c")
+    assert raised.value.number == 3265 and chart.labels == ["a", "b"]
+    # Without a label the query replaces the series, as before.
+    assert chart.plot_query(tessil.SqliteQuery(str(path), sql)).labels == [""]

@@ -104,8 +104,11 @@ CASES = [
         db = sqlite3.connect(":memory:")
         cursor = db.execute("SELECT 1, zeroblob(20000000)")
         """), f), 1, "holds 20,000,000 bytes", id="db-api cursor with a huge field"),
+    # The series is made in the select list, where the server hands its rows out as it makes them;
+    # in FROM it would first write all of them to a temporary file of gigabytes.
     pytest.param(lambda f: limited([CURVETTA, "query", "--postgresql", POSTGRES, "--sql",
-                                    "SELECT i, i FROM generate_series(1, 100000000) i", "-o", "o.bmp"], f),
+                                    "SELECT i, i FROM (SELECT generate_series(1, 100000000) AS i) AS s",
+                                    "-o", "o.bmp"], f),
                  1, "error 6: Overflow: the query gives more than 32,767 records",
                  marks=pytest.mark.skipif(not POSTGRES, reason="no PostgreSQL test server"), id="postgresql rows"),
 ]

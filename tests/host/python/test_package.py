@@ -31,7 +31,7 @@ def test_a_new_process_creates_the_control_and_registers_it_in_its_own_registry(
 
 def test_the_stubs_declare_what_the_package_exports():
     stubs = ast.parse((SOURCE_DIR / "host/python/tessil/__init__.pyi").read_text())
-    declared = {node.name for node in stubs.body if isinstance(node, ast.ClassDef)}
+    declared = {node.name for node in stubs.body if isinstance(node, (ast.ClassDef, ast.FunctionDef))}
     assert declared == set(tessil.__all__)
     dispatch = next(node for node in stubs.body if isinstance(node, ast.ClassDef) and node.name == "Dispatch")
     members = {node.name for node in dispatch.body if isinstance(node, ast.FunctionDef)}

@@ -227,5 +227,26 @@ TEST(CallScript, TheChartMembersAreCalledByNameAndReadBack) {
                           }));
 }
 
+// The point a pointer is nearest prints as a list, as an array argument is written.
+TEST(CallScript, TheNearestPointPrintsAsAListOfItsValues) {
+  const auto r =
+      run("resize 6495 4710\nshow\n"
+          "addSeries [[0,1,2],[0,1,0]] \"a\"\n"
+          "setView 0 2 0 1\n"
+          "getNearestPoint 184 0\n"
+          "getNearestPoint 0 200\n"
+          "getNearestPoint 0 -Infinity\n"
+          "clearSeries\n"
+          "getNearestPoint 0 0\n"
+          "getMaxX\n");
+  EXPECT_EQ(r.status, kScriptCompleted);
+  EXPECT_EQ(lines(r.out), (std::vector<std::string>{
+                              "[1,1,0,1]",
+                              "[0,0,0,0]",
+                              "error 380: Invalid property value: a pixel's place is finite, not 0, -inf",
+                              "0",
+                          }));
+}
+
 }  // namespace
 }  // namespace tessil::host

@@ -11,6 +11,7 @@
 #include "painting/element_places.h"
 #include "painting/png_writer.h"
 #include "tests/support/surface_drawing.h"
+#include "tests/support/x11_screenshot.h"
 #include "tests/support/xvfb_server.h"
 #include "tests/support/bmp_reader.h"
 #include "tests/support/temporary_folder.h"
@@ -35,32 +36,9 @@ namespace {
 using platform::Bitmap;
 using platform::Rgb;
 using Clock = std::chrono::steady_clock;
+using testing::screenshot;
 
 constexpr Rgb kMagenta{0xFF, 0x00, 0xFF};
-
-// What is on the screen in `window`, read with XGetImage and converted here, independently
-// of the host's own pixel conversion.
-Bitmap screenshot(Display* display, Window window) {
-  XWindowAttributes attributes{};
-  XGetWindowAttributes(display, window, &attributes);
-  XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
-                            static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
-  if (image == nullptr) return {};
-  const auto channel = [](unsigned long pixel, unsigned long mask) {
-    int shift = 0;
-    while (mask != 0 && !(mask & 1)) mask >>= 1, ++shift;
-    return static_cast<uint8_t>(((pixel >> shift) & mask) * 255 / (mask ? mask : 1));
-  };
-  Bitmap shot(attributes.width, attributes.height, {0, 0, 0});
-  for (int y = 0; y < attributes.height; ++y)
-    for (int x = 0; x < attributes.width; ++x) {
-      const unsigned long pixel = XGetPixel(image, x, y);
-      shot.setPixel(
-          x, y, {channel(pixel, image->red_mask), channel(pixel, image->green_mask), channel(pixel, image->blue_mask)});
-    }
-  XDestroyImage(image);
-  return shot;
-}
 
 Bitmap fromDecoded(const testing::DecodedImage& decoded) {
   Bitmap image(decoded.width, decoded.height, {0, 0, 0});

@@ -290,5 +290,21 @@ TEST_F(PostgresRecordsetTest, ARoleThatCouldWriteServerFilesIsRefusedUnlessAccep
   roles.run("DROP ROLE " + member);
 }
 
+TEST_F(PostgresRecordsetTest, ParametersGoApartFromTheQueryAndTakeTheTypeTheirPlaceAsks) {
+  platform::PostgresOptions options;
+  // A bigint compared with an integral double, a text holding a quote.
+  options.parameters = {4.0e12, std::string("it's"), int64_t{-3}};
+  PostgresRecordset records(
+      server_, "SELECT $2 || '!', $3::integer FROM (VALUES (5000000000000::bigint)) AS v(x) WHERE x >= $1", options);
+  ASSERT_FALSE(records.eof());
+  EXPECT_EQ(records.fields().item(0).value().asString(), u"it's!");
+  EXPECT_EQ(records.fields().item(1).value().asLong(), -3);
+
+  options.reducer = nullptr;
+  options.parameters = {std::string("x'); DROP TABLE nothing; --")};
+  PostgresRecordset text(server_, "SELECT length($1)", options);
+  EXPECT_EQ(text.fields().item(0).value().asLong(), 27);
+}
+
 }  // namespace
 }  // namespace tessil

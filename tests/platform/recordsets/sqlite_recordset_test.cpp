@@ -318,5 +318,22 @@ TEST_F(SqliteRecordsetTest, TheStatementRunsOnceAndEveryPassReplaysItsRows) {
   EXPECT_EQ(records.fields().item(0).value().asLong(), 3);
 }
 
+TEST_F(SqliteRecordsetTest, ParametersAreBoundAsTheyAreNeverSplicedIntoTheQuery) {
+  database("CREATE TABLE t (x, label); INSERT INTO t VALUES (1, 'a'), (2, 'it''s'), (3, 'c');");
+  platform::SqliteOptions options;
+  options.parameters = {int64_t{2}, std::string("it's"), 2.5};
+  SqliteRecordset records(path_, "SELECT x, ?3 FROM t WHERE x >= ?1 AND label = ?2", options);
+  ASSERT_FALSE(records.eof());
+  EXPECT_EQ(records.fields().item(0).value().asLong(), 2);
+  EXPECT_EQ(records.fields().item(1).value().asDouble(), 2.5);
+  records.moveNext();
+  EXPECT_TRUE(records.eof());
+
+  options.parameters = {int64_t{1}, int64_t{2}};
+  const RuntimeError tooMany = openError("SELECT x FROM t WHERE x > ?1", options);
+  EXPECT_EQ(tooMany.number(), kSourceError);
+  EXPECT_EQ(tooMany.description(), "the query takes 1 parameters, not 2");
+}
+
 }  // namespace
 }  // namespace tessil

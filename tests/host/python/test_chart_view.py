@@ -1,0 +1,196 @@
+"""tessil.Chart's view and its painting into a caller's buffer."""
+
+import io
+import sys
+
+import numpy as np
+import pytest
+from PIL import Image
+
+import tessil
+
+
+def decoded(png):
+    """An independent decoder's reading of PNG bytes, as rows of RGB pixels."""
+    return np.asarray(Image.open(io.BytesIO(png)).convert("RGB"))
+
+
+def rgb_of(argb):
+    """0xAARRGGBB pixels (native order, as paint_into writes them) as rows of RGB, alpha checked opaque."""
+    assert (argb >> 24 == 0xFF).all()
+    return np.stack([(argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF], axis=-1).astype(np.uint8)
+
+
+@pytest.fixture
+def chart():
+    return tessil.Chart(300, 200).plot([0, 1, 2, 3], [0, 5, 2, 8])
+
+
+def test_the_view_is_a_named_tuple_set_and_returned_to_the_extents(chart):
+    chart.set_view(0.5, 2.5, -1, 4)
+    assert chart.view == tessil.View(0.5, 2.5, -1.0, 4.0)
+    assert (chart.view.min_x, chart.view.max_x, chart.view.min_y, chart.view.max_y) == (0.5, 2.5, -1.0, 4.0)
+    assert chart.view._fields == ("min_x", "max_x", "min_y", "max_y")
+    assert chart.auto_view() is chart
+    extents = chart.extents
+    assert chart.view == (extents.min_x, extents.max_x, extents.min_y, extents.max_y)
+
+
+@pytest.mark.parametrize(
+    "view, named",
+    [((1, 1, 0, 1), "1 >= 1"), ((2, 1, 0, 1), "2 >= 1"), ((0, 1, 3, 3), "3 >= 3"), ((0, float("nan"), 0, 1), "not nan")],
+)
+def test_a_view_without_width_or_height_is_refused_and_the_view_kept(chart, view, named):
+    chart.set_view(0, 3, 0, 10)
+    with pytest.raises(tessil.InvalidPropertyValue) as raised:
+        chart.set_view(*view)
+    assert raised.value.number == 380
+    assert named in raised.value.description
+    assert chart.view == (0, 3, 0, 10)
+
+
+def test_paint_into_writes_the_picture_the_png_holds(chart):
+    chart.set_view(1, 2, 0, 6)
+    for scale in (1, 2):
+        width, height = 300 * scale, 200 * scale
+        pixels = np.zeros((height, width), dtype=np.uint32)
+        chart.paint_into(pixels, width, height, width * 4, scale)
+        assert (rgb_of(pixels) == decoded(chart.to_png(scale))).all()
+
+
+def test_paint_into_fills_a_wider_stride_and_a_smaller_buffer_with_the_top_left_part(chart):
+    whole = decoded(chart.to_png())
+    # 8 pixels of slack a row, which stay as they were.
+    rows = np.full((200, 308), 0x12345678, dtype=np.uint32)
+    chart.paint_into(rows, 300, 200, 308 * 4)
+    assert (rgb_of(rows[:, :300]) == whole).all()
+    assert (rows[:, 300:] == 0x12345678).all()
+    corner = bytearray(40 * 30 * 4)
+    chart.paint_into(corner, 40, 30, 40 * 4)
+    argb = np.frombuffer(corner, dtype=np.uint32 if sys.byteorder == "little" else ">u4").reshape(30, 40)
+    assert (rgb_of(argb) == whole[:30, :40]).all()
+
+
+def test_paint_into_refuses_a_buffer_it_cannot_fill_and_writes_nothing(chart):
+    untouched = bytes(300 * 200 * 4)
+    too_small = bytearray(untouched[:-4])
+    with pytest.raises(tessil.InvalidPropertyValue, match="239996 bytes is smaller than the 240000"):
+        chart.paint_into(too_small, 300, 200, 1200)
+    assert too_small == untouched[:-4]
+    with pytest.raises(tessil.InvalidPropertyValue, match="stride"):
+        chart.paint_into(bytearray(untouched), 300, 200, 1198)
+    with pytest.raises(tessil.InvalidPropertyValue, match="4-byte boundary"):
+        chart.paint_into(memoryview(bytearray(len(untouched) + 1))[1:], 300, 200, 1200)
+    with pytest.raises(tessil.InvalidPropertyValue, match="contiguous"):
+        chart.paint_into(np.zeros((200, 600), dtype=np.uint32)[:, ::2], 300, 200, 1200)
+    with pytest.raises(BufferError):
+        chart.paint_into(untouched, 300, 200, 1200)
+    with pytest.raises(tessil.InvalidPropertyValue):
+        chart.paint_into(bytearray(untouched), 300, 200, 1200, scale=5)
+
+
+# The gestures for other toolkits: zoom and pan in the chart's pixels, the point under a pixel.
+
+
+def pixel_of(chart, x, y):
+    """Where (x, y) lies on the plot, in pixels from its top-left corner, worked out from the view."""
+    _, _, width, height = chart.plot_area
+    view = chart.view
+    return ((x - view.min_x) / (view.max_x - view.min_x) * width, (view.max_y - y) / (view.max_y - view.min_y) * height)
+
+
+def data_at(chart, px, py):
+    _, _, width, height = chart.plot_area
+    view = chart.view
+    return (view.min_x + px / width * (view.max_x - view.min_x), view.max_y - py / height * (view.max_y - view.min_y))
+
+
+@pytest.mark.parametrize(
+    "factor, share, axes",
+    [(2, (0.5, 0.5), "x"), (2, (0.25, 0.75), "y"), (4, (0.0, 0.0), "both"), (0.5, (1.0, 1.0), "both")],
+)
+def test_a_zoom_keeps_the_data_under_its_pixel_on_the_axes_it_names(chart, factor, share, axes):
+    chart.set_view(0, 3, 0, 10)
+    _, _, width, height = chart.plot_area
+    around = (share[0] * width, share[1] * height)
+    under = data_at(chart, *around)
+    before = chart.view
+    assert chart.zoom(factor, around=around, axes=axes) is chart
+    after = chart.view
+    assert data_at(chart, *around) == pytest.approx(under)
+    x_factor = factor if axes in ("x", "both") else 1
+    y_factor = factor if axes in ("y", "both") else 1
+    assert after.max_x - after.min_x == pytest.approx((before.max_x - before.min_x) / x_factor)
+    assert after.max_y - after.min_y == pytest.approx((before.max_y - before.min_y) / y_factor)
+
+
+def test_zoom_without_a_pixel_zooms_x_around_the_plots_centre_of_a_chart_as_plotted(chart):
+    # A plot without a label shows its extents, headroom included, until a view is set.
+    assert chart.view == (0, 3, 0, 18)
+    chart.zoom(2)
+    assert chart.view == pytest.approx((0.75, 2.25, 0, 18))
+
+
+def test_a_zoom_closer_than_doubles_tell_apart_stops_where_the_columns_are_still_distinct(chart):
+    chart.set_view(1e6, 1e6 + 1, 0, 10)
+    chart.zoom(1e300)
+    narrowest = chart.view
+    assert narrowest.min_x < narrowest.max_x
+    assert narrowest.max_x - narrowest.min_x < 1e-6
+    chart.zoom(1e300)
+    assert chart.view.max_x - chart.view.min_x == pytest.approx(narrowest.max_x - narrowest.min_x)
+
+
+def test_pan_moves_the_view_with_the_data_dragged_by_pixels(chart):
+    chart.set_view(0, 3, 0, 10)
+    left, top, width, height = chart.plot_area
+    assert chart.pan(width / 3, -height / 10) is chart
+    assert chart.view == pytest.approx((-1, 2, -1, 9))
+    chart.pan(1e307, 0)  # past the finite numbers: kept
+    assert chart.view == pytest.approx((-1, 2, -1, 9))
+
+
+def test_nearest_point_is_the_point_drawn_nearest_a_pixel_in_data_units_with_its_series():
+    chart = tessil.Chart(300, 200, gaps=True)
+    chart.plot([0, 1, 2, 3], [0, 5, 2, 8], label="norte")
+    chart.plot([0, 1, 2, 3], [9, float("nan"), 9, 1], label="sur")
+    chart.set_view(0, 3, 0, 10)
+    px, py = pixel_of(chart, 1, 5)
+    assert chart.nearest_point(px + 2, py - 3) == tessil.NearestPoint(1.0, 5.0, "norte")
+    assert chart.nearest_point(*pixel_of(chart, 3, 1.2)).series_name == "sur"
+    # The gap of "sur" at x = 1 is never found: its neighbour is.
+    found = chart.nearest_point(*pixel_of(chart, 1.4, 9.5))
+    assert (found.x, found.y, found.series_name) == (2.0, 9.0, "sur")
+    # Any pixel has a nearest point, on the plot or off it.
+    assert chart.nearest_point(-500, -500) == (0.0, 9.0, "sur")
+    assert tessil.Chart().nearest_point(10, 10) is None
+
+
+def test_the_points_found_follow_the_view_and_the_data(chart):
+    chart.set_view(0, 3, 0, 10)
+    at = pixel_of(chart, 1, 5)
+    assert chart.nearest_point(*at) == (1.0, 5.0, "")
+    chart.pan(at[0] - pixel_of(chart, 2, 5)[0], 0)  # (2, 2) now lies where (1, 5) was, in x
+    assert chart.nearest_point(*at)[:2] == (2.0, 2.0)
+    chart.plot([0, 1, 2], [7, 7, 7])
+    chart.set_view(0, 3, 0, 10)
+    assert chart.nearest_point(*at) == (1.0, 7.0, "")
+
+
+@pytest.mark.parametrize(
+    "call, named",
+    [
+        (lambda c: c.zoom(0), "not 0"),
+        (lambda c: c.zoom(-2), "not -2"),
+        (lambda c: c.zoom(float("inf")), "not inf"),
+        (lambda c: c.zoom(2, axes="z"), '"z"'),
+        (lambda c: c.pan(float("nan"), 0), "(nan, 0.0)"),
+        (lambda c: c.nearest_point(1, float("inf")), "not 1, inf"),
+    ],
+)
+def test_a_gesture_it_cannot_make_is_refused_and_the_view_kept(chart, call, named):
+    chart.set_view(0, 3, 0, 10)
+    with pytest.raises(tessil.InvalidPropertyValue) as raised:
+        call(chart)
+    assert raised.value.number == 380 and named in raised.value.description
+    assert chart.view == (0, 3, 0, 10)
