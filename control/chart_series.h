@@ -48,7 +48,11 @@ struct ChartSeries {
   double xDivisor = 1;
 
   std::size_t size() const noexcept { return y.size(); }
-  double evenX(std::size_t i) const noexcept { return (xStart + static_cast<double>(i) * xStep) / xDivisor; }
+  double evenX(std::size_t i) const noexcept {
+    const double units = xStart + static_cast<double>(i) * xStep;
+    // A division by 1 changes no bit: the usual steps are not divided at all.
+    return xDivisor == 1 ? units : units / xDivisor;
+  }
   double xAt(std::size_t i) const noexcept { return x.empty() ? evenX(i) : x[i]; }
 };
 
