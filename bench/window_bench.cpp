@@ -119,6 +119,7 @@ struct ControlExplorer final : host::ChartExplorer {
   explicit ControlExplorer(control::Curvetta& chart) : chart(chart) {}
   void showView(const control::ChartView& v) override { chart.setView(v.minX, v.maxX, v.minY, v.maxY); }
   void showDataExtents() override { chart.autoView(); }
+  std::optional<Point> nearestPoint(double, double) override { return std::nullopt; }
   control::Curvetta& chart;
 };
 

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "platform/elements/element.h"
 
@@ -22,6 +23,13 @@ std::string number(ViewDialect dialect, double value) {
   std::string constant = text;
   if (constant.find_first_of(".eEn") == std::string::npos) constant += ".0";
   return constant;
+}
+
+// An integer at or beyond `value` (below it when `down`), written as a constant of SQL's
+// integer or numeric types; none where a double no longer holds every integer.
+std::optional<std::string> integerBeyond(double value, bool down) {
+  if (!std::isfinite(value) || std::fabs(value) >= 0x1p53) return std::nullopt;
+  return std::to_string(static_cast<long long>(down ? std::floor(value) : std::ceil(value)));
 }
 
 std::string quoted(const std::string& name) {
@@ -49,17 +57,37 @@ ViewStatement viewStatement(ViewDialect dialect, const std::string& sql, const s
   // the product's rounding would keep out lies two pixels off the image all the same.
   const auto fieldBound = [&](double bound, double outward) {
     const double scaled = bound * xDivisor;
-    return number(dialect, xDivisor == 1 ? scaled : scaled + outward * std::abs(scaled) * 1e-12);
+    return xDivisor == 1 ? scaled : scaled + outward * std::abs(scaled) * 1e-12;
   };
-  const std::string low = fieldBound(columns.readFrom(), -1);
-  const std::string high = fieldBound(columns.readTo(), 1);
-  const std::string inRange = from + " AND " + field + " >= " + low + " AND " + field + " <= " + high;
+  const double lowBound = fieldBound(columns.readFrom(), -1);
+  const double highBound = fieldBound(columns.readTo(), 1);
+  const std::string low = number(dialect, lowBound);
+  const std::string high = number(dialect, highBound);
+  // The server cannot answer a condition on the field cast to a double from an index on the
+  // field: each bound comes again on the field as it is, widened to an integer, which the
+  // bound on the cast implies for a field of any number type and which such an index
+  // answers. For the same reason the neighbours are ordered by the field as it is first,
+  // which orders them as the cast does but among values that one double holds (integers
+  // beyond 2^53).
+  std::string fieldFrom, fieldTo, beforeFirst = " ORDER BY ", afterFirst = " ORDER BY ";
+  if (postgres) {
+    const std::string asItIs = "q." + quoted(xName);
+    if (const auto bound = integerBeyond(lowBound, true)) fieldFrom = " AND " + asItIs + " >= " + *bound;
+    if (const auto bound = integerBeyond(highBound, false)) fieldTo = " AND " + asItIs + " <= " + *bound;
+    if (const auto bound = integerBeyond(lowBound, false))
+      beforeFirst = " AND " + asItIs + " <= " + *bound + beforeFirst;
+    if (const auto bound = integerBeyond(highBound, true)) afterFirst = " AND " + asItIs + " >= " + *bound + afterFirst;
+    beforeFirst += asItIs + " DESC, ";
+    afterFirst += asItIs + ", ";
+  }
+  const std::string inRange =
+      from + " AND " + field + " >= " + low + " AND " + field + " <= " + high + fieldFrom + fieldTo;
   // Of equal x the line leaves the left side from the highest y and enters the right side
   // at the lowest.
   const std::string before = "SELECT * FROM (SELECT " + x + " AS x, " + y + " AS y" + from + " AND " + field + " < " +
-                             low + " ORDER BY " + field + " DESC, 2 DESC LIMIT 1) AS b";
+                             low + beforeFirst + field + " DESC, 2 DESC LIMIT 1) AS b";
   const std::string after = "SELECT * FROM (SELECT " + x + " AS x, " + y + " AS y" + from + " AND " + field + " > " +
-                            high + " ORDER BY " + field + ", 2 LIMIT 1) AS a";
+                            high + afterFirst + field + ", 2 LIMIT 1) AS a";
   ViewStatement statement;
   if (!postgres || columns.logarithmic()) {
     statement.sql =

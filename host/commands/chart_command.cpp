@@ -125,7 +125,9 @@ int draw(const ChartCommand& command, const ChartOptions& options, DrawingCall& 
   std::string used;
   ChartControl control(library, &used);
   if (options.verbose) io.err << "curvetta " << command.name << ": tessil.Curvetta from " << used << '\n';
-  // The window connects first, so a missing display stops the command before it draws.
+  // The window connects first, so a missing display stops the command before it draws. Its
+  // reading goes after it: the window's worker reads with it to the end.
+  std::unique_ptr<ViewReading> reading;
   std::unique_ptr<ControlView> window;
   if (options.show) {
     WindowOptions settings;
@@ -146,17 +148,26 @@ int draw(const ChartCommand& command, const ChartOptions& options, DrawingCall& 
   else
     control.call(call.member, call.arguments);
   for (const auto& [member, arguments] : call.then) control.call(member, arguments);
+  // The report is printed once every picture is written, so a failed save prints only
+  // its error. Its extents are the data's, whatever view is drawn next.
+  const std::string extents = extentsText(control);
+  // Data read anew for each view is read for --view too, as the window reads it.
+  if (call.viewReading && (window || options.view.size() >= 2)) reading = call.viewReading(control);
   if (options.view.size() >= 2) {
     // Without y bounds the window keeps the data's y range as drawn.
     const double ymin = options.view.size() == 4 ? options.view[2] : platform::toDouble(control.call("getViewMinY"));
     const double ymax = options.view.size() == 4 ? options.view[3] : platform::toDouble(control.call("getViewMaxY"));
-    control.call("setView", std::array{Variant::real(options.view[0]), Variant::real(options.view[1]),
-                                       Variant::real(ymin), Variant::real(ymax)});
+    if (reading) {
+      const control::ChartView view{options.view[0], options.view[1], ymin, ymax};
+      reading->show(view, reading->read(view, control.elementTree().grafico().image().width()));
+    } else {
+      control.call("setView", std::array{Variant::real(options.view[0]), Variant::real(options.view[1]),
+                                         Variant::real(ymin), Variant::real(ymax)});
+    }
   }
+  if (window && reading) control.readViewsWith(reading.get());
   // The data is drawn: its memory serves the pictures.
   std::vector<Variant>().swap(call.arguments);
-  // The report is printed once every picture is written, so a failed save prints only
-  // its error.
   const auto writePictures = [&] {
     std::string printed;
     if (options.bitmapPath) {
@@ -174,7 +185,7 @@ int draw(const ChartCommand& command, const ChartOptions& options, DrawingCall& 
     }
     return printed;
   };
-  report << extentsText(control) + writePictures();
+  report << extents + writePictures();
   if (call.follow) {
     report.flush();
     call.follow(control, window.get(), writePictures, report);

@@ -53,6 +53,10 @@ struct DrawingCall {
   std::function<std::string(const platform::RuntimeError& error)> explain = {};
   /// Members called after it, in order: one more series each.
   std::vector<std::pair<std::string, std::vector<platform::Variant>>> then = {};
+  /// When set, what reads each view anew from the data (a query reduced to the view), made
+  /// once the chart is drawn: it reads the view --view names and each view the window's
+  /// gestures ask for. Without it a view draws the kept points again.
+  std::function<std::unique_ptr<ViewReading>(ChartControl& control)> viewReading = {};
   /// When set, runs once the pictures are written and the report printed, before a window
   /// is kept: a command that follows its data draws again here, in `window` when there is
   /// one, writing the pictures anew with `writePictures` (which returns the "wrote PATH"

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string_view>
 
@@ -102,6 +103,14 @@ bool parseNumber(std::string_view text, double& value) {
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   // from_chars reads "nan" and "inf" too; a table of points has no use for them.
   return ec == std::errc() && end == text.data() + text.size() && std::isfinite(value);
+}
+
+// A field that holds no value, which a table read with gaps takes as one: empty, or NaN in
+// any case.
+bool isMissingValue(std::string_view field) {
+  field = trim(field);
+  return field.empty() ||
+         (field.size() == 3 && (field[0] | 0x20) == 'n' && (field[1] | 0x20) == 'a' && (field[2] | 0x20) == 'n');
 }
 
 // A blank a field may have around its number: a space, tab or carriage return that is not
@@ -269,10 +278,11 @@ class LineReader {
 };
 
 // The y column by position, or by header name when `yColumnName` is not empty; each point
-// goes to `point(x, y, line)`, and `table` keeps the header and the y column.
+// goes to `point(x, y, line)`, and `table` keeps the header and the y column. With `gaps`
+// a missing value is a NaN.
 template <typename PointSink>
 void readTable(std::istream& in, const std::string& name, int yColumn, std::string_view yColumnName, CsvTable& table,
-               PointSink&& point) {
+               bool gaps, PointSink&& point) {
   if (yColumnName.empty() && yColumn < 1)
     throw CsvError(name + ": the y column must come after the x column (column 0)");
   auto wanted = static_cast<std::size_t>(yColumn);
@@ -356,9 +366,16 @@ void readTable(std::istream& in, const std::string& name, int yColumn, std::stri
       throw CsvError(where() + ": no column " + std::to_string(wanted) +
                      (fields.size() == 1 ? std::string(" (the row has only column 0)")
                                          : " (the row has columns 0 to " + std::to_string(fields.size() - 1) + ")"));
-    if (!xIsNumber) throw CsvError(where() + ":1: not a number: " + quotedField(fields[0]));
-    if (!parseNumber(fields[wanted], y))
-      throw CsvError(where() + ":" + std::to_string(wanted + 1) + ": not a number: " + quotedField(fields[wanted]));
+    const auto missing = [gaps](std::string_view field) { return gaps && isMissingValue(field); };
+    if (!xIsNumber) {
+      if (!missing(fields[0])) throw CsvError(where() + ":1: not a number: " + quotedField(fields[0]));
+      x = std::numeric_limits<double>::quiet_NaN();
+    }
+    if (!parseNumber(fields[wanted], y)) {
+      if (!missing(fields[wanted]))
+        throw CsvError(where() + ":" + std::to_string(wanted + 1) + ": not a number: " + quotedField(fields[wanted]));
+      y = std::numeric_limits<double>::quiet_NaN();
+    }
     addPoint(x, y);
   }
   if (in.bad()) throw CsvError(name + ": cannot be read");
@@ -366,7 +383,7 @@ void readTable(std::istream& in, const std::string& name, int yColumn, std::stri
 }
 
 CsvTable readKept(std::istream& in, const std::string& name, int yColumn, std::string_view yColumnName,
-                  std::size_t roomBytes) {
+                  std::size_t roomBytes, bool gaps) {
   CsvTable table;
   // The control draws at most 32,767 points: room for them is reserved at once (pages
   // never written cost no memory), so a table that fits is never copied while it grows.
@@ -379,7 +396,7 @@ CsvTable readKept(std::istream& in, const std::string& name, int yColumn, std::s
   const std::size_t laterDoubles =
       roomBytes == 0 || roomBytes > kMostRoomBytes ? 0 : (roomBytes + kSpareBytes) / sizeof(double);
   table.points.reserve(std::max(2 * static_cast<std::size_t>(kMostPoints), laterDoubles));
-  readTable(in, name, yColumn, yColumnName, table, [&](double x, double y, int line) {
+  readTable(in, name, yColumn, yColumnName, table, gaps, [&](double x, double y, int line) {
     // The first point past the control's limit ends the reading, so memory stays bounded
     // however long the input goes on.
     if (table.size() == static_cast<std::size_t>(kMostPoints)) throw PointLimitError(pointLimitLine(name, line));
@@ -391,19 +408,20 @@ CsvTable readKept(std::istream& in, const std::string& name, int yColumn, std::s
 
 }  // namespace
 
-CsvTable readCsvTable(std::istream& in, const std::string& name, int yColumn, std::size_t roomBytes) {
-  return readKept(in, name, yColumn, {}, roomBytes);
+CsvTable readCsvTable(std::istream& in, const std::string& name, int yColumn, std::size_t roomBytes, bool gaps) {
+  return readKept(in, name, yColumn, {}, roomBytes, gaps);
 }
 
-CsvTable readCsvTable(std::istream& in, const std::string& name, std::string_view yColumnName, std::size_t roomBytes) {
+CsvTable readCsvTable(std::istream& in, const std::string& name, std::string_view yColumnName, std::size_t roomBytes,
+                      bool gaps) {
   if (yColumnName.empty()) throw CsvError(name + ": a column name cannot be empty");
-  return readKept(in, name, 1, yColumnName, roomBytes);
+  return readKept(in, name, 1, yColumnName, roomBytes, gaps);
 }
 
 CsvTable readCsvPoints(std::istream& in, const std::string& name, int yColumn, std::string_view yColumnName,
                        const std::function<void(double x, double y)>& point) {
   CsvTable table;
-  readTable(in, name, yColumnName.empty() ? yColumn : 1, yColumnName, table,
+  readTable(in, name, yColumnName.empty() ? yColumn : 1, yColumnName, table, false,
             [&point](double x, double y, int) { point(x, y); });
   return table;
 }

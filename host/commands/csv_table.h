@@ -46,17 +46,20 @@ struct CsvTable {
 /// `roomBytes` is memory the caller needs once the table is drawn and freed (a picture's
 /// pixels): the table reserves at least that much, so what comes next reuses the pages the
 /// table wrote instead of faulting in fresh ones. Pages reserved and never written cost
-/// nothing. Room past 8 MB is not reserved.
-CsvTable readCsvTable(std::istream& in, const std::string& name, int yColumn = 1, std::size_t roomBytes = 0);
+/// nothing. Room past 8 MB is not reserved. With `gaps`, a missing x or y (an empty field,
+/// or NaN in any case) is read as a NaN, which the control draws as a gap.
+CsvTable readCsvTable(std::istream& in, const std::string& name, int yColumn = 1, std::size_t roomBytes = 0,
+                      bool gaps = false);
 
 /// The same with y from the column whose header is `yColumnName` (see findColumn); CsvError
 /// listing the header's names when none matches, or when the file has no header.
 CsvTable readCsvTable(std::istream& in, const std::string& name, std::string_view yColumnName,
-                      std::size_t roomBytes = 0);
+                      std::size_t roomBytes = 0, bool gaps = false);
 
 /// The same reading, handing each point to `point` as it is read instead of keeping it, so
 /// a table of any length is read in bounded memory: the table returned holds the header
 /// and y column only. y comes from `yColumnName` when it is not empty, else from `yColumn`.
+/// A missing value stays an error: the reduction keeps points, not gaps.
 CsvTable readCsvPoints(std::istream& in, const std::string& name, int yColumn, std::string_view yColumnName,
                        const std::function<void(double x, double y)>& point);
 

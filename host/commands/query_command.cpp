@@ -10,6 +10,7 @@
 
 #include "host/commands/chart_command.h"
 #include "host/commands/point_limit.h"
+#include "host/commands/query_view_reading.h"
 #include "host/console/printable_text.h"
 #include "host/following/query_follower.h"
 #include "platform/recordsets/kept_recordset.h"
@@ -206,12 +207,22 @@ DrawingCall prepareQuery(ChartOptions& options, CommandStreams& io) {
   DrawingCall call{"drawFromRecordset", {}, {}, {}};
   if (reduce) {
     const ChartOptions choice = options;
-    call.argumentsForSurface = [open, opened, choice](const platform::PictureBox& grafico) {
+    // The field drawn, once the query's names have told which it is.
+    auto drawn = std::make_shared<int16_t>(0);
+    call.argumentsForSurface = [open, opened, choice, drawn](const platform::PictureBox& grafico) {
       auto reducer = plot::reduceToSurface(
           grafico, [&choice](const std::vector<std::string>& names) { return chosenField(choice, names); });
       *opened = open(reducer);
+      *drawn = reducer->yField();
       return std::vector<platform::Variant>{platform::Variant::object(*opened),
                                             platform::Variant::integer(reducer->yField())};
+    };
+    // In a window each view is read again, reduced for it by the database.
+    const plot::ViewQuery::Source source =
+        *kind == "postgresql" ? plot::ViewQuery::Source::PostgreSQL : plot::ViewQuery::Source::SQLite;
+    call.viewReading = [source, location = *location, sql = *sql, drawn, allowPrivilegedRole](ChartControl& control) {
+      return std::make_unique<QueryViewReading>(plot::ViewQuery{source, location, sql, *drawn, allowPrivilegedRole},
+                                                control);
     };
   } else if (several) {
     *opened = open(nullptr);
@@ -222,19 +233,15 @@ DrawingCall prepareQuery(ChartOptions& options, CommandStreams& io) {
     call.arguments.push_back(platform::Variant::integer(chosenField(options, **opened)));
   }
   if (followEvery) {
-    FollowedQuery followed{.kind = *kind,
-                           .location = *location,
-                           .sql = *sql,
-                           .reduce = reduce,
-                           .allowPrivilegedRole = allowPrivilegedRole,
-                           .notifyChannel = channel.value_or("")};
+    const auto source = *kind == "postgresql" ? plot::ViewQuery::Source::PostgreSQL : plot::ViewQuery::Source::SQLite;
+    FollowedQuery followed{{source, *location, *sql, 1, allowPrivilegedRole}, reduce, channel.value_or("")};
     const FollowTimes times{*followEvery, followFor};
     std::ostream* errors = &io.err;
     call.follow = [followed, times, opened, errors, choice = options](ChartControl& control, ControlView* window,
                                                                       const std::function<std::string()>& writePictures,
                                                                       std::ostream& report) mutable {
       // The field drawn, as the drawing found it among the query's.
-      followed.column = chosenField(choice, fieldNames(**opened));
+      followed.query.column = chosenField(choice, fieldNames(**opened));
       followQuery(followed, times, control, window, writePictures, report, *errors);
     };
   }

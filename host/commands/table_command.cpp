@@ -187,7 +187,8 @@ DrawingCall prepareTable(ChartOptions& options, CommandStreams& io) {
   const auto read = [&](std::istream& in, const std::string& name) {
     // The table's memory, once drawn, holds the snapshot's pixels.
     const std::size_t room = snapshotRasterBytes(options);
-    return options.colName ? readCsvTable(in, name, *options.colName, room) : readCsvTable(in, name, options.col, room);
+    return options.colName ? readCsvTable(in, name, *options.colName, room, options.gaps)
+                           : readCsvTable(in, name, options.col, room, options.gaps);
   };
   CsvTable table;
   try {
@@ -226,7 +227,8 @@ DrawingCall prepareTable(ChartOptions& options, CommandStreams& io) {
     if (const std::string reason = openInputFile(file, in); !reason.empty())
       throw DataError("cannot open " + shown + ": " + reason);
     try {
-      return choice.colName ? readCsvTable(in, shown, *choice.colName) : readCsvTable(in, shown, choice.col);
+      return choice.colName ? readCsvTable(in, shown, *choice.colName, 0, options.gaps)
+                            : readCsvTable(in, shown, choice.col, 0, options.gaps);
     } catch (const CsvError& error) {
       throw DataError(error.what());
     }

@@ -203,9 +203,12 @@ struct __attribute__((visibility("hidden"))) Chart::Impl final : host::ControlVi
     call("drawFromRecordset", arguments);
   }
 
-  // A query whose column the control refuses was drawn from nothing to follow.
-  void drawnFromQuery(host::FollowedQuery query) {
-    if (reducerFor(query.column) != nullptr) following.drawnFrom(std::move(query));
+  // The query as a follower reads it again; one whose column the control refuses was drawn
+  // from nothing to follow.
+  void drawnFromQuery(plot::ViewQuery query, int32_t column, bool reduce, std::string notifyChannel = {}) {
+    if (reducerFor(column) == nullptr) return;
+    query.column = static_cast<int16_t>(column);
+    following.drawnFrom({std::move(query), reduce, std::move(notifyChannel)});
   }
 
   void addRecordsAsSeries(platform::ObjectRef records, int32_t column, std::string_view name) {
@@ -599,60 +602,111 @@ control::ViewKey viewKeyOf(ViewStep step) {
   return control::ViewKey::Down;
 }
 
-// `gesture` turns the view shown and the surface it is shown on into the next view, or
-// none. A chart with nothing drawn maps no window, and has nothing to move.
+control::ChartView controlView(const View& view) { return {view.minX, view.maxX, view.minY, view.maxY}; }
+View typedView(const control::ChartView& view) { return {view.minX, view.maxX, view.minY, view.maxY}; }
+
+// The view `gesture` leads to from `from` on the surface the chart is shown on; none where
+// nothing changes. A window that is not one (a chart with nothing drawn) has nothing to
+// move.
 template <class ChartImpl, class Gesture>
-void changeView(ChartImpl& chart, Gesture gesture) {
-  const control::Curvetta& tree = chart.control->elementTree();
-  const control::ChartView start = control::gestureStartView(tree);
-  if (!(start.minX < start.maxX) || !(start.minY < start.maxY)) return;
-  const std::optional<control::ChartView> next = gesture(start, control::gestureSurface(tree));
-  if (!next || *next == start) return;
-  const Variant arguments[] = {Variant::real(next->minX), Variant::real(next->maxX), Variant::real(next->minY),
-                               Variant::real(next->maxY)};
-  chart.call("setView", arguments);
+std::optional<View> viewAfter(ChartImpl& chart, const View& from, Gesture gesture) {
+  const control::ChartView start = controlView(from);
+  if (!(start.minX < start.maxX) || !(start.minY < start.maxY)) return std::nullopt;
+  const std::optional<control::ChartView> next = gesture(start, control::gestureSurface(chart.control->elementTree()));
+  if (!next || *next == start) return std::nullopt;
+  return typedView(*next);
+}
+
+// The view a gesture starts from: the window the chart shows now.
+template <class ChartImpl>
+View startOf(ChartImpl& chart) {
+  return typedView(control::gestureStartView(chart.control->elementTree()));
+}
+
+auto zoomGesture(double factor, std::pair<double, double> around, ZoomAxes axes) {
+  return [=](const control::ChartView& view, const control::GestureSurface& surface) {
+    return std::optional(control::zoomView(view, factor, around.first, around.second, surface, zoomAxesOf(axes)));
+  };
+}
+
+auto panGesture(double dx, double dy) {
+  return [=](const control::ChartView& view, const control::GestureSurface& surface) {
+    return std::optional(control::panView(view, dx, dy, surface));
+  };
+}
+
+auto wheelGesture(double notches, std::pair<double, double> around, ZoomAxes axes) {
+  return [=](const control::ChartView& view, const control::GestureSurface& surface) {
+    return std::optional(control::wheelView(view, notches, around.first, around.second, surface, zoomAxesOf(axes)));
+  };
+}
+
+auto stepGesture(ViewStep step) {
+  return [=](const control::ChartView& view, const control::GestureSurface& surface) {
+    return std::optional(control::keyView(view, viewKeyOf(step), surface));
+  };
+}
+
+auto bandGesture(std::pair<double, double> corner, std::pair<double, double> opposite) {
+  return [=](const control::ChartView& view, const control::GestureSurface& surface) {
+    return control::bandView(view, corner.first, corner.second, opposite.first, opposite.second, surface);
+  };
 }
 
 }  // namespace
 
+// Each gesture sets its view through setView, which reads a query source again for it.
 void Chart::zoom(double factor, std::pair<double, double> around, ZoomAxes axes) {
-  embedding::translateErrors([&] {
-    changeView(impl(), [&](const control::ChartView& view, const control::GestureSurface& surface) {
-      return std::optional(control::zoomView(view, factor, around.first, around.second, surface, zoomAxesOf(axes)));
-    });
-  });
+  const std::optional<View> next =
+      embedding::translateErrors([&] { return viewAfter(impl(), startOf(impl()), zoomGesture(factor, around, axes)); });
+  if (next) setView(*next);
 }
 
 void Chart::pan(double dx, double dy) {
-  embedding::translateErrors([&] {
-    changeView(impl(), [&](const control::ChartView& view, const control::GestureSurface& surface) {
-      return std::optional(control::panView(view, dx, dy, surface));
-    });
-  });
+  const std::optional<View> next =
+      embedding::translateErrors([&] { return viewAfter(impl(), startOf(impl()), panGesture(dx, dy)); });
+  if (next) setView(*next);
 }
 
 void Chart::wheel(double notches, std::pair<double, double> around, ZoomAxes axes) {
-  embedding::translateErrors([&] {
-    changeView(impl(), [&](const control::ChartView& view, const control::GestureSurface& surface) {
-      return std::optional(control::wheelView(view, notches, around.first, around.second, surface, zoomAxesOf(axes)));
-    });
-  });
+  const std::optional<View> next = embedding::translateErrors(
+      [&] { return viewAfter(impl(), startOf(impl()), wheelGesture(notches, around, axes)); });
+  if (next) setView(*next);
 }
 
 void Chart::step(ViewStep step) {
-  embedding::translateErrors([&] {
-    changeView(impl(), [&](const control::ChartView& view, const control::GestureSurface& surface) {
-      return std::optional(control::keyView(view, viewKeyOf(step), surface));
-    });
-  });
+  const std::optional<View> next =
+      embedding::translateErrors([&] { return viewAfter(impl(), startOf(impl()), stepGesture(step)); });
+  if (next) setView(*next);
 }
 
 void Chart::zoomTo(std::pair<double, double> corner, std::pair<double, double> opposite) {
-  embedding::translateErrors([&] {
-    changeView(impl(), [&](const control::ChartView& view, const control::GestureSurface& surface) {
-      return control::bandView(view, corner.first, corner.second, opposite.first, opposite.second, surface);
-    });
-  });
+  const std::optional<View> next =
+      embedding::translateErrors([&] { return viewAfter(impl(), startOf(impl()), bandGesture(corner, opposite)); });
+  if (next) setView(*next);
+}
+
+View Chart::zoomedView(const View& from, double factor, std::pair<double, double> around, ZoomAxes axes) const {
+  return embedding::translateErrors(
+      [&] { return viewAfter(impl(), from, zoomGesture(factor, around, axes)).value_or(from); });
+}
+
+View Chart::pannedView(const View& from, double dx, double dy) const {
+  return embedding::translateErrors([&] { return viewAfter(impl(), from, panGesture(dx, dy)).value_or(from); });
+}
+
+View Chart::wheeledView(const View& from, double notches, std::pair<double, double> around, ZoomAxes axes) const {
+  return embedding::translateErrors(
+      [&] { return viewAfter(impl(), from, wheelGesture(notches, around, axes)).value_or(from); });
+}
+
+View Chart::steppedView(const View& from, ViewStep step) const {
+  return embedding::translateErrors([&] { return viewAfter(impl(), from, stepGesture(step)).value_or(from); });
+}
+
+View Chart::bandedView(const View& from, std::pair<double, double> corner, std::pair<double, double> opposite) const {
+  return embedding::translateErrors(
+      [&] { return viewAfter(impl(), from, bandGesture(corner, opposite)).value_or(from); });
 }
 
 std::optional<NearestPoint> Chart::nearestPoint(double px, double py) const {
@@ -818,12 +872,9 @@ void Chart::drawFromRecordset(const SqliteQuery& query, int32_t column) {
   embedding::translateErrors([&] {
     Impl& chart = impl();
     chart.following.forget();
-    chart.drawFromQuery({plot::ViewQuery::Source::SQLite, query.path, query.sql, 0, false}, column, query.reduce);
-    chart.drawnFromQuery({.kind = "sqlite",
-                          .location = query.path,
-                          .sql = query.sql,
-                          .column = static_cast<int16_t>(column),
-                          .reduce = query.reduce});
+    const plot::ViewQuery drawn{plot::ViewQuery::Source::SQLite, query.path, query.sql, 0, false};
+    chart.drawFromQuery(drawn, column, query.reduce);
+    chart.drawnFromQuery(drawn, column, query.reduce);
   });
 }
 
@@ -831,15 +882,10 @@ void Chart::drawFromRecordset(const PostgresQuery& query, int32_t column) {
   embedding::translateErrors([&] {
     Impl& chart = impl();
     chart.following.forget();
-    chart.drawFromQuery({plot::ViewQuery::Source::PostgreSQL, query.conninfo, query.sql, 0, query.allowPrivilegedRole},
-                        column, query.reduce);
-    chart.drawnFromQuery({.kind = "postgresql",
-                          .location = query.conninfo,
-                          .sql = query.sql,
-                          .column = static_cast<int16_t>(column),
-                          .reduce = query.reduce,
-                          .allowPrivilegedRole = query.allowPrivilegedRole,
-                          .notifyChannel = query.notifyChannel});
+    const plot::ViewQuery drawn{plot::ViewQuery::Source::PostgreSQL, query.conninfo, query.sql, 0,
+                                query.allowPrivilegedRole};
+    chart.drawFromQuery(drawn, column, query.reduce);
+    chart.drawnFromQuery(drawn, column, query.reduce, query.notifyChannel);
   });
 }
 

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <thread>
 
-#include "control/chart_series.h"
 #include "control/curvetta_control.h"
 #include "platform/recordsets/postgres_listener.h"
+#include "platform/recordsets/query_cancel.h"
 #include "platform/recordsets/recordset_sources.h"
 #include "platform/runtime/bounded_array.h"
 #include "platform/runtime/runtime_error.h"
@@ -63,6 +63,11 @@ platform::BoundValue boundField(const Variant& field) {
   }
 }
 
+bool isPostgres(const plot::ViewQuery& query) { return query.source == plot::ViewQuery::Source::PostgreSQL; }
+
+// The recordset source's name for the query's database.
+std::string kindOf(const plot::ViewQuery& query) { return isPostgres(query) ? "postgresql" : "sqlite"; }
+
 bool sameView(const control::ChartView& a, const control::ChartView& b) { return a == b; }
 
 }  // namespace
@@ -93,9 +98,8 @@ QueryFollower::QueryFollower(FollowedQuery query, std::chrono::milliseconds inte
   if (interval_.count() < 0)
     platform::raiseErrorAbout(platform::ErrorNumber::InvalidPropertyValue,
                               "a follow interval is not negative, not " + std::to_string(interval_.count()) + " ms");
-  if (!query_.notifyChannel.empty() && query_.kind != "postgresql")
-    platform::raiseErrorAbout(platform::ErrorNumber::InvalidPropertyValue,
-                              "notifications come from PostgreSQL only, not from " + query_.kind);
+  if (!query_.notifyChannel.empty() && !isPostgres(query_.query))
+    platform::raiseErrorAbout(platform::ErrorNumber::InvalidPropertyValue, "notifications come from PostgreSQL only");
 }
 
 QueryFollower::~QueryFollower() = default;
@@ -107,7 +111,7 @@ std::chrono::steady_clock::time_point QueryFollower::now() const {
 FollowStep QueryFollower::start(ChartControl& control) {
   // Listening first: a notification sent while the whole query is read is not missed.
   if (!query_.notifyChannel.empty())
-    listener_ = std::make_unique<platform::PostgresListener>(query_.location, query_.notifyChannel);
+    listener_ = std::make_unique<platform::PostgresListener>(query_.query.location, query_.notifyChannel);
   lastField_.reset();
   rowsSeen_ = 0;
   toldLate_ = false;
@@ -119,7 +123,7 @@ bool QueryFollower::waitForRead(std::chrono::milliseconds wait) {
   if (!query_.notifyChannel.empty()) {
     // Listening again after a lost connection: what was sent meanwhile is read at once.
     if (!listener_) {
-      listener_ = std::make_unique<platform::PostgresListener>(query_.location, query_.notifyChannel);
+      listener_ = std::make_unique<platform::PostgresListener>(query_.query.location, query_.notifyChannel);
       return true;
     }
     try {
@@ -154,18 +158,19 @@ FollowStep QueryFollower::poll(ChartControl& control, std::chrono::milliseconds 
 }
 
 QueryFollower::Read QueryFollower::readQuery(const ChartControl& control, bool whole) {
-  const bool postgres = query_.kind == "postgresql";
-  platform::RecordsetDescription description{.kind = query_.kind,
-                                             .location = query_.location,
-                                             .statement = query_.sql,
-                                             .allowPrivilegedRole = query_.allowPrivilegedRole};
-  const int16_t column = query_.column;
+  const plot::ViewQuery& query = query_.query;
+  const bool postgres = isPostgres(query);
+  platform::RecordsetDescription description{.kind = kindOf(query),
+                                             .location = query.location,
+                                             .statement = query.sql,
+                                             .allowPrivilegedRole = query.allowPrivilegedRole};
+  const int16_t column = query.column;
   description.limits.drawnFields = [column](const std::vector<std::string>&) {
     return std::vector<int16_t>{0, column};
   };
   Read read;
   if (!whole) {
-    description.statement = boundedQuery(query_.sql, "*", postgres, xName_, ">=");
+    description.statement = boundedQuery(query.sql, "*", postgres, xName_, ">=");
     description.parameters.push_back(*lastField_);
   } else if (query_.reduce) {
     description.reducer = plot::reduceToSurface(control.elementTree().grafico(),
@@ -199,11 +204,12 @@ QueryFollower::Read QueryFollower::readQuery(const ChartControl& control, bool w
 }
 
 uint64_t QueryFollower::rowsUpToLast() {
-  const bool postgres = query_.kind == "postgresql";
-  platform::RecordsetDescription description{.kind = query_.kind,
-                                             .location = query_.location,
-                                             .statement = boundedQuery(query_.sql, "count(*)", postgres, xName_, "<="),
-                                             .allowPrivilegedRole = query_.allowPrivilegedRole};
+  const plot::ViewQuery& query = query_.query;
+  platform::RecordsetDescription description{
+      .kind = kindOf(query),
+      .location = query.location,
+      .statement = boundedQuery(query.sql, "count(*)", isPostgres(query), xName_, "<="),
+      .allowPrivilegedRole = query.allowPrivilegedRole};
   description.parameters.push_back(*lastField_);
   platform::RecordsetRef records = platform::openRecordset(std::move(description));
   ++statements_;
@@ -211,10 +217,65 @@ uint64_t QueryFollower::rowsUpToLast() {
   return records->eof() ? 0 : static_cast<uint64_t>(platform::toDouble(records->fields().item(0).value()));
 }
 
+std::vector<plot::ViewPoint> QueryFollower::readView(const ChartControl& control) {
+  const plot::ViewQuery& query = query_.query;
+  const bool postgres = isPostgres(query);
+  const control::Curvetta& tree = control.elementTree();
+  const platform::PictureBox& grafico = tree.grafico();
+  const control::ChartView& view = *tree.chartSettings().view;
+  const auto open = [&](std::string statement, std::vector<platform::BoundValue> parameters = {}) {
+    ++statements_;
+    return platform::openRecordset({.kind = kindOf(query),
+                                    .location = query.location,
+                                    .statement = std::move(statement),
+                                    .allowPrivilegedRole = query.allowPrivilegedRole,
+                                    .parameters = std::move(parameters)});
+  };
+  std::string sql = query.sql;
+  while (!sql.empty() && (std::isspace(static_cast<unsigned char>(sql.back())) || sql.back() == ';')) sql.pop_back();
+  if (!postgres) {
+    // The name SQLite gives the first field, for the bounded reads; no row is read.
+    const platform::RecordsetRef names = open("SELECT * FROM (" + sql + "\n) LIMIT 0");
+    xName_ = names->fields().count() > 0 ? names->fields().item(0).name() : std::string();
+  }
+  const std::string x = postgres ? "tessil_x" : "tessil_followed." + quotedName(xName_);
+  const std::string from = " FROM (" + sql + "\n) AS tessil_followed" + (postgres ? " (tessil_x)" : "");
+  // The largest first field, as the source gives it, to bind as it is.
+  const platform::RecordsetRef last = open("SELECT max(" + x + ")" + from);
+  lastField_.reset();
+  if (!last->eof() && !last->fields().item(0).value().isNull()) {
+    const Variant field = last->fields().item(0).value();
+    lastField_ = boundField(field);
+    lastX_ = plot::xOfField(field);
+    const platform::RecordsetRef atLast =
+        open("SELECT count(*)" + from + " WHERE " + x + " = " + (postgres ? "$1" : "?1"), {*lastField_});
+    rowsAtLast_ = static_cast<uint64_t>(platform::toDouble(atLast->fields().item(0).value()));
+    rowsSeen_ = rowsUpToLast();
+  }
+  platform::QueryCancel cancel;
+  plot::ViewQuery drawn = query;
+  drawn.sql = sql;
+  ++statements_;
+  return plot::readQueryView(
+      drawn,
+      plot::ViewColumns(view.minX, view.maxX, tree.chartSettings().xScale == control::AxisScale::Logarithmic,
+                        grafico.scaleWidth(), grafico.image().width()),
+      cancel);
+}
+
 FollowStep QueryFollower::readWhole(ChartControl& control, std::string notice) {
   if (lastField_ && !toldLate_ && rowsUpToLast() > rowsSeen_) {
     toldLate_ = true;
     notice = "Rows came with an x below the last one read: they are drawn in x order from now on.";
+  }
+  if (control.elementTree().chartSettings().view && control.elementTree().grafico().image().width() > 0) {
+    std::vector<plot::ViewPoint> points = readView(control);
+    points_.clear();
+    columns_.reset();
+    FollowStep step = draw(control, std::move(points), std::nullopt);
+    step.read = true;
+    step.notice = std::move(notice);
+    return step;
   }
   Read read = readQuery(control, true);
   lastField_ = read.lastField;
@@ -304,7 +365,6 @@ FollowStep QueryFollower::draw(ChartControl& control, std::vector<plot::ViewPoin
     kept = {points.front(), points.back()};
     kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
   }
-  if (kept.size() > static_cast<std::size_t>(control::kMostSeriesPoints)) kept.resize(control::kMostSeriesPoints);
   points_ = kept;
   columns_ = std::make_unique<Columns>(columns);
   // drawLinear needs two points of different x; until the table has them the chart waits.

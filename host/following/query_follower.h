@@ -13,6 +13,7 @@
 #include "host/hosting/chart_control.h"
 #include "platform/elements/surface_observer.h"
 #include "platform/recordsets/bound_value.h"
+#include "reduce/query_view_read.h"
 #include "reduce/view_reduction.h"
 
 namespace tessil::platform {
@@ -23,15 +24,11 @@ namespace tessil::host {
 
 /// The query a chart was drawn from, as drawFromRecordset read it, to be read again.
 struct FollowedQuery {
-  /// The recordset source's kind ("sqlite", "postgresql") and where it reads.
-  std::string kind{};
-  std::string location{};
-  /// The query; its first field is x in thousandths, field `column` is y.
-  std::string sql{};
-  int16_t column = 1;
+  /// The database, the query (its first field x in thousandths) and the field drawn as y,
+  /// as a chart's view reads them.
+  plot::ViewQuery query{};
   /// Whole reads are reduced in the database to what the surface shows.
   bool reduce = false;
-  bool allowPrivilegedRole = false;
   /// PostgreSQL: a channel whose notifications say when to read, in place of the interval.
   std::string notifyChannel{};
 };
@@ -59,6 +56,9 @@ struct FollowStep {
 /// within four a column however long the table grows. A chart whose view showed the end
 /// of the data slides its view, whole width kept, when new rows pass its right edge.
 ///
+/// A whole read of a chart with a view reads only the view's rows, through the view's own
+/// reading (readQueryView), with the last x found by a statement of its own.
+///
 /// A table that lost rows (the rows at the last x read are fewer than before: truncated,
 /// say) is read whole again and drawn from its new rows, the user told. Rows that come
 /// with an x below the last one read are not among the rows past it: the next whole read
@@ -85,7 +85,8 @@ class QueryFollower {
 
   const FollowedQuery& query() const { return query_; }
   std::chrono::milliseconds interval() const { return interval_; }
-  /// Statements run on the database since the follower was made, and rows they returned.
+  /// Statements run on the database since the follower was made, and the rows their
+  /// recordsets returned (a view's own reading, which reduces as it reads, not counted).
   uint64_t statements() const { return statements_; }
   uint64_t rowsRead() const { return rowsRead_; }
   /// The points kept now.
@@ -103,6 +104,9 @@ class QueryFollower {
   FollowStep readNew(ChartControl& control);
   /// Counts the rows with x at or below the last x read.
   uint64_t rowsUpToLast();
+  /// The whole read of a chart with a view: the points of the view read bounded by it and
+  /// reduced to its columns (readQueryView), the last x and the rows up to it counted apart.
+  std::vector<plot::ViewPoint> readView(const ChartControl& control);
   /// Adds `points` to those kept, reduces them to the columns the chart shows and draws
   /// them; a view that showed `lastBefore` (the last x before these points) slides with
   /// the data.

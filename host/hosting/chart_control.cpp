@@ -57,11 +57,17 @@ void ChartControl::showIn(ControlView& view) {
   site_->surface = &tree.grafico();
   site_->view = &view;
   view.attach(tree);
+  hosted_->shownIn = &view;
+  view.explore(&explorer());
+}
+
+void ChartControl::readViewsWith(ViewReading* reading) { explorer().readWith(reading); }
+
+MemberExplorer& ChartControl::explorer() {
   if (!hosted_->explorer)
     hosted_->explorer.emplace(
         [this](std::string_view name, std::span<const platform::Variant> arguments) { return call(name, arguments); });
-  hosted_->shownIn = &view;
-  view.explore(&*hosted_->explorer);
+  return *hosted_->explorer;
 }
 
 void ChartControl::stopShowing() {

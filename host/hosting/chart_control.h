@@ -44,6 +44,10 @@ class ChartControl {
   /// Shows the control in no view from now on: the warning box writes to standard error
   /// again, and the surface's notices (one a segment drawn) reach nobody.
   void stopShowing();
+  /// From now on the view's gestures have each view read anew by `reading` (which must
+  /// outlive the view's use of it), as for a query reduced to the view; none: the kept
+  /// points are drawn again.
+  void readViewsWith(ViewReading* reading);
 
   /// The control's element tree as it stands, for painting the whole control.
   control::Curvetta& elementTree() const;
@@ -52,6 +56,8 @@ class ChartControl {
   CurvettaInterface& curvetta() const;
 
  private:
+  MemberExplorer& explorer();
+
   class Site;
   // Declared first, so the control, which holds the site, is released before it.
   std::unique_ptr<Site> site_;

@@ -29,8 +29,7 @@ class ViewReading {
   /// Draws `rows`, read for `view`, on the control: the control's thread, after the read.
   virtual void show(const std::optional<control::ChartView>& view, const Rows& rows) = 0;
 
- protected:
-  ~ViewReading() = default;
+  virtual ~ViewReading() = default;
 };
 
 /// Changes the window of the data a control shows. Each call redraws the chart as the
@@ -42,6 +41,16 @@ class ChartExplorer {
   virtual void showView(const control::ChartView& view) = 0;
   /// autoView: the data's extents again.
   virtual void showDataExtents() = 0;
+  /// A kept point as getNearestPoint finds it: its x and y, its series (from 0) and its
+  /// place in the series.
+  struct Point {
+    double x, y;
+    int32_t series;
+    uint32_t index;
+  };
+  /// getNearestPoint: the kept point the last drawing put nearest to the surface pixel
+  /// (px, py), counted from the surface's top-left corner; none where none was drawn.
+  virtual std::optional<Point> nearestPoint(double px, double py) = 0;
   /// Where the data is read anew for each view, the reading that does it; none where the
   /// kept points are drawn again (showView and showDataExtents do it all).
   virtual ViewReading* reading() noexcept { return nullptr; }
@@ -58,9 +67,14 @@ class MemberExplorer final : public ChartExplorer {
 
   void showView(const control::ChartView& view) override;
   void showDataExtents() override;
+  std::optional<Point> nearestPoint(double px, double py) override;
+  ViewReading* reading() noexcept override { return reading_; }
+  /// From now on each view is read anew by `reading` (none: the kept points are drawn).
+  void readWith(ViewReading* reading) noexcept { reading_ = reading; }
 
  private:
   MemberCall call_;
+  ViewReading* reading_ = nullptr;
 };
 
 }  // namespace tessil::host

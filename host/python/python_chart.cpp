@@ -4,6 +4,7 @@
 #include <pybind11/stl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -72,6 +73,16 @@ ZoomAxes zoomAxesNamed(const std::string& name) {
   if (name == "both") return ZoomAxes::Both;
   platform::raiseErrorAbout(ErrorNumber::InvalidPropertyValue,
                             "a zoom's axes are \"x\", \"y\" or \"both\", not \"" + name + "\"");
+}
+
+// Seconds as the typed API's milliseconds; a time that is not finite, or past what they
+// hold, is refused naming what it was for (a negative one is left to the chart to refuse).
+std::chrono::milliseconds millisecondsOf(double seconds, const std::string& what) {
+  const double milliseconds = std::round(seconds * 1000);
+  if (!std::isfinite(milliseconds) || std::fabs(milliseconds) > 1e15)
+    platform::raiseErrorAbout(ErrorNumber::InvalidPropertyValue,
+                              what + " is a finite number of seconds, not " + host::doubleText(seconds));
+  return std::chrono::milliseconds{static_cast<std::chrono::milliseconds::rep>(milliseconds)};
 }
 
 class TypedChart {
@@ -179,14 +190,53 @@ class TypedChart {
     const View v = chart_.view();
     return py::make_tuple(v.minX, v.maxX, v.minY, v.maxY);
   }
-  void setView(double minX, double maxX, double minY, double maxY) { chart_.setView(View{minX, maxX, minY, maxY}); }
-  void autoView() { chart_.autoView(); }
+  // A view change redraws the chart, and one with a query source reads it again: other
+  // Python threads run meanwhile, as they do while a plot draws.
+  void setView(double minX, double maxX, double minY, double maxY) {
+    py::gil_scoped_release released;
+    chart_.setView(View{minX, maxX, minY, maxY});
+  }
+  void autoView() {
+    py::gil_scoped_release released;
+    chart_.autoView();
+  }
+
+  // A query the chart keeps as its source: in a view it is read again for that view, and it
+  // can be followed as its table grows.
+  void plotSqlite(const std::string& path, const std::string& sql, int32_t column, bool reduce) {
+    py::gil_scoped_release released;
+    chart_.drawFromRecordset(SqliteQuery{path, sql, reduce}, column);
+  }
+  void plotPostgres(const std::string& conninfo, const std::string& sql, int32_t column, bool reduce,
+                    const std::string& notify, bool allowPrivilegedRole) {
+    PostgresQuery query{conninfo, sql, reduce, allowPrivilegedRole};
+    query.notifyChannel = notify;
+    py::gil_scoped_release released;
+    chart_.drawFromRecordset(query, column);
+  }
+  void follow(double seconds) {
+    const auto interval = millisecondsOf(seconds, "a follow's interval");
+    py::gil_scoped_release released;
+    chart_.follow(interval);
+  }
+  bool poll(double seconds) {
+    const auto wait = millisecondsOf(seconds, "a poll's wait");
+    py::gil_scoped_release released;
+    return chart_.poll(wait);
+  }
+  void stopFollowing() { chart_.stopFollowing(); }
+  bool following() const { return chart_.following(); }
 
   // The gestures, in pixels of the plot surface from its top-left corner.
   void zoom(double factor, double x, double y, const std::string& axes) {
-    chart_.zoom(factor, {x, y}, zoomAxesNamed(axes));
+    const ZoomAxes named = zoomAxesNamed(axes);
+    py::gil_scoped_release released;
+    chart_.zoom(factor, {x, y}, named);
   }
-  void pan(double dx, double dy) { chart_.pan(dx, dy); }
+  void pan(double dx, double dy) {
+    py::gil_scoped_release released;
+    chart_.pan(dx, dy);
+  }
   py::object nearestPoint(double x, double y) const {
     const std::optional<NearestPoint> found = chart_.nearestPoint(x, y);
     if (!found) return py::none();
@@ -272,6 +322,14 @@ void addTypedChart(py::module_& module) {
       .def_property_readonly("title", &TypedChart::title)
       .def("color", &TypedChart::color, py::arg("member"), "The colour a member sets, as #RRGGBB.")
       .def_property_readonly("view", &TypedChart::view, "The window of the data shown: min x, max x, min y, max y.")
+      .def("plot_sqlite", &TypedChart::plotSqlite, py::arg("path"), py::arg("sql"), py::arg("column"),
+           py::arg("reduce"))
+      .def("plot_postgres", &TypedChart::plotPostgres, py::arg("conninfo"), py::arg("sql"), py::arg("column"),
+           py::arg("reduce"), py::arg("notify"), py::arg("allow_privileged_role"))
+      .def("follow", &TypedChart::follow, py::arg("seconds"))
+      .def("poll", &TypedChart::poll, py::arg("seconds"))
+      .def("stop_following", &TypedChart::stopFollowing)
+      .def_property_readonly("following", &TypedChart::following)
       .def("zoom", &TypedChart::zoom, py::arg("factor"), py::arg("x"), py::arg("y"), py::arg("axes"))
       .def("pan", &TypedChart::pan, py::arg("dx"), py::arg("dy"))
       .def("nearest_point", &TypedChart::nearestPoint, py::arg("x"), py::arg("y"),

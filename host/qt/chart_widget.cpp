@@ -2,6 +2,8 @@
 // pointer and the keys explore the chart through its typed gestures.
 #include "tessil/qt/chart_widget.h"
 
+#include "host/qt/view_reads.h"
+
 #include <QElapsedTimer>
 #include <QImage>
 #include <QKeyEvent>
@@ -31,6 +33,8 @@ constexpr double kWheelNotch = 120;
 // Notches gathered into one zoom stop at this many either way: far past where the view
 // stops, and short of where the factor would overflow.
 constexpr double kMostNotches = 1000;
+// A picture scaled past this many pixels a side shows nothing a pixel would.
+constexpr double kLargestScaledSide = 1e5;
 // Zooms gathered into one keep their centre while the cursor moves less than this.
 constexpr double kSameCursor = 0.5;
 
@@ -58,7 +62,8 @@ ZoomAxes axesOf(Qt::KeyboardModifiers modifiers) {
 // next frame, and the frame clock.
 class __attribute__((visibility("hidden"))) ChartWidget::Explorer final {
  public:
-  explicit Explorer(ChartWidget& widget) : widget_(widget) {
+  explicit Explorer(ChartWidget& widget)
+      : widget_(widget), reads_(widget, [this](qt::ViewReads::Outcome outcome) { delivered(std::move(outcome)); }) {
     frame_.setSingleShot(true);
     QObject::connect(&frame_, &QTimer::timeout, &widget_, [this] { flush(); });
   }
@@ -132,20 +137,113 @@ class __attribute__((visibility("hidden"))) ChartWidget::Explorer final {
     const FrameClock clock(*this);
     if (what == Pending::Zoom) {
       const QPointF at = onSurface(zoomAt_);
-      gesture([&](Chart& chart) { chart.wheel(zoomNotches_, {at.x(), at.y()}, zoomAxes_); });
+      request([&](const Chart& chart, const tessil::View& from) {
+        return chart.wheeledView(from, zoomNotches_, {at.x(), at.y()}, zoomAxes_);
+      });
     } else {
-      gesture([&](Chart& chart) { chart.pan(panX_, panY_); });
+      request([&](const Chart& chart, const tessil::View& from) { return chart.pannedView(from, panX_, panY_); });
     }
     sinceFlush_.start();
   }
 
-  // Drops what waits and what is under way.
+  // Drops what waits and what is under way, the reads of a query chart among them.
   void drop() {
     frame_.stop();
     pending_ = Pending::None;
     dragging_ = false;
     band_.reset();
     hover_.reset();
+    forgetReads();
+  }
+
+  // The host drew or set something itself: the views read for the chart as it was are
+  // not to be shown.
+  void forgetReads() {
+    reads_.forget();
+    target_.reset();
+    home_.reset();
+  }
+
+  // A gesture of a key, the wheel, a drag or a band: `next` gives the view it leads to
+  // from the one it starts at, the view asked for last (still being read) or the one shown.
+  template <class Next>
+  void request(Next next) {
+    try {
+      const Chart& chart = widget_.chart_;
+      const tessil::View from = target_.value_or(chart.view());
+      const tessil::View to = next(chart, from);
+      if (sameView(to, from)) return;
+      show(to);
+    } catch (const Error& error) {
+      status = errorText(error);
+      widget_.update();
+    }
+  }
+
+  // Home and the double-click: the data's extents. A query chart's are the view it showed
+  // before its first gesture, read again like any other view.
+  void home() {
+    if (home_) {
+      const tessil::View view = *home_;
+      request([&](const Chart&, const tessil::View&) { return view; });
+    } else {
+      gesture([](Chart& chart) { chart.autoView(); });
+    }
+  }
+
+  // Shows `view`: a chart of kept points is drawn again for it at once; a chart with a
+  // query source is read for it on another thread, its last picture shown scaled to the
+  // view until the rows arrive.
+  void show(const tessil::View& view) {
+    std::unique_ptr<ViewReader> reader = widget_.chart_.viewReader();
+    if (!reader) {
+      gesture([&](Chart& chart) { chart.setView(view); });
+      return;
+    }
+    if (!home_) home_ = widget_.chart_.view();
+    target_ = view;
+    hover_.reset();
+    reads_.start(std::move(reader), view);
+    widget_.update();
+  }
+
+  // The newest read's outcome: its rows drawn, or its error shown over the last picture
+  // (the next gesture reads again).
+  void delivered(qt::ViewReads::Outcome outcome) {
+    const FrameClock clock(*this);
+    if (outcome.rows) {
+      gesture([&](Chart& chart) { chart.showView(outcome.view, *outcome.rows); });
+      if (status.isEmpty()) target_.reset();
+    } else {
+      status = QStringLiteral("error %1: %2").arg(outcome.errorNumber).arg(QString::fromStdString(outcome.description));
+      widget_.update();
+    }
+  }
+
+  // While a view is read, the last picture's plot surface drawn where that view puts it.
+  void paintScaled(QPainter& painter, const QImage& picture, int scale) const {
+    const Chart& chart = widget_.chart_;
+    const tessil::View shown = chart.view();
+    const tessil::View& to = *target_;
+    const PixelRect area = chart.plotArea();
+    const bool logX = chart.xScale() == Scale::Logarithmic;
+    const bool logY = chart.yScale() == Scale::Logarithmic;
+    const double left = fractionOf(shown.minX, to.minX, to.maxX, logX);
+    const double right = fractionOf(shown.maxX, to.minX, to.maxX, logX);
+    const double bottom = fractionOf(shown.minY, to.minY, to.maxY, logY);
+    const double top = fractionOf(shown.maxY, to.minY, to.maxY, logY);
+    const QRect surface(area.left, area.top, area.width, area.height);
+    const Color back = chart.graphBackColor();
+    painter.save();
+    painter.setClipRect(surface);
+    painter.fillRect(surface, QColor(back.red, back.green, back.blue));
+    const QRectF place(area.left + left * area.width, area.top + (1 - top) * area.height, (right - left) * area.width,
+                       (top - bottom) * area.height);
+    // Zoomed far in, the old picture is a blur of one pixel: the surface alone shows.
+    if (place.isValid() && place.width() < kLargestScaledSide && place.height() < kLargestScaledSide)
+      painter.drawImage(place, picture,
+                        QRectF(area.left * scale, area.top * scale, area.width * scale, area.height * scale));
+    painter.restore();
   }
 
   // Runs a gesture on the chart, its redraw painted once it is done rather than segment by
@@ -166,10 +264,26 @@ class __attribute__((visibility("hidden"))) ChartWidget::Explorer final {
   // Zooms to the rectangle between two places of the pointer.
   void zoomToBand(QPointF corner, QPointF opposite) {
     flush();
-    const QPointF from = onSurface(corner);
-    const QPointF to = onSurface(opposite);
-    gesture([&](Chart& chart) { chart.zoomTo({from.x(), from.y()}, {to.x(), to.y()}); });
+    const QPointF a = onSurface(corner);
+    const QPointF b = onSurface(opposite);
+    request([&](const Chart& chart, const tessil::View& from) {
+      return chart.bandedView(from, {a.x(), a.y()}, {b.x(), b.y()});
+    });
   }
+
+  void rereadAtNewSize() {
+    if (!target_ || !reads_.awaited()) return;
+    const tessil::View view = *target_;
+    target_.reset();
+    try {
+      show(view);
+    } catch (const Error& error) {
+      status = errorText(error);
+    }
+  }
+
+  // A view of the chart's being read, and the picture shown scaled to it meanwhile.
+  bool awaitingView() const noexcept { return target_.has_value(); }
 
   // The point to label for the hover, and where it is drawn in the widget.
   struct Hovered {
@@ -177,7 +291,7 @@ class __attribute__((visibility("hidden"))) ChartWidget::Explorer final {
     QPointF place;
   };
   std::optional<Hovered> hovered() const {
-    if (!hover_) return std::nullopt;
+    if (!hover_ || target_) return std::nullopt;
     const Chart& chart = widget_.chart_;
     const QPointF at = onSurface(*hover_);
     const std::optional<NearestPoint> point = chart.nearestPoint(at.x(), at.y());
@@ -225,7 +339,7 @@ class __attribute__((visibility("hidden"))) ChartWidget::Explorer final {
     }
   }
 
-  bool overlaid() const { return hover_ || band_ || !status.isEmpty(); }
+  bool overlaid() const { return target_ || hover_ || band_ || !status.isEmpty(); }
 
   // Repaints for a change of the hover or the band alone: the picture kept may serve.
   void repaintOverlay() {
@@ -260,8 +374,17 @@ class __attribute__((visibility("hidden"))) ChartWidget::Explorer final {
     frame_.start(static_cast<int>(std::max<qint64>(0, kFrameMs - since)));
   }
 
+  static bool sameView(const tessil::View& a, const tessil::View& b) {
+    return a.minX == b.minX && a.maxX == b.maxX && a.minY == b.minY && a.maxY == b.maxY;
+  }
+
   ChartWidget& widget_;
   int clocks_ = 0;
+  qt::ViewReads reads_;
+  // The view asked for last while it is read (or its read failed), and a query chart's
+  // data extents: the view it showed before its first gesture.
+  std::optional<tessil::View> target_;
+  std::optional<tessil::View> home_;
   QTimer frame_;
   QElapsedTimer sinceFlush_;
   Pending pending_ = Pending::None;
@@ -299,6 +422,7 @@ class __attribute__((visibility("hidden"))) ChartWidget::View final : public Cha
 
   void changed() override {
     widget_.explorer_->pictureCurrent = false;
+    if (!widget_.explorer_->redrawing) widget_.explorer_->forgetReads();
     pending_ = QRect();
     widget_.update();
   }
@@ -370,11 +494,15 @@ void ChartWidget::resizeEvent(QResizeEvent* event) {
   const Explorer::FrameClock clock(*explorer_);
   const QSize size = event->size();
   explorer_->pictureCurrent = false;
+  explorer_->redrawing = true;
   try {
     chart_.resizePixels(std::clamp(size.width(), 0, 32767), std::clamp(size.height(), 0, 32767));
   } catch (const Error& error) {
     qWarning("tessil::ChartWidget: %s", error.what());
   }
+  explorer_->redrawing = false;
+  // A view being read is read again for the surface's new width.
+  explorer_->rereadAtNewSize();
   QWidget::resizeEvent(event);
 }
 
@@ -409,6 +537,7 @@ void ChartWidget::paintEvent(QPaintEvent* event) {
   painter.drawImage(QPoint(0, 0), picture_);
   if (explorer_->interactive && explorer_->overlaid()) {
     try {
+      if (explorer_->awaitingView()) explorer_->paintScaled(painter, picture_, scale);
       explorer_->paintOver(painter);
     } catch (const Error& error) {
       qWarning("tessil::ChartWidget: %s", error.what());
@@ -484,7 +613,7 @@ void ChartWidget::mouseDoubleClickEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) {
     explorer_->dragging_ = false;
     explorer_->flush();
-    explorer_->gesture([](Chart& chart) { chart.autoView(); });
+    explorer_->home();
   }
   event->accept();
 }
@@ -513,10 +642,10 @@ void ChartWidget::keyPressEvent(QKeyEvent* event) {
   };
   if (event->key() == Qt::Key_Home) {
     explorer_->flush();
-    explorer_->gesture([](Chart& chart) { chart.autoView(); });
+    explorer_->home();
   } else if (const std::optional<ViewStep> step = stepOf(event->key())) {
     explorer_->flush();
-    explorer_->gesture([&](Chart& chart) { chart.step(*step); });
+    explorer_->request([&](const Chart& chart, const tessil::View& from) { return chart.steppedView(from, *step); });
   } else {
     return QWidget::keyPressEvent(event);
   }

@@ -140,8 +140,6 @@ struct WindowHost::State {
   // While a gesture's view is drawn the window keeps the last picture, then paints the new
   // one whole.
   bool redrawing = false;
-  // The chart's points for the hover, placed for the view shown; rebuilt after each drawing.
-  std::optional<control::HoverPoints> hoverPoints;
   ChartOverlay overlay;
   // Where the explorer reads each view anew: the view asked for and not yet shown, and the
   // worker reading it. Last, so the worker stops first.
@@ -200,7 +198,6 @@ void WindowHost::State::repaint() {
   surfacePlace = places.grafico;
   surfaceShown =
       places.grafico.intersection(places.frame).intersection(places.control).intersection({0, 0, width, height});
-  hoverPoints.reset();
   image->copy(painted, {0, 0, width, height}, 0, 0);
   if (overlay.empty()) {
     image->put(window, gc, {0, 0, width, height});
@@ -269,7 +266,6 @@ void WindowHost::State::flushPending() {
     image->copy(painted, pending, pending.left, pending.top);
     image->put(window, gc, pending);
     pending = {};
-    hoverPoints.reset();
     // What the pushes painted over goes back on top.
     if (!overlay.empty()) showOverlay();
   }
@@ -613,16 +609,25 @@ void WindowHost::State::hoverAt(int32_t x, int32_t y) {
     return showOverlay();
   }
   overlay.crosshair = ChartOverlay::Place{x, y};
-  if (!hoverPoints) hoverPoints.emplace(*control);
-  const auto found = hoverPoints->nearest(x - surfacePlace.left, y - surfacePlace.top);
   overlay.point.reset();
   overlay.readout.clear();
-  if (found) {
-    if (std::isfinite(found->px) && std::isfinite(found->py) && std::abs(found->px) < kLargestSide &&
-        std::abs(found->py) < kLargestSide)
-      overlay.point = ChartOverlay::Place{surfacePlace.left + static_cast<int32_t>(std::lround(found->px)),
-                                          surfacePlace.top + static_cast<int32_t>(std::lround(found->py))};
-    overlay.readout = control::readoutText(*found, control->chartSettings(), control->decimalSeparator());
+  std::optional<ChartExplorer::Point> found;
+  if (explorer != nullptr) try {
+      found = explorer->nearestPoint(x - surfacePlace.left, y - surfacePlace.top);
+    } catch (const platform::RuntimeError&) {
+      // A control without the member shows the crosshair alone.
+    }
+  const auto series = found ? static_cast<std::size_t>(found->series) : 0;
+  if (found && series < control->series().size()) {
+    const control::SurfacePlace place = control::placeOnSurface(control::gestureStartView(*control),
+                                                                control::gestureSurface(*control), found->x, found->y);
+    if (std::isfinite(place.px) && std::isfinite(place.py) && std::abs(place.px) < kLargestSide &&
+        std::abs(place.py) < kLargestSide)
+      overlay.point = ChartOverlay::Place{surfacePlace.left + static_cast<int32_t>(std::lround(place.px)),
+                                          surfacePlace.top + static_cast<int32_t>(std::lround(place.py))};
+    const control::HoverPoint point{found->x, found->y,      place.px,
+                                    place.py, found->series, control->series()[series].name};
+    overlay.readout = control::readoutText(point, control->chartSettings(), control->decimalSeparator());
   }
   showOverlay();
 }

@@ -415,6 +415,15 @@ class TESSIL_API Chart {
   /// Shows the data under the rectangle between the surface pixels `corner` and `opposite`
   /// (a rubber band), held to the surface; a band under 3 pixels either way changes nothing.
   void zoomTo(std::pair<double, double> corner, std::pair<double, double> opposite);
+  /// The view each gesture above leads to from `from`, on the plot surface as it is now,
+  /// without showing it: for a host that shows it later, as a widget does while a query is
+  /// read for it. `from` itself where the gesture changes nothing (a band under 3 pixels).
+  View zoomedView(const View& from, double factor, std::pair<double, double> around, ZoomAxes axes = ZoomAxes::X) const;
+  View pannedView(const View& from, double dx, double dy) const;
+  View wheeledView(const View& from, double notches, std::pair<double, double> around,
+                   ZoomAxes axes = ZoomAxes::X) const;
+  View steppedView(const View& from, ViewStep step) const;
+  View bandedView(const View& from, std::pair<double, double> corner, std::pair<double, double> opposite) const;
   /// The point of the chart's series drawn nearest to the surface pixel (px, py), of those
   /// drawn inside the surface; none when no point lies there. Found through an index of the
   /// drawing's pixel columns, built once a drawing. A place that is not finite is error 380.

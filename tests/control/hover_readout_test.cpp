@@ -1,38 +1,10 @@
-// The hover: the point nearest the cursor as the view shown places it, and its readout in
-// numbers or instants.
+// The hover's readout of a point in numbers or instants, and where the view places it.
 #include "control/hover_readout.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-
-#include "control/curvetta_control.h"
-#include "tests/plot/plot_test_support.h"
-
 namespace tessil::control {
 namespace {
-
-TEST(HoverReadout, FindsThePointTheViewPlacesNearestTheCursor) {
-  std::vector<ChartSeries> series(2);
-  series[0] = {u"norte", std::nullopt, {0, 50, 100}, {0, 10, 0}, {}};
-  series[1] = {u"", std::nullopt, {25, std::nan(""), 75}, {-10, std::nan(""), 5}, {}};
-  const GestureSurface surface{200, 100};
-  const HoverPoints points(series, {0, 100, -10, 10}, surface);
-  const auto top = points.nearest(101, 2);
-  ASSERT_TRUE(top);
-  EXPECT_EQ(top->seriesName, u"norte");
-  EXPECT_EQ(top->x, 50);
-  EXPECT_EQ(top->px, 100);
-  EXPECT_EQ(top->py, 0);
-  const auto low = points.nearest(48, 95);
-  ASSERT_TRUE(low);
-  EXPECT_EQ(low->series, 1);
-  EXPECT_EQ(low->x, 25);
-  // Another view places the same points elsewhere: zoomed to 50..100, x = 75 is mid-surface.
-  const HoverPoints zoomed(series, {50, 100, -10, 10}, surface);
-  EXPECT_EQ(zoomed.nearest(100, 25)->x, 75);
-  EXPECT_FALSE(HoverPoints({}, {0, 1, 0, 1}, surface).nearest(5, 5));
-}
 
 TEST(HoverReadout, ReadsOutNumbersOrInstantsWithTheSeriesName) {
   ChartSettings settings;
@@ -44,17 +16,13 @@ TEST(HoverReadout, ReadsOutNumbersOrInstantsWithTheSeriesName) {
   EXPECT_EQ(readoutText({-1, 3, 0, 0, 0, u""}, settings, u'.'), u"x = 1969-12-31 23:59:59  y = 3");
 }
 
-TEST(HoverReadout, AChartRedrawnWithFewerPointsFindsNoneOfTheOldOnes) {
-  Curvetta chart;
-  chart.resize(6495, 4710);
-  chart.show();
-  chart.drawLinear(testing::pointTable({0, 10, 20}, {1, 5, 3}), 1);
-  const HoverPoints points(chart);
-  const auto last = points.nearest(chart.grafico().image().width() - 1, 0);
-  ASSERT_TRUE(last);
-  EXPECT_EQ(last->x, 20);
-  chart.drawLinear(testing::pointTable({0, 1}, {1, 2}), 1);
-  EXPECT_FALSE(points.nearest(chart.grafico().image().width() - 1, 0));
+TEST(HoverReadout, TheViewPlacesAPointOnTheSurfaceInTheAxesTerms) {
+  const SurfacePlace linear = placeOnSurface({0, 100, -10, 10}, {200, 100}, 25, 5);
+  EXPECT_DOUBLE_EQ(linear.px, 50);
+  EXPECT_DOUBLE_EQ(linear.py, 25);
+  const SurfacePlace decades = placeOnSurface({1, 1e4, 1, 100}, {400, 100, true, true}, 100, 10);
+  EXPECT_DOUBLE_EQ(decades.px, 200);
+  EXPECT_DOUBLE_EQ(decades.py, 50);
 }
 
 }  // namespace

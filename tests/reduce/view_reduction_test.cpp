@@ -317,5 +317,45 @@ TEST_F(ViewStatementRead, TheServerGroupsByTheViewsColumnsAsTheClientDoes) {
   }
 }
 
+// x as most tables hold it, an integer (instants in thousandths): the view's bounds are
+// doubles, and a bound on the field cast to one would leave the index on x unused.
+TEST_F(ViewStatementRead, TheServerBoundsAnIntegerFieldsViewByItsIndex) {
+  const auto server = testing::testServer();
+  if (!server) GTEST_SKIP() << "no PostgreSQL test server: TESSIL_TEST_POSTGRES is not set";
+  testing::PostgresSession session(*server);
+  const std::string name = session.schema() + ".w";
+  for (const Table& table : {tables()[1], tables()[2]}) {
+    session.run("DROP TABLE IF EXISTS " + name + "; CREATE TABLE " + name + " (x bigint, y double precision)");
+    Points rows;
+    std::string insert = "INSERT INTO " + name + " VALUES (230000, NULL)";
+    for (const ViewPoint& p : table.rows) {
+      rows.push_back({std::round(p.x * 1000), p.y});
+      char text[96];
+      std::snprintf(text, sizeof text, ", (%.0f, %.17g)", rows.back().x, p.y);
+      insert += text;
+    }
+    session.run(insert + "; CREATE INDEX w_x ON " + name + " (x); ANALYZE " + name);
+    for (const View& thousandths : kViews) {
+      const View view{thousandths.name, thousandths.minX * 1000, thousandths.maxX * 1000, thousandths.minY,
+                      thousandths.maxY};
+      SCOPED_TRACE(std::string(table.name) + ", " + view.name);
+      const ViewColumns columns = columnsOf(view);
+      ViewReduction everything(columns);
+      for (const ViewPoint& p : rows) everything.add(p.x, p.y);
+      const ViewStatement statement =
+          viewStatement(ViewDialect::PostgreSQL, "SELECT x, y FROM " + name, "x", "y", columns);
+      platform::PostgresRecordset records(*server, statement.sql);
+      std::size_t groups = 0;
+      EXPECT_EQ(reducedFrom(records, statement, columns, groups), everything.points());
+      // With sequential scans priced out, a plan that still holds one found no use for the index.
+      session.run("SET enable_seqscan = off");
+      const std::string plan = session.scalar("EXPLAIN (FORMAT JSON) " + statement.sql);
+      session.run("RESET enable_seqscan");
+      EXPECT_EQ(plan.find("Seq Scan"), std::string::npos) << plan;
+      EXPECT_NE(plan.find("w_x"), std::string::npos) << plan;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tessil::plot

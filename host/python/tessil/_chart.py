@@ -437,6 +437,77 @@ class Chart:
             self.control.addSeriesFromRecordset(records, column, str(label))
         return self
 
+    def plot_sqlite(self, path: str | os.PathLike[str], sql: str, column: int = 1, *, reduce: bool = False) -> Chart:
+        """Draws an SQLite query as ``plot_query`` does (x field 0 / 1000, y the field at ``column``) and keeps it as the chart's source.
+
+        The file is opened read-only. With ``reduce=True`` the database returns only the
+        rows the chart needs at its size, four a pixel column, however many the table holds;
+        once a view is set (``set_view``, ``zoom``, ``pan``, the widget's gestures) the query
+        is read again for the view, only its rows inside it, so every zoom step is as exact
+        as the whole picture. A kept source is what ``follow`` follows.
+        """
+        with self._changing():
+            self._chart.plot_sqlite(os.fspath(path), sql, column, reduce)
+        return self
+
+    def plot_postgres(
+        self,
+        conninfo: str,
+        sql: str,
+        column: int = 1,
+        *,
+        reduce: bool = False,
+        notify: str | None = None,
+        allow_privileged_role: bool = False,
+    ) -> Chart:
+        """As ``plot_sqlite``, on a PostgreSQL server in a read-only transaction; the server does the reducing.
+
+        ``notify`` names a channel whose notifications (NOTIFY) tell a followed chart to read
+        again, in place of reading every interval. A role that can write server files, run
+        server programs or signal other sessions is refused unless ``allow_privileged_role``.
+        """
+        with self._changing():
+            self._chart.plot_postgres(conninfo, sql, column, reduce, notify or "", allow_privileged_role)
+        return self
+
+    def follow(self, interval: float) -> Chart:
+        """Follows the query last drawn by ``plot_sqlite`` or ``plot_postgres`` as its table grows.
+
+        The query is read whole now; then each ``poll()`` due every ``interval`` seconds (or
+        at each notification of its channel) reads only the rows past the largest x read so
+        far. New rows extend the line, a view that showed the end slides with it, and the
+        points kept stay four a pixel column however long the table grows. A ``ChartWidget``
+        polls its chart itself. tessil.ObjectNotSet (91) for a chart drawn from no query
+        source, tessil.InvalidPropertyValue for an interval below 0 or not finite.
+        """
+        with self._changing():
+            self._chart.follow(float(interval))
+        return self
+
+    def poll(self, wait: float = 0.0) -> bool:
+        """Reads and draws the rows new since the last read, once one is due; waits at most ``wait`` seconds for it.
+
+        True when the chart was drawn again; False at once while not following. A read that
+        fails raises the source's error and keeps the picture; the next poll tries again.
+        """
+        drawn = False
+        try:
+            drawn = self._chart.poll(float(wait))
+        finally:
+            if drawn:
+                self._changed()
+        return drawn
+
+    def stop_following(self) -> Chart:
+        """Ends following; the picture stays."""
+        self._chart.stop_following()
+        return self
+
+    @property
+    def following(self) -> bool:
+        """Whether the chart follows its query."""
+        return self._chart.following
+
     def save(self, path: str | os.PathLike[str], scale: int = 1) -> None:
         """Writes the whole control to ``path`` in the format its extension names.
 

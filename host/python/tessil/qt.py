@@ -31,6 +31,9 @@ _FARTHEST_FACTOR = 1e-100
 _SAME_CURSOR = 0.5
 # The largest size the control takes, in pixels.
 _LARGEST = 32767
+# How often a widget whose chart follows its query asks it for new rows; the chart reads
+# only once its own interval is due.
+_FOLLOW_POLL_MS = 20
 
 _Key = QtCore.Qt.Key
 _Button = QtCore.Qt.MouseButton
@@ -76,7 +79,8 @@ class ChartWidget(QtWidgets.QWidget):
       its series, x (an instant on a time axis) and y.
 
     Wheel turns and drag motion that arrive before the chart has redrawn are gathered into
-    one redraw, never queued. ``set_interactive(False)`` shows the chart as it is, without
+    one redraw, never queued. A chart that follows its query (``Chart.follow``) is polled
+    from the event loop, and its new rows shown as they come. ``set_interactive(False)`` shows the chart as it is, without
     gestures or hover. A gesture the chart refuses keeps the picture and writes its error
     in a status line (``status``) until a gesture works. Use the widget and its chart from
     the GUI thread only.
@@ -104,6 +108,9 @@ class ChartWidget(QtWidgets.QWidget):
         self._drag_from = QtCore.QPointF()
         self._band: tuple[QtCore.QPointF, QtCore.QPointF] | None = None
         self._hover: QtCore.QPointF | None = None
+        self._follow_timer = QtCore.QTimer(self)
+        self._follow_timer.setInterval(_FOLLOW_POLL_MS)
+        self._follow_timer.timeout.connect(self._poll)
         # Every pixel comes from the chart's picture: Qt need not clear what is painted over.
         self.setAttribute(QtCore.Qt.WidgetAttribute.WA_OpaquePaintEvent)
         self.chart = chart if chart is not None else Chart()
@@ -134,9 +141,24 @@ class ChartWidget(QtWidgets.QWidget):
         self._picture_current = False
         try:
             self.update()
+            # A chart that follows its query is polled from the event loop while it does.
+            if self.chart.following != self._follow_timer.isActive():
+                self._follow_timer.start() if self.chart.following else self._follow_timer.stop()
         except RuntimeError:
             # The widget's Qt side is gone; its Python side outlived it.
             pass
+
+    def _poll(self) -> None:
+        if not self.chart.following:
+            self._follow_timer.stop()
+            return
+        try:
+            if self.chart.poll():
+                self._status = ""
+        except Error as error:
+            # The picture stays; the next poll that is due reads again.
+            self._status = f"error {error.number}: {error.description}"
+            self.update()
 
     def sizeHint(self) -> QtCore.QSize:
         return QtCore.QSize(600, 400)

@@ -800,6 +800,27 @@ namespace {
 
 // The chart options: several columns and files as series named by their headers, the
 // settings passed to the control, and the values each option refuses.
+// --gaps reads an empty field or NaN of every table as a gap, left out of the extents; the
+// reduced reading keeps points only, and without --gaps they stay the reading's errors.
+TEST(TableCommand, GapsReadMissingValuesOfEveryTableAsGaps) {
+  testing::TemporaryFolder folder;
+  const std::string main = folder.file("main.csv"), other = folder.file("other.csv");
+  std::ofstream(main) << "t,a\n0,1\n1,\n2,NaN\n3,2\n";
+  std::ofstream(other) << "t,c\n0,4\n1,99\n,50\n5,nan\n";
+  const host::Run drawn = run(tableCommand, {main, "--gaps"});
+  ASSERT_EQ(drawn.status, kChartDrawn) << drawn.err;
+  EXPECT_EQ(printedExtents(drawn.out), extents(3, 0, 12, 1));
+  const host::Run several = run(tableCommand, {main, "--gaps", "--series", other, "--ticks", "round"});
+  ASSERT_EQ(several.status, kChartDrawn) << several.err;
+  // (1, 99) stands; the row without x and the one without y are gaps.
+  EXPECT_EQ(printedExtents(several.out), extents(3, 0, 99, 1));
+  for (const auto& arguments : {std::vector<std::string>{main}, {main, "--gaps", "--reduce"}}) {
+    const host::Run refused = run(tableCommand, arguments);
+    EXPECT_EQ(refused.status, kChartFailed);
+    EXPECT_NE(refused.err.find("main.csv:3:2: not a number: ''"), std::string::npos) << refused.err;
+  }
+}
+
 TEST(TableCommand, ChartOptionsDrawSeveralSeriesWithTheirSettings) {
   testing::TemporaryFolder folder;
   const std::string main = folder.file("main.csv"), other = folder.file("other.csv");

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
+#include <vector>
 
 #include "host/commands/point_limit.h"
 
@@ -165,6 +167,32 @@ TEST(CsvTable, NamesTheLineAndColumnOfWhatItCannotRead) {
   EXPECT_EQ(errorOf(std::string("1,2\n3,a\0b\n", 10)), "points.csv:2:2: not a number: 'a\\0b'");
   const std::string longField = std::string(59, 'a') + "é" + std::string(100, 'b');
   EXPECT_EQ(errorOf("1,2\n3," + longField + "\n"), "points.csv:2:2: not a number: '" + std::string(59, 'a') + "...'");
+}
+
+// With gaps an empty field or NaN is a missing value, read as a NaN the control draws as a
+// gap; what is neither stays the error it was, and without gaps they are errors too.
+TEST(CsvTable, WithGapsAnEmptyFieldOrNanIsAMissingValue) {
+  const auto readGapped = [](const std::string& text) {
+    std::istringstream in(text);
+    return readCsvTable(in, "points.csv", 1, 0, true);
+  };
+  const auto points = readGapped("x,y\n0,1\n1,\n2,NaN\n , nan \n4,\"\"\n5,6\n").points;
+  ASSERT_EQ(points.size(), 12u);
+  const std::vector<bool> missing{false, false, false, true, false, true, true, true, false, true, false, false};
+  for (std::size_t i = 0; i < points.size(); ++i) EXPECT_EQ(std::isnan(points[i]), missing[i]) << i;
+  EXPECT_EQ(points[10], 5);
+  for (const char* text : {"0,1\n1,\n", "0,1\n1,NaN\n"}) EXPECT_NE(errorOf(text), "") << text;
+  const auto refused = [&](const std::string& text) {
+    try {
+      readGapped(text);
+    } catch (const CsvError& e) {
+      return std::string(e.what());
+    }
+    return std::string();
+  };
+  EXPECT_EQ(refused("0,1\n1,NA\n"), "points.csv:2:2: not a number: 'NA'");
+  EXPECT_EQ(refused("0,1\n1,inf\n"), "points.csv:2:2: not a number: 'inf'");
+  EXPECT_EQ(refused("0,1\n1\n"), "points.csv:2: no column 1 (the row has only column 0)");
 }
 
 TEST(CsvTable, SkipsAByteOrderMarkSoTheFirstRowIsStillData) {

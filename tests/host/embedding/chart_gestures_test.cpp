@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "tessil/chart.h"
+#include "tests/support/temporary_folder.h"
+#include "tests/support/test_databases.h"
 
 namespace tessil {
 namespace {
@@ -131,6 +133,46 @@ TEST(ChartGestures, TheDrawingFollowsTheViewAndReturnsWithAutoView) {
   EXPECT_EQ(chart.paint().pixels, before.pixels);
   chart.autoView();
   EXPECT_EQ(chart.view().maxY, 20);  // the data's extents with the headroom again
+}
+
+TEST(ChartGestures, TheViewsAGestureLeadsToAreWorkedOutWithoutShowingThem) {
+  Chart chart{kLibrary}, gestured{kLibrary};
+  const std::vector<double> x{0, 50, 100}, y{0, 50, 20};
+  chart.drawLinear(x, y);
+  gestured.drawLinear(x, y);
+  const View from{10, 30, 0, 60};
+  const Image before = chart.paint();
+  gestured.setView(from);
+  gestured.wheel(2, {100, 50}, ZoomAxes::Both);
+  expectView(chart.wheeledView(from, 2, {100, 50}, ZoomAxes::Both), gestured.view());
+  gestured.pan(-30, 12);
+  expectView(chart.pannedView(chart.wheeledView(from, 2, {100, 50}, ZoomAxes::Both), -30, 12), gestured.view());
+  expectView(chart.zoomedView(from, 2, {0, 0}), View{10, 20, 0, 60});
+  expectView(chart.steppedView(from, ViewStep::Right), View{12, 32, 0, 60});
+  expectView(chart.bandedView(from, {0, 0}, {184, 110}), View{10, 20, 30, 60});
+  expectView(chart.bandedView(from, {0, 0}, {1, 110}), from);  // too narrow: nothing
+  // The chart itself is left as it was.
+  expectView(chart.view(), View{0, 100, 0, 60});
+  EXPECT_EQ(chart.paint().pixels, before.pixels);
+}
+
+// A chart drawn from a reduced query is read again for the view each gesture leads to.
+TEST(ChartGestures, AGestureOnAQueryChartReadsTheQueryAgainForItsView) {
+  testing::TemporaryFolder folder;
+  const std::string path = folder.file("lecturas.sqlite");
+  std::string rows = "CREATE TABLE t (x INTEGER, y REAL); INSERT INTO t VALUES ";
+  for (int i = 0; i < 5000; ++i)
+    rows += (i ? ",(" : "(") + std::to_string(i * 1000) + "," + std::to_string(i % 37) + ")";
+  testing::runSqliteScript(path, rows);
+  const SqliteQuery query{path, "SELECT x, y FROM t", true};
+  Chart chart{kLibrary}, expected{kLibrary};
+  chart.drawFromRecordset(query, 1);
+  chart.zoom(50, {0, 0}, ZoomAxes::X);
+  ASSERT_LT(chart.view().maxX, 200);
+  expected.drawFromRecordset(query, 1);
+  expected.setView(chart.view());
+  // Re-mapped, the rows reduced for the whole table would show only a few of the view's.
+  EXPECT_EQ(chart.paint().pixels, expected.paint().pixels);
 }
 
 TEST(ChartGestures, AChartWithNothingDrawnIsLeftAsItIs) {

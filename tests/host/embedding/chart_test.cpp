@@ -357,6 +357,31 @@ TEST(Chart, AFollowedChartWithoutAViewDrawsWhatEveryRowDraws) {
   EXPECT_EQ(chart.paint().pixels, every.paint().pixels);
 }
 
+TEST(Chart, AFollowedReducedQueryInAZoomedViewDrawsWhatEveryRowDraws) {
+  TemporaryFolder folder;
+  const std::string path = folder.file("readings.db");
+  testing::runSqliteScript(path, "CREATE TABLE t (x INTEGER, y REAL); CREATE INDEX t_x ON t (x);");
+  appendReadings(path, 0, 5000);
+  Chart chart{kLibrary};
+  chart.drawFromRecordset(SqliteQuery{path, "SELECT x, y FROM t", true}, 1);
+  // A hundredth of the table, ending past its last row: the new rows land in the view.
+  const View view{4950, 5050, -1, 8};
+  chart.setView(view);
+  chart.follow(std::chrono::milliseconds{0});
+  appendReadings(path, 5000, 5030);
+  EXPECT_TRUE(chart.poll());
+  std::vector<double> x, y;
+  for (int i = 0; i < 5030; ++i) {
+    x.push_back(i);
+    y.push_back(i % 7);
+  }
+  Chart every{kLibrary};
+  every.drawLinear(x, y);
+  every.setView(view);
+  EXPECT_EQ(chart.view().maxX, 5050) << "the end is inside the view: it stays";
+  EXPECT_EQ(chart.paint().pixels, every.paint().pixels);
+}
+
 TEST(Chart, DrawsTheRecordsOfAPostgresQuery) {
   const auto server = testing::testServer();
   if (!server) GTEST_SKIP() << "no PostgreSQL server for the tests";
@@ -369,6 +394,25 @@ TEST(Chart, DrawsTheRecordsOfAPostgresQuery) {
   full.drawFromRecordset(PostgresQuery{*server, series}, 1);
   chart.drawFromRecordset(PostgresQuery{*server, series, true}, 1);
   EXPECT_EQ(chart.extents(), full.extents());
+}
+
+TEST(Chart, AFollowedPostgresQueryWithAChannelReadsOnItsNotifications) {
+  const auto server = testing::testServer();
+  if (!server) GTEST_SKIP() << "no PostgreSQL server for the tests";
+  testing::PostgresSession session(*server);
+  session.run("CREATE TABLE t (x bigint, y double precision); INSERT INTO t VALUES (0, 1), (1000, 2)");
+  Chart chart{kLibrary};
+  PostgresQuery query{*server, "SELECT x, y FROM " + session.schema() + ".t"};
+  query.notifyChannel = "chart readings";
+  chart.drawFromRecordset(query, 1);
+  chart.follow(std::chrono::milliseconds{0});
+  session.run("INSERT INTO t VALUES (2000, 3)");
+  EXPECT_FALSE(chart.poll()) << "no notification yet";
+  // From a second process, as a writer would.
+  const std::string notify = "psql -X -q '" + *server + "' -c \"SELECT pg_notify('chart readings', '')\"";
+  ASSERT_EQ(std::system(notify.c_str()), 0);
+  EXPECT_TRUE(chart.poll(std::chrono::seconds{30}));
+  EXPECT_EQ(chart.extents().maxX, 2);
 }
 
 // A view that keeps what it was told.

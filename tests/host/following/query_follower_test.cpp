@@ -59,7 +59,7 @@ struct SqliteTable {
     testing::runSqliteScript(path, "CREATE TABLE t (x INTEGER, y REAL);");
     appendRows(path, 0, 100);
   }
-  FollowedQuery query() const { return {.kind = "sqlite", .location = path, .sql = "SELECT x, y FROM t;"}; }
+  FollowedQuery query() const { return {.query = {plot::ViewQuery::Source::SQLite, path, "SELECT x, y FROM t;"}}; }
   TemporaryFolder folder;
   std::string path = folder.file("readings.db");
 };
@@ -224,9 +224,7 @@ struct PostgresTable {
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
   }
   FollowedQuery query(std::string channel = {}) const {
-    return {.kind = "postgresql",
-            .location = server,
-            .sql = "SELECT x, y FROM " + session.schema() + ".t",
+    return {.query = {plot::ViewQuery::Source::PostgreSQL, server, "SELECT x, y FROM " + session.schema() + ".t"},
             .notifyChannel = std::move(channel)};
   }
   std::string server;
@@ -279,9 +277,8 @@ TEST(QueryFollower, ALostServerFailsEachReadUntilItIsBack) {
   for (const std::string channel : {"", "readings"}) {
     SCOPED_TRACE(channel.empty() ? "polling" : "listening");
     Control chart;
-    QueryFollower follower({.kind = "postgresql",
-                            .location = *disposable,
-                            .sql = "SELECT g * 1000, g % 7 FROM generate_series(0, 99) AS g",
+    QueryFollower follower({.query = {plot::ViewQuery::Source::PostgreSQL, *disposable,
+                                      "SELECT g * 1000, g % 7 FROM generate_series(0, 99) AS g"},
                             .notifyChannel = channel},
                            0ms);
     follower.start(chart.control);

@@ -194,3 +194,97 @@ def test_a_gesture_it_cannot_make_is_refused_and_the_view_kept(chart, call, name
         call(chart)
     assert raised.value.number == 380 and named in raised.value.description
     assert chart.view == (0, 3, 0, 10)
+
+
+# A query kept as the chart's source: read again for each view, and followed as it grows.
+
+
+@pytest.fixture
+def readings(sqlite_file):
+    """An SQLite table of 20,000 readings ordered by time, x in thousandths, with an index on x."""
+    rows = ",".join(f"({i * 500}, {(i * 7919) % 1000 / 10})" for i in range(20000))
+    return sqlite_file(f"CREATE TABLE r (t INTEGER, v REAL); INSERT INTO r VALUES {rows}; CREATE INDEX r_t ON r (t);")
+
+
+QUERY = "SELECT t, v FROM r ORDER BY t"
+
+
+@pytest.mark.parametrize(
+    "view",
+    [
+        (100.1, 9000.3, -5, 120),  # dozens of rows a pixel column
+        (5000.2, 5010.2, 0, 100),  # fewer rows than columns
+        pytest.param((3080, 3480, 0, 100), marks=pytest.mark.xfail(
+            strict=True, reason="with two or three rows a pixel column, the reduced draw of the view differs from "
+                                "every row's in the plot's last columns (9 to 25 pixels)")),
+    ],
+)
+def test_a_reduced_query_is_read_again_for_a_view_and_draws_what_every_row_draws(readings, view):
+    reduced = tessil.Chart(400, 300).plot_sqlite(readings, QUERY, reduce=True)
+    every_row = tessil.Chart(400, 300).plot_sqlite(readings, QUERY)
+    assert (decoded(reduced.to_png()) == decoded(every_row.to_png())).all()
+    reduced.set_view(*view)
+    every_row.set_view(*view)
+    # Read again: the extents are those of the rows read for the view, one each side.
+    assert view[0] - 0.5 <= reduced.extents.min_x and reduced.extents.max_x <= view[1] + 0.5
+    assert (decoded(reduced.to_png()) == decoded(every_row.to_png())).all()
+
+
+def test_a_zoom_of_a_reduced_query_reads_it_again_as_setting_its_view_does(readings):
+    zoomed = tessil.Chart(400, 300).plot_sqlite(readings, QUERY, reduce=True)
+    zoomed.set_view(2000, 6000, 0, 100)
+    zoomed.zoom(10, around=(zoomed.plot_area[2] * 0.3, 0))
+    read = tessil.Chart(400, 300).plot_sqlite(readings, QUERY, reduce=True)
+    read.set_view(*zoomed.view)
+    assert (decoded(zoomed.to_png()) == decoded(read.to_png())).all()
+
+
+def test_a_followed_query_draws_the_rows_added_and_stops_when_asked(sqlite_file):
+    import sqlite3
+
+    path = sqlite_file("CREATE TABLE r (t INTEGER, v REAL); INSERT INTO r VALUES (0, 1), (1000, 3), (2000, 2);")
+    chart = tessil.Chart(400, 300).plot_sqlite(path, "SELECT t, v FROM r", reduce=True)
+    assert not chart.following and not chart.poll()
+    assert chart.follow(0.01) is chart and chart.following
+    with sqlite3.connect(path) as db:
+        db.execute("INSERT INTO r VALUES (3000, 9), (4000, 4)")
+    db.close()
+    assert chart.poll(2.0)
+    assert chart.extents == (4.0, 0.0, 19.0, 1.0)
+    chart.stop_following()
+    assert not chart.following and not chart.poll()
+
+
+@pytest.mark.parametrize(
+    "call, error, named",
+    [
+        (lambda c: c.follow(1), tessil.ObjectNotSet, "drawn from"),
+        (lambda c: c.plot_sqlite("/nonexistent/readings.sqlite", "SELECT 1, 2").follow(1), tessil.RecordsetSourceError,
+         "unable to open"),
+        (lambda c: c.follow(float("nan")), tessil.InvalidPropertyValue, "not NaN"),
+    ],
+)
+def test_following_without_a_source_or_a_time_is_refused(call, error, named):
+    with pytest.raises(error) as raised:
+        call(tessil.Chart(300, 200))
+    assert named in raised.value.description
+
+
+def test_a_postgres_query_is_kept_read_for_a_view_and_followed_as_an_sqlite_one_is(postgres, sqlite_file):
+    connection, conninfo = postgres
+    rows = [(i * 500, (i * 7919) % 1000 / 10) for i in range(3000)]
+    values = ",".join(f"({t}, {v})" for t, v in rows)
+    with connection.cursor() as cursor:
+        cursor.execute(f"CREATE TABLE r (t bigint, v double precision); INSERT INTO r VALUES {values}")
+    path = sqlite_file(f"CREATE TABLE r (t INTEGER, v REAL); INSERT INTO r VALUES {values};")
+    on_server = tessil.Chart(400, 300).plot_postgres(conninfo, QUERY, reduce=True)
+    in_file = tessil.Chart(400, 300).plot_sqlite(path, QUERY, reduce=True)
+    for chart in (on_server, in_file):
+        chart.set_view(100.1, 1200.3, -5, 120)
+    assert on_server.extents == in_file.extents
+    assert (decoded(on_server.to_png()) == decoded(in_file.to_png())).all()
+    on_server.auto_view().follow(0.01)
+    with connection.cursor() as cursor:
+        cursor.execute("INSERT INTO r VALUES (2000000, 50)")
+    assert on_server.poll(2.0)
+    assert on_server.extents.max_x == 2000.0

@@ -406,3 +406,23 @@ def test_a_refused_gesture_writes_its_error_in_the_status_line_until_one_works(a
     app.processEvents()
     assert explored.status == ""
     assert (grabbed(explored) == picture(explored.chart, s)).all()
+
+
+def test_a_widget_shows_the_rows_a_followed_query_gains(app, sqlite_file):
+    import sqlite3
+
+    path = sqlite_file("CREATE TABLE r (t INTEGER, v REAL); INSERT INTO r VALUES (0, 1), (1000, 3), (2000, 2);")
+    chart = tessil.Chart(400, 300).plot_sqlite(path, "SELECT t, v FROM r", reduce=True)
+    widget = shown(ChartWidget(chart))
+    chart.follow(0.01)
+    with sqlite3.connect(path) as db:
+        db.execute("INSERT INTO r VALUES (3000, 9), (4000, 4)")
+    db.close()
+    for _ in range(200):
+        QTest.qWait(10)
+        if chart.extents.max_x == 4.0:
+            break
+    assert chart.extents == (4.0, 0.0, 19.0, 1.0)
+    app.processEvents()
+    assert (grabbed(widget) == picture(chart, scale_of(widget))).all()
+    chart.stop_following()

@@ -30,6 +30,7 @@
 #include "tests/plot/plot_test_support.h"
 #include "tests/support/bmp_reader.h"
 #include "tests/support/temporary_folder.h"
+#include "tests/support/test_databases.h"
 #include "tests/support/x11_screenshot.h"
 #include "tests/support/xvfb_server.h"
 
@@ -59,6 +60,12 @@ struct CountingExplorer final : ChartExplorer {
   void showDataExtents() override {
     ++calls;
     chart.autoView();
+  }
+  std::optional<Point> nearestPoint(double px, double py) override {
+    const platform::Variant found = chart.getNearestPoint(px, py);
+    if (found.isEmpty()) return std::nullopt;
+    const std::span<const double> v = platform::toDoubleArray(found)->elements();
+    return Point{v[0], v[1], static_cast<int32_t>(v[2]), static_cast<uint32_t>(v[3])};
   }
   control::Curvetta& chart;
   int calls = 0;
@@ -130,6 +137,7 @@ struct ReadingExplorer final : ChartExplorer {
   explicit ReadingExplorer(TableReading& table) : table(table) {}
   void showView(const ChartView&) override { ADD_FAILURE() << "the kept points were drawn again"; }
   void showDataExtents() override { ADD_FAILURE() << "the kept points were drawn again"; }
+  std::optional<Point> nearestPoint(double, double) override { return std::nullopt; }
   ViewReading* reading() noexcept override { return &table; }
   TableReading& table;
 };
@@ -366,18 +374,18 @@ TEST_F(WindowGestures, KeysZoomAndPanAsTheSharedStepsSay) {
 TEST_F(WindowGestures, HoverDrawsTheCrosshairAndReadsOutTheNearestPoint) {
   open();
   // The point x = 10 (index 20), where the view places it, and a cursor a few pixels off.
-  const control::HoverPoints points(control);
-  const auto point = points.nearest(control::gestureSurface(control).pixelWidth / 2, 0);
-  ASSERT_TRUE(point);
-  ASSERT_EQ(point->x, 10);
-  const int cx = wx(point->px) + 3, cy = wy(point->py) + 2;
+  const platform::Variant nearest = control.getNearestPoint(control::gestureSurface(control).pixelWidth / 2, 0);
+  ASSERT_FALSE(nearest.isEmpty());
+  ASSERT_EQ(platform::toDoubleArray(nearest)->elements()[0], 10);
+  const control::SurfacePlace point = control::placeOnSurface(view(), control::gestureSurface(control), 10, 13);
+  const int cx = wx(point.px) + 3, cy = wy(point.py) + 2;
   moveTo(cx, cy);
   deliver();
   Bitmap expected = painted();
   ChartOverlay overlay;
   overlay.crosshair = ChartOverlay::Place{cx, cy};
-  overlay.point = ChartOverlay::Place{surface.left + static_cast<int>(std::lround(point->px)),
-                                      surface.top + static_cast<int>(std::lround(point->py))};
+  overlay.point = ChartOverlay::Place{surface.left + static_cast<int>(std::lround(point.px)),
+                                      surface.top + static_cast<int>(std::lround(point.py))};
   overlay.readout = u"x = 10  y = 13";
   TextPainter text;
   drawOverlay(expected, surface, overlay, text);
@@ -518,73 +526,143 @@ Window findWindow(Display* display, const std::string& title) {
   return 0;
 }
 
+// What a window manager sends when the user closes a window.
+void requestClose(Display* display, Window window) {
+  XEvent close{};
+  close.xclient.type = ClientMessage;
+  close.xclient.window = window;
+  close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  close.xclient.format = 32;
+  close.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  XSendEvent(display, window, False, NoEventMask, &close);
+  XSync(display, False);
+}
+
+void pressKey(Display* display, Window window, KeySym symbol) {
+  XEvent press{};
+  press.xkey.type = KeyPress;
+  press.xkey.window = window;
+  press.xkey.root = DefaultRootWindow(display);
+  press.xkey.same_screen = True;
+  press.xkey.keycode = XKeysymToKeycode(display, symbol);
+  XSendEvent(display, window, False, KeyPressMask, &press);
+  XSync(display, False);
+}
+
+// The curvetta program with `arguments`, its output thrown away, shown on `display` (none:
+// no display); returns its process.
+pid_t startCurvetta(const std::vector<std::string>& arguments, const std::string& display = {}) {
+  const std::string program = std::string(TESSIL_BINARY_DIR) + "/bin/curvetta";
+  std::vector<char*> argv{const_cast<char*>("curvetta")};
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (!display.empty()) ::setenv("DISPLAY", display.c_str(), 1);
+    if (!std::freopen("/dev/null", "w", stdout)) ::_exit(126);
+    ::execv(program.c_str(), argv.data());
+    ::_exit(127);
+  }
+  return pid;
+}
+
+int finished(pid_t pid) {
+  int status = -1;
+  ::waitpid(pid, &status, 0);
+  return status;
+}
+
+Bitmap decodedPicture(const std::string& path) {
+  const auto decoded = testing::readImageFile(path);
+  if (!decoded) return {};
+  Bitmap image(decoded->width, decoded->height, {0, 0, 0});
+  for (int y = 0; y < decoded->height; ++y)
+    for (int x = 0; x < decoded->width; ++x) image.setPixel(x, y, decoded->at(x, y));
+  return image;
+}
+
+// "XMIN,XMAX,YMIN,YMAX" to the last digit, for --view.
+std::string viewArgument(const ChartView& view) {
+  char bounds[160];
+  std::snprintf(bounds, sizeof bounds, "%.17g,%.17g,%.17g,%.17g", view.minX, view.maxX, view.minY, view.maxY);
+  return bounds;
+}
+
+// The view the + key leads to from `start` on the control's design size.
+ChartView zoomedByKey(const ChartView& start) {
+  control::Curvetta sized;
+  sized.resize(6495, 4710);
+  const control::GestureSurface plot{static_cast<double>(sized.grafico().image().width()),
+                                     static_cast<double>(sized.grafico().image().height())};
+  return control::keyView(start, control::ViewKey::ZoomIn, plot);
+}
+
 TEST_F(WindowGestures, CurvettaShowZoomsFromTheKeyboardToThePictureViewDraws) {
   testing::TemporaryFolder folder;
   const std::string csv = folder.file("points.csv");
   std::ofstream(csv) << "x,y\n0,1\n2,4\n4,-3\n6,8\n8,2\n10,5\n";
-  const std::string program = std::string(TESSIL_BINARY_DIR) + "/bin/curvetta";
-  const pid_t shownRun = ::fork();
-  if (shownRun == 0) {
-    ::setenv("DISPLAY", server_->display().c_str(), 1);
-    if (!std::freopen("/dev/null", "w", stdout)) ::_exit(126);
-    ::execl(program.c_str(), "curvetta", "table", csv.c_str(), "--show", "--close-after-ms", "20000", nullptr);
-    ::_exit(127);
-  }
+  const pid_t shownRun = startCurvetta({"table", csv, "--show", "--close-after-ms", "20000"}, server_->display());
   const Window window = findWindow(tool, "Curvetta - table");
   ASSERT_NE(window, Window{0});
   const Bitmap before = testing::screenshot(tool, window);
-  XEvent press{};
-  press.xkey.type = KeyPress;
-  press.xkey.window = window;
-  press.xkey.root = DefaultRootWindow(tool);
-  press.xkey.same_screen = True;
-  press.xkey.keycode = XKeysymToKeycode(tool, XK_KP_Add);
-  XSendEvent(tool, window, False, KeyPressMask, &press);
-  XSync(tool, False);
+  pressKey(tool, window, XK_KP_Add);
   Bitmap zoomed = before;
   const auto deadline = Clock::now() + std::chrono::seconds(10);
   while (differingPixels(zoomed, before, "ignored") == 0 && Clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     zoomed = testing::screenshot(tool, window);
   }
-  // Wait for the picture to settle: the window shows the new view whole once drawn.
+  // The kept points are drawn at once: the first new picture is the last.
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   zoomed = testing::screenshot(tool, window);
-  XEvent close{};
-  close.xclient.type = ClientMessage;
-  close.xclient.window = window;
-  close.xclient.message_type = XInternAtom(tool, "WM_PROTOCOLS", False);
-  close.xclient.format = 32;
-  close.xclient.data.l[0] = static_cast<long>(XInternAtom(tool, "WM_DELETE_WINDOW", False));
-  XSendEvent(tool, window, False, NoEventMask, &close);
-  XSync(tool, False);
-  int status = -1;
-  ::waitpid(shownRun, &status, 0);
+  requestClose(tool, window);
+  EXPECT_EQ(finished(shownRun), 0);
 
-  // The extents as drawn (the headroom on top), zoomed as the + key zooms on this surface.
-  control::Curvetta sized;
-  sized.resize(6495, 4710);
-  const control::GestureSurface plot{static_cast<double>(sized.grafico().image().width()),
-                                     static_cast<double>(sized.grafico().image().height())};
-  const ChartView view = control::keyView({0, 10, -3, 18}, control::ViewKey::ZoomIn, plot);
-  char bounds[160];
-  std::snprintf(bounds, sizeof bounds, "%.17g,%.17g,%.17g,%.17g", view.minX, view.maxX, view.minY, view.maxY);
+  // The extents as drawn (the headroom on top), zoomed as the + key zooms.
   const std::string snapshot = folder.file("view.png");
-  const pid_t viewRun = ::fork();
-  if (viewRun == 0) {
-    if (!std::freopen("/dev/null", "w", stdout)) ::_exit(126);
-    ::execl(program.c_str(), "curvetta", "table", csv.c_str(), "--view", bounds, "--snapshot", snapshot.c_str(),
-            nullptr);
-    ::_exit(127);
-  }
-  ::waitpid(viewRun, &status, 0);
-  ASSERT_EQ(status, 0);
-  const auto decoded = testing::readImageFile(snapshot);
-  ASSERT_TRUE(decoded);
-  Bitmap expected(decoded->width, decoded->height, {0, 0, 0});
-  for (int y = 0; y < decoded->height; ++y)
-    for (int x = 0; x < decoded->width; ++x) expected.setPixel(x, y, decoded->at(x, y));
-  EXPECT_EQ(differingPixels(zoomed, expected, "curvetta-show-zoomed"), 0);
+  ASSERT_EQ(finished(startCurvetta(
+                {"table", csv, "--view", viewArgument(zoomedByKey({0, 10, -3, 18})), "--snapshot", snapshot})),
+            0);
+  EXPECT_EQ(differingPixels(zoomed, decodedPicture(snapshot), "curvetta-show-zoomed"), 0);
+}
+
+TEST_F(WindowGestures, AReducedQueryIsReadAgainForTheViewTheWindowZoomsTo) {
+  testing::TemporaryFolder folder;
+  const std::string database = folder.file("readings.db");
+  testing::runSqliteScript(database,
+                           "CREATE TABLE t(x, y);"
+                           "WITH RECURSIVE c(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM c WHERE i < 19999)"
+                           "INSERT INTO t SELECT i * 1000, (i * 7919) % 101 FROM c;");
+  const std::string sql = "SELECT x, y FROM t ORDER BY x";
+  const pid_t shownRun =
+      startCurvetta({"query", "--sqlite", database, "--sql", sql, "--reduce", "--show", "--close-after-ms", "20000"},
+                    server_->display());
+  const Window window = findWindow(tool, "Curvetta - query");
+  ASSERT_NE(window, Window{0});
+
+  // The view the + key leads to from the data's extents, read for it as --view reads it;
+  // and its plot surface the very one every row draws, unreduced, in that view.
+  const std::string view = viewArgument(zoomedByKey({0, 19999, 0, 110}));
+  const std::string snapshot = folder.file("view.png");
+  const std::string reduced = folder.file("reduced.bmp"), everyRow = folder.file("every-row.bmp");
+  ASSERT_EQ(finished(startCurvetta({"query", "--sqlite", database, "--sql", sql, "--reduce", "--view", view,
+                                    "--snapshot", snapshot, "-o", reduced})),
+            0);
+  ASSERT_EQ(finished(startCurvetta({"query", "--sqlite", database, "--sql", sql, "--view", view, "-o", everyRow})), 0);
+  EXPECT_EQ(differingPixels(decodedPicture(reduced), decodedPicture(everyRow), "query-reduce-view"), 0);
+  const Bitmap expected = decodedPicture(snapshot);
+  ASSERT_GT(expected.width(), 0);
+  pressKey(tool, window, XK_KP_Add);
+  // The scaled picture shows first, then the one read for the view.
+  Bitmap zoomed;
+  const auto deadline = Clock::now() + std::chrono::seconds(10);
+  do {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    zoomed = testing::screenshot(tool, window);
+  } while (differingPixels(zoomed, expected, "ignored") != 0 && Clock::now() < deadline);
+  requestClose(tool, window);
+  EXPECT_EQ(finished(shownRun), 0);
+  EXPECT_EQ(differingPixels(zoomed, expected, "curvetta-query-reduce-show-zoomed"), 0);
 }
 
 }  // namespace

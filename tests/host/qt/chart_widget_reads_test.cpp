@@ -1,0 +1,192 @@
+// The widget on a chart drawn from a reduced query: each gesture's view read on a worker
+// thread, the newest read winning, failures in the status line.
+#include <QtTest>
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include <sqlite3.h>
+
+#include "tessil/qt/chart_widget.h"
+#include "tests/support/temporary_folder.h"
+#include "tests/support/test_databases.h"
+
+namespace {
+
+const tessil::Library kLibrary{TESSIL_LIBRARY_FILE};
+
+// A sine of 4000 readings, x in thousandths, read through the view src, which can be made
+// endless (a read of it runs until it is cancelled) or missing (a read of it fails). The file
+// is in write-ahead mode, so the views change under a read that runs, and a connection of
+// its own tells whether a read runs.
+struct Readings {
+  tessil::testing::TemporaryFolder folder;
+  std::string path = folder.file("readings.sqlite");
+  sqlite3* probe = nullptr;
+  Readings() {
+    std::string script =
+        "PRAGMA journal_mode = WAL; CREATE TABLE t (x INTEGER, y REAL); CREATE INDEX t_x ON t (x); INSERT INTO t "
+        "VALUES ";
+    for (int i = 0; i < 4000; ++i)
+      script += (i ? ",(" : "(") + std::to_string(i * 1000) + "," + std::to_string(std::sin(i * 0.01) * 50) + ")";
+    tessil::testing::runSqliteScript(path, script + "; CREATE VIEW src AS SELECT x, y FROM t");
+    sqlite3_open(path.c_str(), &probe);
+  }
+  ~Readings() { sqlite3_close(probe); }
+  Readings(const Readings&) = delete;
+  Readings& operator=(const Readings&) = delete;
+
+  tessil::SqliteQuery query() const { return {path, "SELECT x, y FROM src", true}; }
+  // The table's rows over and over, without end: the read holds the table while it runs.
+  void makeEndless() const {
+    tessil::testing::runSqliteScript(path,
+                                     "DROP VIEW src; CREATE VIEW src AS WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL "
+                                     "SELECT n + 1 FROM c) SELECT t.x, t.y FROM c, t WHERE t.rowid = 1 + c.n % 4000");
+  }
+  void makeMissing() const { tessil::testing::runSqliteScript(path, "DROP VIEW src"); }
+  void makeFast() const {
+    tessil::testing::runSqliteScript(path, "DROP VIEW IF EXISTS src; CREATE VIEW src AS SELECT x, y FROM t");
+  }
+  // A read under way holds a snapshot older than what is written now: a checkpoint that
+  // empties the log then cannot finish.
+  bool aReadRuns() const {
+    sqlite3_exec(probe, "CREATE TABLE IF NOT EXISTS written (n); INSERT INTO written VALUES (1)", nullptr, nullptr,
+                 nullptr);
+    sqlite3_stmt* checkpoint = nullptr;
+    sqlite3_prepare_v2(probe, "PRAGMA wal_checkpoint(TRUNCATE)", -1, &checkpoint, nullptr);
+    const bool busy = sqlite3_step(checkpoint) == SQLITE_ROW && sqlite3_column_int(checkpoint, 0) != 0;
+    sqlite3_finalize(checkpoint);
+    return busy;
+  }
+};
+
+QImage shownBy(QWidget& widget) { return widget.grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+int differingPixels(const QImage& image, const tessil::Image& picture) {
+  if (image.width() != picture.width || image.height() != picture.height) return -1;
+  int differing = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      differing += (image.pixel(x, y) & 0xFFFFFF) !=
+                   (picture.pixels[static_cast<std::size_t>(y) * picture.width + x] & 0xFFFFFF);
+  return differing;
+}
+
+bool sameView(const tessil::View& a, const tessil::View& b) {
+  return std::abs(a.minX - b.minX) < 1e-9 && std::abs(a.maxX - b.maxX) < 1e-9 && std::abs(a.minY - b.minY) < 1e-9 &&
+         std::abs(a.maxY - b.maxY) < 1e-9;
+}
+
+int scaleOf(const QWidget& widget) { return std::max(1, static_cast<int>(std::ceil(widget.devicePixelRatioF()))); }
+
+std::unique_ptr<tessil::ChartWidget> shownQuery(const Readings& readings) {
+  auto widget = std::make_unique<tessil::ChartWidget>(kLibrary);
+  widget->show();
+  if (!QTest::qWaitForWindowExposed(widget.get())) return nullptr;
+  widget->chart().setGraphBackColor(tessil::Color{255, 255, 255});
+  widget->chart().drawFromRecordset(readings.query(), 1);
+  QCoreApplication::processEvents();
+  return widget;
+}
+
+}  // namespace
+
+class ChartWidgetReadsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void aNewerViewCancelsTheOlderReadAndOnlyTheNewestIsDrawn() {
+    const Readings readings;
+    auto widget = shownQuery(readings);
+    QVERIFY(widget);
+    tessil::Chart& chart = widget->chart();
+    const tessil::View whole = chart.view();
+    const QImage before = shownBy(*widget);
+
+    // A read that would never end: the key returns at once, the chart still shows the
+    // whole table, and the widget shows its picture scaled to the view asked for.
+    QVERIFY(!readings.aReadRuns());
+    readings.makeEndless();
+    QTest::keyClick(widget.get(), Qt::Key_Plus);
+    const tessil::View once = chart.steppedView(whole, tessil::ViewStep::ZoomIn);
+    QTRY_VERIFY(readings.aReadRuns());
+    QVERIFY(sameView(chart.view(), whole));
+    QCoreApplication::processEvents();
+    const QImage scaled = shownBy(*widget);
+    QVERIFY(scaled != before);
+    QCOMPARE(widget->statusText(), QString());
+
+    // A newer view: the endless read is cancelled, and the newer one read and drawn.
+    readings.makeFast();
+    QTest::keyClick(widget.get(), Qt::Key_Plus);
+    const tessil::View twice = chart.steppedView(once, tessil::ViewStep::ZoomIn);
+    QTRY_VERIFY(sameView(chart.view(), twice));
+    QCOMPARE(widget->statusText(), QString());
+    QTRY_VERIFY(!readings.aReadRuns());  // the endless read was stopped
+    QCoreApplication::processEvents();
+    const tessil::Image drawn = chart.paint(scaleOf(*widget));
+    QCOMPARE(differingPixels(shownBy(*widget), drawn), 0);
+    // What was drawn is what the chart reads for that view on its own thread.
+    chart.setView(twice);
+    QCOMPARE(chart.paint(scaleOf(*widget)).pixels, drawn.pixels);
+
+    // Home reads the whole table's view again.
+    QTest::keyClick(widget.get(), Qt::Key_Home);
+    QTRY_VERIFY(sameView(chart.view(), whole));
+  }
+
+  void aFailedReadIsShownInTheStatusLineAndTheNextViewReadsAgain() {
+    const Readings readings;
+    auto widget = shownQuery(readings);
+    QVERIFY(widget);
+    tessil::Chart& chart = widget->chart();
+    const tessil::View whole = chart.view();
+    readings.makeMissing();
+    QTest::keyClick(widget.get(), Qt::Key_Right);
+    QTRY_VERIFY(!widget->statusText().isEmpty());
+    QVERIFY2(widget->statusText().startsWith("error 3146: "), qPrintable(widget->statusText()));
+    QVERIFY(widget->statusText().contains("src"));
+    QVERIFY(sameView(chart.view(), whole));
+
+    readings.makeFast();
+    QTest::keyClick(widget.get(), Qt::Key_Right);
+    const tessil::View twice =
+        chart.steppedView(chart.steppedView(whole, tessil::ViewStep::Right), tessil::ViewStep::Right);
+    QTRY_VERIFY(sameView(chart.view(), twice));
+    QCOMPARE(widget->statusText(), QString());
+  }
+
+  // A read the host's own drawing makes obsolete is not drawn over it.
+  void theHostsOwnDrawingDropsTheReadUnderWay() {
+    const Readings readings;
+    auto widget = shownQuery(readings);
+    QVERIFY(widget);
+    readings.makeEndless();
+    QTest::keyClick(widget.get(), Qt::Key_Plus);
+    QTRY_VERIFY(readings.aReadRuns());
+    widget->chart().drawLinear(std::vector<double>{0, 1, 2}, std::vector<double>{3, 1, 2});
+    const tessil::View drawn = widget->chart().view();
+    // The read was cancelled, and what it ended with went nowhere.
+    QTRY_VERIFY(!readings.aReadRuns());
+    QCoreApplication::processEvents();
+    QVERIFY(sameView(widget->chart().view(), drawn));
+    QCOMPARE(widget->statusText(), QString());
+    QCoreApplication::processEvents();
+    QCOMPARE(differingPixels(shownBy(*widget), widget->chart().paint(scaleOf(*widget))), 0);
+  }
+
+  void aWidgetGoesWhileItsReadRuns() {
+    const Readings readings;
+    auto widget = shownQuery(readings);
+    QVERIFY(widget);
+    readings.makeEndless();
+    QTest::keyClick(widget.get(), Qt::Key_Minus);
+    QTRY_VERIFY(readings.aReadRuns());
+    widget.reset();  // cancels the endless read and waits for it
+    QVERIFY(!readings.aReadRuns());
+    QCoreApplication::processEvents();
+  }
+};
+
+QTEST_MAIN(ChartWidgetReadsTest)
+#include "chart_widget_reads_test.moc"
