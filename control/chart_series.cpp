@@ -204,10 +204,19 @@ ChartSeries keptSeries(const platform::DoubleArray& tabla) {
   const int32_t last = tabla.upperBound(2);
   ChartSeries series;
   series.y.assign(PointColumn<1>{rows, 1}, PointColumn<1>{rows, last + 1});
-  if (!takeSteps(
-          series, [&rows](std::size_t i) { return rows.x(static_cast<int32_t>(i) + 1); },
-          static_cast<std::size_t>(last)))
+  // The usual steps, a sum of whole steps, are checked first in locals, which the loop keeps
+  // in registers; evenX then gives the same bits.
+  const double start = rows.x(1), step = last > 1 ? rows.x(2) - start : 0;
+  int32_t p = 1;
+  while (p <= last && same(start + static_cast<double>(p - 1) * step, rows.x(p))) ++p;
+  if (p > last) {
+    series.xStart = start;
+    series.xStep = step;
+  } else if (!takeSteps(
+                 series, [&rows](std::size_t i) { return rows.x(static_cast<int32_t>(i) + 1); },
+                 static_cast<std::size_t>(last))) {
     series.x.assign(PointColumn<0>{rows, 1}, PointColumn<0>{rows, last + 1});
+  }
   return series;
 }
 
