@@ -5,7 +5,7 @@ Two kinds of data: each series above the one before (every plot moves the mappin
 chart is drawn again), and each series inside the first one's range (the mapping stays, so
 only the new series is drawn). Rounds of one and three alternate, so a change in the
 machine's load falls on both. Prints the medians and their ratio (the target is at most 2.5).
-Usage: TESSIL_REGISTRY=... PYTHONPATH=build/python python3 bench/python_series_bench.py [ROUNDS]
+Run by bench/python_series.sh (scripts/bench); bench/python_series.sh ROUNDS for another count.
 """
 
 import statistics
