@@ -25,6 +25,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include "tests/support/x11_pointer_events.h"
+
 namespace {
 
 using namespace tessil;
@@ -168,15 +170,9 @@ void BM_WheelZoomInWindow(benchmark::State& state) {
     const control::ChartView before = control::gestureStartView(control);
     for (int n = 0; n < notches; ++n)
       for (const int type : {ButtonPress, ButtonRelease}) {
-        XEvent event{};
-        event.xbutton.type = type;
-        event.xbutton.window = window.window();
-        event.xbutton.root = DefaultRootWindow(user);
-        event.xbutton.same_screen = True;
+        XEvent event = testing::pointerEvent(user, window.window(), type, attributes.width / 2, attributes.height / 2);
         // A flood goes back and forth, one notch more one way: as far as a single notch.
         event.xbutton.button = (n % 2 == 0) == away ? Button4 : Button5;
-        event.xbutton.x = attributes.width / 2;
-        event.xbutton.y = attributes.height / 2;
         XSendEvent(user, window.window(), False, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
       }
     XSync(user, False);
@@ -222,13 +218,7 @@ void BM_HoverInWindow(benchmark::State& state) {
   for (auto _ : state) {
     const int x = columns[turn];
     turn = 1 - turn;
-    XEvent motion{};
-    motion.xmotion.type = MotionNotify;
-    motion.xmotion.window = window.window();
-    motion.xmotion.root = DefaultRootWindow(user);
-    motion.xmotion.same_screen = True;
-    motion.xmotion.x = x;
-    motion.xmotion.y = row;
+    XEvent motion = testing::pointerEvent(user, window.window(), MotionNotify, x, row);
     XSendEvent(user, window.window(), False, PointerMotionMask, &motion);
     XSync(user, False);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);

@@ -35,6 +35,7 @@
 #include "tests/support/temporary_folder.h"
 #include "tests/support/test_databases.h"
 #include "tests/support/window_host_fixture.h"
+#include "tests/support/x11_pointer_events.h"
 #include "tests/support/x11_screenshot.h"
 #include "tests/support/x11_windows.h"
 #include "tests/support/xvfb_server.h"
@@ -187,15 +188,7 @@ class WindowGestures : public testing::WindowHostFixture {
   int wy(double sy) const { return surface.top + static_cast<int>(sy); }
 
   XEvent pointerEvent(int type, int x, int y, unsigned state) const {
-    XEvent e{};
-    e.xbutton.type = type;
-    e.xbutton.display = tool;
-    e.xbutton.window = host->window();
-    e.xbutton.root = DefaultRootWindow(tool);
-    e.xbutton.same_screen = True;
-    e.xbutton.x = x;
-    e.xbutton.y = y;
-    e.xbutton.state = state;
+    XEvent e = testing::pointerEvent(tool, host->window(), type, x, y, state);
     e.xbutton.time = now;
     return e;
   }
