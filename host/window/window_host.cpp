@@ -109,6 +109,9 @@ struct WindowHost::State {
   void requestView(ViewReading& reading, const std::optional<control::ChartView>& view);
   void previewView(const control::ChartView& from, const control::ChartView& to);
   void showRead();
+  template <typename Draw>
+  std::string redraw(Draw&& draw);
+  void showRedrawn(const std::string& failure);
   void reportFailure(const std::string& line);
   void hoverAt(int32_t x, int32_t y);
   void showOverlay();
@@ -499,19 +502,34 @@ control::ChartView WindowHost::State::currentView() const {
 void WindowHost::State::showView(const std::optional<control::ChartView>& view) {
   if (view && *view == currentView() && !control->chartSettings().drawsAsSpecified()) return;
   if (ViewReading* reading = explorer->reading()) return requestView(*reading, view);
-  redrawing = true;
-  std::string failure;
-  try {
+  showRedrawn(redraw([&] {
     if (view)
       explorer->showView(*view);
     else
       explorer->showDataExtents();
+  }));
+}
+
+// Runs `draw`, a member call that redraws the chart, while the window keeps the last
+// picture; returns the error it raised as the status line says it, else empty.
+template <typename Draw>
+std::string WindowHost::State::redraw(Draw&& draw) {
+  redrawing = true;
+  std::string failure;
+  try {
+    draw();
   } catch (const platform::RuntimeError& error) {
     failure = "error " + std::to_string(error.number()) + ": " + error.description();
   } catch (const std::bad_alloc&) {
     failure = platform::errorLine(platform::ErrorNumber::OutOfMemory);
   }
   redrawing = false;
+  return failure;
+}
+
+// The redrawn chart shown whole with `failure` in the status line, and the hover's point
+// found again in the new picture.
+void WindowHost::State::showRedrawn(const std::string& failure) {
   reportFailure(failure);
   overlay.point.reset();
   overlay.readout.clear();
@@ -575,23 +593,9 @@ void WindowHost::State::showRead() {
   std::optional<ViewReadWorker::Done> done = worker->takeDone();
   if (!done || explorer == nullptr || explorer->reading() == nullptr) return;
   viewAsked = false;
-  std::string failure = done->error;
-  if (failure.empty()) {
-    redrawing = true;
-    try {
-      explorer->reading()->show(done->view, done->rows);
-    } catch (const platform::RuntimeError& error) {
-      failure = "error " + std::to_string(error.number()) + ": " + error.description();
-    } catch (const std::bad_alloc&) {
-      failure = platform::errorLine(platform::ErrorNumber::OutOfMemory);
-    }
-    redrawing = false;
-  }
-  reportFailure(failure);
-  overlay.point.reset();
-  overlay.readout.clear();
-  repaint();
-  if (overlay.crosshair) hoverAt(overlay.crosshair->x, overlay.crosshair->y);
+  const std::string failure =
+      done->error.empty() ? redraw([&] { explorer->reading()->show(done->view, done->rows); }) : done->error;
+  showRedrawn(failure);
 }
 
 void WindowHost::State::hoverAt(int32_t x, int32_t y) {
