@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The PNG snapshot of one 32767-point table, whole processes, by two builds in turn: BEFORE
-# (a curvetta program, such as an earlier build's) and this tree's build/bin/curvetta (or
-# AFTER=PATH). Each build and case keeps its own warm caches (a first run fills them), and each round
-# runs, in a shuffled order: the snapshot written to a folder of its own, the same snapshot
+# The bitmap (-o) and the PNG snapshot of one 32767-point table, whole processes, by two builds
+# in turn: BEFORE (a curvetta program, such as an earlier build's) and this tree's
+# build/bin/curvetta (or AFTER=PATH). Each build and case keeps its own warm caches (a first run
+# fills them), and each round runs, in a shuffled order: the bitmap, the snapshot written to a folder of its own, the same snapshot
 # written into the home folder right after another written there (which the font cache must
 # not take for a change of the fonts),
 # and a snapshot whose title is in five scripts. Prints, in ms, the wall time's min and
@@ -25,6 +25,7 @@ with open(points, "w") as out:
 scripts = "\u00dcn\u00efc\u00f6d\u00e9 \u6e29\u5ea6 \u0645\u0631\u062d\u0628\u0627 \u0928\u092e\u0938\u094d\u0924\u0947 \U0001f600"
 builds = {"before": before, "after": after}
 cases = {
+    "bitmap": lambda home: (["-o", os.path.join(work, "out", "b.bmp")], home),
     "snapshot": lambda home: (["--snapshot", os.path.join(work, "out", "s.png")], home),
     "into home": lambda home: (["--snapshot", os.path.join(home, "s.png")], home),
     "five scripts": lambda home: (["--title", scripts, "--snapshot", os.path.join(work, "out", "u.png")], home),

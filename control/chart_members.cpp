@@ -137,13 +137,13 @@ bool Curvetta::showsPlan(const ChartPlan& plan, const ChartSettings& settings) c
 void Curvetta::drawSeries(const ChartPlan& plan, std::size_t index, platform::OleColor firstColor) {
   const ChartSeries& s = series_[index];
   const platform::OleColor color = s.color.value_or(index == 0 ? firstColor : paletteColor(index));
-  if (s.x.size() < 2) return;
+  if (s.size() < 2) return;
   // Set only once the series is known to draw a segment, as a series with none sets nothing.
   bool started = false;
   forEachSegment(plan, s, [&](float x1, float y1, float x2, float y2) {
     if (!started) {
       grafico_.setForeColor(color);
-      grafico_.expectSegments(s.x.size() - 1);
+      grafico_.expectSegments(s.size() - 1);
       started = true;
     }
     grafico_.line(x1, y1, x2, y2);
@@ -329,7 +329,7 @@ platform::Variant Curvetta::getNearestPoint(double x, double y) const {
   const ChartSeries& s = series_[static_cast<std::size_t>(found->series)];
   auto point = std::make_shared<platform::DoubleArray>(std::vector<platform::ArrayBound>{{0, 3}});
   const std::span<double> values = point->elements();
-  values[0] = s.x[found->index];
+  values[0] = s.xAt(found->index);
   values[1] = s.y[found->index];
   values[2] = found->series;
   values[3] = found->index;

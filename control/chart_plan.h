@@ -63,24 +63,24 @@ ChartPlan planChart(const ChartSettings& settings, const SeriesExtents& data, do
 /// drawn. Series that pass are drawn by forEachSegment without an error.
 void checkSegments(const ChartPlan& plan, const ChartSeries& series);
 
-/// Calls `line(x1, y1, x2, y2)` with each segment of `series` under the plan's mapping, in
-/// the surface's twips, cut to the surface and a margin around it; a gap breaks the line.
-/// Raises error 6 only for a series checkSegments refuses.
-template <typename Line>
-void forEachSegment(const ChartPlan& plan, const ChartSeries& series, Line&& line) {
+namespace detail {
+
+// forEachSegment with the x of point i read by `xAt(i)`.
+template <typename XAt, typename Line>
+void forEachSegmentOf(const ChartPlan& plan, const ChartSeries& series, XAt xAt, Line& line) {
   constexpr double kMargin = plot::kChartClipMargin;
   const double boxWidth = plan.width + 2 * kMargin, boxHeight = plan.height + 2 * kMargin;
-  const std::size_t count = series.x.size();
-  const double* xs = series.x.data();
+  const std::size_t count = series.size();
   const double* ys = series.y.data();
   bool open = false;
   double px = 0, py = 0;
   for (std::size_t i = 0; i < count; ++i) {
-    if (std::isnan(xs[i])) {
+    const double xi = xAt(i);
+    if (std::isnan(xi)) {
       open = false;
       continue;
     }
-    const double x = plan.mapping.mapX(xs[i]);
+    const double x = plan.mapping.mapX(xi);
     const double y = plan.mapping.mapY(ys[i]);
     if (open) {
       double x0 = px + kMargin, y0 = py + kMargin, x1 = x + kMargin, y1 = y + kMargin;
@@ -95,6 +95,21 @@ void forEachSegment(const ChartPlan& plan, const ChartSeries& series, Line&& lin
     py = y;
     open = true;
   }
+}
+
+}  // namespace detail
+
+/// Calls `line(x1, y1, x2, y2)` with each segment of `series` under the plan's mapping, in
+/// the surface's twips, cut to the surface and a margin around it; a gap breaks the line.
+/// Raises error 6 only for a series checkSegments refuses.
+template <typename Line>
+void forEachSegment(const ChartPlan& plan, const ChartSeries& series, Line&& line) {
+  if (series.x.empty())
+    detail::forEachSegmentOf(
+        plan, series, [&series](std::size_t i) { return series.evenX(i); }, line);
+  else
+    detail::forEachSegmentOf(
+        plan, series, [xs = series.x.data()](std::size_t i) { return xs[i]; }, line);
 }
 
 }  // namespace tessil::control

@@ -3,6 +3,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -55,8 +59,50 @@ void widen(SeriesExtents& e, double x, double y) noexcept {
 
 SeriesExtents extentsOf(const ChartSeries& series) noexcept {
   SeriesExtents e = kNoExtents;
-  for (std::size_t i = 0; i < series.x.size(); ++i) widen(e, series.x[i], series.y[i]);
+  for (std::size_t i = 0; i < series.size(); ++i) widen(e, series.xAt(i), series.y[i]);
   return e;
+}
+
+bool same(double a, double b) noexcept { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
+
+// Whether every x, read by `xAt`, is bit for bit what `steps` makes of its index.
+template <typename XAt>
+bool follows(const ChartSeries& steps, XAt xAt, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i)
+    if (!same(steps.evenX(i), xAt(i))) return false;
+  return true;
+}
+
+// Powers of ten a decimal x is tried with, each exact in a double.
+constexpr std::array<double, 10> kPowersOfTen = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+
+// Sets the series' steps where its x, read by `xAt`, step evenly, and returns whether they
+// do: from the first by the difference of the first two, or, for decimals (as read from
+// text, where 0.1 + 2 x 0.1 is not 0.3), as whole numbers of tenths, hundredths... over
+// the power of ten.
+template <typename XAt>
+bool takeSteps(ChartSeries& series, XAt xAt, std::size_t count) {
+  const double x0 = xAt(0), x1 = count > 1 ? xAt(1) : x0;
+  ChartSeries steps;
+  steps.xStart = x0;
+  steps.xStep = x1 - x0;
+  bool found = follows(steps, xAt, count);
+  for (std::size_t d = 1; !found && d < kPowersOfTen.size(); ++d) {
+    const double scale = kPowersOfTen[d];
+    steps.xStart = std::nearbyint(x0 * scale);
+    steps.xStep = std::nearbyint(x1 * scale) - steps.xStart;
+    steps.xDivisor = scale;
+    // The fewest decimals that give the first two back are the ones the rest are tried with.
+    if (same(steps.evenX(0), x0) && same(steps.evenX(1), x1)) {
+      found = follows(steps, xAt, count);
+      break;
+    }
+  }
+  if (!found) return false;
+  series.xStart = steps.xStart;
+  series.xStep = steps.xStep;
+  series.xDivisor = steps.xDivisor;
+  return true;
 }
 
 // Extents still infinite are those of a series of gaps alone.
@@ -70,6 +116,34 @@ void checkPointCount(int64_t count) {
     platform::raiseErrorAbout(ErrorNumber::Overflow,
                               "a series holds at most " + std::to_string(kMostSeriesPoints) + " points");
 }
+
+// The x (Row 0) or y (Row 1) of point after point, as an iterator a vector is assigned from:
+// the vector is then sized once and filled in one pass, neither cleared first nor checked
+// for room at every point (that check cost more than the drawing of the point).
+template <int Row>
+struct PointColumn {
+  using iterator_category = std::forward_iterator_tag;
+  using value_type = double;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const double*;
+  using reference = double;
+
+  const plot::PointRows* rows = nullptr;
+  int32_t point = 0;
+
+  PointColumn(const plot::PointRows& r, int32_t p) : rows(&r), point(p) {}
+  double operator*() const noexcept { return Row == 0 ? rows->x(point) : rows->y(point); }
+  PointColumn& operator++() noexcept {
+    ++point;
+    return *this;
+  }
+  PointColumn operator++(int) noexcept {
+    PointColumn before = *this;
+    ++point;
+    return before;
+  }
+  bool operator==(const PointColumn& other) const noexcept { return point == other.point; }
+};
 
 // A column the records lack is refused naming it and the fields there are, before any
 // record is read.
@@ -99,10 +173,11 @@ ChartSeries seriesFromTable(const platform::DoubleArray& tabla, std::u16string n
   tabla.at({2, 1});
   const int32_t last = tabla.upperBound(2);
   checkPointCount(last);
-  ChartSeries series{std::move(name), std::nullopt, {}, {}, {}};
+  ChartSeries series;
+  series.name = std::move(name);
+  const auto count = static_cast<std::size_t>(last);
   // Sized once and written in place: no check for room at every point.
-  series.x.resize(static_cast<std::size_t>(std::max(last, 0)));
-  series.y.resize(series.x.size());
+  series.y.resize(count);
   SeriesExtents extents = kNoExtents;
   const plot::PointRows rows(tabla);
   for (int32_t p = 1; p <= last; ++p) {
@@ -110,18 +185,45 @@ ChartSeries seriesFromTable(const platform::DoubleArray& tabla, std::u16string n
     double y = seriesValue(rows.y(p), gaps, p);
     // A point missing either coordinate is a gap in both, so no half point is ever drawn.
     if (std::isnan(x) || std::isnan(y)) x = y = kGap;
-    series.x[static_cast<std::size_t>(p - 1)] = x;
     series.y[static_cast<std::size_t>(p - 1)] = y;
     widen(extents, x, y);
   }
   checkHasPoints(extents);
   series.extents = extents;
+  // The x as read: a gap where y is one, the table's value elsewhere.
+  const auto xAt = [&](std::size_t i) { return std::isnan(series.y[i]) ? kGap : rows.x(static_cast<int32_t>(i) + 1); };
+  if (!takeSteps(series, xAt, count)) {
+    series.x.resize(count);
+    for (std::size_t i = 0; i < count; ++i) series.x[i] = xAt(i);
+  }
+  return series;
+}
+
+ChartSeries keptSeries(const platform::DoubleArray& tabla) {
+  const plot::PointRows rows(tabla);
+  const int32_t last = tabla.upperBound(2);
+  ChartSeries series;
+  series.y.assign(PointColumn<1>{rows, 1}, PointColumn<1>{rows, last + 1});
+  // The usual steps, a sum of whole steps, are checked first in locals, which the loop keeps
+  // in registers; evenX then gives the same bits.
+  const double start = rows.x(1), step = last > 1 ? rows.x(2) - start : 0;
+  int32_t p = 1;
+  while (p <= last && same(start + static_cast<double>(p - 1) * step, rows.x(p))) ++p;
+  if (p > last) {
+    series.xStart = start;
+    series.xStep = step;
+  } else if (!takeSteps(
+                 series, [&rows](std::size_t i) { return rows.x(static_cast<int32_t>(i) + 1); },
+                 static_cast<std::size_t>(last))) {
+    series.x.assign(PointColumn<0>{rows, 1}, PointColumn<0>{rows, last + 1});
+  }
   return series;
 }
 
 ChartSeries seriesFromRecordset(platform::Recordset& records, int16_t col, std::u16string name, bool gaps) {
   checkField(records, col);
-  ChartSeries series{std::move(name), std::nullopt, {}, {}, {}};
+  ChartSeries series;
+  series.name = std::move(name);
   records.moveFirst();
   int32_t point = 0;
   while (!records.eof()) {

@@ -36,11 +36,24 @@ struct ChartSeries {
   /// Unset: the first series draws in the plot surface's foreground colour, the others
   /// in the palette's colour for their place.
   std::optional<platform::OleColor> color;
+  /// The x of each point; none where they step evenly: then the x of point i is evenX(i),
+  /// bit for bit the value read.
   std::vector<double> x;
   std::vector<double> y;
   /// Worked out by the readers below; unset for the series a drawing member keeps, until a
   /// series is added over it (measuredExtents).
-  std::optional<SeriesExtents> extents;
+  std::optional<SeriesExtents> extents{};
+  double xStart = 0;
+  double xStep = 0;
+  double xDivisor = 1;
+
+  std::size_t size() const noexcept { return y.size(); }
+  double evenX(std::size_t i) const noexcept {
+    const double units = xStart + static_cast<double>(i) * xStep;
+    // A division by 1 changes no bit: the usual steps are not divided at all.
+    return xDivisor == 1 ? units : units / xDivisor;
+  }
+  double xAt(std::size_t i) const noexcept { return x.empty() ? evenX(i) : x[i]; }
 };
 
 /// The series' extents, worked out and kept in it when it has none yet. The series holds at
@@ -50,6 +63,9 @@ const SeriesExtents& measuredExtents(ChartSeries& series);
 /// The colour of series `index` (from 1) where none was set: eight colours that stay
 /// distinct for readers with any common colour-vision deficiency, in turn.
 platform::OleColor paletteColor(std::size_t index);
+
+/// The points of a table drawLinear has drawn, as they are: x from row 1 and y from row 2.
+ChartSeries keptSeries(const platform::DoubleArray& tabla);
 
 /// Points 1 to the upper bound of the table's second dimension, x from row 1 and y from
 /// row 2, read as drawLinear reads them (elements (1, 1) and (2, 1) first: error 9 where the

@@ -1,7 +1,5 @@
 // drawLinear: a table of points scanned for its extents, labelled and drawn.
 #include <cmath>
-#include <cstddef>
-#include <iterator>
 
 #include "control/curvetta_control.h"
 #include "control/tick_labels.h"
@@ -53,34 +51,6 @@ void scanExtents(const plot::PointRows& rows, int32_t last, double& maxY, double
   }
 }
 
-// The x (Row 0) or y (Row 1) of point after point, as an iterator a vector is assigned from:
-// the vector is then sized once and filled in one pass, neither cleared first nor checked
-// for room at every point (that check cost more than the drawing of the point).
-template <int Row>
-struct PointColumn {
-  using iterator_category = std::forward_iterator_tag;
-  using value_type = double;
-  using difference_type = std::ptrdiff_t;
-  using pointer = const double*;
-  using reference = double;
-
-  const plot::PointRows* rows = nullptr;
-  int32_t point = 0;
-
-  PointColumn(const plot::PointRows& r, int32_t p) : rows(&r), point(p) {}
-  double operator*() const noexcept { return Row == 0 ? rows->x(point) : rows->y(point); }
-  PointColumn& operator++() noexcept {
-    ++point;
-    return *this;
-  }
-  PointColumn operator++(int) noexcept {
-    PointColumn before = *this;
-    ++point;
-    return before;
-  }
-  bool operator==(const PointColumn& other) const noexcept { return point == other.point; }
-};
-
 }  // namespace
 
 platform::Variant Curvetta::drawLinear(const platform::DoubleArray& tabla, int16_t col) {
@@ -110,12 +80,7 @@ platform::Variant Curvetta::drawLinear(const platform::DoubleArray& tabla, int16
       grafico_.scaleWidth(), grafico_.scaleHeight());
 
   // Kept as the chart's first series, for a series added over it.
-  const plot::PointRows rows(tabla);
-  const int32_t last = tabla.upperBound(kPointDimension);
-  ChartSeries kept;
-  kept.x.assign(PointColumn<0>{rows, 1}, PointColumn<0>{rows, last + 1});
-  kept.y.assign(PointColumn<1>{rows, 1}, PointColumn<1>{rows, last + 1});
-  series_.push_back(std::move(kept));
+  series_.push_back(keptSeries(tabla));
   return {};
 }
 

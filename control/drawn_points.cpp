@@ -55,8 +55,8 @@ void DrawnPoints::build(const std::vector<ChartSeries>& series) const {
   };
   for (std::size_t s = 0; s < series.size(); ++s) {
     const ChartSeries& one = series[s];
-    for (std::size_t i = 0; i < one.x.size() && i < one.y.size(); ++i) {
-      const auto [x, y] = place(one.x[i], one.y[i]);
+    for (std::size_t i = 0; i < one.size(); ++i) {
+      const auto [x, y] = place(one.xAt(i), one.y[i]);
       const double px = x / platform::kTwipsPerPixel;
       const double py = y / platform::kTwipsPerPixel;
       if (!(px >= -kEdgeTolerance && px <= pixelWidth + kEdgeTolerance && py >= -kEdgeTolerance &&

@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 
 #include <filesystem>
+#include <iterator>
 #include <limits>
 #include <optional>
 
@@ -392,6 +393,32 @@ void Chart::setTitleFontSize(int32_t points) {
 namespace {
 
 // The point table drawLinear and addSeries take: x and y of each point side by side.
+// The x and y of point after point, side by side, as an iterator a vector is made from: the
+// vector is then sized once and written in one pass, not filled with zeros first.
+struct SideBySide {
+  using iterator_category = std::forward_iterator_tag;
+  using value_type = double;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const double*;
+  using reference = double;
+
+  const double* x = nullptr;
+  const double* y = nullptr;
+  std::size_t at = 0;
+
+  double operator*() const noexcept { return (at % 2 == 0 ? x : y)[at / 2]; }
+  SideBySide& operator++() noexcept {
+    ++at;
+    return *this;
+  }
+  SideBySide operator++(int) noexcept {
+    SideBySide before = *this;
+    ++at;
+    return before;
+  }
+  bool operator==(const SideBySide& other) const noexcept { return at == other.at; }
+};
+
 Variant pointTableOf(std::span<const double> x, std::span<const double> y, const char* member) {
   if (x.size() != y.size())
     platform::raiseError(ErrorNumber::InvalidPropertyValue,
@@ -400,14 +427,11 @@ Variant pointTableOf(std::span<const double> x, std::span<const double> y, const
   // No points is an array never allocated, which the member refuses as it stands.
   auto tabla = std::make_shared<platform::DoubleArray>();
   if (!x.empty()) {
-    tabla =
-        std::make_shared<platform::DoubleArray>(std::vector<platform::ArrayBound>{{1, 2}, {1, pointCount(x.size())}});
-    // First subscript fastest: x and y of each point lie side by side.
-    std::span<double> elements = tabla->elements();
-    for (std::size_t i = 0; i < x.size(); ++i) {
-      elements[2 * i] = x[i];
-      elements[2 * i + 1] = y[i];
-    }
+    const int32_t count = pointCount(x.size());
+    // First subscript fastest: x and y of each point lie side by side, written once.
+    std::vector<double> elements(SideBySide{x.data(), y.data(), 0}, SideBySide{x.data(), y.data(), 2 * x.size()});
+    tabla = std::make_shared<platform::DoubleArray>(std::vector<platform::ArrayBound>{{1, 2}, {1, count}},
+                                                    std::move(elements));
   }
   return Variant::array(std::move(tabla));
 }

@@ -8,6 +8,7 @@
 #include "host/hosting/chart_explorer.h"
 #include "host/hosting/element_tree.h"
 #include "host/hosting/library_registration.h"
+#include "host/hosting/member_kinds.h"
 #include "host/hosting/view_site.h"
 #include "platform/component/host/hosted_control.h"
 #include "platform/component/registry.h"
@@ -45,41 +46,8 @@ void ChartControl::resize(float width, float height) { hosted_->control.resize(w
 
 void ChartControl::show() { hosted_->control.show(); }
 
-namespace {
-
-#define TESSIL_CHART_MEMBER_KIND(context, TAG, name, Name, NAME, c_name, id, KIND, RESULT, doc, parameters) \
-  {#name, TESSIL_CHART_KIND_##KIND},
-#define TESSIL_CHART_KIND_PROPERTY_PUT platform::invoke_flag::kPropertyPut
-#define TESSIL_CHART_KIND_METHOD (platform::invoke_flag::kMethod | platform::invoke_flag::kPropertyGet)
-#define TESSIL_CHART_KIND_PROPERTY_GET (platform::invoke_flag::kMethod | platform::invoke_flag::kPropertyGet)
-
-struct MemberKind {
-  std::string_view name;
-  int kind;
-};
-
-// The kind of call each member takes, from the rows the control's type information is
-// written from. A call by name then need not read the type information to learn it, which
-// costs more than a whole chart of a few points.
-constexpr MemberKind kMemberKinds[] = {TESSIL_MEMBERS(TESSIL_CHART_MEMBER_KIND, TESSIL_SCHEMA_NOTHING, ~)};
-
-#undef TESSIL_CHART_MEMBER_KIND
-#undef TESSIL_CHART_KIND_PROPERTY_PUT
-#undef TESSIL_CHART_KIND_METHOD
-#undef TESSIL_CHART_KIND_PROPERTY_GET
-
-bool sameNameIgnoringCase(std::string_view a, std::string_view b) {
-  const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return fold(x) == fold(y); });
-}
-
-}  // namespace
-
 platform::Variant ChartControl::call(std::string_view name, std::span<const platform::Variant> arguments) {
-  for (const MemberKind& member : kMemberKinds)
-    if (sameNameIgnoringCase(member.name, name))
-      return hosted_->control.call(name, static_cast<uint16_t>(member.kind), arguments);
+  if (const std::optional<uint16_t> kind = memberKind(name)) return hosted_->control.call(name, *kind, arguments);
   // A name the control does not have: the call by name says so as it says it of any object.
   return hosted_->control.call(name, arguments);
 }

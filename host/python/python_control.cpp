@@ -5,6 +5,7 @@
 #include "host/hosting/picture_elements.h"
 #include "host/hosting/element_tree.h"
 #include "host/hosting/library_registration.h"
+#include "host/hosting/member_kinds.h"
 #include "host/hosting/view_site.h"
 #include "painting/control_painter.h"
 #include "platform/component/call_errors.h"
@@ -112,6 +113,10 @@ std::vector<std::string> PythonControl::memberNames() const {
 }
 
 platform::Variant PythonControl::call(std::string_view name, std::span<platform::VariantValue> arguments) {
+  // The control's own members take the kind of call their rows give, so the type library is
+  // not read for it; any other name is called as any object's.
+  if (const std::optional<uint16_t> kind = host::memberKind(name))
+    return platform::callByName(*dispatch_, name, *kind, arguments);
   return platform::callByName(*dispatch_, name, arguments);
 }
 

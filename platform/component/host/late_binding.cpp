@@ -68,6 +68,10 @@ Variant callByName(Dispatch& object, std::string_view name, std::span<VariantVal
   return invokeById(object, id, invokeKindOf(object, id), arguments);
 }
 
+Variant callByName(Dispatch& object, std::string_view name, uint16_t kind, std::span<VariantValue> arguments) {
+  return invokeById(object, idOfName(object, name), kind, arguments);
+}
+
 namespace {
 
 Variant invokeById(Dispatch& object, DispatchId id, uint16_t kind, std::span<VariantValue> arguments) {

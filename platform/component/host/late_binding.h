@@ -26,4 +26,7 @@ Variant callByName(Dispatch& object, std::string_view name, std::span<VariantVal
 /// kPropertyPut, or kMethod | kPropertyGet): the object's type information is not read.
 Variant callByName(Dispatch& object, std::string_view name, uint16_t kind, std::span<const Variant> arguments);
 
+/// As the second, by a host that knows the kind of call the member takes.
+Variant callByName(Dispatch& object, std::string_view name, uint16_t kind, std::span<VariantValue> arguments);
+
 }  // namespace tessil::platform
