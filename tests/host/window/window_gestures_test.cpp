@@ -510,6 +510,18 @@ std::string viewArgument(const ChartView& view) {
   return bounds;
 }
 
+// The window's picture once it shows `expected`, or after ten seconds the last one seen: a
+// window shown by another process draws when that process gets to it.
+Bitmap screenshotShowing(Display* tool, Window window, const Bitmap& expected) {
+  const auto deadline = Clock::now() + std::chrono::seconds(10);
+  Bitmap shot = testing::screenshot(tool, window);
+  while (differingPixels(shot, expected, "ignored") != 0 && Clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    shot = testing::screenshot(tool, window);
+  }
+  return shot;
+}
+
 // The view the + key leads to from `start` on the control's design size.
 ChartView zoomedByKey(const ChartView& start) {
   control::Curvetta sized;
@@ -519,60 +531,60 @@ ChartView zoomedByKey(const ChartView& start) {
   return control::keyView(start, control::ViewKey::ZoomIn, plot);
 }
 
-// What `window` shows once the keypad's + pressed in it has changed the picture: the kept
-// points are drawn at once, so the first new picture is the last.
-Bitmap zoomedByKeyPress(Display* tool, Window window) {
-  const Bitmap before = testing::screenshot(tool, window);
-  pressKey(tool, window, XK_KP_Add);
-  Bitmap zoomed = before;
-  const auto deadline = Clock::now() + std::chrono::seconds(10);
-  while (differingPixels(zoomed, before, "ignored") == 0 && Clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    zoomed = testing::screenshot(tool, window);
-  }
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  return testing::screenshot(tool, window);
-}
-
 TEST_F(WindowGestures, CurvettaShowZoomsFromTheKeyboardToThePictureViewDraws) {
   testing::TemporaryFolder folder;
   const std::string csv = folder.file("points.csv");
   std::ofstream(csv) << "x,y\n0,1\n2,4\n4,-3\n6,8\n8,2\n10,5\n";
-  const pid_t shownRun = startCurvetta({"table", csv, "--show", "--close-after-ms", "20000"}, server_->display());
-  const Window window = testing::findWindow(tool, "Curvetta - table");
-  ASSERT_NE(window, Window{0});
-  const Bitmap zoomed = zoomedByKeyPress(tool, window);
-  testing::requestClose(tool, window);
-  EXPECT_EQ(finished(shownRun), 0);
-
-  // The extents as drawn (the headroom on top), zoomed as the + key zooms.
-  const std::string snapshot = folder.file("view.png");
+  // The table as drawn, and the extents as drawn (the headroom on top) zoomed as the + key zooms.
+  const std::string drawn = folder.file("drawn.png"), snapshot = folder.file("view.png");
+  ASSERT_EQ(finished(startCurvetta({"table", csv, "--snapshot", drawn})), 0);
   ASSERT_EQ(finished(startCurvetta(
                 {"table", csv, "--view", viewArgument(zoomedByKey({0, 10, -3, 18})), "--snapshot", snapshot})),
             0);
+
+  const pid_t shownRun = startCurvetta({"table", csv, "--show", "--close-after-ms", "20000"}, server_->display());
+  const Window window = testing::findWindow(tool, "Curvetta - table");
+  ASSERT_NE(window, Window{0});
+  // The key goes to a window that has drawn the table, not to one still drawing it.
+  EXPECT_EQ(differingPixels(screenshotShowing(tool, window, testing::readBitmapFile(drawn)),
+                            testing::readBitmapFile(drawn), "curvetta-show-drawn"),
+            0);
+  pressKey(tool, window, XK_KP_Add);
+  const Bitmap zoomed = screenshotShowing(tool, window, testing::readBitmapFile(snapshot));
+  testing::requestClose(tool, window);
+  EXPECT_EQ(finished(shownRun), 0);
   EXPECT_EQ(differingPixels(zoomed, testing::readBitmapFile(snapshot), "curvetta-show-zoomed"), 0);
 }
 
 TEST_F(WindowGestures, CurvettaRunShowZoomsTheScriptsControlFromTheKeyboard) {
   testing::TemporaryFolder folder;
   const std::string table = "drawLinear [[0,1,2,3,4,5],[2,3.5,3,6,5.5,8]] 0\n";
+  // The script's drawing, and its own setView of the view the + key leads to from the
+  // extents drawn.
+  const ChartView view = zoomedByKey({0, 5, 2, 18});
+  std::string setViewArguments = viewArgument(view);
+  std::replace(setViewArguments.begin(), setViewArguments.end(), ',', ' ');
+  const std::string drawn = folder.file("drawn.png"), drawnScript = folder.file("drawn.script");
+  std::ofstream(drawnScript) << "resize 6495 4710\nshow\n" << table << "snapshot \"" << drawn << "\"\n";
+  ASSERT_EQ(finished(startCurvetta({"run", drawnScript})), 0);
+  const std::string snapshot = folder.file("view.png"), viewScript = folder.file("view.script");
+  std::ofstream(viewScript) << "resize 6495 4710\nshow\n"
+                            << table << "setView " << setViewArguments << "\nsnapshot \"" << snapshot << "\"\n";
+  ASSERT_EQ(finished(startCurvetta({"run", viewScript})), 0);
+
   const std::string shownScript = folder.file("shown.script");
   std::ofstream(shownScript) << "resize 6495 4710\nshow\n" << table;
   const pid_t shownRun = startCurvetta({"run", "--show", "--close-after-ms", "20000", shownScript}, server_->display());
   const Window window = testing::findWindow(tool, "Curvetta - " + shownScript);
   ASSERT_NE(window, Window{0});
-  const Bitmap zoomed = zoomedByKeyPress(tool, window);
+  // The key goes to a window whose script has drawn, not to one still running it.
+  EXPECT_EQ(differingPixels(screenshotShowing(tool, window, testing::readBitmapFile(drawn)),
+                            testing::readBitmapFile(drawn), "curvetta-run-show-drawn"),
+            0);
+  pressKey(tool, window, XK_KP_Add);
+  const Bitmap zoomed = screenshotShowing(tool, window, testing::readBitmapFile(snapshot));
   testing::requestClose(tool, window);
   EXPECT_EQ(finished(shownRun), 0);
-
-  // The script's own setView of the view the + key leads to, from the extents drawn.
-  const ChartView view = zoomedByKey({0, 5, 2, 18});
-  std::string setViewArguments = viewArgument(view);
-  std::replace(setViewArguments.begin(), setViewArguments.end(), ',', ' ');
-  const std::string snapshot = folder.file("view.png"), viewScript = folder.file("view.script");
-  std::ofstream(viewScript) << "resize 6495 4710\nshow\n"
-                            << table << "setView " << setViewArguments << "\nsnapshot \"" << snapshot << "\"\n";
-  ASSERT_EQ(finished(startCurvetta({"run", viewScript})), 0);
   EXPECT_EQ(differingPixels(zoomed, testing::readBitmapFile(snapshot), "curvetta-run-show-zoomed"), 0);
 }
 
@@ -604,6 +616,12 @@ void expectReducedZoomAsViewDraws(Display* tool, const std::string& display, con
             0);
   const Bitmap expected = testing::readBitmapFile(snapshot);
   ASSERT_GT(expected.width(), 0);
+  // The key goes to a window that has drawn the query, not to one still reading it.
+  const std::string drawn = folder.file("drawn.png");
+  ASSERT_EQ(finished(startCurvetta(with({"--reduce", "--snapshot", drawn}))), 0);
+  EXPECT_EQ(differingPixels(screenshotShowing(tool, window, testing::readBitmapFile(drawn)),
+                            testing::readBitmapFile(drawn), "curvetta-query-reduce-show-drawn"),
+            0);
   pressKey(tool, window, XK_KP_Add);
   // The scaled picture shows first, then the one read for the view.
   Bitmap zoomed;
