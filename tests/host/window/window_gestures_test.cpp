@@ -531,6 +531,24 @@ ChartView zoomedByKey(const ChartView& start) {
   return control::keyView(start, control::ViewKey::ZoomIn, plot);
 }
 
+// The run `shownRun` shows its window `title`: once the window shows the picture in the file
+// `drawn` (the key goes to a window that has drawn, not to one still drawing), the keypad's +
+// brings it to the picture in `zoomedTo`; then the run is closed as its user closes it and
+// ends well. On a difference the pictures go to test-output/ as `name`-drawn, -zoomed.
+void expectKeyZoomsShownRun(Display* tool, pid_t shownRun, const std::string& title, const std::string& drawn,
+                            const std::string& zoomedTo, const std::string& name) {
+  const Window window = testing::findWindow(tool, title);
+  ASSERT_NE(window, Window{0});
+  EXPECT_EQ(differingPixels(screenshotShowing(tool, window, testing::readBitmapFile(drawn)),
+                            testing::readBitmapFile(drawn), name + "-drawn"),
+            0);
+  pressKey(tool, window, XK_KP_Add);
+  const Bitmap zoomed = screenshotShowing(tool, window, testing::readBitmapFile(zoomedTo));
+  testing::requestClose(tool, window);
+  EXPECT_EQ(finished(shownRun), 0);
+  EXPECT_EQ(differingPixels(zoomed, testing::readBitmapFile(zoomedTo), name + "-zoomed"), 0);
+}
+
 TEST_F(WindowGestures, CurvettaShowZoomsFromTheKeyboardToThePictureViewDraws) {
   testing::TemporaryFolder folder;
   const std::string csv = folder.file("points.csv");
@@ -543,17 +561,7 @@ TEST_F(WindowGestures, CurvettaShowZoomsFromTheKeyboardToThePictureViewDraws) {
             0);
 
   const pid_t shownRun = startCurvetta({"table", csv, "--show", "--close-after-ms", "20000"}, server_->display());
-  const Window window = testing::findWindow(tool, "Curvetta - table");
-  ASSERT_NE(window, Window{0});
-  // The key goes to a window that has drawn the table, not to one still drawing it.
-  EXPECT_EQ(differingPixels(screenshotShowing(tool, window, testing::readBitmapFile(drawn)),
-                            testing::readBitmapFile(drawn), "curvetta-show-drawn"),
-            0);
-  pressKey(tool, window, XK_KP_Add);
-  const Bitmap zoomed = screenshotShowing(tool, window, testing::readBitmapFile(snapshot));
-  testing::requestClose(tool, window);
-  EXPECT_EQ(finished(shownRun), 0);
-  EXPECT_EQ(differingPixels(zoomed, testing::readBitmapFile(snapshot), "curvetta-show-zoomed"), 0);
+  expectKeyZoomsShownRun(tool, shownRun, "Curvetta - table", drawn, snapshot, "curvetta-show");
 }
 
 TEST_F(WindowGestures, CurvettaRunShowZoomsTheScriptsControlFromTheKeyboard) {
@@ -575,17 +583,7 @@ TEST_F(WindowGestures, CurvettaRunShowZoomsTheScriptsControlFromTheKeyboard) {
   const std::string shownScript = folder.file("shown.script");
   std::ofstream(shownScript) << "resize 6495 4710\nshow\n" << table;
   const pid_t shownRun = startCurvetta({"run", "--show", "--close-after-ms", "20000", shownScript}, server_->display());
-  const Window window = testing::findWindow(tool, "Curvetta - " + shownScript);
-  ASSERT_NE(window, Window{0});
-  // The key goes to a window whose script has drawn, not to one still running it.
-  EXPECT_EQ(differingPixels(screenshotShowing(tool, window, testing::readBitmapFile(drawn)),
-                            testing::readBitmapFile(drawn), "curvetta-run-show-drawn"),
-            0);
-  pressKey(tool, window, XK_KP_Add);
-  const Bitmap zoomed = screenshotShowing(tool, window, testing::readBitmapFile(snapshot));
-  testing::requestClose(tool, window);
-  EXPECT_EQ(finished(shownRun), 0);
-  EXPECT_EQ(differingPixels(zoomed, testing::readBitmapFile(snapshot), "curvetta-run-show-zoomed"), 0);
+  expectKeyZoomsShownRun(tool, shownRun, "Curvetta - " + shownScript, drawn, snapshot, "curvetta-run-show");
 }
 
 // `curvetta query` with `source` (its option and location) and `sql` over 20,000 rows of
