@@ -1,13 +1,20 @@
 // What showing a draw as it grows costs: drawLinear in a shown ChartWidget (Qt's offscreen
 // platform) against the same chart with no view; and the frames of exploring a drawn chart,
-// as the widget's own frame clock times them.
+// as the widget's own frame clock times them, with kept points and with a query read on a
+// worker thread for each view.
 #include <benchmark/benchmark.h>
 
+#include <sqlite3.h>
+
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "tessil/chart.h"
@@ -97,6 +104,63 @@ void HoverFrames(benchmark::State& state) {
   state.counters["frames_over_16ms"] = widget.slowFrames() - slowBefore;
 }
 BENCHMARK(HoverFrames)->Arg(32767)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+constexpr int64_t kQueryRows = 1'000'000;
+
+// 10^6 readings, x in thousandths, indexed on x.
+const std::string& readings() {
+  static const std::string path = [] {
+    const std::string file = (std::filesystem::temp_directory_path() / "tessil_widget_bench.db").string();
+    std::filesystem::remove(file);
+    sqlite3* db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    sqlite3_exec(db, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; CREATE TABLE t (x INTEGER, y REAL); BEGIN",
+                 nullptr, nullptr, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO t VALUES (?, ?)", -1, &insert, nullptr);
+    for (int64_t i = 0; i < kQueryRows; ++i) {
+      sqlite3_bind_int64(insert, 1, i * 1000);
+      sqlite3_bind_double(insert, 2, std::sin(static_cast<double>(i) * 1e-4) * 100 + static_cast<double>(i % 17));
+      sqlite3_step(insert);
+      sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    sqlite3_exec(db, "COMMIT; CREATE INDEX t_x ON t (x)", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return file;
+  }();
+  return path;
+}
+
+// A widget on the reduced query, its view a hundredth of the table's x, panned by the arrow
+// keys a tenth of that view to and fro: each step read on a worker thread. The time is from
+// the key to the new picture drawn; the frames over 16 ms count every frame of the GUI
+// thread meanwhile, the reads' included.
+void QueryPanFrames(benchmark::State& state) {
+  tessil::ChartWidget widget(kLibrary);
+  widget.resize(640, 420);
+  widget.show();
+  tessil::Chart& chart = widget.chart();
+  chart.drawFromRecordset(tessil::SqliteQuery{readings(), "SELECT x, y FROM t", true}, 1);
+  const tessil::View whole = chart.view();
+  const double width = (whole.maxX - whole.minX) / 100;
+  chart.setView({whole.minX + 42 * width, whole.minX + 43 * width, whole.minY, whole.maxY});
+  QCoreApplication::processEvents();
+  const int slowBefore = widget.slowFrames();
+  bool right = true;
+  QElapsedTimer clock;
+  for (auto _ : state) {
+    const tessil::View before = chart.view();
+    clock.start();
+    QKeyEvent press(QEvent::KeyPress, right ? Qt::Key_Right : Qt::Key_Left, Qt::NoModifier);
+    QCoreApplication::sendEvent(&widget, &press);
+    while (chart.view().minX == before.minX && clock.elapsed() < 10'000) QCoreApplication::processEvents();
+    state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
+    right = !right;
+  }
+  state.counters["frames_over_16ms"] = widget.slowFrames() - slowBefore;
+}
+BENCHMARK(QueryPanFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -49,7 +49,7 @@ constexpr std::string_view kHelp =
     "                          holds, and rows that come below the last x are drawn from\n"
     "                          the next whole read; each is told once on standard error,\n"
     "                          as is a read that fails (tried again every SECONDS); one\n"
-    "                          field only\n"
+    "                          field only, and one of --show, -o and --snapshot\n"
     "  --notify CHANNEL        with --follow on PostgreSQL: read again on each\n"
     "                          notification on CHANNEL (NOTIFY, pg_notify) instead of\n"
     "                          every SECONDS\n"
@@ -187,6 +187,8 @@ DrawingCall prepareQuery(ChartOptions& options, CommandStreams& io) {
   if (channel && *kind != "postgresql") throw UsageError("--notify goes with --postgresql");
   if (followEvery && (options.bitmapToOutput || options.snapshotToOutput))
     throw UsageError("--follow writes its pictures to files, not to standard output");
+  if (followEvery && !options.show && !options.bitmapPath && !options.snapshotPath)
+    throw UsageError("--follow shows what it follows with --show, or writes it with -o or --snapshot");
 
   // The records of the query (reduced to what a surface shows, for a reducer), and a way to
   // tell afterwards whether the control's limit on records was what failed.

@@ -46,9 +46,11 @@ double fractionOf(double value, double low, double high, bool logarithmic) {
   return (std::log10(value) - std::log10(low)) / (std::log10(high) - std::log10(low));
 }
 
-QString errorText(const Error& error) {
-  return QStringLiteral("error %1: %2").arg(error.number()).arg(QString::fromStdString(error.description()));
+QString errorText(int32_t number, const std::string& description) {
+  return QStringLiteral("error %1: %2").arg(number).arg(QString::fromStdString(description));
 }
+
+QString errorText(const Error& error) { return errorText(error.number(), error.description()); }
 
 ZoomAxes axesOf(Qt::KeyboardModifiers modifiers) {
   if (modifiers & Qt::ControlModifier) return ZoomAxes::Both;
@@ -215,7 +217,7 @@ class __attribute__((visibility("hidden"))) ChartWidget::Explorer final {
       gesture([&](Chart& chart) { chart.showView(outcome.view, *outcome.rows); });
       if (status.isEmpty()) target_.reset();
     } else {
-      status = QStringLiteral("error %1: %2").arg(outcome.errorNumber).arg(QString::fromStdString(outcome.description));
+      status = errorText(outcome.errorNumber, outcome.description);
       widget_.update();
     }
   }

@@ -23,7 +23,10 @@ namespace tessil {
 /// the right button draws a band that is zoomed to, a double-click or Home shows the data's
 /// extents again, `+`, `-` and the arrow keys zoom and pan, and hovering draws a crosshair
 /// with the nearest point's x, y and series. Each gesture redraws the chart from its data;
-/// wheel turns and drags are gathered into at most one redraw a frame.
+/// wheel turns and drags are gathered into at most one redraw a frame. A chart drawn from a
+/// reduced query (Chart::viewReader) is read for each view on a worker thread: its last
+/// picture stays on screen, scaled to the view, until the rows arrive; a newer view cancels
+/// the older read, and a failed read shows in the status line.
 class TESSIL_API ChartWidget : public QWidget {
   Q_OBJECT
 

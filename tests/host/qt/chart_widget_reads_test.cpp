@@ -2,6 +2,7 @@
 // thread, the newest read winning, failures in the status line.
 #include <QtTest>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -57,6 +58,30 @@ struct Readings {
     const bool busy = sqlite3_step(checkpoint) == SQLITE_ROW && sqlite3_column_int(checkpoint, 0) != 0;
     sqlite3_finalize(checkpoint);
     return busy;
+  }
+};
+
+// The same readings on the test server, through the view src of the session's schema; a
+// row of the table mode makes each read of src sleep a minute first (a change of that row
+// reaches the reads that start after it, and waits for no read).
+struct ServerReadings {
+  std::string server;
+  tessil::testing::PostgresSession session{server};
+  explicit ServerReadings(std::string conninfo) : server(std::move(conninfo)) {
+    const std::string& schema = session.schema();
+    session.run("CREATE TABLE " + schema + ".t AS SELECT g * 1000 AS x, sin(g * 0.01) * 50 AS y FROM " +
+                "generate_series(0, 3999) AS g; CREATE TABLE " + schema + ".mode (slow boolean); INSERT INTO " +
+                schema + ".mode VALUES (false); CREATE VIEW " + schema + ".src AS SELECT t.x, t.y FROM " + schema +
+                ".t, (SELECT pg_sleep(CASE WHEN slow THEN 60 ELSE 0 END) FROM " + schema + ".mode) AS s");
+  }
+  tessil::PostgresQuery query() const { return {server, "SELECT x, y FROM " + session.schema() + ".src", true}; }
+  void makeSlow(bool slow) {
+    session.run("UPDATE " + session.schema() + ".mode SET slow = " + (slow ? "true" : "false"));
+  }
+  // Our sessions the server is running a read of src in.
+  int readsRunning() {
+    return std::stoi(session.scalar("SELECT count(*) FROM pg_stat_activity WHERE query LIKE '%" + session.schema() +
+                                    ".src%' AND state = 'active' AND pid <> pg_backend_pid()"));
   }
 };
 
@@ -173,6 +198,62 @@ class ChartWidgetReadsTest : public QObject {
     QCOMPARE(widget->statusText(), QString());
     QCoreApplication::processEvents();
     QCOMPARE(differingPixels(shownBy(*widget), widget->chart().paint(scaleOf(*widget))), 0);
+  }
+
+  void aNewerViewCancelsTheOlderReadOnTheServer() {
+    const auto server = tessil::testing::testServer();
+    if (!server) QSKIP("no PostgreSQL test server: TESSIL_TEST_POSTGRES is not set");
+    ServerReadings readings(*server);
+    auto widget = std::make_unique<tessil::ChartWidget>(kLibrary);
+    widget->show();
+    QVERIFY(QTest::qWaitForWindowExposed(widget.get()));
+    tessil::Chart& chart = widget->chart();
+    chart.drawFromRecordset(readings.query(), 1);
+    const tessil::View whole = chart.view();
+    readings.makeSlow(true);
+    QTest::keyClick(widget.get(), Qt::Key_Plus);
+    QTRY_COMPARE(readings.readsRunning(), 1);
+    readings.makeSlow(false);
+    QTest::keyClick(widget.get(), Qt::Key_Plus);
+    const tessil::View twice =
+        chart.steppedView(chart.steppedView(whole, tessil::ViewStep::ZoomIn), tessil::ViewStep::ZoomIn);
+    QTRY_VERIFY(sameView(chart.view(), twice));
+    // The server was told to stop the minute's sleep, not left to finish it.
+    QTRY_COMPARE(readings.readsRunning(), 0);
+    QCOMPARE(widget->statusText(), QString());
+  }
+
+  void aServerLostMidZoomIsShownAndTheNextViewReadsAgain() {
+    const auto disposable = tessil::testing::disposableServer();
+    const auto control = tessil::testing::disposableServerControl();
+    if (!disposable || !control) QSKIP("no disposable PostgreSQL server (run under scripts/with-postgres)");
+    const tessil::testing::DisposableServerLease lease;
+    QCOMPARE(std::system((*control + " start").c_str()), 0);
+    // Every read takes half a second, so the server can go while one runs.
+    const tessil::PostgresQuery query{
+        *disposable,
+        "SELECT g * 50 AS x, (g % 100)::float8 AS y FROM generate_series(0, 5999) AS g, pg_sleep(0.5) AS s", true};
+    auto widget = std::make_unique<tessil::ChartWidget>(kLibrary);
+    widget->show();
+    QVERIFY(QTest::qWaitForWindowExposed(widget.get()));
+    tessil::Chart& chart = widget->chart();
+    chart.drawFromRecordset(query, 1);
+    const tessil::View whole = chart.view();
+    const tessil::Image last = chart.paint(scaleOf(*widget));
+    QTest::keyClick(widget.get(), Qt::Key_Left);
+    QCOMPARE(std::system((*control + " stop").c_str()), 0);
+    QTRY_VERIFY(!widget->statusText().isEmpty());
+    QVERIFY2(widget->statusText().startsWith("error 3146: "), qPrintable(widget->statusText()));
+    // The last picture is kept (shown scaled to the view asked for, the status line over it).
+    QVERIFY(sameView(chart.view(), whole));
+    QCOMPARE(chart.paint(scaleOf(*widget)).pixels, last.pixels);
+
+    QCOMPARE(std::system((*control + " start").c_str()), 0);
+    QTest::keyClick(widget.get(), Qt::Key_Left);
+    const tessil::View twice =
+        chart.steppedView(chart.steppedView(whole, tessil::ViewStep::Left), tessil::ViewStep::Left);
+    QTRY_VERIFY_WITH_TIMEOUT(sameView(chart.view(), twice), 20000);
+    QCOMPARE(widget->statusText(), QString());
   }
 
   void aWidgetGoesWhileItsReadRuns() {
