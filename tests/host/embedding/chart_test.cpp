@@ -333,6 +333,36 @@ TEST(Chart, FollowsItsQueryRepaintingOnlyTheColumnsThatChanged) {
   every.drawLinear(x, y);
   every.setView(view);
   EXPECT_EQ(chart.paint().pixels, every.paint().pixels);
+  // Ten rows a unit of x, several a pixel column, first inside the view and then past its
+  // end: the view slides over points already kept, and its plot surface is still the one
+  // every row draws.
+  const auto appendDense = [&](int from, int to) {
+    const std::string command =
+        "python3 -c 'import sqlite3, sys\ndb = sqlite3.connect(sys.argv[1])\n"
+        "db.executemany(\"INSERT INTO t VALUES (?, ?)\", [(100 * k, k % 13) for k in range(" +
+        std::to_string(from) + ", " + std::to_string(to) + ")])\ndb.commit()' '" + path + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    for (int k = from; k < to; ++k) {
+      x.push_back(k / 10.0);
+      y.push_back(k % 13);
+    }
+  };
+  appendDense(1200, 1990);
+  EXPECT_TRUE(chart.poll());
+  EXPECT_EQ(chart.view().minX, 0);
+  appendDense(1990, 2600);
+  EXPECT_TRUE(chart.poll());
+  EXPECT_GT(chart.view().minX, 0);
+  Chart slid{kLibrary};
+  slid.drawLinear(x, y);
+  slid.setView(chart.view());
+  chart.saveGraph(folder.file("followed.bmp"));
+  slid.saveGraph(folder.file("every.bmp"));
+  const auto followed = testing::readImageFile(folder.file("followed.bmp"));
+  const auto everyRow = testing::readImageFile(folder.file("every.bmp"));
+  ASSERT_TRUE(followed && everyRow);
+  EXPECT_EQ(followed->pixels, everyRow->pixels);
+
   chart.drawLinear(x, y);
   EXPECT_FALSE(chart.following()) << "drawn from something else";
 }
