@@ -1,24 +1,29 @@
 // Drawing 32,767 points in a window under Xvfb, a push after every segment, against the
 // same draw with no window at all; and a zoom by the wheel, from the X events to the new
-// picture on the server's screen, for one notch and for a flood of a thousand.
+// picture on the server's screen, for one notch and for a flood of a thousand; and the hover,
+// from a motion to the crosshair on screen.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cmath>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "control/curvetta_control.h"
 #include "control/member_table.h"
 #include "control/gesture_views.h"
 #include "host/hosting/chart_explorer.h"
+#include "host/hosting/picture_elements.h"
 #include "host/window/window_host.h"
+#include "painting/element_places.h"
 #include "platform/runtime/runtime_error.h"
 #include "plot/renderer_mapping.h"
 #include "tests/support/xvfb_server.h"
 
 // Xlib last: its macros (None, Bool, Status) would clash with the headers above.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace {
 
@@ -119,7 +124,12 @@ struct ControlExplorer final : host::ChartExplorer {
   explicit ControlExplorer(control::Curvetta& chart) : chart(chart) {}
   void showView(const control::ChartView& v) override { chart.setView(v.minX, v.maxX, v.minY, v.maxY); }
   void showDataExtents() override { chart.autoView(); }
-  std::optional<Point> nearestPoint(double, double) override { return std::nullopt; }
+  std::optional<Point> nearestPoint(double px, double py) override {
+    const platform::Variant found = chart.getNearestPoint(px, py);
+    if (found.isEmpty()) return std::nullopt;
+    const std::span<const double> v = platform::toDoubleArray(found)->elements();
+    return Point{v[0], v[1], static_cast<int32_t>(v[2]), static_cast<uint32_t>(v[3])};
+  }
   control::Curvetta& chart;
 };
 
@@ -187,5 +197,66 @@ void BM_WheelZoomInWindow(benchmark::State& state) {
   state.SetLabel(std::to_string(kPoints - 1) + " kept points");
 }
 BENCHMARK(BM_WheelZoomInWindow)->Arg(1)->Arg(1001)->Unit(benchmark::kMillisecond);
+
+// The pointer moved over the surface, back and forth between two columns: the clock runs
+// from the motion event until the crosshair shows in its column on the server's screen
+// (the nearest of the kept points found and read out, the window painted whole).
+void BM_HoverInWindow(benchmark::State& state) {
+  std::string whyNot;
+  const auto& server = xvfb(whyNot);
+  if (!server) {
+    state.SkipWithError(("no X server to draw in: " + whyNot).c_str());
+    return;
+  }
+  const auto table = readings(kPoints - 1);
+  control::Curvetta control;
+  sizedControl(control);
+  host::WindowOptions options;
+  options.display = server->display();
+  host::WindowHost window(options);
+  control.setSurfaceObserver(&window);
+  window.attach(control);
+  drawTable(control, table);
+  ControlExplorer explorer(control);
+  window.explore(&explorer);
+  window.sync();
+  Display* user = XOpenDisplay(server->display().c_str());
+  const host::PixelRect surface = host::placeElements(host::elementsOf(control)).grafico;
+  const int columns[] = {surface.left + surface.width / 3, surface.left + 2 * surface.width / 3};
+  const int row = surface.top + surface.height / 2, probe = surface.bottom() - 2;
+  int turn = 0;
+  const auto crosshairAt = [&](int x) {
+    XImage* pixel = XGetImage(user, window.window(), x, probe, 1, 1, AllPlanes, ZPixmap);
+    if (pixel == nullptr) return false;
+    const unsigned long value = XGetPixel(pixel, 0, 0);
+    XDestroyImage(pixel);
+    return value == ((0x80ul << 16) | (0x80ul << 8) | 0x80ul);
+  };
+  for (auto _ : state) {
+    const int x = columns[turn];
+    turn = 1 - turn;
+    XEvent motion{};
+    motion.xmotion.type = MotionNotify;
+    motion.xmotion.window = window.window();
+    motion.xmotion.root = DefaultRootWindow(user);
+    motion.xmotion.same_screen = True;
+    motion.xmotion.x = x;
+    motion.xmotion.y = row;
+    XSendEvent(user, window.window(), False, PointerMotionMask, &motion);
+    XSync(user, False);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    do {
+      window.processEvents();
+      window.sync();
+      if (std::chrono::steady_clock::now() > deadline) {
+        state.SkipWithError("the crosshair did not show");
+        break;
+      }
+    } while (!crosshairAt(x));
+  }
+  XCloseDisplay(user);
+  state.SetLabel(std::to_string(kPoints - 1) + " kept points");
+}
+BENCHMARK(BM_HoverInWindow)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

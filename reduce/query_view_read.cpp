@@ -5,6 +5,7 @@
 
 #include "platform/recordsets/postgres_recordset.h"
 #include "platform/recordsets/sqlite_library.h"
+#include "platform/recordsets/sqlite_recordset.h"
 #include "platform/runtime/runtime_error.h"
 #include "plot/record_values.h"
 #include "reduce/sqlite_view_read.h"
@@ -20,14 +21,19 @@ using platform::sqlite;
 // The names SQLite gives the query's first field and field `column`, from the prepared query
 // alone: nothing is run.
 std::pair<std::string, std::string> sqliteFieldNames(const std::string& path, const std::string& sql, int16_t column) {
+  platform::requireRegularFile(path);
   sqlite3* opened = nullptr;
-  const int openResult = sqlite().sqlite3_open_v2(path.c_str(), &opened, SQLITE_OPEN_READONLY, nullptr);
+  const int openResult =
+      sqlite().sqlite3_open_v2(path.c_str(), &opened, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
   const std::unique_ptr<sqlite3, void (*)(sqlite3*)> db(opened, [](sqlite3* d) { sqlite().sqlite3_close_v2(d); });
   if (!db) platform::raiseError(ErrorNumber::OutOfMemory);
   const auto fail = [&] {
     platform::raiseError(ErrorNumber::RecordsetSourceError, path + ": " + sqlite().sqlite3_errmsg(db.get()));
   };
   if (openResult != SQLITE_OK) fail();
+  platform::configureReadingConnection(db.get());
+  platform::SqliteRecordset::Authority authority;
+  sqlite().sqlite3_set_authorizer(db.get(), platform::allowOnlyReading, &authority);
   sqlite3_stmt* prepared = nullptr;
   if (sqlite().sqlite3_prepare_v2(db.get(), sql.c_str(), -1, &prepared, nullptr) != SQLITE_OK) fail();
   const std::unique_ptr<sqlite3_stmt, void (*)(sqlite3_stmt*)> statement(

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/recordsets/sqlite_library.h"
+#include "platform/recordsets/sqlite_recordset.h"
 #include "platform/runtime/runtime_error.h"
 #include "reduce/view_statement.h"
 
@@ -37,11 +38,18 @@ std::optional<std::vector<ViewPoint>> readSqliteView(const std::string& path, co
                                                      const std::string& xName, const std::string& yName,
                                                      const ViewColumns& columns, const std::atomic<bool>& cancelled,
                                                      double xDivisor) {
+  platform::requireRegularFile(path);
   sqlite3* opened = nullptr;
-  const int openResult = sqlite().sqlite3_open_v2(path.c_str(), &opened, SQLITE_OPEN_READONLY, nullptr);
+  const int openResult =
+      sqlite().sqlite3_open_v2(path.c_str(), &opened, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
   const std::unique_ptr<sqlite3, CloseDatabase> db(opened);
   if (!db) platform::raiseError(ErrorNumber::OutOfMemory);
   if (openResult != SQLITE_OK) raiseAbout(db.get(), path);
+  // Hardened as the recordsets' own connections, and the query prepared under the same
+  // authorizer: only what reads.
+  platform::configureReadingConnection(db.get());
+  platform::SqliteRecordset::Authority authority;
+  sqlite().sqlite3_set_authorizer(db.get(), platform::allowOnlyReading, &authority);
 
   const ViewStatement statement = viewStatement(ViewDialect::SQLite, sql, xName, yName, columns, xDivisor);
   sqlite3_stmt* prepared = nullptr;

@@ -34,7 +34,9 @@ constexpr std::string_view kHelp =
     "  --sql QUERY             one SELECT statement\n"
     "  --reduce                the database returns only the records the plot needs (per\n"
     "                          pixel column the first, last, lowest and highest): the same\n"
-    "                          picture, for tables of any size; one field only\n"
+    "                          picture, for tables of any size; one field only. With\n"
+    "                          --view the database reads only the rows of the view and\n"
+    "                          one each side, reduced for it, drawn in x order\n"
     "  --allow-privileged-role accept a PostgreSQL role that can write server files, run\n"
     "                          server programs or signal other sessions (a superuser):\n"
     "                          a read-only transaction does not stop its queries\n"
@@ -47,7 +49,7 @@ constexpr std::string_view kHelp =
     "                          holds, and rows that come below the last x are drawn from\n"
     "                          the next whole read; each is told once on standard error,\n"
     "                          as is a read that fails (tried again every SECONDS); one\n"
-    "                          field only\n"
+    "                          field only, and one of --show, -o and --snapshot\n"
     "  --notify CHANNEL        with --follow on PostgreSQL: read again on each\n"
     "                          notification on CHANNEL (NOTIFY, pg_notify) instead of\n"
     "                          every SECONDS\n"
@@ -185,6 +187,8 @@ DrawingCall prepareQuery(ChartOptions& options, CommandStreams& io) {
   if (channel && *kind != "postgresql") throw UsageError("--notify goes with --postgresql");
   if (followEvery && (options.bitmapToOutput || options.snapshotToOutput))
     throw UsageError("--follow writes its pictures to files, not to standard output");
+  if (followEvery && !options.show && !options.bitmapPath && !options.snapshotPath)
+    throw UsageError("--follow shows what it follows with --show, or writes it with -o or --snapshot");
 
   // The records of the query (reduced to what a surface shows, for a reducer), and a way to
   // tell afterwards whether the control's limit on records was what failed.

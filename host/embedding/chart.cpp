@@ -212,6 +212,8 @@ struct __attribute__((visibility("hidden"))) Chart::Impl final : host::ControlVi
   }
 
   void addRecordsAsSeries(platform::ObjectRef records, int32_t column, std::string_view name) {
+    // The query source's view would drop a series drawn over it.
+    querySeries.clear();
     const Variant arguments[] = {Variant::object(std::move(records)), Variant::longInteger(column),
                                  Variant::string(platform::fromUtf8(name))};
     call("addSeriesFromRecordset", arguments);
@@ -837,30 +839,34 @@ void Chart::Impl::drawQuery(const plot::ViewQuery& query, bool reduce) {
 }
 
 void Chart::Impl::drawFromQuery(const plot::ViewQuery& query, int32_t column, bool reduce) {
+  const std::vector<embedding::QuerySeries> previous = std::move(querySeries);
   querySeries.clear();
-  const bool readable = column >= 0 && column <= std::numeric_limits<int16_t>::max();
-  plot::ViewQuery kept = query;
-  kept.column = static_cast<int16_t>(readable ? column : 0);
-  if (!reduce || !readable) {
-    // The member refuses a column beyond 16 bits as it stands.
-    if (!readable) {
-      drawRecords(platform::openRecordset(
-                      {.kind = query.source == plot::ViewQuery::Source::PostgreSQL ? "postgresql" : "sqlite",
-                       .location = query.location,
-                       .statement = query.sql,
-                       .limits = drawnFieldsOnly(column),
-                       .allowPrivilegedRole = query.allowPrivilegedRole}),
-                  column);
-      return;
-    }
-    drawQuery(kept, false);
+  // The member refuses a column beyond 16 bits as it stands.
+  if (column < 0 || column > std::numeric_limits<int16_t>::max()) {
+    drawRecords(
+        platform::openRecordset({.kind = query.source == plot::ViewQuery::Source::PostgreSQL ? "postgresql" : "sqlite",
+                                 .location = query.location,
+                                 .statement = query.sql,
+                                 .limits = drawnFieldsOnly(column),
+                                 .allowPrivilegedRole = query.allowPrivilegedRole}),
+        column);
     return;
   }
-  const std::vector<embedding::QuerySeries> source{{kept, ""}};
-  querySeries = source;
+  plot::ViewQuery kept = query;
+  kept.column = static_cast<int16_t>(column);
+  if (!reduce) return drawQuery(kept, false);
+  querySeries = {{kept, ""}};
+  const std::optional<View> view = setView();
+  if (view && control->elementTree().grafico().image().width() > 0) {
+    try {
+      if (readAndShow(*view)) return;
+    } catch (...) {
+      // The view's read failed before anything was drawn: the chart is as it was.
+      querySeries = previous;
+      throw;
+    }
+  }
   try {
-    const std::optional<View> view = setView();
-    if (view && control->elementTree().grafico().image().width() > 0 && readAndShow(*view)) return;
     drawQuery(kept, true);
   } catch (...) {
     querySeries.clear();

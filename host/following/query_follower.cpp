@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "control/curvetta_control.h"
+#include "platform/elements/element.h"
 #include "platform/recordsets/postgres_listener.h"
 #include "platform/recordsets/query_cancel.h"
 #include "platform/recordsets/recordset_sources.h"
@@ -331,9 +332,16 @@ FollowStep QueryFollower::draw(ChartControl& control, std::vector<plot::ViewPoin
   const platform::PictureBox& grafico = tree.grafico();
   std::optional<control::ChartView> view = tree.chartSettings().view;
   const double minX = points.front().x, maxX = points.back().x;
-  // A view that showed the end of the data keeps showing it, at its own width.
+  // A view that showed the end of the data keeps showing it, at its own width. On a linear
+  // axis it moves by whole pixel columns, so the columns the points were kept for stay
+  // columns of the new view: each keeps the points that draw it, and the picture stays the
+  // one every row draws.
   if (view && lastBefore && *lastBefore <= view->maxX && maxX > view->maxX) {
-    const double shift = maxX - view->maxX;
+    double shift = maxX - view->maxX;
+    if (tree.chartSettings().xScale == control::AxisScale::Linear && grafico.scaleWidth() > 0) {
+      const double column = (view->maxX - view->minX) * platform::kTwipsPerPixel / grafico.scaleWidth();
+      if (column > 0 && std::isfinite(column)) shift = std::ceil(shift / column) * column;
+    }
     view->minX += shift;
     view->maxX += shift;
   }

@@ -75,6 +75,23 @@ ZoomAxes zoomAxesNamed(const std::string& name) {
                             "a zoom's axes are \"x\", \"y\" or \"both\", not \"" + name + "\"");
 }
 
+// A key's step by the names the widget gives them.
+ViewStep viewStepNamed(const std::string& name) {
+  if (name == "in") return ViewStep::ZoomIn;
+  if (name == "out") return ViewStep::ZoomOut;
+  if (name == "left") return ViewStep::Left;
+  if (name == "right") return ViewStep::Right;
+  if (name == "up") return ViewStep::Up;
+  if (name == "down") return ViewStep::Down;
+  platform::raiseErrorAbout(ErrorNumber::InvalidPropertyValue, "no view step is named \"" + name + "\"");
+}
+
+View viewOf(const std::tuple<double, double, double, double>& v) {
+  return View{std::get<0>(v), std::get<1>(v), std::get<2>(v), std::get<3>(v)};
+}
+
+py::tuple tupleOf(const View& v) { return py::make_tuple(v.minX, v.maxX, v.minY, v.maxY); }
+
 // Seconds as the typed API's milliseconds; a time that is not finite, or past what they
 // hold, is refused naming what it was for (a negative one is left to the chart to refuse).
 std::chrono::milliseconds millisecondsOf(double seconds, const std::string& what) {
@@ -84,6 +101,23 @@ std::chrono::milliseconds millisecondsOf(double seconds, const std::string& what
                               what + " is a finite number of seconds, not " + host::doubleText(seconds));
   return std::chrono::milliseconds{static_cast<std::chrono::milliseconds::rep>(milliseconds)};
 }
+
+// A reader of a chart's query source for other views, for a thread of the host's own:
+// read() runs without the interpreter's lock, and cancel() may come from any thread.
+class PythonViewReader {
+ public:
+  explicit PythonViewReader(std::unique_ptr<ViewReader> reader) : reader_(std::move(reader)) {}
+  std::shared_ptr<ViewRows> read(const std::tuple<double, double, double, double>& view, int32_t pixelWidth) {
+    const View wanted = viewOf(view);
+    py::gil_scoped_release released;
+    return std::make_shared<ViewRows>(reader_->read(wanted, pixelWidth));
+  }
+  void cancel() { reader_->cancel(); }
+  int32_t pixelWidth() const { return reader_->pixelWidth(); }
+
+ private:
+  std::unique_ptr<ViewReader> reader_;
+};
 
 class TypedChart {
  public:
@@ -186,10 +220,7 @@ class TypedChart {
     if (member == "setTitleForecolor") return hexOf(chart_.titleForecolor());
     throw py::value_error("no colour is set by " + member);
   }
-  py::tuple view() const {
-    const View v = chart_.view();
-    return py::make_tuple(v.minX, v.maxX, v.minY, v.maxY);
-  }
+  py::tuple view() const { return tupleOf(chart_.view()); }
   // A view change redraws the chart, and one with a query source reads it again: other
   // Python threads run meanwhile, as they do while a plot draws.
   void setView(double minX, double maxX, double minY, double maxY) {
@@ -240,7 +271,37 @@ class TypedChart {
   py::object nearestPoint(double x, double y) const {
     const std::optional<NearestPoint> found = chart_.nearestPoint(x, y);
     if (!found) return py::none();
-    return py::make_tuple(found->x, found->y, found->series);
+    return py::make_tuple(found->x, found->y, found->series, found->seriesIndex, found->index);
+  }
+  std::string readout(double x, double y, const std::string& series, int32_t seriesIndex, uint32_t index) const {
+    return chart_.readout(NearestPoint{x, y, series, seriesIndex, index});
+  }
+
+  // A view read on another thread, drawn here once its rows have come.
+  std::unique_ptr<PythonViewReader> viewReader() const {
+    std::unique_ptr<ViewReader> reader = chart_.viewReader();
+    if (!reader) return nullptr;
+    return std::make_unique<PythonViewReader>(std::move(reader));
+  }
+  void showView(const std::tuple<double, double, double, double>& view, const ViewRows& rows) {
+    const View shown = viewOf(view);
+    py::gil_scoped_release released;
+    chart_.showView(shown, rows);
+  }
+
+  // The views the widget's gestures lead to from `from`, shown later (or not at all).
+  using ViewTuple = std::tuple<double, double, double, double>;
+  py::tuple wheeledView(const ViewTuple& from, double notches, double x, double y, const std::string& axes) const {
+    return tupleOf(chart_.wheeledView(viewOf(from), notches, {x, y}, zoomAxesNamed(axes)));
+  }
+  py::tuple pannedView(const ViewTuple& from, double dx, double dy) const {
+    return tupleOf(chart_.pannedView(viewOf(from), dx, dy));
+  }
+  py::tuple steppedView(const ViewTuple& from, const std::string& step) const {
+    return tupleOf(chart_.steppedView(viewOf(from), viewStepNamed(step)));
+  }
+  py::tuple bandedView(const ViewTuple& from, double x1, double y1, double x2, double y2) const {
+    return tupleOf(chart_.bandedView(viewOf(from), {x1, y1}, {x2, y2}));
   }
   py::tuple plotArea() const {
     const PixelRect r = chart_.plotArea();
@@ -310,6 +371,12 @@ void translateTypedErrors() {
 
 void addTypedChart(py::module_& module) {
   translateTypedErrors();
+  py::class_<ViewRows, std::shared_ptr<ViewRows>>(module, "ViewRows", "The rows of a chart's query read for one view.")
+      .def_property_readonly("view", [](const ViewRows& rows) { return tupleOf(rows.view); });
+  py::class_<PythonViewReader>(module, "ViewReader", "Reads a chart's query source for other views, on any thread.")
+      .def("read", &PythonViewReader::read, py::arg("view"), py::arg("pixel_width"))
+      .def("cancel", &PythonViewReader::cancel, "Stops every read running now; each raises error 18.")
+      .def_property_readonly("pixel_width", &PythonViewReader::pixelWidth);
   py::class_<TypedChart>(module, "TypedChart", "One typed chart of width x height pixels; tessil.Chart's engine.")
       .def(py::init<double, double>(), py::arg("width"), py::arg("height"))
       .def("resize", &TypedChart::resize, py::arg("width"), py::arg("height"), "The control's new size in pixels.")
@@ -334,6 +401,16 @@ void addTypedChart(py::module_& module) {
       .def("pan", &TypedChart::pan, py::arg("dx"), py::arg("dy"))
       .def("nearest_point", &TypedChart::nearestPoint, py::arg("x"), py::arg("y"),
            "(x, y, series name) of the point drawn nearest the surface pixel (x, y), or None.")
+      .def("view_reader", &TypedChart::viewReader, "A reader of the chart's query source, or None without one.")
+      .def("show_view", &TypedChart::showView, py::arg("view"), py::arg("rows"))
+      .def("readout", &TypedChart::readout, py::arg("x"), py::arg("y"), py::arg("series"), py::arg("series_index"),
+           py::arg("index"), "The hover's line for a point nearest_point found.")
+      .def("wheeled_view", &TypedChart::wheeledView, py::arg("start"), py::arg("notches"), py::arg("x"), py::arg("y"),
+           py::arg("axes"))
+      .def("panned_view", &TypedChart::pannedView, py::arg("start"), py::arg("dx"), py::arg("dy"))
+      .def("stepped_view", &TypedChart::steppedView, py::arg("start"), py::arg("step"))
+      .def("banded_view", &TypedChart::bandedView, py::arg("start"), py::arg("x1"), py::arg("y1"), py::arg("x2"),
+           py::arg("y2"))
       .def_property_readonly("plot_area", &TypedChart::plotArea, "The plot surface: left, top, width, height.")
       .def("set_view", &TypedChart::setView, py::arg("min_x"), py::arg("max_x"), py::arg("min_y"), py::arg("max_y"))
       .def("auto_view", &TypedChart::autoView, "Shows the data's extents again.")

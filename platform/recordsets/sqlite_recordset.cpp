@@ -46,6 +46,8 @@ bool moduleTable(const std::vector<std::string>& virtualTables, const char* tabl
   });
 }
 
+}  // namespace
+
 // Only reading: a query may select, read tables, call functions and recurse. Attaching a
 // database, pragmas, transactions and every kind of write are refused while the statement
 // is prepared, before any of it runs. A virtual table's module prepares statements of its
@@ -88,6 +90,17 @@ void requireRegularFile(const std::string& path) {
                                                                           : "not a file";
   raiseError(ErrorNumber::RecordsetSourceError, "not a database file: " + path + " is " + kind);
 }
+
+void configureReadingConnection(sqlite3* db) {
+  sqlite().sqlite3_extended_result_codes(db, 1);
+  sqlite().sqlite3_busy_timeout(db, kBusyTimeoutMilliseconds);
+  // fts3_tokenizer with two arguments installs a tokenizer from a pointer the query gives;
+  // the defensive mode keeps the tables behind virtual tables from ordinary SQL.
+  sqlite().sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, 0, nullptr);
+  sqlite().sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+}
+
+namespace {
 
 // What a reading of the query gave for x: its count of rows and a hash of each row's x
 // (kind and content), in their order.
@@ -145,13 +158,8 @@ SqliteRecordset::SqliteRecordset(const std::string& path, const std::string& sql
     if (!db_) raiseError(ErrorNumber::OutOfMemory);
     raiseSourceError();
   }
-  sqlite().sqlite3_extended_result_codes(db, 1);
-  sqlite().sqlite3_busy_timeout(db, kBusyTimeoutMilliseconds);
+  configureReadingConnection(db);
   sqlite().sqlite3_progress_handler(db, kProgressInterval, &SqliteRecordset::progress, this);
-  // fts3_tokenizer with two arguments installs a tokenizer from a pointer the query gives;
-  // the defensive mode keeps the tables behind virtual tables from ordinary SQL.
-  sqlite().sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, 0, nullptr);
-  sqlite().sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
   findVirtualTables();
   prepare(sql);
   bindParameters();

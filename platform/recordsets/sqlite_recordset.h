@@ -125,4 +125,18 @@ class SqliteRecordset : public KeptRecordset {
   std::string timeLimitMessage() const;
 };
 
+/// Error 3146 naming `path` when it names something other than a regular file (a FIFO
+/// would wait for its writer without end, a device be read as long as it gives); a path
+/// that does not exist passes, for SQLite to report.
+void requireRegularFile(const std::string& path);
+
+/// What every connection that reads a query of ours is set to, beyond opening read-only
+/// without URIs: extended result codes, a wait for a writer's lock, no full-text tokenizer
+/// installed from SQL, and the defensive mode.
+void configureReadingConnection(sqlite3* db);
+
+/// The authorizer a query is prepared under: only what reads (see SqliteRecordset::Authority,
+/// which `context` points to); anything else is refused while the statement is prepared.
+int allowOnlyReading(void* context, int action, const char* first, const char* second, const char*, const char*);
+
 }  // namespace tessil::platform

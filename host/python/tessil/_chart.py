@@ -290,7 +290,7 @@ class Chart:
         is tessil.InvalidPropertyValue.
         """
         found = self._chart.nearest_point(x, y)
-        return None if found is None else NearestPoint(*found)
+        return None if found is None else NearestPoint(*found[:3])
 
     def paint_into(self, buffer: Any, width: int, height: int, stride: int, scale: int = 1) -> None:
         """Paints the whole control at ``scale`` (1 to 4) into a writable buffer of the caller's.
@@ -317,6 +317,11 @@ class Chart:
         self._watchers = [weakref.ref(watcher) for watcher in live]
         for watcher in live:
             watcher._chart_changed()
+
+    def _show_view(self, view: tuple[float, float, float, float], rows: Any) -> None:
+        """Draws ``rows``, read for ``view`` by a reader of this chart on another thread, as the chart's series."""
+        with self._changing():
+            self._chart.show_view(view, rows)
 
     def _watch(self, watcher: Any) -> None:
         """Has ``watcher._chart_changed()`` called after each change, while ``watcher`` lives."""

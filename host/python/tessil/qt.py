@@ -5,32 +5,29 @@ Importing this module imports PyQt6 (Debian's python3-pyqt6); ``import tessil`` 
 
 from __future__ import annotations
 
-import datetime
 import math
 import sys
+import threading
 from typing import Any, Callable
 
 from PyQt6 import QtCore, QtGui, QtWidgets
 
-from ._chart import Chart, NearestPoint
+from ._chart import Chart
 from ._errors import Error
 
 __all__ = ["ChartWidget", "show"]
 
-# The gestures of tessil::ChartWidget, the C++ widget, to the same numbers.
-# One notch of the wheel (120 eighths of a degree) zooms by this factor; + and - too.
-_ZOOM_STEP = 1.25
+# The gestures of tessil::ChartWidget, the C++ widget: the views they lead to are the
+# typed chart's (wheeledView, pannedView, steppedView, bandedView), and these its numbers.
 _WHEEL_NOTCH = 120.0
-# The arrow keys move the data a tenth of the plot.
-_KEY_PAN_FRACTION = 0.1
-# A band narrower or lower than this is a click, not a rectangle to zoom to.
-_SMALLEST_BAND = 3
-# Zooms gathered into one multiply to no more than this, or its inverse.
-_FARTHEST_FACTOR = 1e-100
-# Zooms gathered into one keep their centre while the cursor moves less than this.
+# Notches gathered into one turn go no further than this either way.
+_MOST_NOTCHES = 1000.0
+# Turns gathered into one keep their centre while the cursor moves less than this.
 _SAME_CURSOR = 0.5
 # The largest size the control takes, in pixels.
 _LARGEST = 32767
+# The last picture is shown scaled while a view is read, up to this many pixels a side.
+_LARGEST_SCALED_SIDE = 100000
 # How often a widget whose chart follows its query asks it for new rows; the chart reads
 # only once its own interval is due.
 _FOLLOW_POLL_MS = 20
@@ -48,18 +45,28 @@ def _axes_of(modifiers: QtCore.Qt.KeyboardModifier) -> str:
     return "x"
 
 
-def _along(low: float, high: float, fraction: float, logarithmic: bool) -> float:
-    """The place ``fraction`` of the way from low to high along an axis, linear or in decades."""
-    if not logarithmic:
-        return low + (high - low) * fraction
-    return 10 ** (math.log10(low) + (math.log10(high) - math.log10(low)) * fraction)
-
-
 def _fraction_of(value: float, low: float, high: float, logarithmic: bool) -> float:
     """How far value lies from low to high, 0 to 1 inside."""
     if not logarithmic:
         return (value - low) / (high - low)
     return (math.log10(value) - math.log10(low)) / (math.log10(high) - math.log10(low))
+
+
+_STEPS = {
+    _Key.Key_Plus: "in",
+    _Key.Key_Equal: "in",
+    _Key.Key_Minus: "out",
+    _Key.Key_Left: "left",
+    _Key.Key_Right: "right",
+    _Key.Key_Up: "up",
+    _Key.Key_Down: "down",
+}
+
+
+class _Delivery(QtCore.QObject):
+    """Brings a read's outcome from its thread to the widget's, through the widget's event loop."""
+
+    delivered = QtCore.pyqtSignal(object)
 
 
 class ChartWidget(QtWidgets.QWidget):
@@ -73,13 +80,16 @@ class ChartWidget(QtWidgets.QWidget):
     - dragging with the left button pans;
     - dragging with the right button draws a band, and the view becomes it;
     - a double-click, or Home, shows the data's extents again;
-    - ``+`` and ``-`` zoom x around the plot's centre (with Ctrl both axes), and the arrow
-      keys show more of the data on their side;
-    - hovering the plot draws a crosshair through the nearest point and labels it with
-      its series, x (an instant on a time axis) and y.
+    - ``+`` and ``-`` zoom both axes around the plot's centre, and the arrow keys show
+      more of the data on their side;
+    - hovering the plot draws a crosshair through the nearest point and labels it as the
+      chart reads it out: its series, x (an instant on a time axis) and y.
 
     Wheel turns and drag motion that arrive before the chart has redrawn are gathered into
-    one redraw, never queued. A chart that follows its query (``Chart.follow``) is polled
+    one redraw, never queued. A chart drawn from a query it keeps (``Chart.plot_sqlite``,
+    ``plot_postgres``) is read for each view on a thread of its own, the last picture shown
+    scaled to the view until the rows come; a newer view cancels the read of an older one,
+    whose rows are never drawn. A chart that follows its query (``Chart.follow``) is polled
     from the event loop, and its new rows shown as they come. ``set_interactive(False)`` shows the chart as it is, without
     gestures or hover. A gesture the chart refuses keeps the picture and writes its error
     in a status line (``status``) until a gesture works. Use the widget and its chart from
@@ -99,7 +109,7 @@ class ChartWidget(QtWidgets.QWidget):
         # The gesture waiting for the event loop to turn: a zoom (its factor, place and
         # axes) or a pan (its pixels), gathered from every event that came before.
         self._pending: str | None = None
-        self._zoom_factor = 1.0
+        self._zoom_notches = 0.0
         self._zoom_at = QtCore.QPointF()
         self._zoom_axes = "x"
         self._pan = QtCore.QPointF()
@@ -108,6 +118,14 @@ class ChartWidget(QtWidgets.QWidget):
         self._drag_from = QtCore.QPointF()
         self._band: tuple[QtCore.QPointF, QtCore.QPointF] | None = None
         self._hover: QtCore.QPointF | None = None
+        # A chart with a query source is read for each view on a thread of its own; the
+        # newest read alone is drawn, the picture shown meanwhile scaled to its view.
+        self._target: tuple[float, float, float, float] | None = None
+        self._home: tuple[float, float, float, float] | None = None
+        self._readers: list[Any] = []
+        self._generation = 0
+        self._delivery = _Delivery(self)
+        self._delivery.delivered.connect(self._delivered)
         self._follow_timer = QtCore.QTimer(self)
         self._follow_timer.setInterval(_FOLLOW_POLL_MS)
         self._follow_timer.timeout.connect(self._poll)
@@ -135,6 +153,7 @@ class ChartWidget(QtWidgets.QWidget):
         self._chart = chart
         chart._watch(self)
         self._drop()
+        self._home = None
         self._chart_changed()
 
     def _chart_changed(self) -> None:
@@ -207,6 +226,14 @@ class ChartWidget(QtWidgets.QWidget):
     def resizeEvent(self, event: QtGui.QResizeEvent) -> None:
         self._fit(self.chart)
         self._picture_current = False
+        # A view under way was read for the old width: it is read again for the new one.
+        if self._target is not None:
+            view = self._target
+            self._forget_reads()
+            try:
+                self._show(view)
+            except Error as error:
+                self._status = f"error {error.number}: {error.description}"
         super().resizeEvent(event)
 
     def paintEvent(self, event: QtGui.QPaintEvent) -> None:
@@ -236,6 +263,8 @@ class ChartWidget(QtWidgets.QWidget):
         painter = QtGui.QPainter(self)
         painter.setClipRegion(event.region())
         painter.drawImage(QtCore.QPoint(0, 0), self._picture)
+        if self._target is not None:
+            self._paint_scaled(painter, scale)
         if self._interactive and (self._hover is not None or self._band is not None or self._status):
             try:
                 self._paint_over(painter)
@@ -243,39 +272,51 @@ class ChartWidget(QtWidgets.QWidget):
                 print(f"tessil.qt.ChartWidget: {error}", file=sys.stderr)
         painter.end()
 
+    def _paint_scaled(self, painter: QtGui.QPainter, scale: int) -> None:
+        """While a view is read, the last picture's plot drawn where that view puts it."""
+        chart = self.chart
+        shown, to = chart.view, self._target
+        assert to is not None
+        left, top, width, height = chart.plot_area
+        try:
+            x_from = _fraction_of(shown.min_x, to[0], to[1], chart.logx)
+            x_to = _fraction_of(shown.max_x, to[0], to[1], chart.logx)
+            y_from = _fraction_of(shown.min_y, to[2], to[3], chart.logy)
+            y_to = _fraction_of(shown.max_y, to[2], to[3], chart.logy)
+        except (ValueError, ZeroDivisionError):
+            return
+        surface = QtCore.QRect(left, top, width, height)
+        painter.save()
+        painter.setClipRect(surface)
+        painter.fillRect(surface, QtGui.QColor(chart._chart.color("setGraphBackColor")))
+        place = QtCore.QRectF(left + x_from * width, top + (1 - y_to) * height, (x_to - x_from) * width,
+                              (y_to - y_from) * height)
+        # Zoomed far in, the old picture is a blur of one pixel: the plot's background alone shows.
+        if place.isValid() and place.width() < _LARGEST_SCALED_SIDE and place.height() < _LARGEST_SCALED_SIDE:
+            painter.drawImage(place, self._picture, QtCore.QRectF(left * scale, top * scale, width * scale,
+                                                                  height * scale))
+        painter.restore()
+
     def _repaint_overlay(self) -> None:
         self._overlay_only = True
         self.update()
 
-    def _hovered(self) -> tuple[NearestPoint, QtCore.QPointF] | None:
+    def _hovered(self) -> tuple[tuple[Any, ...], QtCore.QPointF] | None:
         """The point to label for the hover, and where it is drawn in the widget."""
-        if self._hover is None:
+        if self._hover is None or self._target is not None:
             return None
         chart = self.chart
         left, top, width, height = chart.plot_area
-        point = chart.nearest_point(self._hover.x() - left, self._hover.y() - top)
+        point = chart._chart.nearest_point(self._hover.x() - left, self._hover.y() - top)
         if point is None:
             return None
         view = chart.view
-        fx = _fraction_of(point.x, view.min_x, view.max_x, chart.logx)
-        fy = _fraction_of(point.y, view.min_y, view.max_y, chart.logy)
+        fx = _fraction_of(point[0], view.min_x, view.max_x, chart.logx)
+        fy = _fraction_of(point[1], view.min_y, view.max_y, chart.logy)
         return point, QtCore.QPointF(left + fx * width, top + (1 - fy) * height)
 
-    def _x_text(self, x: float) -> str:
-        """x as the axis shows it: an instant on a time axis, in the chart's zone."""
-        control = self.chart.control
-        if not int(control.getXAxisKind()):
-            return f"{x:.10g}"
-        zone = datetime.timezone.utc if str(control.getTimeZone()).lower() == "utc" else None
-        try:
-            instant = datetime.datetime.fromtimestamp(round(x * 1000) / 1000, tz=zone)
-        except (OverflowError, OSError, ValueError):
-            return f"{x:.10g}"
-        return instant.strftime("%Y-%m-%d %H:%M:%S")
-
-    def _label_of(self, point: NearestPoint) -> str:
-        values = f"x = {self._x_text(point.x)}   y = {point.y:.10g}"
-        return f"{point.series_name}   {values}" if point.series_name else values
+    def _label_of(self, point: tuple[Any, ...]) -> str:
+        return self.chart._chart.readout(*point)
 
     def _paint_over(self, painter: QtGui.QPainter) -> None:
         """The hover's crosshair and label, the band and the status line, over the picture."""
@@ -332,14 +373,13 @@ class ChartWidget(QtWidgets.QWidget):
         left, top, width, height = self.chart.plot_area
         return QtCore.QRectF(left, top, width, height).contains(position)
 
-    def _zoom_later(self, factor: float, at: QtCore.QPointF, axes: str) -> None:
-        # A zoom waits for the loop, multiplied into one already waiting at the same place.
+    def _wheel_later(self, notches: float, at: QtCore.QPointF, axes: str) -> None:
+        # A wheel's turn waits for the loop, added to one already waiting at the same place.
         if (self._pending != "zoom" or axes != self._zoom_axes or abs(at.x() - self._zoom_at.x()) > _SAME_CURSOR
                 or abs(at.y() - self._zoom_at.y()) > _SAME_CURSOR):
             self._flush()
-            self._pending, self._zoom_factor, self._zoom_at, self._zoom_axes = "zoom", 1.0, at, axes
-        # Thousands of notches one way multiply past the doubles; the zoom stops far short.
-        self._zoom_factor = min(max(self._zoom_factor * factor, _FARTHEST_FACTOR), 1 / _FARTHEST_FACTOR)
+            self._pending, self._zoom_notches, self._zoom_at, self._zoom_axes = "zoom", 0.0, at, axes
+        self._zoom_notches = min(max(self._zoom_notches + notches, -_MOST_NOTCHES), _MOST_NOTCHES)
         self._schedule()
 
     def _pan_later(self, moved: QtCore.QPointF) -> None:
@@ -359,13 +399,14 @@ class ChartWidget(QtWidgets.QWidget):
         """Carries out the gesture waiting, as one redraw."""
         self._flush_queued = False
         pending, self._pending = self._pending, None
+        typed = self.chart._chart
         if pending == "zoom":
             at = self._on_surface(self._zoom_at)
-            factor, axes = self._zoom_factor, self._zoom_axes
-            self._gesture(lambda chart: chart.zoom(factor, (at.x(), at.y()), axes))
+            notches, axes = self._zoom_notches, self._zoom_axes
+            self._request(lambda start: typed.wheeled_view(start, notches, at.x(), at.y(), axes))
         elif pending == "pan":
             moved = self._pan
-            self._gesture(lambda chart: chart.pan(moved.x(), moved.y()))
+            self._request(lambda start: typed.panned_view(start, moved.x(), moved.y()))
 
     def _drop(self) -> None:
         """Drops what waits and what is under way."""
@@ -373,25 +414,80 @@ class ChartWidget(QtWidgets.QWidget):
         self._dragging = False
         self._band = None
         self._hover = None
+        self._forget_reads()
+
+    def _request(self, next_view: Callable[[tuple[float, float, float, float]], tuple[float, float, float, float]]) -> None:
+        """A gesture: ``next_view`` gives the view it leads to from the one shown, which is then shown."""
+        try:
+            start = self._target or tuple(self.chart.view)
+            view = next_view(start)
+            if view != start:
+                self._show(view)
+        except Error as error:
+            self._status = f"error {error.number}: {error.description}"
+            self.update()
+
+    def _show(self, view: tuple[float, float, float, float]) -> None:
+        """Shows ``view``: a chart of kept points drawn for it at once, one with a query source read for it."""
+        reader = self.chart._chart.view_reader()
+        if reader is None:
+            self._gesture(lambda chart: chart.set_view(*view))
+            return
+        if self._home is None:
+            self._home = tuple(self.chart.view)
+        self._forget_reads()
+        self._target, self._hover = view, None
+        self._readers.append(reader)
+        generation, delivery = self._generation, self._delivery
+
+        def read() -> None:
+            try:
+                outcome: Any = (generation, view, reader.read(view, reader.pixel_width), None)
+            except Error as error:
+                outcome = (generation, view, None, error)
+            try:
+                delivery.delivered.emit(outcome)
+            except RuntimeError:
+                pass  # the widget is gone
+
+        threading.Thread(target=read, name="tessil view read", daemon=True).start()
+        self._chart_changed()
+
+    def _forget_reads(self) -> None:
+        """Stops every read under way: none of them is drawn any more."""
+        self._generation += 1
+        for reader in self._readers:
+            reader.cancel()
+        self._readers.clear()
+        self._target = None
+
+    def _delivered(self, outcome: tuple[int, Any, Any, Error | None]) -> None:
+        generation, view, rows, error = outcome
+        if generation != self._generation:
+            return  # an older read's: a newer view was asked for since
+        self._readers.clear()
+        if error is None:
+            self._gesture(lambda chart: chart._show_view(view, rows))
+            if not self._status:
+                self._target = None
+        else:
+            # The last picture stays, scaled to the view asked for; the next gesture reads again.
+            self._status = f"error {error.number}: {error.description}"
+        self._chart_changed()
+
+    def _go_home(self) -> None:
+        # A query chart's home is the view it showed before its first gesture, read like any other.
+        if self._home is not None:
+            home = self._home
+            self._request(lambda start: home)
+        else:
+            self._gesture(lambda chart: chart.auto_view())
 
     def _zoom_to_band(self, corner: QtCore.QPointF, opposite: QtCore.QPointF) -> None:
-        band = QtCore.QRectF(corner, opposite).normalized()
-        if band.width() < _SMALLEST_BAND or band.height() < _SMALLEST_BAND:
-            return
         self._flush()
-
-        def zoom_to(chart: Chart) -> None:
-            view = chart.view
-            _, _, width, height = chart.plot_area
-            start, end = self._on_surface(band.topLeft()), self._on_surface(band.bottomRight())
-            x_from = _along(view.min_x, view.max_x, start.x() / width, chart.logx)
-            x_to = _along(view.min_x, view.max_x, end.x() / width, chart.logx)
-            y_from = _along(view.min_y, view.max_y, 1 - end.y() / height, chart.logy)
-            y_to = _along(view.min_y, view.max_y, 1 - start.y() / height, chart.logy)
-            if x_from < x_to and y_from < y_to:
-                chart.set_view(x_from, x_to, y_from, y_to)
-
-        self._gesture(zoom_to)
+        a, b = self._on_surface(corner), self._on_surface(opposite)
+        typed = self.chart._chart
+        self._request(lambda start: typed.banded_view(start, a.x(), a.y(), b.x(), b.y()))
 
     def wheelEvent(self, event: QtGui.QWheelEvent) -> None:
         if not self._interactive:
@@ -400,7 +496,7 @@ class ChartWidget(QtWidgets.QWidget):
         delta = event.angleDelta()
         notches = delta.y() or delta.x()
         if notches:
-            self._zoom_later(_ZOOM_STEP ** (notches / _WHEEL_NOTCH), event.position(), _axes_of(event.modifiers()))
+            self._wheel_later(notches / _WHEEL_NOTCH, event.position(), _axes_of(event.modifiers()))
         event.accept()
 
     def mousePressEvent(self, event: QtGui.QMouseEvent) -> None:
@@ -449,33 +545,22 @@ class ChartWidget(QtWidgets.QWidget):
         if event.button() == _Button.LeftButton:
             self._dragging = False
             self._flush()
-            self._gesture(lambda chart: chart.auto_view())
+            self._go_home()
         event.accept()
 
     def keyPressEvent(self, event: QtGui.QKeyEvent) -> None:
         if not self._interactive:
             return super().keyPressEvent(event)
-        _, _, width, height = self.chart.plot_area
-        centre = (width / 2, height / 2)
-        # Shift is how many keyboards type +: only Ctrl chooses the axes here.
-        axes = "both" if event.modifiers() & _Modifier.ControlModifier else "x"
-        pan_x, pan_y = width * _KEY_PAN_FRACTION, height * _KEY_PAN_FRACTION
-        moves: dict[Any, Callable[[Chart], Any]] = {
-            _Key.Key_Home: lambda chart: chart.auto_view(),
-            _Key.Key_Plus: lambda chart: chart.zoom(_ZOOM_STEP, centre, axes),
-            _Key.Key_Equal: lambda chart: chart.zoom(_ZOOM_STEP, centre, axes),
-            _Key.Key_Minus: lambda chart: chart.zoom(1 / _ZOOM_STEP, centre, axes),
-            # An arrow shows more of the data on its side: the data moves the other way.
-            _Key.Key_Left: lambda chart: chart.pan(pan_x, 0),
-            _Key.Key_Right: lambda chart: chart.pan(-pan_x, 0),
-            _Key.Key_Up: lambda chart: chart.pan(0, pan_y),
-            _Key.Key_Down: lambda chart: chart.pan(0, -pan_y),
-        }
-        move = moves.get(event.key())
-        if move is None:
+        key = event.key()
+        if key == _Key.Key_Home:
+            self._flush()
+            self._go_home()
+        elif key in _STEPS:
+            self._flush()
+            typed, step = self.chart._chart, _STEPS[key]
+            self._request(lambda start: typed.stepped_view(start, step))
+        else:
             return super().keyPressEvent(event)
-        self._flush()
-        self._gesture(move)
         event.accept()
 
     def leaveEvent(self, event: QtCore.QEvent) -> None:

@@ -539,6 +539,56 @@ TEST(QueryCommand, DrawsAColumnOfAnSqliteQuery) {
   EXPECT_EQ(other.out, extents(49, 0, 59, 0));
 }
 
+// --reduce with --view reads the view alone, reduced for it by the database: the bitmap of
+// every row drawn in x order through the same view, on SQLite and on the test server.
+TEST(QueryCommand, ReduceWithAViewDrawsTheBitmapOfEveryRowOfTheViewInXOrder) {
+  testing::TemporaryFolder folder;
+  const std::string db = folder.file("shuffled.sqlite");
+  // 20000 rows in no order, x in thousandths, runs of equal x.
+  const std::string rows =
+      "WITH RECURSIVE g(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM g WHERE i + 1 < 20000) "
+      "INSERT INTO t SELECT (i * 7919) % 20000 / 3 * 150, ((i * 104729) % 2000) / 10.0 - 100 FROM g";
+  testing::runSqliteScript(db, "CREATE TABLE t (x INTEGER, y REAL); CREATE INDEX t_x ON t (x); " + rows);
+  struct Source {
+    std::vector<std::string> arguments;
+    std::string table;
+  };
+  std::vector<Source> sources{{{"--sqlite", db}, "t"}};
+  std::optional<testing::PostgresSession> session;
+  if (const auto server = testing::testServer()) {
+    session.emplace(*server);
+    session->run(
+        "CREATE TABLE t (x bigint, y double precision); INSERT INTO t SELECT (i * 7919) % 20000 / 3 * 150, "
+        "((i * 104729) % 2000) / 10.0 - 100 FROM generate_series(0, 19999) AS g(i)");
+    sources.push_back({{"--postgresql", *server}, session->schema() + ".t"});
+  }
+  const std::vector<std::string> views = {"100,130,-60,60", "-50,400,-150,150", "999,1100,0,1", "100,130"};
+  for (const Source& source : sources) {
+    for (const std::string& view : views) {
+      SCOPED_TRACE(source.arguments[0] + " --view " + view);
+      const std::string reducedBmp = folder.file("reduced.bmp"), everyBmp = folder.file("every.bmp");
+      std::vector<std::string> reduced = source.arguments, every = source.arguments;
+      for (const std::string& a : {std::string("--sql"), "SELECT x, y FROM " + source.table, std::string("--reduce"),
+                                   std::string("--view"), view, std::string("-o"), reducedBmp})
+        reduced.push_back(a);
+      for (const std::string& a : {std::string("--sql"), "SELECT x, y FROM " + source.table + " ORDER BY x, y",
+                                   std::string("--view"), view, std::string("-o"), everyBmp})
+        every.push_back(a);
+      const auto everyRun = run(queryCommand, every);
+      ASSERT_EQ(everyRun.status, kChartDrawn) << everyRun.err;
+      const auto reducedRun = run(queryCommand, reduced);
+      ASSERT_EQ(reducedRun.status, kChartDrawn) << reducedRun.err;
+      const auto everyPicture = testing::readImageFile(everyBmp), reducedPicture = testing::readImageFile(reducedBmp);
+      ASSERT_TRUE(everyPicture && reducedPicture);
+      EXPECT_TRUE(reducedPicture->pixels == everyPicture->pixels);
+    }
+  }
+  // The refusal of several fields stands with a view.
+  const auto several = run(
+      queryCommand, {"--sqlite", db, "--sql", "SELECT x, y, y FROM t", "--col", "1,2", "--reduce", "--view", "1,2"});
+  EXPECT_EQ(several.status, kChartMisused);
+}
+
 TEST(QueryCommand, ReduceDrawsTheSameBitmapAndQueriesBeyondTheControlsLimit) {
   testing::TemporaryFolder folder;
   const std::string db = folder.file("points.sqlite");

@@ -97,12 +97,13 @@ TEST(QueryFollow, ItsOptionsAreRefusedWhereTheyCannotWork) {
     std::vector<std::string> options;
     const char* message;
   } cases[] = {
-      {{"--follow", "0"}, "--follow takes a number of seconds above 0 and up to a day, not '0'"},
-      {{"--follow", "soon"}, "--follow takes a number of seconds above 0 and up to a day, not 'soon'"},
+      {{"--follow", "0", "-o", "g.bmp"}, "--follow takes a number of seconds above 0 and up to a day, not '0'"},
+      {{"--follow", "soon", "-o", "g.bmp"}, "--follow takes a number of seconds above 0 and up to a day, not 'soon'"},
       {{"--for", "2"}, "--for goes with --follow"},
       {{"--notify", "c"}, "--notify goes with --follow"},
-      {{"--follow", "1", "--notify", "c"}, "--notify goes with --postgresql"},
+      {{"--follow", "1", "--notify", "c", "-o", "g.bmp"}, "--notify goes with --postgresql"},
       {{"--follow", "1", "-o", "-"}, "--follow writes its pictures to files, not to standard output"},
+      {{"--follow", "1"}, "--follow shows what it follows with --show, or writes it with -o or --snapshot"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> arguments{"query", "--sqlite", db, "--sql", "SELECT x, y FROM t"};

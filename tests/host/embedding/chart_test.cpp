@@ -300,6 +300,8 @@ TEST(Chart, FollowsItsQueryRepaintingOnlyTheColumnsThatChanged) {
   EXPECT_FALSE(chart.poll());
 
   chart.drawFromRecordset(SqliteQuery{path, "SELECT x, y FROM t"}, 1);
+  EXPECT_EQ(errorOf([&] { chart.follow(std::chrono::milliseconds{-1}); }).first, 380);
+  EXPECT_FALSE(chart.following());
   const View view{0, 200, -1, 8};
   chart.setView(view);
   chart.follow(std::chrono::milliseconds{0});

@@ -2,6 +2,7 @@
 // the view's rows, the picture is that of every row drawn in x order, and a new view is read
 // again on any thread, cancellable.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
@@ -174,6 +175,45 @@ TEST(QueryInAView, PostgresDrawsTheViewsRowsPixelExact) {
     return reduce ? PostgresQuery{*server, "SELECT x, y FROM " + name, true}
                   : PostgresQuery{*server, "SELECT x, y FROM " + name + " ORDER BY x, y"};
   });
+}
+
+// A view's read fails as the draw without a view does, naming what is at fault, and leaves
+// the chart as it was.
+TEST(QueryInAView, ABadSourceIsRefusedWithItsErrorAndChangesNothing) {
+  TemporaryFolder folder;
+  const std::string path = folder.file("t.sqlite"), fifo = folder.file("fifo");
+  testing::runSqliteScript(path, "CREATE TABLE t (x INTEGER, y REAL); " + insertStatement("t", tables()[0].rows));
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  Chart chart{kLibrary};
+  chart.setView(kViews[0].view);
+  chart.drawFromRecordset(SqliteQuery{path, "SELECT x, y FROM t", true}, 1);
+  TemporaryFolder pictures;
+  chart.saveGraph(pictures.file("before.bmp"));
+  struct Case {
+    SqliteQuery query;
+    int32_t column;
+    int32_t number;
+    std::string named;
+  };
+  const Case cases[] = {
+      // A FIFO would wait for a writer without end.
+      {{fifo, "SELECT x, y FROM t", true}, 1, 3146, "is a FIFO"},
+      {{folder.file("missing.sqlite"), "SELECT x, y FROM t", true}, 1, 3146, "missing.sqlite"},
+      {{path, "SELECT x, y FROM t", true}, 5, 3265, "none at position 5"},
+      {{path, "SELECT x, nothing FROM t", true}, 1, 3146, "nothing"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.named);
+    const auto [number, description] = errorOf([&] { chart.drawFromRecordset(c.query, c.column); });
+    EXPECT_EQ(number, c.number);
+    EXPECT_NE(description.find(c.named), std::string::npos) << description;
+    chart.saveGraph(pictures.file("after.bmp"));
+    EXPECT_EQ(testing::readFileBytes(pictures.file("after.bmp")), testing::readFileBytes(pictures.file("before.bmp")));
+    // The query drawn before stays the chart's query source.
+    const std::unique_ptr<ViewReader> reader = chart.viewReader();
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->read(kViews[0].view, 368).series.size(), 1u);
+  }
 }
 
 // A SQLite file whose query source reads table t through the view src, which a test can

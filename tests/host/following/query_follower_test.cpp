@@ -137,8 +137,12 @@ TEST(QueryFollower, AViewThatShowedTheEndSlidesAndOnlyNewColumnsChange) {
   appendRows(table.path, 120, 260);
   const FollowStep past = follower.poll(chart.control);
   EXPECT_TRUE(past.wholeControl);
-  EXPECT_EQ(chart.get("getViewMaxX"), 259);
-  EXPECT_EQ(chart.get("getViewMinX"), 59) << "the view keeps its width";
+  // By whole pixel columns of 200 / 368: the last row at the right edge or within a column
+  // of it.
+  const double column = 200.0 / 368;
+  EXPECT_GE(chart.get("getViewMaxX"), 259);
+  EXPECT_LT(chart.get("getViewMaxX"), 259 + column);
+  EXPECT_NEAR(chart.get("getViewMaxX") - chart.get("getViewMinX"), 200, 1e-9) << "the view keeps its width";
   EXPECT_LE(follower.keptPoints(), kMostKeptPoints);
 }
 

@@ -239,10 +239,13 @@ def gesture_cases():
         ("right drag zooms to the band",
          lambda g, l, t, w, h: drag(g, Button.RightButton, (l + w / 2, t + h / 2), (l + w / 4, t)),
          lambda w, h: (1, 2, 9, 18)),
-        ("+ zooms x", lambda g, l, t, w, h: key(g, Key.Key_Plus), lambda w, h: (*zoomed(0, 4, 1.25, 0.5), 0, 18)),
-        ("ctrl + zooms both", lambda g, l, t, w, h: key(g, Key.Key_Plus, Modifier.ControlModifier),
-         lambda w, h: (*zoomed(0, 4, 1.25, 0.5), *zoomed(0, 18, 1.25, 0.5))),
-        ("-", lambda g, l, t, w, h: key(g, Key.Key_Minus), lambda w, h: (*zoomed(0, 4, 1 / 1.25, 0.5), 0, 18)),
+        ("+ zooms both", lambda g, l, t, w, h: key(g, Key.Key_Plus),
+         lambda w, h: (*zoomed(0, 4, 1.5, 0.5), *zoomed(0, 18, 1.5, 0.5))),
+        ("-", lambda g, l, t, w, h: key(g, Key.Key_Minus),
+         lambda w, h: (*zoomed(0, 4, 1 / 1.5, 0.5), *zoomed(0, 18, 1 / 1.5, 0.5))),
+        ("a band past the plot is held to it",
+         lambda g, l, t, w, h: drag(g, Button.RightButton, (l + w / 2, t + h + 30), (l + w + 30, t + h / 2)),
+         lambda w, h: (2, 4, 0, 9)),
         ("left arrow shows smaller x", lambda g, l, t, w, h: key(g, Key.Key_Left), lambda w, h: (-0.4, 3.6, 0, 18)),
         ("right arrow", lambda g, l, t, w, h: key(g, Key.Key_Right), lambda w, h: (0.4, 4.4, 0, 18)),
         ("up arrow shows larger y", lambda g, l, t, w, h: key(g, Key.Key_Up), lambda w, h: (0, 4, 1.8, 19.8)),
@@ -302,18 +305,19 @@ def counting(chart, monkeypatch, *names):
 
 def test_wheel_turns_and_drag_motion_that_arrive_together_are_one_redraw(app, explored, monkeypatch):
     left, top, width, height = surface_of(explored)
-    calls = counting(explored.chart, monkeypatch, "zoom", "pan")
+    # Every gesture ends in the chart's set_view: one call, one redraw.
+    calls = counting(explored.chart, monkeypatch, "set_view")
     for _ in range(1000):
         wheel(explored, left + width / 4, top + height / 2, 0.1)
     app.processEvents()
-    assert calls == ["zoom"]
+    assert calls == ["set_view"]
     assert explored.chart.view == pytest.approx((*zoomed(0, 4, 1.25**100, 0.25), 0, 18), rel=1e-9)
     # Another axis is another zoom, after the one waiting.
     calls.clear()
     wheel(explored, left + width / 4, top + height / 2, 1)
     wheel(explored, left + width / 4, top + height / 2, 1, Modifier.ShiftModifier)
     app.processEvents()
-    assert calls == ["zoom", "zoom"]
+    assert calls == ["set_view", "set_view"]
     before = explored.chart.view
     calls.clear()
     mouse(explored, Type.MouseButtonPress, left + 10, top + 10, Button.LeftButton, Button.LeftButton)
@@ -321,7 +325,7 @@ def test_wheel_turns_and_drag_motion_that_arrive_together_are_one_redraw(app, ex
         mouse(explored, Type.MouseMove, left + 10 + step, top + 10, Button.NoButton, Button.LeftButton)
     app.processEvents()
     mouse(explored, Type.MouseButtonRelease, left + 40, top + 10, Button.LeftButton, Button.NoButton)
-    assert calls == ["pan"]
+    assert calls == ["set_view"]
     shift = (before.max_x - before.min_x) * 30 / width
     assert explored.chart.view == pytest.approx((before.min_x - shift, before.max_x - shift, before.min_y, before.max_y),
                                                 rel=1e-9)
@@ -345,7 +349,7 @@ def test_hovering_draws_a_crosshair_through_the_nearest_point_and_labels_it_unti
     px, py = left + width / 4, top + (1 - 5 / 18) * height
     mouse(explored, Type.MouseMove, px + 6, py + 4)
     app.processEvents()
-    assert explored.hover_text == "x = 1   y = 5"
+    assert explored.hover_text == "x = 1  y = 5"
     hovered = grabbed(explored)
     assert (96, 96, 96) in colour_near(hovered, left + 3, py, s)
     assert (96, 96, 96) in colour_near(hovered, px, top + height - 3, s)
@@ -369,7 +373,7 @@ def test_the_hover_names_the_series_and_writes_x_as_an_instant_on_a_time_axis(ap
     px = left + (seconds - view.min_x) / (view.max_x - view.min_x) * width
     py = top + (view.max_y - 3) / (view.max_y - view.min_y) * height
     mouse(widget, Type.MouseMove, px + 2, py + 2)
-    assert widget.hover_text == "norte   x = 2027-01-03 06:00:00   y = 3"
+    assert widget.hover_text == "norte  x = 2027-01-03 06:00:00  y = 3"
 
 
 def test_a_widget_not_interactive_shows_the_chart_as_it_is(app, explored):
@@ -395,7 +399,7 @@ def test_a_refused_gesture_writes_its_error_in_the_status_line_until_one_works(a
     def refused(*arguments):
         raise tessil.Overflow(6, "Overflow: the view cannot be drawn")
 
-    monkeypatch.setattr(explored.chart, "zoom", refused)
+    monkeypatch.setattr(explored.chart, "set_view", refused)
     key(explored, Key.Key_Plus)
     app.processEvents()
     assert explored.status == "error 6: Overflow: the view cannot be drawn"
@@ -426,3 +430,64 @@ def test_a_widget_shows_the_rows_a_followed_query_gains(app, sqlite_file):
     app.processEvents()
     assert (grabbed(widget) == picture(chart, scale_of(widget))).all()
     chart.stop_following()
+
+
+# A chart that keeps its query: each view read on a thread of its own.
+
+QUERY = "SELECT t, v FROM r ORDER BY t"
+
+
+@pytest.fixture
+def readings(sqlite_file):
+    rows = ",".join(f"({i * 500}, {(i * 7919) % 1000 / 10})" for i in range(20000))
+    return sqlite_file(f"CREATE TABLE r (t INTEGER, v REAL); INSERT INTO r VALUES {rows}; CREATE INDEX r_t ON r (t);")
+
+
+def settled(widget, before):
+    """Runs the event loop until the widget's chart shows a view other than `before` (two seconds at most)."""
+    for _ in range(200):
+        QTest.qWait(10)
+        if widget.chart.view != before:
+            break
+    return widget.chart.view
+
+
+def test_a_query_charts_views_are_read_off_the_gui_thread_and_only_the_newest_is_drawn(app, readings, monkeypatch):
+    widget = shown(ChartWidget(tessil.Chart(400, 300).plot_sqlite(readings, QUERY, reduce=True)))
+    start = widget.chart.view
+    left, top, width, height = surface_of(widget)
+    drawn = counting(widget.chart, monkeypatch, "_show_view", "set_view")
+    # Two turns at two places in one go: the first is read, then the second's view (from the
+    # first's) is asked for, and the first read is dropped.
+    wheel(widget, left + width / 4, top + height / 2, 5)
+    wheel(widget, left + width * 3 / 4, top + height / 2, 5)
+    view = settled(widget, start)
+    assert drawn == ["_show_view"]
+    first = zoomed(start.min_x, start.max_x, 1.25**5, 0.25)
+    assert view == pytest.approx((*zoomed(*first, 1.25**5, 0.75), start.min_y, start.max_y), rel=1e-9)
+    reference = tessil.Chart(400, 300).plot_sqlite(readings, QUERY, reduce=True)
+    reference.set_view(*view)
+    QtWidgets.QApplication.sendEvent(widget, QtCore.QEvent(Type.Leave))
+    assert (grabbed(widget) == picture(reference, scale_of(widget))).all()
+
+
+def test_a_failed_read_keeps_the_picture_says_so_and_the_next_view_reads_again(app, readings, tmp_path):
+    import shutil
+
+    widget = shown(ChartWidget(tessil.Chart(400, 300).plot_sqlite(readings, QUERY, reduce=True)))
+    start = widget.chart.view
+    moved = str(tmp_path / "away.sqlite")
+    shutil.move(readings, moved)
+    key(widget, Key.Key_Plus)
+    for _ in range(200):
+        QTest.qWait(10)
+        if widget.status:
+            break
+    assert widget.status.startswith("error 3146:")
+    assert widget.chart.view == start
+    s = scale_of(widget)
+    assert colour_at(grabbed(widget), 1 * s, (widget.height() - 2) * s) == (250, 230, 200)
+    shutil.move(moved, readings)
+    key(widget, Key.Key_Plus)
+    settled(widget, start)
+    assert widget.status == "" and widget.chart.view != start

@@ -5,6 +5,7 @@
 // picture `--view` draws.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <condition_variable>
 #include <memory>
@@ -626,17 +627,52 @@ TEST_F(WindowGestures, CurvettaShowZoomsFromTheKeyboardToThePictureViewDraws) {
   EXPECT_EQ(differingPixels(zoomed, decodedPicture(snapshot), "curvetta-show-zoomed"), 0);
 }
 
-TEST_F(WindowGestures, AReducedQueryIsReadAgainForTheViewTheWindowZoomsTo) {
+TEST_F(WindowGestures, CurvettaRunShowZoomsTheScriptsControlFromTheKeyboard) {
   testing::TemporaryFolder folder;
-  const std::string database = folder.file("readings.db");
-  testing::runSqliteScript(database,
-                           "CREATE TABLE t(x, y);"
-                           "WITH RECURSIVE c(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM c WHERE i < 19999)"
-                           "INSERT INTO t SELECT i * 1000, (i * 7919) % 101 FROM c;");
-  const std::string sql = "SELECT x, y FROM t ORDER BY x";
-  const pid_t shownRun =
-      startCurvetta({"query", "--sqlite", database, "--sql", sql, "--reduce", "--show", "--close-after-ms", "20000"},
-                    server_->display());
+  const std::string table = "drawLinear [[0,1,2,3,4,5],[2,3.5,3,6,5.5,8]] 0\n";
+  const std::string shownScript = folder.file("shown.script");
+  std::ofstream(shownScript) << "resize 6495 4710\nshow\n" << table;
+  const pid_t shownRun = startCurvetta({"run", "--show", "--close-after-ms", "20000", shownScript}, server_->display());
+  const Window window = findWindow(tool, "Curvetta - " + shownScript);
+  ASSERT_NE(window, Window{0});
+  const Bitmap before = testing::screenshot(tool, window);
+  pressKey(tool, window, XK_KP_Add);
+  Bitmap zoomed = before;
+  const auto deadline = Clock::now() + std::chrono::seconds(10);
+  while (differingPixels(zoomed, before, "ignored") == 0 && Clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    zoomed = testing::screenshot(tool, window);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  zoomed = testing::screenshot(tool, window);
+  requestClose(tool, window);
+  EXPECT_EQ(finished(shownRun), 0);
+
+  // The script's own setView of the view the + key leads to, from the extents drawn.
+  const ChartView view = zoomedByKey({0, 5, 2, 18});
+  std::string setViewArguments = viewArgument(view);
+  std::replace(setViewArguments.begin(), setViewArguments.end(), ',', ' ');
+  const std::string snapshot = folder.file("view.png"), viewScript = folder.file("view.script");
+  std::ofstream(viewScript) << "resize 6495 4710\nshow\n"
+                            << table << "setView " << setViewArguments << "\nsnapshot \"" << snapshot << "\"\n";
+  ASSERT_EQ(finished(startCurvetta({"run", viewScript})), 0);
+  EXPECT_EQ(differingPixels(zoomed, decodedPicture(snapshot), "curvetta-run-show-zoomed"), 0);
+}
+
+// `curvetta query` with `source` (its option and location) and `sql` over 20,000 rows of
+// x = 1000 i, y = 7919 i mod 101, zoomed by the + key in its window, against the same query
+// drawn with --view for that view.
+void expectReducedZoomAsViewDraws(Display* tool, const std::string& display, const std::vector<std::string>& source,
+                                  const std::string& sql, testing::TemporaryFolder& folder) {
+  std::vector<std::string> query{"query"};
+  query.insert(query.end(), source.begin(), source.end());
+  query.insert(query.end(), {"--sql", sql});
+  const auto with = [&](std::initializer_list<std::string> more) {
+    std::vector<std::string> arguments = query;
+    arguments.insert(arguments.end(), more);
+    return arguments;
+  };
+  const pid_t shownRun = startCurvetta(with({"--reduce", "--show", "--close-after-ms", "20000"}), display);
   const Window window = findWindow(tool, "Curvetta - query");
   ASSERT_NE(window, Window{0});
 
@@ -645,10 +681,8 @@ TEST_F(WindowGestures, AReducedQueryIsReadAgainForTheViewTheWindowZoomsTo) {
   const std::string view = viewArgument(zoomedByKey({0, 19999, 0, 110}));
   const std::string snapshot = folder.file("view.png");
   const std::string reduced = folder.file("reduced.bmp"), everyRow = folder.file("every-row.bmp");
-  ASSERT_EQ(finished(startCurvetta({"query", "--sqlite", database, "--sql", sql, "--reduce", "--view", view,
-                                    "--snapshot", snapshot, "-o", reduced})),
-            0);
-  ASSERT_EQ(finished(startCurvetta({"query", "--sqlite", database, "--sql", sql, "--view", view, "-o", everyRow})), 0);
+  ASSERT_EQ(finished(startCurvetta(with({"--reduce", "--view", view, "--snapshot", snapshot, "-o", reduced}))), 0);
+  ASSERT_EQ(finished(startCurvetta(with({"--view", view, "-o", everyRow}))), 0);
   EXPECT_EQ(differingPixels(decodedPicture(reduced), decodedPicture(everyRow), "query-reduce-view"), 0);
   const Bitmap expected = decodedPicture(snapshot);
   ASSERT_GT(expected.width(), 0);
@@ -663,6 +697,29 @@ TEST_F(WindowGestures, AReducedQueryIsReadAgainForTheViewTheWindowZoomsTo) {
   requestClose(tool, window);
   EXPECT_EQ(finished(shownRun), 0);
   EXPECT_EQ(differingPixels(zoomed, expected, "curvetta-query-reduce-show-zoomed"), 0);
+}
+
+TEST_F(WindowGestures, AReducedQueryIsReadAgainForTheViewTheWindowZoomsTo) {
+  testing::TemporaryFolder folder;
+  const std::string database = folder.file("readings.db");
+  testing::runSqliteScript(database,
+                           "CREATE TABLE t(x, y);"
+                           "WITH RECURSIVE c(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM c WHERE i < 19999)"
+                           "INSERT INTO t SELECT i * 1000, (i * 7919) % 101 FROM c;");
+  expectReducedZoomAsViewDraws(tool, server_->display(), {"--sqlite", database}, "SELECT x, y FROM t ORDER BY x",
+                               folder);
+}
+
+TEST_F(WindowGestures, AReducedPostgresQueryIsReadAgainForTheViewTheWindowZoomsTo) {
+  const auto server = testing::testServer();
+  if (!server) GTEST_SKIP() << "no PostgreSQL server for the tests (scripts/with-postgres starts one)";
+  testing::PostgresSession session(*server);
+  session.run(
+      "CREATE TABLE t(x double precision, y double precision);"
+      "INSERT INTO t SELECT i * 1000, (i * 7919) % 101 FROM generate_series(0, 19999) AS i;");
+  testing::TemporaryFolder folder;
+  expectReducedZoomAsViewDraws(tool, server_->display(), {"--postgresql", *server},
+                               "SELECT x, y FROM " + session.schema() + ".t ORDER BY x", folder);
 }
 
 }  // namespace
