@@ -7,14 +7,15 @@
 namespace tessil::plot {
 
 ViewReduction::ViewReduction(const ViewColumns& columns)
-    : columns_(columns), slots_(static_cast<std::size_t>(std::max(columns.pixelWidth(), 0)) + 2) {}
+    : columns_(columns),
+      slots_(static_cast<std::size_t>(std::max(columns.pixelWidth(), 0)) + 2 * ViewColumns::kEdgeColumns + 2) {}
 
 void ViewReduction::add(double x, double y) {
   ++rows_;
   if (std::isnan(x) || std::isnan(y)) return;
   const int32_t column = columns_.column(x);
-  if (column < -1) return;
-  Column& slot = slots_[static_cast<std::size_t>(column + 1)];
+  if (column < -ViewColumns::kEdgeColumns - 1) return;
+  Column& slot = slots_[static_cast<std::size_t>(column + ViewColumns::kEdgeColumns + 1)];
   const ViewPoint p{x, y};
   if (!slot.used) {
     slot = {true, p, p, p, p};

@@ -21,9 +21,10 @@ struct ViewPoint {
 /// covers the pixels that drawing all of them covers: per pixel column of the image the
 /// first and the last row in x order and a lowest and a highest y (in one column the
 /// segments between them cover exactly the pixels from the lowest y to the highest, and
-/// the segments into the next column join the same two rows); left of the image only the
-/// last row and right of it only the first, the two the line enters from and leaves to.
-/// One pass, in memory bounded by the image's width.
+/// the segments into the next column join the same two rows), in the image's columns and
+/// in the edge columns a picture strokes beyond it; left of those only the last row and
+/// right of them only the first, the two the line enters from and leaves to. One pass, in
+/// memory bounded by the image's width.
 class ViewReduction {
  public:
   explicit ViewReduction(const ViewColumns& columns);
@@ -42,7 +43,7 @@ class ViewReduction {
   };
 
   ViewColumns columns_;
-  // Column -1 at index 0, pixelWidth at the end.
+  // Column -kEdgeColumns - 1 at index 0, pixelWidth + kEdgeColumns at the end.
   std::vector<Column> slots_;
   uint64_t rows_ = 0;
 };

@@ -54,7 +54,7 @@ ViewStatement viewStatement(ViewDialect dialect, const std::string& sql, const s
   const std::string from =
       " FROM (" + sql + "\n) AS q WHERE " + y + " IS NOT NULL" + (postgres ? " AND " + y + " <> 'NaN'::float8" : "");
   // The field's bounds a hair wider than the view's reading bounds times the divisor: a row
-  // the product's rounding would keep out lies two pixels off the image all the same.
+  // the product's rounding would keep out lies two pixels past the edge columns all the same.
   const auto fieldBound = [&](double bound, double outward) {
     const double scaled = bound * xDivisor;
     return xDivisor == 1 ? scaled : scaled + outward * std::abs(scaled) * 1e-12;
