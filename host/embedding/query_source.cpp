@@ -7,8 +7,7 @@
 #include <limits>
 
 #include "platform/elements/element.h"
-#include "platform/recordsets/postgres_recordset.h"
-#include "platform/recordsets/sqlite_recordset.h"
+#include "platform/recordsets/recordset_sources.h"
 #include "reduce/pixel_run_reduction.h"
 #include "platform/runtime/runtime_error.h"
 
@@ -79,19 +78,13 @@ namespace {
 // The query's recordset with the chart's reduction, stoppable by `cancel`.
 platform::RecordsetRef openKept(const plot::ViewQuery& query, platform::RowReducerRef reducer,
                                 const std::shared_ptr<platform::QueryCancel>& cancel) {
-  if (query.source == plot::ViewQuery::Source::PostgreSQL) {
-    platform::PostgresOptions options;
-    options.reducer = std::move(reducer);
-    options.limits = drawnFieldsOnly(query.column);
-    options.allowPrivilegedRole = query.allowPrivilegedRole;
-    options.cancel = cancel;
-    return std::make_shared<platform::PostgresRecordset>(query.location, query.sql, std::move(options));
-  }
-  platform::SqliteOptions options;
-  options.reducer = std::move(reducer);
-  options.limits = drawnFieldsOnly(query.column);
-  options.stopRequested = [cancel] { return cancel->cancelled(); };
-  return std::make_shared<platform::SqliteRecordset>(query.location, query.sql, std::move(options));
+  return platform::openRecordset({.kind = query.source == plot::ViewQuery::Source::PostgreSQL ? "postgresql" : "sqlite",
+                                  .location = query.location,
+                                  .statement = query.sql,
+                                  .reducer = std::move(reducer),
+                                  .limits = drawnFieldsOnly(query.column),
+                                  .cancel = cancel,
+                                  .allowPrivilegedRole = query.allowPrivilegedRole});
 }
 
 }  // namespace

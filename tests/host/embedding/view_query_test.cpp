@@ -366,6 +366,14 @@ TEST(ViewReader, CancelStopsASlowPostgresReadOnTheServer) {
   });
   EXPECT_EQ(cancelUntilEnded(*reader, worker, ended, thrown).first, 18);
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30)) << "the server went on sleeping";
+  // The whole query's read, for Home, stops on the server as well.
+  ended = false;
+  std::thread whole([&] {
+    thrown = errorOf([&] { reader->readWhole(); });
+    ended = true;
+  });
+  EXPECT_EQ(cancelUntilEnded(*reader, whole, ended, thrown).first, 18);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30)) << "the server went on sleeping";
   // The server cancelled the statement: no session of ours is still running it.
   EXPECT_EQ(source.session.scalar("SELECT count(*) FROM pg_stat_activity WHERE query LIKE '%pg_sleep(60)%' AND "
                                   "state = 'active' AND pid <> pg_backend_pid() AND application_name = 'tessil'"),
