@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cmath>
 #include <optional>
-#include <span>
 #include <string>
 
 #include "control/curvetta_control.h"
@@ -19,11 +18,14 @@
 #include "painting/element_places.h"
 #include "platform/runtime/runtime_error.h"
 #include "plot/renderer_mapping.h"
+#include "tests/support/nearest_point.h"
 #include "tests/support/xvfb_server.h"
 
 // Xlib last: its macros (None, Bool, Status) would clash with the headers above.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+
+#include "tests/support/x11_pointer_events.h"
 
 namespace {
 
@@ -87,29 +89,54 @@ void BM_DrawNoWindow(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawNoWindow)->Unit(benchmark::kMillisecond);
 
-// One private Xvfb for the whole run, stopped when the program ends.
-const std::optional<testing::XvfbServer>& xvfb(std::string& whyNot) {
-  static std::string reason;
-  static const std::optional<testing::XvfbServer> server = testing::XvfbServer::start(reason);
-  whyNot = reason;
-  return server;
+// One private Xvfb for the whole run, stopped when the program ends; none, with `state`
+// skipped and told why, where it does not start.
+const testing::XvfbServer* xvfb(benchmark::State& state) {
+  static std::string whyNot;
+  static const std::optional<testing::XvfbServer> server = testing::XvfbServer::start(whyNot);
+  if (!server) state.SkipWithError(("no X server to draw in: " + whyNot).c_str());
+  return server ? &*server : nullptr;
 }
 
-void BM_DrawInWindow(benchmark::State& state) {
-  std::string whyNot;
-  const auto& server = xvfb(whyNot);
-  if (!server) {
-    state.SkipWithError(("no X server to draw in: " + whyNot).c_str());
-    return;
+// The view members on the control itself, as the host's explorer calls them by name.
+struct ControlExplorer final : host::ChartExplorer {
+  explicit ControlExplorer(control::Curvetta& chart) : chart(chart) {}
+  void showView(const control::ChartView& v) override { chart.setView(v.minX, v.maxX, v.minY, v.maxY); }
+  void showDataExtents() override { chart.autoView(); }
+  std::optional<Point> nearestPoint(double px, double py) override { return testing::nearestPointOf(chart, px, py); }
+  control::Curvetta& chart;
+};
+
+// A control of the benchmarks' size shown in a window on `server`; `explore` draws `table`
+// and has the window explore it through the control's own view members, all on screen.
+struct ShownControl {
+  explicit ShownControl(const testing::XvfbServer& server)
+      : window([&] {
+          host::WindowOptions options;
+          options.display = server.display();
+          return options;
+        }()) {
+    sizedControl(control);
+    control.setSurfaceObserver(&window);
+    window.attach(control);
   }
-  const auto table = readings();
+  void explore(const platform::DoubleArray& table) {
+    drawTable(control, table);
+    window.explore(&explorer);
+    window.sync();
+  }
+
   control::Curvetta control;
-  sizedControl(control);
-  host::WindowOptions options;
-  options.display = server->display();
-  host::WindowHost window(options);
-  control.setSurfaceObserver(&window);
-  window.attach(control);
+  host::WindowHost window;
+  ControlExplorer explorer{control};
+};
+
+void BM_DrawInWindow(benchmark::State& state) {
+  const testing::XvfbServer* server = xvfb(state);
+  if (!server) return;
+  const auto table = readings();
+  ShownControl shown(*server);
+  auto& [control, window, explorer] = shown;
   for (auto _ : state) {
     drawTable(control, table);
     window.sync();  // every pixel on the server's screen before the clock stops
@@ -119,44 +146,18 @@ void BM_DrawInWindow(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawInWindow)->Unit(benchmark::kMillisecond);
 
-// The view members on the control itself, as the host's explorer calls them by name.
-struct ControlExplorer final : host::ChartExplorer {
-  explicit ControlExplorer(control::Curvetta& chart) : chart(chart) {}
-  void showView(const control::ChartView& v) override { chart.setView(v.minX, v.maxX, v.minY, v.maxY); }
-  void showDataExtents() override { chart.autoView(); }
-  std::optional<Point> nearestPoint(double px, double py) override {
-    const platform::Variant found = chart.getNearestPoint(px, py);
-    if (found.isEmpty()) return std::nullopt;
-    const std::span<const double> v = platform::toDoubleArray(found)->elements();
-    return Point{v[0], v[1], static_cast<int32_t>(v[2]), static_cast<uint32_t>(v[3])};
-  }
-  control::Curvetta& chart;
-};
-
 // `notches` wheel notches (an odd number) over the middle of the surface, sent as the
 // server sends them (a press and a release each) in one go, back and forth with one more
 // away from the user (then towards, the next time): one notch's zoom, however many come.
 void BM_WheelZoomInWindow(benchmark::State& state) {
-  std::string whyNot;
-  const auto& server = xvfb(whyNot);
-  if (!server) {
-    state.SkipWithError(("no X server to draw in: " + whyNot).c_str());
-    return;
-  }
+  const testing::XvfbServer* server = xvfb(state);
+  if (!server) return;
   const auto notches = static_cast<int>(state.range(0));
   // One point short of the counter's limit, so the drawing keeps its points to zoom into.
   const auto table = readings(kPoints - 1);
-  control::Curvetta control;
-  sizedControl(control);
-  host::WindowOptions options;
-  options.display = server->display();
-  host::WindowHost window(options);
-  control.setSurfaceObserver(&window);
-  window.attach(control);
-  drawTable(control, table);
-  ControlExplorer explorer(control);
-  window.explore(&explorer);
-  window.sync();
+  ShownControl shown(*server);
+  shown.explore(table);
+  auto& [control, window, explorer] = shown;
   if (control.series().empty()) {
     state.SkipWithError("the drawing kept no points");
     return;
@@ -169,15 +170,9 @@ void BM_WheelZoomInWindow(benchmark::State& state) {
     const control::ChartView before = control::gestureStartView(control);
     for (int n = 0; n < notches; ++n)
       for (const int type : {ButtonPress, ButtonRelease}) {
-        XEvent event{};
-        event.xbutton.type = type;
-        event.xbutton.window = window.window();
-        event.xbutton.root = DefaultRootWindow(user);
-        event.xbutton.same_screen = True;
+        XEvent event = testing::pointerEvent(user, window.window(), type, attributes.width / 2, attributes.height / 2);
         // A flood goes back and forth, one notch more one way: as far as a single notch.
         event.xbutton.button = (n % 2 == 0) == away ? Button4 : Button5;
-        event.xbutton.x = attributes.width / 2;
-        event.xbutton.y = attributes.height / 2;
         XSendEvent(user, window.window(), False, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
       }
     XSync(user, False);
@@ -202,24 +197,12 @@ BENCHMARK(BM_WheelZoomInWindow)->Arg(1)->Arg(1001)->Unit(benchmark::kMillisecond
 // from the motion event until the crosshair shows in its column on the server's screen
 // (the nearest of the kept points found and read out, the window painted whole).
 void BM_HoverInWindow(benchmark::State& state) {
-  std::string whyNot;
-  const auto& server = xvfb(whyNot);
-  if (!server) {
-    state.SkipWithError(("no X server to draw in: " + whyNot).c_str());
-    return;
-  }
+  const testing::XvfbServer* server = xvfb(state);
+  if (!server) return;
   const auto table = readings(kPoints - 1);
-  control::Curvetta control;
-  sizedControl(control);
-  host::WindowOptions options;
-  options.display = server->display();
-  host::WindowHost window(options);
-  control.setSurfaceObserver(&window);
-  window.attach(control);
-  drawTable(control, table);
-  ControlExplorer explorer(control);
-  window.explore(&explorer);
-  window.sync();
+  ShownControl shown(*server);
+  shown.explore(table);
+  auto& [control, window, explorer] = shown;
   Display* user = XOpenDisplay(server->display().c_str());
   const host::PixelRect surface = host::placeElements(host::elementsOf(control)).grafico;
   const int columns[] = {surface.left + surface.width / 3, surface.left + 2 * surface.width / 3};
@@ -235,13 +218,7 @@ void BM_HoverInWindow(benchmark::State& state) {
   for (auto _ : state) {
     const int x = columns[turn];
     turn = 1 - turn;
-    XEvent motion{};
-    motion.xmotion.type = MotionNotify;
-    motion.xmotion.window = window.window();
-    motion.xmotion.root = DefaultRootWindow(user);
-    motion.xmotion.same_screen = True;
-    motion.xmotion.x = x;
-    motion.xmotion.y = row;
+    XEvent motion = testing::pointerEvent(user, window.window(), MotionNotify, x, row);
     XSendEvent(user, window.window(), False, PointerMotionMask, &motion);
     XSync(user, False);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);

@@ -45,6 +45,27 @@ constexpr int32_t kStrokeReach = 2;
 constexpr Time kDoubleClickTime = 400;
 constexpr int kDoubleClickReach = 4;
 
+// The keys that step the view, on the main block and on the keypad.
+struct KeyStep {
+  KeySym symbol;
+  control::ViewKey key;
+};
+constexpr KeyStep kViewKeys[] = {
+    {XK_plus, control::ViewKey::ZoomIn},
+    {XK_equal, control::ViewKey::ZoomIn},
+    {XK_KP_Add, control::ViewKey::ZoomIn},
+    {XK_minus, control::ViewKey::ZoomOut},
+    {XK_KP_Subtract, control::ViewKey::ZoomOut},
+    {XK_Left, control::ViewKey::Left},
+    {XK_KP_Left, control::ViewKey::Left},
+    {XK_Right, control::ViewKey::Right},
+    {XK_KP_Right, control::ViewKey::Right},
+    {XK_Up, control::ViewKey::Up},
+    {XK_KP_Up, control::ViewKey::Up},
+    {XK_Down, control::ViewKey::Down},
+    {XK_KP_Down, control::ViewKey::Down},
+};
+
 int32_t windowSide(float twips) { return std::clamp(platform::twipsToPixels(twips), 1, kLargestSide); }
 
 }  // namespace
@@ -88,6 +109,9 @@ struct WindowHost::State {
   void requestView(ViewReading& reading, const std::optional<control::ChartView>& view);
   void previewView(const control::ChartView& from, const control::ChartView& to);
   void showRead();
+  template <typename Draw>
+  std::string redraw(Draw&& draw);
+  void showRedrawn(const std::string& failure);
   void reportFailure(const std::string& line);
   void hoverAt(int32_t x, int32_t y);
   void showOverlay();
@@ -455,46 +479,16 @@ void WindowHost::State::keyPressed(XKeyEvent& key) {
     closed = true;
     return;
   }
-  std::optional<control::ViewKey> moved;
-  switch (symbol) {
-    case XK_Home:
-    case XK_KP_Home:
-      if (explorable()) showView(std::nullopt);
-      return;
-    case XK_plus:
-    case XK_equal:
-    case XK_KP_Add:
-      moved = control::ViewKey::ZoomIn;
-      break;
-    case XK_minus:
-    case XK_KP_Subtract:
-      moved = control::ViewKey::ZoomOut;
-      break;
-    case XK_Left:
-    case XK_KP_Left:
-      moved = control::ViewKey::Left;
-      break;
-    case XK_Right:
-    case XK_KP_Right:
-      moved = control::ViewKey::Right;
-      break;
-    case XK_Up:
-    case XK_KP_Up:
-      moved = control::ViewKey::Up;
-      break;
-    case XK_Down:
-    case XK_KP_Down:
-      moved = control::ViewKey::Down;
-      break;
-    default:
-      return;
+  if (symbol == XK_Home || symbol == XK_KP_Home) {
+    if (explorable()) showView(std::nullopt);
+    return;
   }
-  if (explorable()) showView(control::keyView(currentView(), *moved, control::gestureSurface(*control)));
+  const auto step = std::find_if(std::begin(kViewKeys), std::end(kViewKeys),
+                                 [symbol](const KeyStep& key) { return key.symbol == symbol; });
+  if (step != std::end(kViewKeys) && explorable())
+    showView(control::keyView(currentView(), step->key, control::gestureSurface(*control)));
 }
 
-// Draws the chart for `view` (none: the data's extents). The window shows the last picture
-// until the drawing is done, then the new one whole; an error goes to the status line and
-// the errors' stream, and the chart stays as the member left it.
 // The view asked for and not yet read, else the one the chart shows: gestures made while a
 // read runs go on from where the last one left.
 control::ChartView WindowHost::State::currentView() const {
@@ -502,22 +496,40 @@ control::ChartView WindowHost::State::currentView() const {
   return control::gestureStartView(*control);
 }
 
+// Draws the chart for `view` (none: the data's extents). The window shows the last picture
+// until the drawing is done, then the new one whole; an error goes to the status line and
+// the errors' stream, and the chart stays as the member left it.
 void WindowHost::State::showView(const std::optional<control::ChartView>& view) {
   if (view && *view == currentView() && !control->chartSettings().drawsAsSpecified()) return;
   if (ViewReading* reading = explorer->reading()) return requestView(*reading, view);
-  redrawing = true;
-  std::string failure;
-  try {
+  showRedrawn(redraw([&] {
     if (view)
       explorer->showView(*view);
     else
       explorer->showDataExtents();
+  }));
+}
+
+// Runs `draw`, a member call that redraws the chart, while the window keeps the last
+// picture; returns the error it raised as the status line says it, else empty.
+template <typename Draw>
+std::string WindowHost::State::redraw(Draw&& draw) {
+  redrawing = true;
+  std::string failure;
+  try {
+    draw();
   } catch (const platform::RuntimeError& error) {
     failure = "error " + std::to_string(error.number()) + ": " + error.description();
   } catch (const std::bad_alloc&) {
     failure = platform::errorLine(platform::ErrorNumber::OutOfMemory);
   }
   redrawing = false;
+  return failure;
+}
+
+// The redrawn chart shown whole with `failure` in the status line, and the hover's point
+// found again in the new picture.
+void WindowHost::State::showRedrawn(const std::string& failure) {
   reportFailure(failure);
   overlay.point.reset();
   overlay.readout.clear();
@@ -581,23 +593,9 @@ void WindowHost::State::showRead() {
   std::optional<ViewReadWorker::Done> done = worker->takeDone();
   if (!done || explorer == nullptr || explorer->reading() == nullptr) return;
   viewAsked = false;
-  std::string failure = done->error;
-  if (failure.empty()) {
-    redrawing = true;
-    try {
-      explorer->reading()->show(done->view, done->rows);
-    } catch (const platform::RuntimeError& error) {
-      failure = "error " + std::to_string(error.number()) + ": " + error.description();
-    } catch (const std::bad_alloc&) {
-      failure = platform::errorLine(platform::ErrorNumber::OutOfMemory);
-    }
-    redrawing = false;
-  }
-  reportFailure(failure);
-  overlay.point.reset();
-  overlay.readout.clear();
-  repaint();
-  if (overlay.crosshair) hoverAt(overlay.crosshair->x, overlay.crosshair->y);
+  const std::string failure =
+      done->error.empty() ? redraw([&] { explorer->reading()->show(done->view, done->rows); }) : done->error;
+  showRedrawn(failure);
 }
 
 void WindowHost::State::hoverAt(int32_t x, int32_t y) {

@@ -30,9 +30,14 @@
 #include "platform/runtime/runtime_error.h"
 #include "tests/plot/plot_test_support.h"
 #include "tests/support/bmp_reader.h"
+#include "tests/support/decoded_bitmap.h"
+#include "tests/support/nearest_point.h"
 #include "tests/support/temporary_folder.h"
 #include "tests/support/test_databases.h"
+#include "tests/support/window_host_fixture.h"
+#include "tests/support/x11_pointer_events.h"
 #include "tests/support/x11_screenshot.h"
+#include "tests/support/x11_windows.h"
 #include "tests/support/xvfb_server.h"
 
 // Xlib last: its macros (None, Bool, Status) would clash with the headers above.
@@ -62,12 +67,7 @@ struct CountingExplorer final : ChartExplorer {
     ++calls;
     chart.autoView();
   }
-  std::optional<Point> nearestPoint(double px, double py) override {
-    const platform::Variant found = chart.getNearestPoint(px, py);
-    if (found.isEmpty()) return std::nullopt;
-    const std::span<const double> v = platform::toDoubleArray(found)->elements();
-    return Point{v[0], v[1], static_cast<int32_t>(v[2]), static_cast<uint32_t>(v[3])};
-  }
+  std::optional<Point> nearestPoint(double px, double py) override { return testing::nearestPointOf(chart, px, py); }
   control::Curvetta& chart;
   int calls = 0;
   std::optional<platform::ErrorNumber> failWith;
@@ -160,17 +160,11 @@ int64_t differingPixels(const Bitmap& actual, const Bitmap& expected, const std:
   return differing;
 }
 
-class WindowGestures : public ::testing::Test {
+class WindowGestures : public testing::WindowHostFixture {
  protected:
   void SetUp() override {
-    std::string whyNot;
-    if (!testing::findProgram("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
-    if (auto started = testing::XvfbServer::start(whyNot)) server_.emplace(std::move(*started));
-    ASSERT_TRUE(server_) << whyNot;
-    tool = XOpenDisplay(server_->display().c_str());
-    ASSERT_NE(tool, nullptr) << "cannot connect to " << server_->display();
-    control.resize(6495, 4710);
-    control.show();
+    WindowHostFixture::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     std::vector<double> xs, ys;
     for (int i = 0; i <= 40; ++i) {
       xs.push_back(i * 0.5);
@@ -178,21 +172,12 @@ class WindowGestures : public ::testing::Test {
     }
     control.drawLinear(testing::pointTable(xs, ys), 1);
   }
-  void TearDown() override {
-    host.reset();
-    if (tool) XCloseDisplay(tool);
-  }
 
   WindowHost& open(ChartExplorer* explorer = nullptr) {
     WindowOptions options;
-    options.display = server_->display();
     options.title = "Curvetta explored";
     options.closeAfter = std::chrono::seconds(20);
-    options.errors = &errors;
-    host = std::make_unique<WindowHost>(options);
-    control.setSurfaceObserver(host.get());
-    control.setMessageBox(&host->messageBox());
-    host->attach(control);
+    openHost(options);
     host->explore(explorer ? explorer : &this->explorer);
     surface = placeElements(elementsOf(control)).grafico;
     return *host;
@@ -203,15 +188,7 @@ class WindowGestures : public ::testing::Test {
   int wy(double sy) const { return surface.top + static_cast<int>(sy); }
 
   XEvent pointerEvent(int type, int x, int y, unsigned state) const {
-    XEvent e{};
-    e.xbutton.type = type;
-    e.xbutton.display = tool;
-    e.xbutton.window = host->window();
-    e.xbutton.root = DefaultRootWindow(tool);
-    e.xbutton.same_screen = True;
-    e.xbutton.x = x;
-    e.xbutton.y = y;
-    e.xbutton.state = state;
+    XEvent e = testing::pointerEvent(tool, host->window(), type, x, y, state);
     e.xbutton.time = now;
     return e;
   }
@@ -265,17 +242,7 @@ class WindowGestures : public ::testing::Test {
   Bitmap painted() { return painter.paint(elementsOf(control)); }
   Bitmap shown() { return testing::screenshot(tool, host->window()); }
 
-  std::optional<testing::XvfbServer> server_;
-  Display* tool = nullptr;
-  control::Curvetta control{[] {
-    control::HostServices services;
-    services.decimalSeparator = u'.';
-    return services;
-  }()};
   CountingExplorer explorer{control};
-  ControlPainter painter;
-  std::ostringstream errors;
-  std::unique_ptr<WindowHost> host;
   PixelRect surface;
   Time now = 1000;
 };
@@ -502,43 +469,6 @@ TEST_F(WindowGestures, AFailedReadKeepsThePictureSaysSoAndTheNextViewReadsAgain)
   EXPECT_EQ(differingPixels(shown(), painted(), "read-again"), 0);
 }
 
-// The viewable top-level window titled `title`, waiting up to ten seconds for it.
-Window findWindow(Display* display, const std::string& title) {
-  const auto deadline = Clock::now() + std::chrono::seconds(10);
-  do {
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    Window found = 0;
-    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
-      for (unsigned i = 0; i < count && found == 0; ++i) {
-        XWindowAttributes attributes{};
-        char* name = nullptr;
-        if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable &&
-            XFetchName(display, children[i], &name) && name != nullptr) {
-          if (title == name) found = children[i];
-          XFree(name);
-        }
-      }
-      if (children) XFree(children);
-    }
-    if (found != 0) return found;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  } while (Clock::now() < deadline);
-  return 0;
-}
-
-// What a window manager sends when the user closes a window.
-void requestClose(Display* display, Window window) {
-  XEvent close{};
-  close.xclient.type = ClientMessage;
-  close.xclient.window = window;
-  close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-  close.xclient.format = 32;
-  close.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-  XSendEvent(display, window, False, NoEventMask, &close);
-  XSync(display, False);
-}
-
 void pressKey(Display* display, Window window, KeySym symbol) {
   XEvent press{};
   press.xkey.type = KeyPress;
@@ -573,15 +503,6 @@ int finished(pid_t pid) {
   return status;
 }
 
-Bitmap decodedPicture(const std::string& path) {
-  const auto decoded = testing::readImageFile(path);
-  if (!decoded) return {};
-  Bitmap image(decoded->width, decoded->height, {0, 0, 0});
-  for (int y = 0; y < decoded->height; ++y)
-    for (int x = 0; x < decoded->width; ++x) image.setPixel(x, y, decoded->at(x, y));
-  return image;
-}
-
 // "XMIN,XMAX,YMIN,YMAX" to the last digit, for --view.
 std::string viewArgument(const ChartView& view) {
   char bounds[160];
@@ -610,6 +531,24 @@ ChartView zoomedByKey(const ChartView& start) {
   return control::keyView(start, control::ViewKey::ZoomIn, plot);
 }
 
+// The run `shownRun` shows its window `title`: once the window shows the picture in the file
+// `drawn` (the key goes to a window that has drawn, not to one still drawing), the keypad's +
+// brings it to the picture in `zoomedTo`; then the run is closed as its user closes it and
+// ends well. On a difference the pictures go to test-output/ as `name`-drawn, -zoomed.
+void expectKeyZoomsShownRun(Display* tool, pid_t shownRun, const std::string& title, const std::string& drawn,
+                            const std::string& zoomedTo, const std::string& name) {
+  const Window window = testing::findWindow(tool, title);
+  ASSERT_NE(window, Window{0});
+  EXPECT_EQ(differingPixels(screenshotShowing(tool, window, testing::readBitmapFile(drawn)),
+                            testing::readBitmapFile(drawn), name + "-drawn"),
+            0);
+  pressKey(tool, window, XK_KP_Add);
+  const Bitmap zoomed = screenshotShowing(tool, window, testing::readBitmapFile(zoomedTo));
+  testing::requestClose(tool, window);
+  EXPECT_EQ(finished(shownRun), 0);
+  EXPECT_EQ(differingPixels(zoomed, testing::readBitmapFile(zoomedTo), name + "-zoomed"), 0);
+}
+
 TEST_F(WindowGestures, CurvettaShowZoomsFromTheKeyboardToThePictureViewDraws) {
   testing::TemporaryFolder folder;
   const std::string csv = folder.file("points.csv");
@@ -622,17 +561,7 @@ TEST_F(WindowGestures, CurvettaShowZoomsFromTheKeyboardToThePictureViewDraws) {
             0);
 
   const pid_t shownRun = startCurvetta({"table", csv, "--show", "--close-after-ms", "20000"}, server_->display());
-  const Window window = findWindow(tool, "Curvetta - table");
-  ASSERT_NE(window, Window{0});
-  // The key goes to a window that has drawn the table, not to one still drawing it.
-  EXPECT_EQ(differingPixels(screenshotShowing(tool, window, decodedPicture(drawn)), decodedPicture(drawn),
-                            "curvetta-show-drawn"),
-            0);
-  pressKey(tool, window, XK_KP_Add);
-  const Bitmap zoomed = screenshotShowing(tool, window, decodedPicture(snapshot));
-  requestClose(tool, window);
-  EXPECT_EQ(finished(shownRun), 0);
-  EXPECT_EQ(differingPixels(zoomed, decodedPicture(snapshot), "curvetta-show-zoomed"), 0);
+  expectKeyZoomsShownRun(tool, shownRun, "Curvetta - table", drawn, snapshot, "curvetta-show");
 }
 
 TEST_F(WindowGestures, CurvettaRunShowZoomsTheScriptsControlFromTheKeyboard) {
@@ -654,17 +583,7 @@ TEST_F(WindowGestures, CurvettaRunShowZoomsTheScriptsControlFromTheKeyboard) {
   const std::string shownScript = folder.file("shown.script");
   std::ofstream(shownScript) << "resize 6495 4710\nshow\n" << table;
   const pid_t shownRun = startCurvetta({"run", "--show", "--close-after-ms", "20000", shownScript}, server_->display());
-  const Window window = findWindow(tool, "Curvetta - " + shownScript);
-  ASSERT_NE(window, Window{0});
-  // The key goes to a window whose script has drawn, not to one still running it.
-  EXPECT_EQ(differingPixels(screenshotShowing(tool, window, decodedPicture(drawn)), decodedPicture(drawn),
-                            "curvetta-run-show-drawn"),
-            0);
-  pressKey(tool, window, XK_KP_Add);
-  const Bitmap zoomed = screenshotShowing(tool, window, decodedPicture(snapshot));
-  requestClose(tool, window);
-  EXPECT_EQ(finished(shownRun), 0);
-  EXPECT_EQ(differingPixels(zoomed, decodedPicture(snapshot), "curvetta-run-show-zoomed"), 0);
+  expectKeyZoomsShownRun(tool, shownRun, "Curvetta - " + shownScript, drawn, snapshot, "curvetta-run-show");
 }
 
 // `curvetta query` with `source` (its option and location) and `sql` over 20,000 rows of
@@ -681,7 +600,7 @@ void expectReducedZoomAsViewDraws(Display* tool, const std::string& display, con
     return arguments;
   };
   const pid_t shownRun = startCurvetta(with({"--reduce", "--show", "--close-after-ms", "20000"}), display);
-  const Window window = findWindow(tool, "Curvetta - query");
+  const Window window = testing::findWindow(tool, "Curvetta - query");
   ASSERT_NE(window, Window{0});
 
   // The view the + key leads to from the data's extents, read for it as --view reads it;
@@ -691,14 +610,15 @@ void expectReducedZoomAsViewDraws(Display* tool, const std::string& display, con
   const std::string reduced = folder.file("reduced.bmp"), everyRow = folder.file("every-row.bmp");
   ASSERT_EQ(finished(startCurvetta(with({"--reduce", "--view", view, "--snapshot", snapshot, "-o", reduced}))), 0);
   ASSERT_EQ(finished(startCurvetta(with({"--view", view, "-o", everyRow}))), 0);
-  EXPECT_EQ(differingPixels(decodedPicture(reduced), decodedPicture(everyRow), "query-reduce-view"), 0);
-  const Bitmap expected = decodedPicture(snapshot);
+  EXPECT_EQ(differingPixels(testing::readBitmapFile(reduced), testing::readBitmapFile(everyRow), "query-reduce-view"),
+            0);
+  const Bitmap expected = testing::readBitmapFile(snapshot);
   ASSERT_GT(expected.width(), 0);
   // The key goes to a window that has drawn the query, not to one still reading it.
   const std::string drawn = folder.file("drawn.png");
   ASSERT_EQ(finished(startCurvetta(with({"--reduce", "--snapshot", drawn}))), 0);
-  EXPECT_EQ(differingPixels(screenshotShowing(tool, window, decodedPicture(drawn)), decodedPicture(drawn),
-                            "curvetta-query-reduce-show-drawn"),
+  EXPECT_EQ(differingPixels(screenshotShowing(tool, window, testing::readBitmapFile(drawn)),
+                            testing::readBitmapFile(drawn), "curvetta-query-reduce-show-drawn"),
             0);
   pressKey(tool, window, XK_KP_Add);
   // The scaled picture shows first, then the one read for the view.
@@ -708,7 +628,7 @@ void expectReducedZoomAsViewDraws(Display* tool, const std::string& display, con
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     zoomed = testing::screenshot(tool, window);
   } while (differingPixels(zoomed, expected, "ignored") != 0 && Clock::now() < deadline);
-  requestClose(tool, window);
+  testing::requestClose(tool, window);
   EXPECT_EQ(finished(shownRun), 0);
   EXPECT_EQ(differingPixels(zoomed, expected, "curvetta-query-reduce-show-zoomed"), 0);
 }

@@ -14,7 +14,10 @@
 #include "tests/support/x11_screenshot.h"
 #include "tests/support/xvfb_server.h"
 #include "tests/support/bmp_reader.h"
+#include "tests/support/decoded_bitmap.h"
 #include "tests/support/temporary_folder.h"
+#include "tests/support/window_host_fixture.h"
+#include "tests/support/x11_windows.h"
 
 // Xlib last: its macros (None, Bool, Status) would clash with the headers above.
 
@@ -39,13 +42,6 @@ using Clock = std::chrono::steady_clock;
 using testing::screenshot;
 
 constexpr Rgb kMagenta{0xFF, 0x00, 0xFF};
-
-Bitmap fromDecoded(const testing::DecodedImage& decoded) {
-  Bitmap image(decoded.width, decoded.height, {0, 0, 0});
-  for (int y = 0; y < decoded.height; ++y)
-    for (int x = 0; x < decoded.width; ++x) image.setPixel(x, y, decoded.at(x, y));
-  return image;
-}
 
 // How far a window's picture may stray from the snapshot: every pixel within `levels` per
 // channel, except at most `joints` pixels within `jointLevels` (where two strokes of a
@@ -97,21 +93,6 @@ Tolerance jointsShadedTwice(int joints) { return {2, joints * kSharedPixelsAtAJo
                                        << folder.string();
 }
 
-std::string textProperty(Display* display, Window window, const char* name) {
-  Atom type = 0;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  std::string text;
-  if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1024, False, AnyPropertyType, &type,
-                         &format, &count, &after, &data) == Success &&
-      data != nullptr) {
-    if (format == 8) text.assign(reinterpret_cast<char*>(data), count);
-    XFree(data);
-  }
-  return text;
-}
-
 std::vector<Atom> atomProperty(Display* display, Window window, const char* name) {
   Atom type = 0;
   int format = 0;
@@ -126,28 +107,6 @@ std::vector<Atom> atomProperty(Display* display, Window window, const char* name
     XFree(data);
   }
   return atoms;
-}
-
-// The viewable top-level window titled `title`, waiting up to `patience` for it.
-Window findWindow(Display* display, const std::string& title, std::chrono::milliseconds patience) {
-  const auto deadline = Clock::now() + patience;
-  do {
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    Window found = 0;
-    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
-      for (unsigned i = 0; i < count && found == 0; ++i) {
-        XWindowAttributes attributes{};
-        if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable &&
-            textProperty(display, children[i], "_NET_WM_NAME") == title)
-          found = children[i];
-      }
-      if (children) XFree(children);
-    }
-    if (found != 0) return found;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  } while (Clock::now() < deadline);
-  return 0;
 }
 
 void fillWindow(Display* display, Window window, Rgb color) {
@@ -174,42 +133,20 @@ void fillWindow(Display* display, Window window, Rgb color) {
   XSync(display, False);
 }
 
-class WindowHosting : public ::testing::Test {
+class WindowHosting : public testing::WindowHostFixture {
  protected:
-  void SetUp() override {
-    std::string whyNot;
-    if (!testing::findProgram("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
-    if (auto started = testing::XvfbServer::start(whyNot)) server_.emplace(std::move(*started));
-    ASSERT_TRUE(server_) << whyNot;
-    tool = XOpenDisplay(server_->display().c_str());
-    ASSERT_NE(tool, nullptr) << "cannot connect to " << server_->display();
-    control.resize(6495, 4710);
-    control.show();
-  }
-  void TearDown() override {
-    host.reset();
-    if (tool) XCloseDisplay(tool);
-  }
-
   // Opens the window host on the private display and shows the control in it.
   WindowHost& open(std::chrono::milliseconds closeAfter = std::chrono::seconds(20)) {
     WindowOptions options;
-    options.display = server_->display();
     options.title = "Curvetta under test";
     options.closeAfter = closeAfter;
-    options.errors = &errors;
-    host = std::make_unique<WindowHost>(options);
-    control.setSurfaceObserver(host.get());
-    control.setMessageBox(&host->messageBox());
-    host->attach(control);
-    return *host;
+    return openHost(options);
   }
 
   Bitmap snapshotFromPng() {
     testing::TemporaryFolder folder;
     writePng(painter.paint(host::elementsOf(control)), folder.file("control.png"));
-    const auto decoded = testing::readImageFile(folder.file("control.png"));
-    return decoded ? fromDecoded(*decoded) : Bitmap();
+    return testing::readBitmapFile(folder.file("control.png"));
   }
 
   // Handles the host's events until `done` holds or `patience` passes.
@@ -224,17 +161,6 @@ class WindowHosting : public ::testing::Test {
     }
     return done();
   }
-
-  std::optional<testing::XvfbServer> server_;
-  Display* tool = nullptr;
-  control::Curvetta control{[] {
-    control::HostServices services;
-    services.decimalSeparator = u'.';
-    return services;
-  }()};
-  ControlPainter painter;
-  std::ostringstream errors;
-  std::unique_ptr<WindowHost> host;
 };
 
 TEST_F(WindowHosting, ScreenshotMatchesThePngSnapshot) {
@@ -340,21 +266,9 @@ TEST_F(WindowHosting, WindowFollowsTheControlsSize) {
       sameImage(screenshot(tool, window.window()), painter.paint(host::elementsOf(control)), "window-followed"));
 }
 
-// What a window manager sends when the user closes a window.
-void requestClose(Display* display, Window window) {
-  XEvent close{};
-  close.xclient.type = ClientMessage;
-  close.xclient.window = window;
-  close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-  close.xclient.format = 32;
-  close.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-  XSendEvent(display, window, False, NoEventMask, &close);
-  XSync(display, False);
-}
-
 TEST_F(WindowHosting, FinishReturnsWhenTheWindowIsClosed) {
   WindowHost& window = open();
-  requestClose(tool, window.window());
+  testing::requestClose(tool, window.window());
   const auto start = Clock::now();
   window.finish();
   EXPECT_TRUE(window.closed());
@@ -403,7 +317,7 @@ void answer(Display* display, Window dialog, Answer how) {
       XSendEvent(display, dialog, True, ButtonReleaseMask, &event);
       break;
     case Answer::CloseRequest:
-      requestClose(display, dialog);
+      testing::requestClose(display, dialog);
       break;
   }
   XSync(display, False);
@@ -419,7 +333,7 @@ TEST_P(MessageDialog, IsAModalDialogOverTheWindowThatClosesOnItsAnswers) {
   std::thread user([&, display = server_->display()] {
     Display* own = XOpenDisplay(display.c_str());
     if (own == nullptr) return;
-    const Window dialog = findWindow(own, caption, std::chrono::seconds(10));
+    const Window dialog = testing::findWindow(own, caption, std::chrono::seconds(10));
     if (dialog != 0) {
       found = true;
       XGetTransientForHint(own, dialog, &transientFor);
@@ -450,7 +364,7 @@ TEST_P(MessageDialog, IsAModalDialogOverTheWindowThatClosesOnItsAnswers) {
     }
   EXPECT_TRUE(yellow) << "no exclamation icon";
   EXPECT_TRUE(dark) << "no text";
-  EXPECT_EQ(findWindow(tool, caption, std::chrono::milliseconds(0)), Window{0}) << "the dialog stayed open";
+  EXPECT_EQ(testing::findWindow(tool, caption, std::chrono::milliseconds(0)), Window{0}) << "the dialog stayed open";
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, MessageDialog,
@@ -460,7 +374,7 @@ TEST_F(WindowHosting, MessageBoxAnswersItselfAfterTheCloseAfterTime) {
   WindowHost& window = open(std::chrono::milliseconds(100));
   EXPECT_EQ(window.messageBox().show(u"texto", platform::kMessageBoxExclamation, u"Nadie mira"),
             platform::kMessageBoxOk);
-  EXPECT_EQ(findWindow(tool, "Nadie mira", std::chrono::milliseconds(0)), Window{0});
+  EXPECT_EQ(testing::findWindow(tool, "Nadie mira", std::chrono::milliseconds(0)), Window{0});
 }
 
 TEST_F(WindowHosting, CurvettaRunShowOpensTheScriptsControlInAWindow) {
@@ -484,7 +398,7 @@ TEST_F(WindowHosting, CurvettaRunShowOpensTheScriptsControlInAWindow) {
     return pid;
   };
   const pid_t shown = runCurvetta(true, folder.file("shown.txt"));
-  const Window window = findWindow(tool, "Curvetta - " + script, std::chrono::seconds(10));
+  const Window window = testing::findWindow(tool, "Curvetta - " + script, std::chrono::seconds(10));
   ASSERT_NE(window, Window{0});
   const auto deadline = Clock::now() + std::chrono::seconds(10);
   while (!std::filesystem::exists(folder.file("control.png")) && Clock::now() < deadline)
@@ -492,13 +406,13 @@ TEST_F(WindowHosting, CurvettaRunShowOpensTheScriptsControlInAWindow) {
   // The window was brought up to date after the command before the snapshot, and the
   // snapshot changes nothing: what shows now is what the file holds.
   const Bitmap shot = screenshot(tool, window);
-  requestClose(tool, window);
+  testing::requestClose(tool, window);
   int status = -1;
   ::waitpid(shown, &status, 0);
   EXPECT_EQ(status, 0);
   const auto decoded = testing::readImageFile(folder.file("control.png"));
   ASSERT_TRUE(decoded);
-  EXPECT_TRUE(sameImage(shot, fromDecoded(*decoded), "curvetta-run-show"));
+  EXPECT_TRUE(sameImage(shot, testing::toBitmap(*decoded), "curvetta-run-show"));
 
   // The window changes nothing in what the script prints.
   const pid_t plain = runCurvetta(false, folder.file("plain.txt"));
