@@ -1,6 +1,7 @@
 // A chart's query read for its view from SQLite or PostgreSQL.
 #include "reduce/query_view_read.h"
 
+#include <cmath>
 #include <memory>
 
 #include "platform/recordsets/postgres_recordset.h"
@@ -81,12 +82,17 @@ std::vector<ViewPoint> readPostgres(const ViewQuery& query, const ViewColumns& c
   const ViewStatement statement =
       viewStatement(ViewDialect::PostgreSQL, named, xName, yName, columns, kThousandths, query.gaps, breaks);
   ViewReduction reduction(columns, std::move(breaks));
-  double nulls = 0, notNumbers = 0;
+  double nulls = 0;
+  bool notNumbers = false;
   options.rowSink = [&](std::span<const double> fields) {
     const auto pairs = static_cast<std::size_t>(statement.pairsPerRow);
-    if (statement.countsGaps && fields.size() >= 2 * pairs + 2) {
+    if (statement.countsGaps && fields.size() > 2 * pairs) {
       nulls += fields[2 * pairs];
-      notNumbers += fields[2 * pairs + 1];
+      for (std::size_t pair = 0; fields[2 * pairs] == 0 && pair < pairs; ++pair)
+        if (std::isnan(fields[2 * pair + 1])) {
+          notNumbers = true;
+          break;
+        }
     }
     for (std::size_t pair = 0; pair < pairs && 2 * pair + 1 < fields.size(); ++pair)
       reduction.add(fields[2 * pair], fields[2 * pair + 1]);
@@ -98,10 +104,8 @@ std::vector<ViewPoint> readPostgres(const ViewQuery& query, const ViewColumns& c
   if (nulls > 0)
     platform::raiseErrorAbout(ErrorNumber::InvalidUseOfNull, std::to_string(static_cast<long long>(nulls)) +
                                                                  " of the query's rows in the view have a NULL y");
-  if (notNumbers > 0)
-    platform::raiseErrorAbout(ErrorNumber::Overflow,
-                              std::to_string(static_cast<long long>(notNumbers)) +
-                                  " of the query's rows in the view have a y that is not a number");
+  if (notNumbers)
+    platform::raiseErrorAbout(ErrorNumber::Overflow, "the query's rows in the view have a y that is not a number");
   return reduction.points();
 }
 

@@ -130,10 +130,8 @@ ViewStatement viewStatement(ViewDialect dialect, const std::string& sql, const s
   // viewGapStatement instead. The neighbours come with theirs unless passed over.
   const std::string inRange = (refused ? parts.query + (postgres ? "true" : "1") : from) + parts.bounds;
   const std::string neighbours = passedOver ? from : parts.query + (postgres ? "true" : "1");
-  // PostgreSQL gives a NULL and a NaN alike as NaN: refused, a row says which it is.
-  const std::string gapCounts = refused && postgres ? ", CASE WHEN " + y + " IS NULL THEN 1 ELSE 0 END, CASE WHEN " +
-                                                          y + " = 'NaN'::float8 THEN 1 ELSE 0 END"
-                                                    : "";
+  // PostgreSQL gives a NULL and a NaN alike as NaN: refused, a row counts its NULLs.
+  const std::string gapCounts = refused && postgres ? ", CASE WHEN " + y + " IS NULL THEN 1 ELSE 0 END" : "";
   // Of equal x the line leaves the left side from the highest y and enters the right side
   // at the lowest; a gap among them comes first, so the line leaves from a row that is not
   // one where there is one, and enters at the gap.
@@ -162,19 +160,17 @@ ViewStatement viewStatement(ViewDialect dialect, const std::string& sql, const s
   if (gaps == ViewGaps::Breaks && !breaks.empty()) column += ", width_bucket(r.x, " + doubleArray(breaks) + ")";
   // Per column its first and last row in x order, its lowest y (of equal y the lowest x)
   // and its highest (of equal y the lowest x); the two neighbours as four equal pairs.
-  const std::string only = refused ? " FILTER (WHERE r.y IS NOT NULL AND r.y <> 'NaN'::float8)" : "";
-  const auto of = [&](const std::string& aggregate) { return "(" + aggregate + only + ")"; };
-  const auto pair = [&](const std::string& aggregate) { return of(aggregate) + "[1], " + of(aggregate) + "[2]"; };
-  const std::string counts =
-      refused ? ", count(*) FILTER (WHERE r.y IS NULL), count(*) FILTER (WHERE r.y = 'NaN'::float8)" : "";
-  const std::string neighbourCounts = refused ? ", tessil_null, tessil_nan" : "";
-  const std::string neighbourNames = refused ? "(x, y, tessil_null, tessil_nan)" : "";
+  // Refused, a column with a gap is refused whatever its four rows: it counts its NULLs,
+  // and a NaN, above every number, comes as its highest y.
+  const auto pair = [](const std::string& aggregate) { return "(" + aggregate + ")[1], (" + aggregate + ")[2]"; };
+  const std::string counts = refused ? ", count(*) - count(r.y)" : "";
+  const std::string neighbourCounts = refused ? ", tessil_null" : "";
+  const std::string neighbourNames = refused ? "(x, y, tessil_null)" : "";
   statement.sql = "SELECT " + pair("min(ARRAY[r.x, r.y])") + ", " + pair("max(ARRAY[r.x, r.y])") + ", " +
-                  of("min(ARRAY[r.y, r.x])") + "[2], " + of("min(ARRAY[r.y, r.x])") + "[1], -" +
-                  of("max(ARRAY[r.y, -r.x])") + "[2], " + of("max(ARRAY[r.y, -r.x])") + "[1]" + counts +
-                  " FROM (SELECT " + x + " AS x, " + y + " AS y" + inRange + ") AS r GROUP BY " + column +
-                  "\nUNION ALL SELECT x, y, x, y, x, y, x, y" + neighbourCounts + " FROM (" + before + "\nUNION ALL " +
-                  after + ") AS n" + neighbourNames;
+                  "(min(ARRAY[r.y, r.x]))[2], (min(ARRAY[r.y, r.x]))[1], -(max(ARRAY[r.y, -r.x]))[2], " +
+                  "(max(ARRAY[r.y, -r.x]))[1]" + counts + " FROM (SELECT " + x + " AS x, " + y + " AS y" + inRange +
+                  ") AS r GROUP BY " + column + "\nUNION ALL SELECT x, y, x, y, x, y, x, y" + neighbourCounts +
+                  " FROM (" + before + "\nUNION ALL " + after + ") AS n" + neighbourNames;
   statement.pairsPerRow = 4;
   return statement;
 }

@@ -21,7 +21,8 @@ enum class ViewGaps { PassedOver, Refused, Breaks };
 struct ViewStatement {
   std::string sql;
   int pairsPerRow = 1;
-  /// Grouped with ViewGaps::Refused: each row ends with its count of NULL y and of NaN y.
+  /// PostgreSQL with ViewGaps::Refused: each row ends with its count of NULL y; where it
+  /// has none, a NaN among its y is a NaN among the rows.
   bool countsGaps = false;
 };
 
