@@ -15,6 +15,7 @@
 #include "platform/elements/display_list.h"
 #include "platform/elements/element.h"
 #include "platform/elements/segment_clipping.h"
+#include "plot/chart_mapping.h"
 
 namespace tessil::host {
 
@@ -73,7 +74,7 @@ struct ControlScene {
 template <typename Start, typename MoveTo, typename LineTo, typename End>
 void traceCurve(const ScenePlot& plot, double column, Start&& startPath, MoveTo&& moveTo, LineTo&& lineTo,
                 End&& endPath) {
-  constexpr double kMargin = 4 * platform::kTwipsPerPixel;
+  constexpr double kMargin = plot::kPictureClipMargin;
   const double maxX = plot.place.width * platform::kTwipsPerPixel + 2 * kMargin;
   const double maxY = plot.place.height * platform::kTwipsPerPixel + 2 * kMargin;
   const auto segments = plot.segments;

@@ -4,12 +4,19 @@
 
 #include <cmath>
 
+#include "platform/elements/element.h"
+
 namespace tessil::plot {
 
 /// A chart's segments are cut to its surface and this much around it (in surface units), so
 /// a far-off end never has to pass through single precision. The cut works on places offset
 /// by the margin, so a point inside the cut is drawn at (place + margin) - margin.
 inline constexpr double kChartClipMargin = 150;
+
+/// A picture strokes the curve cut to its surface and this much around it (in surface
+/// units): far enough that the cut never shows, as the stroke's width and round ends reach
+/// past the points it joins.
+inline constexpr double kPictureClipMargin = 4 * platform::kTwipsPerPixel;
 
 /// One axis: `low` at 0 and `high` at `length`, through log10 of each when `logarithmic`.
 class AxisMapping {

@@ -48,8 +48,8 @@ std::pair<std::string, std::string> sqliteFieldNames(const std::string& path, co
 
 std::vector<ViewPoint> readSqlite(const ViewQuery& query, const ViewColumns& columns, platform::QueryCancel& cancel) {
   const auto [xName, yName] = sqliteFieldNames(query.location, query.sql, query.column);
-  auto points =
-      readSqliteView(query.location, query.sql, xName, yName, columns, cancel.flag(), kThousandths, query.gaps);
+  auto points = readSqliteView(query.location, query.sql, xName, yName, columns, cancel.flag(), kThousandths, &cancel,
+                               query.gaps);
   if (!points) platform::raiseError(ErrorNumber::UserInterrupt);
   return std::move(*points);
 }

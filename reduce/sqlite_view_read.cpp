@@ -37,7 +37,7 @@ int stopWhenCancelled(void* flag) {
 std::optional<std::vector<ViewPoint>> readSqliteView(const std::string& path, const std::string& sql,
                                                      const std::string& xName, const std::string& yName,
                                                      const ViewColumns& columns, const std::atomic<bool>& cancelled,
-                                                     double xDivisor, ViewGaps gaps) {
+                                                     double xDivisor, platform::QueryCancel* cancel, ViewGaps gaps) {
   platform::requireRegularFile(path);
   sqlite3* opened = nullptr;
   const int openResult =
@@ -71,6 +71,10 @@ std::optional<std::vector<ViewPoint>> readSqliteView(const std::string& path, co
 
   if (cancelled.load()) return std::nullopt;
   sqlite().sqlite3_progress_handler(db.get(), 4000, stopWhenCancelled, const_cast<std::atomic<bool>*>(&cancelled));
+  // A step that runs long between the handler's looks (a sort) ends at SQLite's own
+  // interrupt, which may be called from any thread while the connection is open.
+  std::optional<platform::QueryCancel::Interruption> interruption;
+  if (cancel != nullptr) interruption.emplace(*cancel, [d = db.get()] { sqlite().sqlite3_interrupt(d); });
   // Steps a statement through, each row to `row`; false when it was stopped.
   const auto stepAll = [&](sqlite3_stmt* statementRows, const auto& row) {
     for (;;) {

@@ -9,17 +9,18 @@ namespace tessil::plot {
 
 ViewReduction::ViewReduction(const ViewColumns& columns, std::vector<double> breaks)
     : columns_(columns), breaks_(std::move(breaks)) {
+  constexpr int32_t outer = ViewColumns::kEdgeColumns + 1;
   std::sort(breaks_.begin(), breaks_.end());
   breaks_.erase(std::unique(breaks_.begin(), breaks_.end()), breaks_.end());
-  std::erase_if(breaks_, [&](double x) { return std::isnan(x) || columns_.column(x) < -1; });
-  const std::size_t width = static_cast<std::size_t>(std::max(columns.pixelWidth(), 0)) + 2;
+  std::erase_if(breaks_, [&](double x) { return std::isnan(x) || columns_.column(x) < -outer; });
+  const std::size_t width = static_cast<std::size_t>(std::max(columns.pixelWidth(), 0)) + 2 * outer;
   // A column's place moves on by one for each break before it: the breaks in x order fall
   // in columns in order, and each opens one more run in its column.
   firstSlot_.resize(width);
   std::size_t before = 0;
   for (std::size_t column = 0; column < width; ++column) {
     firstSlot_[column] = column + before;
-    while (before < breaks_.size() && static_cast<std::size_t>(columns_.column(breaks_[before]) + 1) == column)
+    while (before < breaks_.size() && static_cast<std::size_t>(columns_.column(breaks_[before]) + outer) == column)
       ++before;
   }
   slots_.resize(width + breaks_.size());
@@ -29,8 +30,8 @@ void ViewReduction::add(double x, double y) {
   ++rows_;
   if (std::isnan(x) || std::isnan(y)) return;
   const int32_t column = columns_.column(x);
-  if (column < -1) return;
-  std::size_t index = static_cast<std::size_t>(column + 1);
+  if (column < -ViewColumns::kEdgeColumns - 1) return;
+  std::size_t index = static_cast<std::size_t>(column + ViewColumns::kEdgeColumns + 1);
   // Past the column's place, one slot on for each break at or before x: those of earlier
   // columns move the column's first slot on, those of its own open its next runs.
   if (!breaks_.empty())
@@ -61,7 +62,7 @@ std::vector<ViewPoint> ViewReduction::points() const {
     // The break before run k of this column is break number first - column + k - 1.
     const std::size_t breakBase = first - column;
     if (column == 0) {
-      // Left of the image only what the line enters from: the last run's last row.
+      // Left of the edge columns only what the line enters from: the last run's last row.
       if (slots_[end - 1].used) kept.push_back(slots_[end - 1].last);
       continue;
     }
@@ -70,7 +71,7 @@ std::vector<ViewPoint> ViewReduction::points() const {
       const Column& slot = slots_[i];
       if (!slot.used) continue;
       if (column == right) {
-        // Right of it only what the line leaves to: the first run's first row.
+        // Right of them only what the line leaves to: the first run's first row.
         if (i == first) kept.push_back(slot.first);
         break;
       }

@@ -21,9 +21,10 @@ struct ViewPoint {
 /// covers the pixels that drawing all of them covers: per pixel column of the image the
 /// first and the last row in x order and a lowest and a highest y (in one column the
 /// segments between them cover exactly the pixels from the lowest y to the highest, and
-/// the segments into the next column join the same two rows); left of the image only the
-/// last row and right of it only the first, the two the line enters from and leaves to.
-/// One pass, in memory bounded by the image's width.
+/// the segments into the next column join the same two rows), in the image's columns and
+/// in the edge columns a picture strokes beyond it; left of those only the last row and
+/// right of them only the first, the two the line enters from and leaves to. One pass, in
+/// memory bounded by the image's width.
 ///
 /// With breaks (the x of rows that break the line, known before the rows are added) the
 /// same holds of each run between two breaks, a row of a break's x after it: each column
@@ -50,10 +51,10 @@ class ViewReduction {
   ViewColumns columns_;
   // Sorted, each once, each within the columns.
   std::vector<double> breaks_;
-  // Per column -1 to pixelWidth, its first slot: one per run it holds, the runs of a
-  // column one after another.
+  // Per column -kEdgeColumns - 1 to pixelWidth + kEdgeColumns, its first slot: one per run
+  // it holds, the runs of a column one after another.
   std::vector<std::size_t> firstSlot_;
-  // Column -1 first, pixelWidth last.
+  // Column -kEdgeColumns - 1 first, pixelWidth + kEdgeColumns last.
   std::vector<Column> slots_;
   uint64_t rows_ = 0;
 };

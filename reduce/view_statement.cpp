@@ -72,7 +72,7 @@ ViewParts viewParts(ViewDialect dialect, const std::string& sql, const std::stri
   parts.notGap = y + " IS NOT NULL" + (postgres ? " AND " + y + " <> 'NaN'::float8" : "");
   parts.query = " FROM (" + sql + "\n) AS q WHERE ";
   // The field's bounds a hair wider than the view's reading bounds times the divisor: a row
-  // the product's rounding would keep out lies two pixels off the image all the same.
+  // the product's rounding would keep out lies two pixels past the edge columns all the same.
   const auto fieldBound = [&](double bound, double outward) {
     const double scaled = bound * xDivisor;
     return xDivisor == 1 ? scaled : scaled + outward * std::abs(scaled) * 1e-12;

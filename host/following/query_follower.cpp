@@ -365,8 +365,8 @@ FollowStep QueryFollower::draw(ChartControl& control, std::vector<plot::ViewPoin
         plot::ViewColumns(columns.minX, columns.maxX, columns.logarithmic, columns.surfaceWidth, columns.pixelWidth));
     for (const plot::ViewPoint& p : points) reduction.add(p.x, p.y);
     kept = reduction.points();
-    // Without a view the last x lies on the image's right edge, where the reduction keeps
-    // only the lowest y: the line ends on the highest.
+    // Without a view the last x lies on the image's right edge: the line ends on its
+    // highest y.
     if (!view && kept.back() != points.back()) kept.push_back(points.back());
   } else {
     // One x alone: its lowest and its highest y draw what all of its rows draw.

@@ -1,6 +1,7 @@
 // The reduction for a chart's view: drawn through the control with the view set, the rows
 // it keeps leave the same pixels as every row in x order; and the SQLite file and the test
-// server hand it the rows it keeps from the rows they read for the view.
+// server hand it the rows it keeps from the rows they read for the view, which also paint
+// the picture every row paints where its edge columns hold few rows.
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
@@ -15,9 +16,12 @@
 #include <vector>
 
 #include "control/curvetta_control.h"
+#include "host/hosting/picture_elements.h"
+#include "painting/control_painter.h"
 #include "platform/recordsets/postgres_recordset.h"
 #include "platform/recordsets/sqlite_recordset.h"
 #include "platform/runtime/utf16.h"
+#include "reduce/query_view_read.h"
 #include "reduce/sqlite_view_read.h"
 #include "reduce/view_reduction.h"
 #include "reduce/view_statement.h"
@@ -81,8 +85,11 @@ const View kViews[] = {
     {"from 0", 0, 1000, -100, 100},
 };
 
+// The surface's pixels and the picture painted of the control, its curve stroked anti-aliased
+// a pixel wide: rows just past the image's edges show in its edge columns.
 struct Drawn {
   std::vector<platform::Rgb> pixels;
+  std::vector<platform::Rgb> picture;
   std::size_t segments = 0;
 };
 
@@ -98,7 +105,7 @@ class ViewReductionDraw : public testing::ControlTest {
       ys.push_back(p.y);
     }
     EXPECT_EQ(errorOfCall([&](control::Curvetta& c) { return c.addSeries(testing::pointTable(xs, ys), u"s"); }), 0);
-    Drawn drawn{control.grafico().image().pixels(), 0};
+    Drawn drawn{control.grafico().image().pixels(), painter.paint(host::elementsOf(control)).pixels(), 0};
     for ([[maybe_unused]] const auto s : control.grafico().displayList().segments) ++drawn.segments;
     return drawn;
   }
@@ -107,14 +114,19 @@ class ViewReductionDraw : public testing::ControlTest {
     return ViewColumns(view.minX, view.maxX, logarithmic, control.grafico().scaleWidth(),
                        control.grafico().image().width());
   }
+
+  host::ControlPainter painter{std::nullopt};
 };
 
-std::size_t differing(const Drawn& a, const Drawn& b) {
-  if (a.pixels.size() != b.pixels.size()) return std::max(a.pixels.size(), b.pixels.size());
+std::size_t differing(const std::vector<platform::Rgb>& a, const std::vector<platform::Rgb>& b) {
+  if (a.size() != b.size()) return std::max(a.size(), b.size());
   std::size_t count = 0;
-  for (std::size_t i = 0; i < a.pixels.size(); ++i) count += !(a.pixels[i] == b.pixels[i]);
+  for (std::size_t i = 0; i < a.size(); ++i) count += !(a[i] == b[i]);
   return count;
 }
+
+// Surface pixels that differ.
+std::size_t differing(const Drawn& a, const Drawn& b) { return differing(a.pixels, b.pixels); }
 
 TEST_F(ViewReductionDraw, LeavesTheSurfaceOfEveryRowDrawnInXOrder) {
   for (const Table& table : tables()) {
@@ -126,7 +138,8 @@ TEST_F(ViewReductionDraw, LeavesTheSurfaceOfEveryRowDrawnInXOrder) {
       for (const ViewPoint& p : table.rows) reduction.add(p.x, p.y);
       const Points kept = reduction.points();
       EXPECT_TRUE(std::is_sorted(kept.begin(), kept.end()));
-      EXPECT_LE(kept.size(), 4u * static_cast<std::size_t>(control.grafico().image().width()) + 2);
+      EXPECT_LE(kept.size(),
+                4u * static_cast<std::size_t>(control.grafico().image().width() + 2 * ViewColumns::kEdgeColumns) + 2);
 
       const Drawn whole = draw(view, ordered);
       const Drawn reduced = draw(view, kept);
@@ -361,7 +374,7 @@ TEST_F(ViewStatementRead, TheServerGroupsByTheViewsColumnsAsTheClientDoes) {
       platform::PostgresRecordset records(*server, statement.sql);
       std::size_t groups = 0;
       EXPECT_EQ(reducedFrom(records, statement, columns, groups), everything.points());
-      EXPECT_LE(groups, static_cast<std::size_t>(columns.pixelWidth()) + 8);
+      EXPECT_LE(groups, static_cast<std::size_t>(columns.pixelWidth() + 2 * (ViewColumns::kEdgeColumns + 2)) + 4);
     }
   }
 }
@@ -404,6 +417,89 @@ TEST_F(ViewStatementRead, TheServerBoundsAnIntegerFieldsViewByItsIndex) {
       EXPECT_NE(plan.find("w_x"), std::string::npos) << plan;
     }
   }
+}
+
+// Readings as a sensor's table holds them: x an integer field in thousandths, a row every
+// half unit, y jumping about from row to row.
+struct Reading {
+  int64_t t;
+  double v;
+};
+
+std::vector<Reading> readings() {
+  std::vector<Reading> rows;
+  for (int64_t i = 0; i < 20000; ++i) rows.push_back({i * 500, static_cast<double>((i * 7919) % 1000) / 10});
+  return rows;
+}
+
+// Views of the readings with one, two and three rows a pixel column of an image `width`
+// pixels wide, ending at a row and between two rows, with two and three also ending past
+// the data and starting before it; and the view where a picture's last column missed the
+// rows a stroke reaches it from.
+std::vector<View> readingViews(int32_t width) {
+  std::vector<View> views{{"two or three rows a column, from between rows to a row", 3080, 3480, 0, 100}};
+  static const char* const kDensities[] = {"one row a column", "two rows a column", "three rows a column"};
+  for (int rows = 1; rows <= 3; ++rows) {
+    const double span = 0.5 * rows * width;
+    const char* name = kDensities[rows - 1];
+    views.push_back({name, 3480 - span, 3480, 0, 100});      // at a row
+    views.push_back({name, 3480.2 - span, 3480.2, 0, 100});  // between rows
+    if (rows == 1) continue;
+    views.push_back({name, 9999.5 + 3 - span, 9999.5 + 3, 0, 100});  // past the data
+    views.push_back({name, -3, -3 + span, 0, 100});                  // from before it
+  }
+  return views;
+}
+
+// The picture a view of a chart's query paints, read again and reduced for the view by the
+// database, is the picture of every row in range: the edge columns keep the rows a pixel-wide
+// stroke reaches the image from.
+TEST_F(ViewReductionDraw, AQueryReadForAViewPaintsThePictureOfEveryRowOnSqliteAndTheServer) {
+  const std::vector<Reading> rows = readings();
+  Points every;
+  for (const Reading& r : rows) every.push_back({static_cast<double>(r.t) / 1000, r.v});
+
+  testing::TemporaryFolder folder;
+  const std::string path = folder.file("readings.db");
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  sqlite3_exec(db, "CREATE TABLE r (t INTEGER, v REAL); BEGIN", nullptr, nullptr, nullptr);
+  std::string insert = "INSERT INTO r VALUES ";
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%s(%lld, %.17g)", i ? "," : "", static_cast<long long>(rows[i].t), rows[i].v);
+    insert += text;
+  }
+  ASSERT_EQ(sqlite3_exec(db, (insert + "; CREATE INDEX r_t ON r (t); COMMIT").c_str(), nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+
+  std::vector<std::pair<const char*, ViewQuery>> sources{
+      {"SQLite", {ViewQuery::Source::SQLite, path, "SELECT t, v FROM r ORDER BY t"}}};
+  const auto server = testing::testServer();
+  std::optional<testing::PostgresSession> session;
+  if (server) {
+    session.emplace(*server);
+    const std::string name = session->schema() + ".r";
+    session->run("CREATE TABLE " + name + " (t bigint, v double precision); INSERT INTO " + name +
+                 insert.substr(std::string("INSERT INTO r").size()) + "; CREATE INDEX r_t ON " + name +
+                 " (t); ANALYZE " + name);
+    sources.push_back({"the test server", {ViewQuery::Source::PostgreSQL, *server, "SELECT t, v FROM " + name}});
+  }
+
+  for (const View& view : readingViews(control.grafico().image().width())) {
+    SCOPED_TRACE(std::string(view.name) + " " + std::to_string(view.minX) + " to " + std::to_string(view.maxX));
+    const Drawn whole = draw(view, every);
+    ASSERT_GT(whole.segments, 0u);
+    for (const auto& [source, query] : sources) {
+      SCOPED_TRACE(source);
+      platform::QueryCancel cancel;
+      const Drawn reduced = draw(view, readQueryView(query, columnsOf(view), cancel));
+      EXPECT_EQ(differing(whole, reduced), 0u);
+      EXPECT_EQ(differing(whole.picture, reduced.picture), 0u);
+    }
+  }
+  if (!server) GTEST_SKIP() << "drawn from SQLite only: TESSIL_TEST_POSTGRES is not set";
 }
 
 }  // namespace

@@ -214,9 +214,7 @@ QUERY = "SELECT t, v FROM r ORDER BY t"
     [
         (100.1, 9000.3, -5, 120),  # dozens of rows a pixel column
         (5000.2, 5010.2, 0, 100),  # fewer rows than columns
-        pytest.param((3080, 3480, 0, 100), marks=pytest.mark.xfail(
-            strict=True, reason="with two or three rows a pixel column, the reduced draw of the view differs from "
-                                "every row's in the plot's last columns (9 to 25 pixels)")),
+        (3080, 3480, 0, 100),  # two or three rows a pixel column, ending at a row
     ],
 )
 def test_a_reduced_query_is_read_again_for_a_view_and_draws_what_every_row_draws(readings, view):
@@ -225,8 +223,10 @@ def test_a_reduced_query_is_read_again_for_a_view_and_draws_what_every_row_draws
     assert (decoded(reduced.to_png()) == decoded(every_row.to_png())).all()
     reduced.set_view(*view)
     every_row.set_view(*view)
-    # Read again: the extents are those of the rows read for the view, one each side.
-    assert view[0] - 0.5 <= reduced.extents.min_x and reduced.extents.max_x <= view[1] + 0.5
+    # Read again: the extents are those of the rows read for the view, which reach a few
+    # pixels past each edge (as far as a picture strokes the line) and one row beyond.
+    reach = 10 * (view[1] - view[0]) / reduced.plot_area[2] + 0.5
+    assert view[0] - reach <= reduced.extents.min_x and reduced.extents.max_x <= view[1] + reach
     assert (decoded(reduced.to_png()) == decoded(every_row.to_png())).all()
 
 
