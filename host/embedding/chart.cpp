@@ -269,6 +269,7 @@ struct __attribute__((visibility("hidden"))) Chart::Impl final : host::ControlVi
             tree.chartSettings().xScale == control::AxisScale::Logarithmic,
             tree.grafico().scaleWidth(),
             tree.grafico().image().width(),
+            tree.chartSettings().gaps,
             homeView,
             setView()};
   }

@@ -42,6 +42,8 @@ struct QuerySource {
   bool logarithmicX = false;
   double surfaceWidth = 0;
   int32_t pixelWidth = 0;
+  /// Gaps on: a NULL or NaN y breaks the line; off, it is refused as the draw refuses it.
+  bool gaps = false;
   /// The view the whole query was last drawn in, the data's extents; none if never.
   std::optional<View> home;
   /// The view the chart was set to; none without one.

@@ -198,7 +198,9 @@ class TESSIL_API ViewReader {
   /// and one each side, grouped by the view's pixel columns). Error 380 for a view setView
   /// refuses or a width outside 1 to 32767; error 18 "User interrupt occurred" when cancel()
   /// stops it; the database's errors as drawFromRecordset raises them (3146 with its
-  /// message for a failed query or a lost connection).
+  /// message for a failed query or a lost connection). A NULL or NaN y among the rows read
+  /// is error 94 or 6 with gaps off, as the draw of every row refuses it; with gaps on it
+  /// breaks the line there.
   ViewRows read(const View& view, int32_t pixelWidth);
   /// The whole query as autoView draws it (every row, reduced by the database to the plot
   /// surface's width when the reader was made), read here so that Chart::showView draws it
