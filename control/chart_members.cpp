@@ -7,6 +7,7 @@
 
 #include "control/curvetta_control.h"
 #include "platform/recordsets/recordset.h"
+#include "platform/runtime/exact_number_text.h"
 #include "platform/runtime/runtime_error.h"
 #include "platform/runtime/utf16.h"
 
@@ -15,12 +16,6 @@ namespace tessil::control {
 namespace {
 
 using platform::ErrorNumber;
-
-std::string shown(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.17g", value);
-  return text;
-}
 
 // A setting that takes 0 or 1.
 template <typename Enum>
@@ -258,7 +253,7 @@ void Curvetta::setShowGrid(int16_t show) {
 void Curvetta::setYHeadroom(double value) {
   if (!std::isfinite(value) || value < 0)
     platform::raiseErrorAbout(ErrorNumber::InvalidPropertyValue,
-                              "the y headroom is a finite value of 0 or more, not " + shown(value));
+                              "the y headroom is a finite value of 0 or more, not " + platform::exactNumberText(value));
   ChartSettings next = settings_;
   next.yHeadroom = value;
   applySettings(next);
@@ -300,13 +295,16 @@ void Curvetta::setTimeZone(const std::u16string& zone) {
 platform::Variant Curvetta::setView(double xmin, double xmax, double ymin, double ymax) {
   for (const double bound : {xmin, xmax, ymin, ymax})
     if (!std::isfinite(bound))
-      platform::raiseErrorAbout(ErrorNumber::InvalidPropertyValue, "a view's bounds are finite, not " + shown(bound));
+      platform::raiseErrorAbout(ErrorNumber::InvalidPropertyValue,
+                                "a view's bounds are finite, not " + platform::exactNumberText(bound));
   if (xmin >= xmax)
-    platform::raiseErrorAbout(ErrorNumber::InvalidPropertyValue,
-                              "a view's xmin is below its xmax, not " + shown(xmin) + " >= " + shown(xmax));
+    platform::raiseErrorAbout(ErrorNumber::InvalidPropertyValue, "a view's xmin is below its xmax, not " +
+                                                                     platform::exactNumberText(xmin) +
+                                                                     " >= " + platform::exactNumberText(xmax));
   if (ymin >= ymax)
-    platform::raiseErrorAbout(ErrorNumber::InvalidPropertyValue,
-                              "a view's ymin is below its ymax, not " + shown(ymin) + " >= " + shown(ymax));
+    platform::raiseErrorAbout(ErrorNumber::InvalidPropertyValue, "a view's ymin is below its ymax, not " +
+                                                                     platform::exactNumberText(ymin) +
+                                                                     " >= " + platform::exactNumberText(ymax));
   ChartSettings next = settings_;
   next.view = ChartView{xmin, xmax, ymin, ymax};
   applySettings(next);
@@ -322,8 +320,9 @@ platform::Variant Curvetta::autoView() {
 
 platform::Variant Curvetta::getNearestPoint(double x, double y) const {
   if (!std::isfinite(x) || !std::isfinite(y))
-    platform::raiseErrorAbout(ErrorNumber::InvalidPropertyValue,
-                              "a pixel's place is finite, not " + shown(x) + ", " + shown(y));
+    platform::raiseErrorAbout(
+        ErrorNumber::InvalidPropertyValue,
+        "a pixel's place is finite, not " + platform::exactNumberText(x) + ", " + platform::exactNumberText(y));
   const std::optional<DrawnPoints::Found> found = drawnPoints_.nearest(series_, x, y);
   if (!found) return {};
   const ChartSeries& s = series_[static_cast<std::size_t>(found->series)];

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "control/tick_labels.h"
+#include "platform/runtime/exact_number_text.h"
 #include "platform/runtime/number_format.h"
 #include "platform/elements/label_array.h"
 #include "platform/runtime/checked_arithmetic.h"
@@ -29,15 +30,10 @@ constexpr double kYTickSpacing = 450;
 constexpr double kTickMark = 60;
 constexpr double kMinorTickMark = 30;
 
-std::string shown(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.17g", value);
-  return text;
-}
-
 void refuseForLog(double value, const char* axis) {
-  platform::raiseErrorAbout(ErrorNumber::InvalidProcedureCall,
-                            std::string("a logarithmic ") + axis + " axis takes values above 0, not " + shown(value));
+  platform::raiseErrorAbout(
+      ErrorNumber::InvalidProcedureCall,
+      std::string("a logarithmic ") + axis + " axis takes values above 0, not " + platform::exactNumberText(value));
 }
 
 // Places on the surface within this bound are cut to it without any step of the cut leaving

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/runtime/exact_number_text.h"
 #include "platform/runtime/checked_arithmetic.h"
 #include "platform/runtime/runtime_error.h"
 #include "platform/runtime/utf16.h"
@@ -200,19 +201,13 @@ std::u16string labelOf(Millis civil, TimeStep step, char16_t decimalSeparator) {
   return clock;
 }
 
-std::string shown(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.17g", value);
-  return text;
-}
-
 }  // namespace
 
 void checkInstant(double value) {
   platform::fp::checked(value);
   if (value < kEarliestInstant || value > kLatestInstant)
-    platform::raiseErrorAbout(ErrorNumber::Overflow,
-                              "a time axis holds the years 1 to 9999, not the instant " + shown(value));
+    platform::raiseErrorAbout(ErrorNumber::Overflow, "a time axis holds the years 1 to 9999, not the instant " +
+                                                         platform::exactNumberText(value));
 }
 
 AxisTicks timeTicks(double low, double high, int capacity, const platform::TimeZone& zone, char16_t decimalSeparator) {
@@ -266,7 +261,7 @@ AxisTicks timeTicks(double low, double high, int capacity, const platform::TimeZ
 
 std::u16string instantText(double value, const platform::TimeZone& zone, char16_t decimalSeparator) {
   if (!(value >= kEarliestInstant && value <= kLatestInstant)) {
-    std::u16string seconds = platform::fromUtf8(shown(value));
+    std::u16string seconds = platform::fromUtf8(platform::exactNumberText(value));
     std::replace(seconds.begin(), seconds.end(), u'.', decimalSeparator);
     return seconds;
   }

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/runtime/exact_number_text.h"
+
 namespace tessil::plot {
 
 namespace {
@@ -12,14 +14,7 @@ namespace {
 using Number = platform::SqlField::Number;
 
 // A double as an SQL constant of type double precision that reads back exactly.
-std::string doubleConstant(double value) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%.17g", value);
-  std::string constant = "'";
-  constant += text;
-  constant += "'::float8";
-  return constant;
-}
+std::string doubleConstant(double value) { return "'" + platform::exactNumberText(value) + "'::float8"; }
 
 std::string quotedName(const std::string& name) {
   std::string quoted = "\"";

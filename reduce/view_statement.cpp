@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/elements/element.h"
+#include "platform/runtime/exact_number_text.h"
 
 namespace tessil::plot {
 
@@ -16,11 +17,9 @@ std::string number(ViewDialect dialect, double value) {
     if (dialect == ViewDialect::PostgreSQL) return value < 0 ? "'-Infinity'::float8" : "'Infinity'::float8";
     return value < 0 ? "-9e999" : "9e999";
   }
-  char text[40];
-  std::snprintf(text, sizeof text, "%.17g", value);
-  if (dialect == ViewDialect::PostgreSQL) return std::string("'") + text + "'::float8";
+  std::string constant = platform::exactNumberText(value);
+  if (dialect == ViewDialect::PostgreSQL) return "'" + constant + "'::float8";
   // SQLite reads a constant without a point or an exponent as an integer.
-  std::string constant = text;
   if (constant.find_first_of(".eEn") == std::string::npos) constant += ".0";
   return constant;
 }
@@ -107,10 +106,8 @@ ViewParts viewParts(ViewDialect dialect, const std::string& sql, const std::stri
 std::string doubleArray(const std::vector<double>& values) {
   std::string text = "'{";
   for (std::size_t i = 0; i < values.size(); ++i) {
-    char value[40];
-    std::snprintf(value, sizeof value, "%.17g", values[i]);
     if (i > 0) text += ',';
-    text += value;
+    text += platform::exactNumberText(values[i]);
   }
   return text + "}'::float8[]";
 }

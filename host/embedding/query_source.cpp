@@ -9,6 +9,7 @@
 #include "platform/elements/element.h"
 #include "platform/recordsets/recordset_sources.h"
 #include "reduce/pixel_run_reduction.h"
+#include "platform/runtime/exact_number_text.h"
 #include "platform/runtime/runtime_error.h"
 
 namespace tessil::embedding {
@@ -16,12 +17,6 @@ namespace tessil::embedding {
 namespace {
 
 using platform::ErrorNumber;
-
-std::string shown(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.17g", value);
-  return text;
-}
 
 // Of each record only x and the field drawn are read and kept, as the chart's draw keeps them.
 platform::RecordLimits drawnFieldsOnly(int16_t column) {
@@ -35,13 +30,16 @@ platform::RecordLimits drawnFieldsOnly(int16_t column) {
 void checkView(const View& view) {
   for (const double bound : {view.minX, view.maxX, view.minY, view.maxY})
     if (!std::isfinite(bound))
-      platform::raiseErrorAbout(ErrorNumber::InvalidPropertyValue, "a view's bounds are finite, not " + shown(bound));
+      platform::raiseErrorAbout(ErrorNumber::InvalidPropertyValue,
+                                "a view's bounds are finite, not " + platform::exactNumberText(bound));
   if (view.minX >= view.maxX)
-    platform::raiseErrorAbout(ErrorNumber::InvalidPropertyValue,
-                              "a view's xmin is below its xmax, not " + shown(view.minX) + " >= " + shown(view.maxX));
+    platform::raiseErrorAbout(ErrorNumber::InvalidPropertyValue, "a view's xmin is below its xmax, not " +
+                                                                     platform::exactNumberText(view.minX) +
+                                                                     " >= " + platform::exactNumberText(view.maxX));
   if (view.minY >= view.maxY)
-    platform::raiseErrorAbout(ErrorNumber::InvalidPropertyValue,
-                              "a view's ymin is below its ymax, not " + shown(view.minY) + " >= " + shown(view.maxY));
+    platform::raiseErrorAbout(ErrorNumber::InvalidPropertyValue, "a view's ymin is below its ymax, not " +
+                                                                     platform::exactNumberText(view.minY) +
+                                                                     " >= " + platform::exactNumberText(view.maxY));
 }
 
 ViewRows readViewRows(const QuerySource& source, const View& view, int32_t pixelWidth, platform::QueryCancel& cancel) {
@@ -51,7 +49,7 @@ ViewRows readViewRows(const QuerySource& source, const View& view, int32_t pixel
                               "a view is read for 1 to 32767 pixels, not " + std::to_string(pixelWidth));
   if (source.logarithmicX && view.minX <= 0)
     platform::raiseErrorAbout(ErrorNumber::InvalidProcedureCall,
-                              "a logarithmic x axis takes values above 0, not " + shown(view.minX));
+                              "a logarithmic x axis takes values above 0, not " + platform::exactNumberText(view.minX));
   const double surfaceWidth = pixelWidth == source.pixelWidth
                                   ? source.surfaceWidth
                                   : pixelWidth * static_cast<double>(platform::kTwipsPerPixel);
