@@ -1,6 +1,7 @@
 // A chart's query read for its view from SQLite or PostgreSQL.
 #include "reduce/query_view_read.h"
 
+#include <cmath>
 #include <memory>
 
 #include "platform/recordsets/postgres_recordset.h"
@@ -47,7 +48,8 @@ std::pair<std::string, std::string> sqliteFieldNames(const std::string& path, co
 
 std::vector<ViewPoint> readSqlite(const ViewQuery& query, const ViewColumns& columns, platform::QueryCancel& cancel) {
   const auto [xName, yName] = sqliteFieldNames(query.location, query.sql, query.column);
-  auto points = readSqliteView(query.location, query.sql, xName, yName, columns, cancel.flag(), kThousandths);
+  auto points = readSqliteView(query.location, query.sql, xName, yName, columns, cancel.flag(), kThousandths, &cancel,
+                               query.gaps);
   if (!points) platform::raiseError(ErrorNumber::UserInterrupt);
   return std::move(*points);
 }
@@ -61,19 +63,49 @@ std::vector<ViewPoint> readPostgres(const ViewQuery& query, const ViewColumns& c
   std::string names = "tessil_0";
   for (int16_t i = 1; i <= query.column; ++i) names += ", tessil_" + std::to_string(i);
   const std::string named = "SELECT * FROM (" + query.sql + "\n) AS tessil_q(" + names + ")";
-  const ViewStatement statement = viewStatement(ViewDialect::PostgreSQL, named, "tessil_0",
-                                                "tessil_" + std::to_string(query.column), columns, kThousandths);
-  ViewReduction reduction(columns);
+  const std::string xName = "tessil_0", yName = "tessil_" + std::to_string(query.column);
   platform::PostgresOptions options;
   options.allowPrivilegedRole = query.allowPrivilegedRole;
   // The QueryCancel is the caller's, alive for the whole read.
   options.cancel = std::shared_ptr<platform::QueryCancel>(std::shared_ptr<void>(), &cancel);
+  std::vector<double> breaks;
+  if (query.gaps == ViewGaps::Breaks) {
+    platform::PostgresOptions gapOptions = options;
+    gapOptions.rowSink = [&](std::span<const double> fields) {
+      if (!fields.empty()) breaks.push_back(fields[0]);
+    };
+    platform::PostgresRecordset gapRun(
+        query.location, viewGapStatement(ViewDialect::PostgreSQL, named, xName, yName, columns, kThousandths),
+        gapOptions);
+    if (cancel.cancelled()) platform::raiseError(ErrorNumber::UserInterrupt);
+  }
+  const ViewStatement statement =
+      viewStatement(ViewDialect::PostgreSQL, named, xName, yName, columns, kThousandths, query.gaps, breaks);
+  ViewReduction reduction(columns, std::move(breaks));
+  double nulls = 0;
+  bool notNumbers = false;
   options.rowSink = [&](std::span<const double> fields) {
-    for (int pair = 0; pair < statement.pairsPerRow && 2 * pair + 1 < static_cast<int>(fields.size()); ++pair)
-      reduction.add(fields[static_cast<std::size_t>(2 * pair)], fields[static_cast<std::size_t>(2 * pair + 1)]);
+    const auto pairs = static_cast<std::size_t>(statement.pairsPerRow);
+    if (statement.countsGaps && fields.size() > 2 * pairs) {
+      nulls += fields[2 * pairs];
+      for (std::size_t pair = 0; fields[2 * pairs] == 0 && pair < pairs; ++pair)
+        if (std::isnan(fields[2 * pair + 1])) {
+          notNumbers = true;
+          break;
+        }
+    }
+    for (std::size_t pair = 0; pair < pairs && 2 * pair + 1 < fields.size(); ++pair)
+      reduction.add(fields[2 * pair], fields[2 * pair + 1]);
   };
   platform::PostgresRecordset run(query.location, statement.sql, options);
   if (cancel.cancelled()) platform::raiseError(ErrorNumber::UserInterrupt);
+  // As the draw of every row with gaps off refuses them; a NULL first, as the query's
+  // order cannot tell which came first.
+  if (nulls > 0)
+    platform::raiseErrorAbout(ErrorNumber::InvalidUseOfNull, std::to_string(static_cast<long long>(nulls)) +
+                                                                 " of the query's rows in the view have a NULL y");
+  if (notNumbers)
+    platform::raiseErrorAbout(ErrorNumber::Overflow, "the query's rows in the view have a y that is not a number");
   return reduction.points();
 }
 

@@ -37,7 +37,7 @@ int stopWhenCancelled(void* flag) {
 std::optional<std::vector<ViewPoint>> readSqliteView(const std::string& path, const std::string& sql,
                                                      const std::string& xName, const std::string& yName,
                                                      const ViewColumns& columns, const std::atomic<bool>& cancelled,
-                                                     double xDivisor) {
+                                                     double xDivisor, platform::QueryCancel* cancel, ViewGaps gaps) {
   platform::requireRegularFile(path);
   sqlite3* opened = nullptr;
   const int openResult =
@@ -51,32 +51,60 @@ std::optional<std::vector<ViewPoint>> readSqliteView(const std::string& path, co
   platform::SqliteRecordset::Authority authority;
   sqlite().sqlite3_set_authorizer(db.get(), platform::allowOnlyReading, &authority);
 
-  const ViewStatement statement = viewStatement(ViewDialect::SQLite, sql, xName, yName, columns, xDivisor);
-  sqlite3_stmt* prepared = nullptr;
-  const char* tail = nullptr;
-  if (sqlite().sqlite3_prepare_v2(db.get(), statement.sql.c_str(), -1, &prepared, &tail) != SQLITE_OK)
-    raiseAbout(db.get(), path);
-  const std::unique_ptr<sqlite3_stmt, FinalizeStatement> rows(prepared);
-  // The query is read inside the view's statement: anything after it is a second statement.
-  for (; tail && *tail; ++tail)
-    if (!std::isspace(static_cast<unsigned char>(*tail)))
-      platform::raiseError(ErrorNumber::RecordsetSourceError, path + ": the query holds more than one statement");
+  // Prepared whole: anything after the query is a second statement.
+  const auto prepare = [&](const std::string& sql) {
+    sqlite3_stmt* prepared = nullptr;
+    const char* tail = nullptr;
+    if (sqlite().sqlite3_prepare_v2(db.get(), sql.c_str(), -1, &prepared, &tail) != SQLITE_OK)
+      raiseAbout(db.get(), path);
+    std::unique_ptr<sqlite3_stmt, FinalizeStatement> rows(prepared);
+    for (; tail && *tail; ++tail)
+      if (!std::isspace(static_cast<unsigned char>(*tail)))
+        platform::raiseError(ErrorNumber::RecordsetSourceError, path + ": the query holds more than one statement");
+    return rows;
+  };
+  const ViewStatement statement = viewStatement(ViewDialect::SQLite, sql, xName, yName, columns, xDivisor, gaps);
+  const auto rows = prepare(statement.sql);
+  std::unique_ptr<sqlite3_stmt, FinalizeStatement> gapRows;
+  if (gaps == ViewGaps::Breaks)
+    gapRows = prepare(viewGapStatement(ViewDialect::SQLite, sql, xName, yName, columns, xDivisor));
 
   if (cancelled.load()) return std::nullopt;
   sqlite().sqlite3_progress_handler(db.get(), 4000, stopWhenCancelled, const_cast<std::atomic<bool>*>(&cancelled));
-  ViewReduction reduction(columns);
-  for (;;) {
-    const int step = sqlite().sqlite3_step(rows.get());
-    if (step == SQLITE_ROW) {
-      for (int pair = 0; pair < statement.pairsPerRow; ++pair)
-        reduction.add(sqlite().sqlite3_column_double(rows.get(), 2 * pair),
-                      sqlite().sqlite3_column_double(rows.get(), 2 * pair + 1));
-      continue;
+  // A step that runs long between the handler's looks (a sort) ends at SQLite's own
+  // interrupt, which may be called from any thread while the connection is open.
+  std::optional<platform::QueryCancel::Interruption> interruption;
+  if (cancel != nullptr) interruption.emplace(*cancel, [d = db.get()] { sqlite().sqlite3_interrupt(d); });
+  // Steps a statement through, each row to `row`; false when it was stopped.
+  const auto stepAll = [&](sqlite3_stmt* statementRows, const auto& row) {
+    for (;;) {
+      const int step = sqlite().sqlite3_step(statementRows);
+      if (step == SQLITE_ROW) {
+        row();
+        continue;
+      }
+      if (step == SQLITE_DONE) return true;
+      if (step == SQLITE_INTERRUPT || cancelled.load()) return false;
+      raiseAbout(db.get(), path);
     }
-    if (step == SQLITE_DONE) break;
-    if (step == SQLITE_INTERRUPT || cancelled.load()) return std::nullopt;
-    raiseAbout(db.get(), path);
-  }
+  };
+  std::vector<double> breaks;
+  if (gapRows && !stepAll(gapRows.get(), [&] { breaks.push_back(sqlite().sqlite3_column_double(gapRows.get(), 0)); }))
+    return std::nullopt;
+  ViewReduction reduction(columns, std::move(breaks));
+  const bool stopped = !stepAll(rows.get(), [&] {
+    for (int pair = 0; pair < statement.pairsPerRow; ++pair) {
+      const double x = sqlite().sqlite3_column_double(rows.get(), 2 * pair);
+      if (sqlite().sqlite3_column_type(rows.get(), 2 * pair + 1) == SQLITE_NULL) {
+        if (gaps == ViewGaps::Refused)
+          platform::raiseErrorAbout(ErrorNumber::InvalidUseOfNull,
+                                    "the query's row at x " + std::to_string(x) + " in the view has a NULL y");
+        continue;
+      }
+      reduction.add(x, sqlite().sqlite3_column_double(rows.get(), 2 * pair + 1));
+    }
+  });
+  if (stopped) return std::nullopt;
   // A cancel that came too late to stop the statement still makes its points stale.
   if (cancelled.load()) return std::nullopt;
   return reduction.points();

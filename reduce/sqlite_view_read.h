@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/recordsets/query_cancel.h"
 #include "reduce/view_columns.h"
 #include "reduce/view_reduction.h"
+#include "reduce/view_statement.h"
 
 namespace tessil::plot {
 
@@ -16,10 +18,13 @@ namespace tessil::plot {
 /// SQLite file at `path`, opened read-only; x is the field divided by `xDivisor`. Raises error 3146 with SQLite's
 /// message when the file or the query cannot be read, or the query holds more than one statement. None when `cancelled`
 /// is true or becomes true before the read ends (while the statement runs it is looked at every few thousand of
-/// SQLite's steps), so a newer view ends an older read at once and no stale points come back.
+/// SQLite's steps), so a newer view ends an older read at once and no stale points come back. With `cancel` (whose
+/// flag `cancelled` is) its cancel interrupts the statement at once, inside a long step too (sqlite3_interrupt). A row
+/// with a NULL y as `gaps` says (viewStatement); refused, it is error 94.
 std::optional<std::vector<ViewPoint>> readSqliteView(const std::string& path, const std::string& sql,
                                                      const std::string& xName, const std::string& yName,
                                                      const ViewColumns& columns, const std::atomic<bool>& cancelled,
-                                                     double xDivisor = 1);
+                                                     double xDivisor = 1, platform::QueryCancel* cancel = nullptr,
+                                                     ViewGaps gaps = ViewGaps::PassedOver);
 
 }  // namespace tessil::plot

@@ -25,13 +25,19 @@ struct ViewPoint {
 /// in the edge columns a picture strokes beyond it; left of those only the last row and
 /// right of them only the first, the two the line enters from and leaves to. One pass, in
 /// memory bounded by the image's width.
+///
+/// With breaks (the x of rows that break the line, known before the rows are added) the
+/// same holds of each run between two breaks, a row of a break's x after it: each column
+/// keeps those four rows per run it holds, in memory bounded by the image's width and the
+/// number of breaks.
 class ViewReduction {
  public:
-  explicit ViewReduction(const ViewColumns& columns);
+  explicit ViewReduction(const ViewColumns& columns, std::vector<double> breaks = {});
 
   /// The next row; one with a NaN x or y (or an x the axis cannot place) is not drawn.
   void add(double x, double y);
-  /// The rows kept, in x order, each once.
+  /// The rows kept, in x order, each once; with breaks, a break where the line breaks as a
+  /// point of that x and a NaN y.
   std::vector<ViewPoint> points() const;
   /// Rows added so far, counting those not drawn.
   uint64_t rows() const { return rows_; }
@@ -43,7 +49,12 @@ class ViewReduction {
   };
 
   ViewColumns columns_;
-  // Column -kEdgeColumns - 1 at index 0, pixelWidth + kEdgeColumns at the end.
+  // Sorted, each once, each within the columns.
+  std::vector<double> breaks_;
+  // Per column -kEdgeColumns - 1 to pixelWidth + kEdgeColumns, its first slot: one per run
+  // it holds, the runs of a column one after another.
+  std::vector<std::size_t> firstSlot_;
+  // Column -kEdgeColumns - 1 first, pixelWidth + kEdgeColumns last.
   std::vector<Column> slots_;
   uint64_t rows_ = 0;
 };

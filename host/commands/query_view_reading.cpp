@@ -17,10 +17,17 @@ control::ChartView extentsOf(ChartControl& control) {
   return {extent("getMinX"), extent("getMaxX"), extent("getMinY"), extent("getMaxY")};
 }
 
+// A NULL or NaN y among a view's rows as the draw of every row takes it: a break with gaps
+// on, refused with them off.
+plot::ViewQuery withGaps(plot::ViewQuery query, ChartControl& control) {
+  query.gaps = control.elementTree().chartSettings().gaps ? plot::ViewGaps::Breaks : plot::ViewGaps::Refused;
+  return query;
+}
+
 }  // namespace
 
 QueryViewReading::QueryViewReading(plot::ViewQuery query, ChartControl& control)
-    : query_(std::move(query)),
+    : query_(withGaps(std::move(query), control)),
       control_(control),
       extents_(extentsOf(control)),
       logarithmicX_(control.elementTree().chartSettings().xScale == control::AxisScale::Logarithmic),

@@ -255,7 +255,7 @@ struct __attribute__((visibility("hidden"))) Chart::Impl final : host::ControlVi
   embedding::QuerySource querySource() const {
     const control::Curvetta& tree = control->elementTree();
     return {querySeries, tree.chartSettings().xScale == control::AxisScale::Logarithmic, tree.grafico().scaleWidth(),
-            tree.grafico().image().width()};
+            tree.grafico().image().width(), tree.chartSettings().gaps};
   }
 
   // The view the host set, if any.

@@ -51,7 +51,9 @@ ViewRows readViewRows(const QuerySource& source, const View& view, int32_t pixel
   rows.view = view;
   rows.pixelWidth = pixelWidth;
   for (const QuerySeries& series : source.series) {
-    const std::vector<plot::ViewPoint> points = plot::readQueryView(series.query, columns, cancel);
+    plot::ViewQuery query = series.query;
+    query.gaps = source.gaps ? plot::ViewGaps::Breaks : plot::ViewGaps::Refused;
+    const std::vector<plot::ViewPoint> points = plot::readQueryView(query, columns, cancel);
     ViewRows::Series& read = rows.series.emplace_back();
     read.name = series.name;
     read.x.reserve(points.size());

@@ -28,6 +28,8 @@ struct QuerySource {
   bool logarithmicX = false;
   double surfaceWidth = 0;
   int32_t pixelWidth = 0;
+  /// Gaps on: a NULL or NaN y breaks the line; off, it is refused as the draw refuses it.
+  bool gaps = false;
 };
 
 /// Error 380 unless the view's bounds are finite with min below max, as setView demands.

@@ -182,7 +182,9 @@ class TESSIL_API ViewReader {
   /// and one each side, grouped by the view's pixel columns). Error 380 for a view setView
   /// refuses or a width outside 1 to 32767; error 18 "User interrupt occurred" when cancel()
   /// stops it; the database's errors as drawFromRecordset raises them (3146 with its
-  /// message for a failed query or a lost connection).
+  /// message for a failed query or a lost connection). A NULL or NaN y among the rows read
+  /// is error 94 or 6 with gaps off, as the draw of every row refuses it; with gaps on it
+  /// breaks the line there.
   ViewRows read(const View& view, int32_t pixelWidth);
   /// From any thread: stops every read running now (SQLite's statement is interrupted, the
   /// PostgreSQL server told to cancel it), each then throwing error 18. A read that starts

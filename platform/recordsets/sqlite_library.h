@@ -16,7 +16,8 @@ namespace tessil::platform {
   X(sqlite3_column_name) X(sqlite3_column_text) X(sqlite3_column_type) X(sqlite3_column_value)         \
   X(sqlite3_db_config)                                                                                 \
   X(sqlite3_errmsg) X(sqlite3_errstr) X(sqlite3_exec) X(sqlite3_extended_result_codes)                 \
-  X(sqlite3_file_control) X(sqlite3_finalize) X(sqlite3_free) X(sqlite3_open_v2) X(sqlite3_prepare_v2) \
+  X(sqlite3_file_control) X(sqlite3_finalize) X(sqlite3_free) X(sqlite3_interrupt) X(sqlite3_open_v2)   \
+  X(sqlite3_prepare_v2)                                                                                \
   X(sqlite3_progress_handler) X(sqlite3_reset) X(sqlite3_set_authorizer) X(sqlite3_step)               \
   X(sqlite3_stmt_readonly) X(sqlite3_value_blob) X(sqlite3_value_bytes) X(sqlite3_value_double)        \
   X(sqlite3_value_int64) X(sqlite3_value_text) X(sqlite3_value_type)

@@ -192,6 +192,55 @@ TEST_F(ViewReductionDraw, KeepsOnlyTheRowsTheLineEntersFromAndLeavesToOutsideThe
   EXPECT_EQ(ties.points(), (Points{{150, 5}, {270, -5}}));
 }
 
+// Breaks given first, the rows after in any order: the line breaks where the draw of every
+// row in x order, each break before the rows of its x, breaks it.
+TEST_F(ViewReductionDraw, WithBreaksLeavesTheSurfaceOfEveryRowAndBreakInXOrder) {
+  control.setGaps(1);
+  const double gap = std::numeric_limits<double>::quiet_NaN();
+  for (const Table& table : tables()) {
+    Points ordered = table.rows;
+    std::sort(ordered.begin(), ordered.end());
+    // Breaks at rows' own x (some doubled), between rows, and beyond both ends.
+    std::vector<double> breaks = {ordered.front().x - 7, ordered.back().x + 7};
+    for (std::size_t i = 0; i < ordered.size(); i += 23) breaks.push_back(ordered[i].x);
+    for (std::size_t i = 11; i + 1 < ordered.size(); i += 37) breaks.push_back((ordered[i].x + ordered[i + 1].x) / 2);
+    breaks.push_back(breaks[2]);
+    std::vector<double> sortedBreaks = breaks;
+    std::sort(sortedBreaks.begin(), sortedBreaks.end());
+    Points everyRow;
+    std::size_t next = 0;
+    for (const ViewPoint& p : ordered) {
+      for (; next < sortedBreaks.size() && sortedBreaks[next] <= p.x; ++next)
+        everyRow.push_back({sortedBreaks[next], gap});
+      everyRow.push_back(p);
+    }
+    for (; next < sortedBreaks.size(); ++next) everyRow.push_back({sortedBreaks[next], gap});
+    for (const View& view : kViews) {
+      SCOPED_TRACE(std::string(table.name) + ", " + view.name);
+      ViewReduction reduction(columnsOf(view), breaks);
+      for (const ViewPoint& p : table.rows) reduction.add(p.x, p.y);
+      const Points kept = reduction.points();
+      EXPECT_TRUE(
+          std::is_sorted(kept.begin(), kept.end(), [](const ViewPoint& a, const ViewPoint& b) { return a.x < b.x; }));
+      // Nothing kept where the line never reaches the image: the draw of a lone point far
+      // off it shows as much.
+      const Points shown = kept.empty() ? Points{{ordered.front().x - 1e6, 0}} : kept;
+      EXPECT_EQ(differing(draw(view, everyRow), draw(view, shown)), 0u);
+    }
+  }
+  // Outside the image a break keeps the line from the row beyond it: it enters from the
+  // last row after the left break, and leaves to the right break, not to the row after it.
+  const View view{"inside", 200, 260, -100, 100};
+  ViewReduction reduction(columnsOf(view), {160, 265});
+  for (const double x : {150.0, 170.0, 230.0, 270.0}) reduction.add(x, 1);
+  const Points kept = reduction.points();
+  ASSERT_EQ(kept.size(), 3u);
+  EXPECT_EQ(kept[0], (ViewPoint{170, 1}));
+  EXPECT_EQ(kept[1], (ViewPoint{230, 1}));
+  EXPECT_EQ(kept[2].x, 265);
+  EXPECT_TRUE(std::isnan(kept[2].y));
+}
+
 // A table of x, y in an SQLite file, with an index on x.
 std::string sqliteFile(const testing::TemporaryFolder& folder, const Points& rows) {
   const std::string path = folder.file("view.db");

@@ -589,6 +589,36 @@ TEST(QueryCommand, ReduceWithAViewDrawsTheBitmapOfEveryRowOfTheViewInXOrder) {
   EXPECT_EQ(several.status, kChartMisused);
 }
 
+// --reduce with --view and a NULL y in the view: with --gaps the line breaks where every
+// row's draw breaks it; without, the draw is refused with error 94 as every row's is.
+TEST(QueryCommand, ReduceWithAViewTakesANullYAsTheDrawOfEveryRow) {
+  testing::TemporaryFolder folder;
+  const std::string db = folder.file("gaps.sqlite");
+  testing::runSqliteScript(
+      db,
+      "CREATE TABLE t (x INTEGER, y REAL); "
+      "WITH RECURSIVE g(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM g WHERE i + 1 < 6000) "
+      "INSERT INTO t SELECT i * 50, CASE WHEN i % 29 = 0 THEN NULL ELSE (i * 7919) % 97 END FROM g");
+  const std::string reducedBmp = folder.file("reduced.bmp"), everyBmp = folder.file("every.bmp");
+  for (const std::string view : {"100,130,-10,110", "-50,400,-10,110"}) {
+    SCOPED_TRACE(view);
+    const auto everyRun = run(queryCommand, {"--sqlite", db, "--sql", "SELECT x, y FROM t ORDER BY x, y", "--gaps",
+                                             "--view", view, "-o", everyBmp});
+    ASSERT_EQ(everyRun.status, kChartDrawn) << everyRun.err;
+    const auto reducedRun = run(queryCommand, {"--sqlite", db, "--sql", "SELECT x, y FROM t", "--reduce", "--gaps",
+                                               "--view", view, "-o", reducedBmp});
+    ASSERT_EQ(reducedRun.status, kChartDrawn) << reducedRun.err;
+    const auto everyPicture = testing::readImageFile(everyBmp), reducedPicture = testing::readImageFile(reducedBmp);
+    ASSERT_TRUE(everyPicture && reducedPicture);
+    EXPECT_TRUE(reducedPicture->pixels == everyPicture->pixels);
+
+    const auto refused = run(
+        queryCommand, {"--sqlite", db, "--sql", "SELECT x, y FROM t", "--reduce", "--view", view, "-o", reducedBmp});
+    EXPECT_EQ(refused.status, kChartFailed);
+    EXPECT_EQ(refused.err.rfind("curvetta query: error 94: Invalid use of Null", 0), 0u) << refused.err;
+  }
+}
+
 TEST(QueryCommand, ReduceDrawsTheSameBitmapAndQueriesBeyondTheControlsLimit) {
   testing::TemporaryFolder folder;
   const std::string db = folder.file("points.sqlite");

@@ -177,6 +177,180 @@ TEST(QueryInAView, PostgresDrawsTheViewsRowsPixelExact) {
   });
 }
 
+constexpr View kZoomed{100, 130, -60, 60};
+
+// Tables with gaps: a row whose y is NaN here is a NULL in SQLite, and on PostgreSQL a NULL
+// or a NaN in turn.
+std::vector<Table> gapTables() {
+  const double gap = std::nan("");
+  std::mt19937_64 random(24);
+  const std::vector<Row> readings = tables()[0].rows;
+  Table scattered{"gaps scattered, several a column", readings};
+  for (std::size_t i = 3; i < scattered.rows.size(); i += 17) scattered.rows[i].y = gap;
+  Table doubled{"doubled gaps", readings};
+  for (std::size_t i = 5; i + 1 < doubled.rows.size(); i += 40) doubled.rows[i].y = doubled.rows[i + 1].y = gap;
+  // At each bound of each view, the rows each side of it and the neighbours beyond.
+  Table edges{"gaps at the views' edges", readings};
+  for (const ViewCase& c : kViews)
+    for (const double bound : {c.view.minX, c.view.maxX}) {
+      const auto at = static_cast<long long>(std::llround(bound * 20));
+      for (const long long i : {at - 3, at - 1, at, at + 1, at + 3})
+        if (i >= 0 && i < static_cast<long long>(edges.rows.size())) edges.rows[static_cast<std::size_t>(i)].y = gap;
+    }
+  Table shuffled{"gaps scattered, unsorted", scattered.rows};
+  std::shuffle(shuffled.rows.begin(), shuffled.rows.end(), random);
+  // A reading every two seconds and every third a gap: in a narrow view a gap has a
+  // column, and the line's neighbours, to itself.
+  Table sparse{"a gap alone in a column", {}};
+  for (int i = 0; i < 160; ++i) sparse.rows.push_back({i * 2000, i % 3 == 1 ? gap : std::sin(i * 0.3) * 40});
+  // Runs of equal x, a gap among every third run: the line breaks as it enters that x.
+  Table equal{"equal x with a gap", tables()[2].rows};
+  std::sort(equal.rows.begin(), equal.rows.end(), [](const Row& a, const Row& b) { return a.x < b.x; });
+  for (std::size_t i = 0; i < equal.rows.size(); ++i)
+    if (equal.rows[i].x / 1200 % 3 == 0 && (i == 0 || equal.rows[i - 1].x != equal.rows[i].x)) equal.rows[i].y = gap;
+  std::shuffle(equal.rows.begin(), equal.rows.end(), random);
+  return {scattered, doubled, edges, shuffled, sparse, equal};
+}
+
+// The rows as an INSERT, each gap written as the next of `gaps` in turn.
+std::string gapInsert(const std::string& table, const std::vector<Row>& rows, const std::vector<std::string>& gaps) {
+  std::string insert = "INSERT INTO " + table + " VALUES ";
+  std::size_t nextGap = 0;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    char text[64];
+    if (std::isnan(rows[i].y))
+      std::snprintf(text, sizeof text, "%s(%lld, %s)", i == 0 ? "" : ", ", static_cast<long long>(rows[i].x),
+                    gaps[nextGap++ % gaps.size()].c_str());
+    else
+      std::snprintf(text, sizeof text, "%s(%lld, %.17g)", i == 0 ? "" : ", ", static_cast<long long>(rows[i].x),
+                    rows[i].y);
+    insert += text;
+  }
+  return insert;
+}
+
+// With gaps on, every gap table through every view: the reduced draw breaks the line where
+// the draw of every row in x order (a gap first among rows of its x) breaks it.
+template <typename Query>
+void expectGapsPixelExact(const std::function<Query(std::size_t table, bool reduce)>& queryOf) {
+  const std::vector<Table> gapped = gapTables();
+  for (std::size_t t = 0; t < gapped.size(); ++t)
+    for (const ViewCase& c : kViews) {
+      SCOPED_TRACE(std::string(gapped[t].name) + ", " + c.name);
+      Chart reduced{kLibrary}, everyRow{kLibrary};
+      for (Chart* chart : {&reduced, &everyRow}) {
+        chart->setGaps(true);
+        chart->setView(c.view);
+      }
+      reduced.drawFromRecordset(queryOf(t, true), 1);
+      everyRow.drawFromRecordset(queryOf(t, false), 1);
+      EXPECT_EQ(surfaceDifference(reduced, everyRow), 0u);
+    }
+}
+
+TEST(QueryInAView, SqliteGapsBreakTheLineAsTheDrawOfEveryRow) {
+  TemporaryFolder folder;
+  std::vector<std::string> paths;
+  for (const Table& table : gapTables()) {
+    paths.push_back(folder.file(std::to_string(paths.size()) + ".sqlite"));
+    testing::runSqliteScript(paths.back(), "CREATE TABLE t (x INTEGER, y REAL); CREATE INDEX t_x ON t (x); " +
+                                               gapInsert("t", table.rows, {"NULL"}));
+  }
+  // SQLite orders a NULL first.
+  expectGapsPixelExact<SqliteQuery>([&](std::size_t t, bool reduce) {
+    return reduce ? SqliteQuery{paths[t], "SELECT x, y FROM t", true}
+                  : SqliteQuery{paths[t], "SELECT x, y FROM t ORDER BY x, y"};
+  });
+}
+
+TEST(QueryInAView, PostgresGapsBreakTheLineAsTheDrawOfEveryRow) {
+  const auto server = testing::testServer();
+  if (!server) GTEST_SKIP() << "no PostgreSQL test server: TESSIL_TEST_POSTGRES is not set";
+  testing::PostgresSession session(*server);
+  std::vector<std::string> names;
+  for (const Table& table : gapTables()) {
+    names.push_back(session.schema() + ".g" + std::to_string(names.size()));
+    session.run("CREATE TABLE " + names.back() + " (x bigint, y double precision); " +
+                gapInsert(names.back(), table.rows, {"NULL", "'NaN'"}));
+  }
+  expectGapsPixelExact<PostgresQuery>([&](std::size_t t, bool reduce) {
+    return reduce ? PostgresQuery{*server, "SELECT x, y FROM " + names[t], true}
+                  : PostgresQuery{*server,
+                                  "SELECT x, y FROM " + names[t] + " ORDER BY x, (y IS NULL OR y = 'NaN') DESC, y"};
+  });
+}
+
+// With gaps off a NULL (or NaN) y among the rows a view reads is the error the draw of every
+// row gives, in each way a view is read, and the chart stays as it was; outside them it is
+// not read. A query of gaps alone is error 94 with gaps on as well.
+template <typename Query>
+void expectGapsRefused(const Query& gapAt205, const Query& gapsAlone, int32_t number) {
+  Query everyRow = gapAt205;
+  everyRow.reduce = false;
+  const auto expected = errorOf([&] { Chart{kLibrary}.drawFromRecordset(everyRow, 1); });
+  ASSERT_EQ(expected.first, number);
+  const View atTheGap{200, 210, -60, 60};
+  Chart chart{kLibrary};
+  {
+    Chart refused{kLibrary};
+    refused.setView(atTheGap);
+    EXPECT_EQ(errorOf([&] { refused.drawFromRecordset(gapAt205, 1); }).first, expected.first);
+    EXPECT_EQ(refused.viewReader(), nullptr) << "a refused draw keeps no query source";
+  }
+  chart.setView(kZoomed);
+  chart.drawFromRecordset(gapAt205, 1);
+  TemporaryFolder pictures;
+  chart.saveGraph(pictures.file("before.bmp"));
+  const auto thrown = errorOf([&] { chart.setView(atTheGap); });
+  EXPECT_EQ(thrown.first, expected.first);
+  EXPECT_EQ(thrown.second.rfind(expected.second, 0), 0u) << thrown.second;
+  EXPECT_EQ(chart.view().minX, kZoomed.minX);
+  chart.saveGraph(pictures.file("after.bmp"));
+  EXPECT_EQ(testing::readFileBytes(pictures.file("after.bmp")), testing::readFileBytes(pictures.file("before.bmp")));
+  const std::unique_ptr<ViewReader> reader = chart.viewReader();
+  ASSERT_NE(reader, nullptr);
+  EXPECT_EQ(errorOf([&] { reader->read(atTheGap, 368); }).first, expected.first);
+  // The gap as the row the line leaves to.
+  EXPECT_EQ(errorOf([&] { reader->read({204.5, 204.97, -60, 60}, 368); }).first, expected.first);
+  EXPECT_EQ(reader->read({100, 200, -60, 60}, 368).series.size(), 1u);
+
+  for (const bool gaps : {false, true}) {
+    SCOPED_TRACE(gaps ? "gaps on" : "gaps off");
+    Chart alone{kLibrary};
+    alone.setGaps(gaps);
+    alone.setView(kZoomed);
+    EXPECT_EQ(errorOf([&] { alone.drawFromRecordset(gapsAlone, 1); }).first, 94);
+  }
+}
+
+TEST(QueryInAView, SqliteRefusesANullInTheViewWithGapsOff) {
+  TemporaryFolder folder;
+  std::vector<Row> rows = tables()[0].rows;
+  rows[205 * 20].y = std::nan("");
+  const std::string path = folder.file("t.sqlite");
+  testing::runSqliteScript(path, "CREATE TABLE t (x INTEGER, y REAL); CREATE TABLE g (x INTEGER, y REAL); " +
+                                     gapInsert("t", rows, {"NULL"}) + "; INSERT INTO g VALUES (1, NULL), (2, NULL)");
+  expectGapsRefused(SqliteQuery{path, "SELECT x, y FROM t", true}, SqliteQuery{path, "SELECT x, y FROM g", true}, 94);
+}
+
+TEST(QueryInAView, PostgresRefusesANullOrANaNInTheViewWithGapsOff) {
+  const auto server = testing::testServer();
+  if (!server) GTEST_SKIP() << "no PostgreSQL test server: TESSIL_TEST_POSTGRES is not set";
+  testing::PostgresSession session(*server);
+  std::vector<Row> rows = tables()[0].rows;
+  rows[205 * 20].y = std::nan("");
+  const std::string g = session.schema() + ".g";
+  session.run("CREATE TABLE " + g + " (x bigint, y double precision); INSERT INTO " + g +
+              " VALUES (1, NULL), (2, NULL)");
+  for (const auto& [gap, number] : {std::pair<std::string, int32_t>{"NULL", 94}, {"'NaN'", 6}}) {
+    SCOPED_TRACE(gap);
+    const std::string t = session.schema() + ".t" + std::to_string(number);
+    session.run("CREATE TABLE " + t + " (x bigint, y double precision); " + gapInsert(t, rows, {gap}));
+    expectGapsRefused(PostgresQuery{*server, "SELECT x, y FROM " + t, true},
+                      PostgresQuery{*server, "SELECT x, y FROM " + g, true}, number);
+  }
+}
+
 // A view's read fails as the draw without a view does, naming what is at fault, and leaves
 // the chart as it was.
 TEST(QueryInAView, ABadSourceIsRefusedWithItsErrorAndChangesNothing) {
@@ -235,8 +409,6 @@ struct SqliteSource {
   }
   void makeFast() const { testing::runSqliteScript(path, "DROP VIEW src; CREATE VIEW src AS SELECT x, y FROM t"); }
 };
-
-constexpr View kZoomed{100, 130, -60, 60};
 
 TEST(ViewReader, ReadsOnAnotherThreadWhatSetViewDrawsAndAutoViewReturnsToTheWholeQuery) {
   const SqliteSource source;

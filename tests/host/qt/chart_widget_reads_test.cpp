@@ -145,7 +145,7 @@ class ChartWidgetReadsTest : public QObject {
     readings.makeFast();
     QTest::keyClick(widget.get(), Qt::Key_Plus);
     const tessil::View twice = chart.steppedView(once, tessil::ViewStep::ZoomIn);
-    QTRY_VERIFY(sameView(chart.view(), twice));
+    QTRY_VERIFY2(sameView(chart.view(), twice), qPrintable(widget->statusText()));
     QCOMPARE(widget->statusText(), QString());
     QTRY_VERIFY(!readings.aReadRuns());  // the endless read was stopped
     QCoreApplication::processEvents();
@@ -157,7 +157,7 @@ class ChartWidgetReadsTest : public QObject {
 
     // Home reads the whole table's view again.
     QTest::keyClick(widget.get(), Qt::Key_Home);
-    QTRY_VERIFY(sameView(chart.view(), whole));
+    QTRY_VERIFY2(sameView(chart.view(), whole), qPrintable(widget->statusText()));
   }
 
   void aFailedReadIsShownInTheStatusLineAndTheNextViewReadsAgain() {
@@ -177,7 +177,7 @@ class ChartWidgetReadsTest : public QObject {
     QTest::keyClick(widget.get(), Qt::Key_Right);
     const tessil::View twice =
         chart.steppedView(chart.steppedView(whole, tessil::ViewStep::Right), tessil::ViewStep::Right);
-    QTRY_VERIFY(sameView(chart.view(), twice));
+    QTRY_VERIFY2(sameView(chart.view(), twice), qPrintable(widget->statusText()));
     QCOMPARE(widget->statusText(), QString());
   }
 
@@ -217,7 +217,7 @@ class ChartWidgetReadsTest : public QObject {
     QTest::keyClick(widget.get(), Qt::Key_Plus);
     const tessil::View twice =
         chart.steppedView(chart.steppedView(whole, tessil::ViewStep::ZoomIn), tessil::ViewStep::ZoomIn);
-    QTRY_VERIFY(sameView(chart.view(), twice));
+    QTRY_VERIFY2(sameView(chart.view(), twice), qPrintable(widget->statusText()));
     // The server was told to stop the minute's sleep, not left to finish it.
     QTRY_COMPARE(readings.readsRunning(), 0);
     QCOMPARE(widget->statusText(), QString());
@@ -252,7 +252,7 @@ class ChartWidgetReadsTest : public QObject {
     QTest::keyClick(widget.get(), Qt::Key_Left);
     const tessil::View twice =
         chart.steppedView(chart.steppedView(whole, tessil::ViewStep::Left), tessil::ViewStep::Left);
-    QTRY_VERIFY_WITH_TIMEOUT(sameView(chart.view(), twice), 20000);
+    QTRY_VERIFY2_WITH_TIMEOUT(sameView(chart.view(), twice), qPrintable(widget->statusText()), 20000);
     QCOMPARE(widget->statusText(), QString());
   }
 
