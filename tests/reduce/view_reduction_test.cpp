@@ -443,8 +443,8 @@ std::vector<View> readingViews(int32_t width) {
   for (int rows = 1; rows <= 3; ++rows) {
     const double span = 0.5 * rows * width;
     const char* name = kDensities[rows - 1];
-    views.push_back({name, 3480 - span, 3480, 0, 100});      // at a row
-    views.push_back({name, 3480.2 - span, 3480.2, 0, 100});  // between rows
+    views.push_back({name, 3480 - span, 3480, 0, 100});              // at a row
+    views.push_back({name, 3480.2 - span, 3480.2, 0, 100});          // between rows
     views.push_back({name, 9999.5 + 3 - span, 9999.5 + 3, 0, 100});  // past the data
     views.push_back({name, -3, -3 + span, 0, 100});                  // from before it
   }
