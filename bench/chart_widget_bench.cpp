@@ -162,6 +162,48 @@ void QueryPanFrames(benchmark::State& state) {
 }
 BENCHMARK(QueryPanFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// Home on the reduced query from a view the host set: the whole query read on a worker
+// thread and drawn as autoView draws it. The time is from the key to the picture drawn;
+// longest_frame_ms is the longest frame of the GUI thread meanwhile, and autoview_ms what
+// the chart's own autoView, reading every row on the calling thread, takes for the same.
+void QueryHomeFrames(benchmark::State& state) {
+  tessil::ChartWidget widget(kLibrary);
+  widget.resize(640, 420);
+  widget.show();
+  tessil::Chart& chart = widget.chart();
+  chart.drawFromRecordset(tessil::SqliteQuery{readings(), "SELECT x, y FROM t", true}, 1);
+  const tessil::View whole = chart.view();
+  const double width = (whole.maxX - whole.minX) / 100;
+  const tessil::View zoomed{whole.minX + 42 * width, whole.minX + 43 * width, whole.minY, whole.maxY};
+  QCoreApplication::processEvents();
+  const int slowBefore = widget.slowFrames();
+  double longest = 0, autoView = 0;
+  QElapsedTimer clock;
+  for (auto _ : state) {
+    chart.setView(zoomed);
+    QCoreApplication::processEvents();
+    clock.start();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Home, Qt::NoModifier);
+    QCoreApplication::sendEvent(&widget, &press);
+    longest = std::max(longest, widget.lastFrameMilliseconds());
+    while (chart.view().minX != whole.minX && clock.elapsed() < 10'000) {
+      QCoreApplication::processEvents();
+      longest = std::max(longest, widget.lastFrameMilliseconds());
+    }
+    state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
+    state.PauseTiming();
+    chart.setView(zoomed);
+    clock.start();
+    chart.autoView();
+    autoView = std::max(autoView, static_cast<double>(clock.nsecsElapsed()) / 1e6);
+    state.ResumeTiming();
+  }
+  state.counters["frames_over_16ms"] = widget.slowFrames() - slowBefore;
+  state.counters["longest_frame_ms"] = longest;
+  state.counters["autoview_ms"] = autoView;
+}
+BENCHMARK(QueryHomeFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {

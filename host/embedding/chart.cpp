@@ -7,6 +7,7 @@
 #include <iterator>
 #include <limits>
 #include <optional>
+#include <utility>
 
 #include "host/embedding/chart_follow.h"
 #include "host/embedding/error_translation.h"
@@ -168,9 +169,19 @@ struct __attribute__((visibility("hidden"))) Chart::Impl final : host::ControlVi
     call(member, arguments);
   }
 
-  void resize(float width, float height) {
-    const TellViewAfterwards told{*this};
-    control->resize(width, height);
+  // The rows of a query source's view are grouped by the surface's pixel columns: a new
+  // width needs them read again, here or by the host.
+  void resize(float width, float height, ViewRead read) {
+    const platform::PictureBox& surface = control->elementTree().grafico();
+    const int32_t pixelsBefore = surface.image().width();
+    const double widthBefore = surface.scaleWidth();
+    {
+      const TellViewAfterwards told{*this};
+      control->resize(width, height);
+    }
+    if (read == ViewRead::ByHost || querySeries.empty() || surface.image().width() <= 0) return;
+    if (surface.image().width() == pixelsBefore && surface.scaleWidth() == widthBefore) return;
+    if (const std::optional<View> view = setView()) readAndShow(*view);
   }
 
   // A member that fails has still done what it did before the failure, so the view hears
@@ -254,8 +265,19 @@ struct __attribute__((visibility("hidden"))) Chart::Impl final : host::ControlVi
   // The query source: the series a view reads again from the database.
   embedding::QuerySource querySource() const {
     const control::Curvetta& tree = control->elementTree();
-    return {querySeries, tree.chartSettings().xScale == control::AxisScale::Logarithmic, tree.grafico().scaleWidth(),
-            tree.grafico().image().width(), tree.chartSettings().gaps};
+    return {querySeries,
+            tree.chartSettings().xScale == control::AxisScale::Logarithmic,
+            tree.grafico().scaleWidth(),
+            tree.grafico().image().width(),
+            tree.chartSettings().gaps,
+            homeView,
+            setView()};
+  }
+
+  // The window of the data the plot shows.
+  View shownView() {
+    return View{platform::toDouble(query("getViewMinX")), platform::toDouble(query("getViewMaxX")),
+                platform::toDouble(query("getViewMinY")), platform::toDouble(query("getViewMaxY"))};
   }
 
   // The view the host set, if any.
@@ -294,6 +316,13 @@ struct __attribute__((visibility("hidden"))) Chart::Impl final : host::ControlVi
     }
   }
 
+  // The whole query read on another thread, drawn as autoView draws it.
+  void showWhole(const WholeQueryRecords& whole) {
+    call("autoView");
+    drawRecords(whole.records, whole.column);
+    homeView = shownView();
+  }
+
   // Reads the query source for `view` here and now and shows it; false, with nothing
   // changed, when none of its rows can be drawn (the draw of every row says why).
   bool readAndShow(const View& view) {
@@ -308,6 +337,8 @@ struct __attribute__((visibility("hidden"))) Chart::Impl final : host::ControlVi
   }
 
   std::vector<embedding::QuerySeries> querySeries;
+  // The view the whole query was last drawn in (the data's extents), for a ViewReader.
+  std::optional<View> homeView;
   std::function<void(PixelRect)> refreshHandler;
   bool listening = false;
   // The follower is drawing: its segments' refreshes are not passed on.
@@ -346,16 +377,20 @@ Chart::Impl& Chart::impl() const {
   return *impl_;
 }
 
-void Chart::resizePixels(int32_t width, int32_t height) {
+void Chart::resizePixels(int32_t width, int32_t height) { resizePixels(width, height, ViewRead::Here); }
+
+void Chart::resizePixels(int32_t width, int32_t height, ViewRead read) {
   if (width < 0 || height < 0 || width > kLargestSide || height > kLargestSide)
     throw Error(
         platform::errorCode(ErrorNumber::InvalidPropertyValue),
         "A chart's size in pixels runs from 0 to 32767, not " + std::to_string(width) + " x " + std::to_string(height));
-  resizeTwips(static_cast<float>(width) * kTwipsPerPixel, static_cast<float>(height) * kTwipsPerPixel);
+  resizeTwips(static_cast<float>(width) * kTwipsPerPixel, static_cast<float>(height) * kTwipsPerPixel, read);
 }
 
-void Chart::resizeTwips(float width, float height) {
-  embedding::translateErrors([&] { impl().resize(width, height); });
+void Chart::resizeTwips(float width, float height) { resizeTwips(width, height, ViewRead::Here); }
+
+void Chart::resizeTwips(float width, float height, ViewRead read) {
+  embedding::translateErrors([&] { impl().resize(width, height, read); });
 }
 
 void Chart::setGraphBackColor(Color color) {
@@ -547,6 +582,7 @@ void Chart::autoView() {
     // Every row of the query again, as drawn without a view.
     const embedding::QuerySeries series = chart.querySeries.front();
     chart.drawQuery(series.query);
+    chart.homeView = chart.shownView();
   });
 }
 
@@ -560,6 +596,7 @@ std::unique_ptr<ViewReader> Chart::viewReader() const {
 
 void Chart::showView(const View& view, const ViewRows& rows) {
   embedding::translateErrors([&] {
+    if (rows.wholeQuery) return impl().showWhole(*rows.wholeQuery);
     embedding::checkView(view);
     impl().show(view, rows);
   });
@@ -581,9 +618,25 @@ ViewRows ViewReader::read(const View& view, int32_t pixelWidth) {
   });
 }
 
+ViewRows ViewReader::readWhole() {
+  return embedding::translateErrors([&] {
+    embedding::RunningReads::Read running(impl_->reads);
+    ViewRows rows;
+    rows.view = impl_->source.home.value_or(View{});
+    rows.pixelWidth = impl_->source.pixelWidth;
+    rows.wholeQuery =
+        std::make_shared<WholeQueryRecords>(embedding::readWholeQuery(impl_->source, running.sharedCancel()));
+    return rows;
+  });
+}
+
 void ViewReader::cancel() { impl_->reads.cancelAll(); }
 
 int32_t ViewReader::pixelWidth() const { return impl_->source.pixelWidth; }
+
+std::optional<View> ViewReader::homeView() const { return impl_->source.home; }
+
+std::optional<View> ViewReader::viewSet() const { return impl_->source.view; }
 
 View Chart::view() const {
   return embedding::translateErrors([&] {
@@ -864,6 +917,7 @@ void Chart::Impl::drawQuery(const plot::ViewQuery& query, bool reduce) {
 
 void Chart::Impl::drawFromQuery(const plot::ViewQuery& query, int32_t column, bool reduce) {
   const std::vector<embedding::QuerySeries> previous = std::move(querySeries);
+  const std::optional<View> previousHome = std::exchange(homeView, std::nullopt);
   querySeries.clear();
   // The member refuses a column beyond 16 bits as it stands.
   if (column < 0 || column > std::numeric_limits<int16_t>::max()) {
@@ -887,6 +941,7 @@ void Chart::Impl::drawFromQuery(const plot::ViewQuery& query, int32_t column, bo
     } catch (...) {
       // The view's read failed before anything was drawn: the chart is as it was.
       querySeries = previous;
+      homeView = previousHome;
       throw;
     }
   }
@@ -896,6 +951,7 @@ void Chart::Impl::drawFromQuery(const plot::ViewQuery& query, int32_t column, bo
     querySeries.clear();
     throw;
   }
+  homeView = shownView();
 }
 
 void Chart::drawFromRecordset(const SqliteQuery& query, int32_t column) {

@@ -7,6 +7,8 @@
 #include <limits>
 
 #include "platform/elements/element.h"
+#include "platform/recordsets/recordset_sources.h"
+#include "reduce/pixel_run_reduction.h"
 #include "platform/runtime/runtime_error.h"
 
 namespace tessil::embedding {
@@ -19,6 +21,13 @@ std::string shown(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.17g", value);
   return text;
+}
+
+// Of each record only x and the field drawn are read and kept, as the chart's draw keeps them.
+platform::RecordLimits drawnFieldsOnly(int16_t column) {
+  platform::RecordLimits limits;
+  limits.drawnFields = [column](const std::vector<std::string>&) { return std::vector<int16_t>{0, column}; };
+  return limits;
 }
 
 }  // namespace
@@ -64,6 +73,42 @@ ViewRows readViewRows(const QuerySource& source, const View& view, int32_t pixel
     }
   }
   return rows;
+}
+
+namespace {
+
+// The query's recordset with the chart's reduction, stoppable by `cancel`.
+platform::RecordsetRef openKept(const plot::ViewQuery& query, platform::RowReducerRef reducer,
+                                const std::shared_ptr<platform::QueryCancel>& cancel) {
+  return platform::openRecordset({.kind = query.source == plot::ViewQuery::Source::PostgreSQL ? "postgresql" : "sqlite",
+                                  .location = query.location,
+                                  .statement = query.sql,
+                                  .reducer = std::move(reducer),
+                                  .limits = drawnFieldsOnly(query.column),
+                                  .cancel = cancel,
+                                  .allowPrivilegedRole = query.allowPrivilegedRole});
+}
+
+}  // namespace
+
+WholeQueryRecords readWholeQuery(const QuerySource& source, const std::shared_ptr<platform::QueryCancel>& cancel) {
+  if (source.series.empty())
+    platform::raiseErrorAbout(ErrorNumber::InvalidProcedureCall, "the chart has no query to read");
+  const plot::ViewQuery& query = source.series.front().query;
+  // The reduction drawFromRecordset makes for the surface, from the copies of its sizes.
+  auto reducer = std::make_shared<plot::PixelRunReduction>(query.column, source.surfaceWidth, source.pixelWidth);
+  platform::RecordsetRef records;
+  try {
+    records = openKept(query, std::move(reducer), cancel);
+    // Every record now, so that the draw on the chart's thread replays them.
+    while (!records->eof()) records->moveNext();
+  } catch (...) {
+    // SQLite's stop is an interrupted query to it; to the reader it is the cancel.
+    if (cancel->cancelled()) platform::raiseError(ErrorNumber::UserInterrupt);
+    throw;
+  }
+  if (cancel->cancelled()) platform::raiseError(ErrorNumber::UserInterrupt);
+  return {records, query.column};
 }
 
 RunningReads::Read::Read(RunningReads& reads) : reads_(reads), cancel_(std::make_shared<platform::QueryCancel>()) {

@@ -5,12 +5,26 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/recordsets/kept_recordset.h"
 #include "platform/recordsets/query_cancel.h"
+#include "platform/recordsets/recordset.h"
 #include "reduce/query_view_read.h"
 #include "tessil/chart.h"
+
+namespace tessil {
+
+/// What ViewReader::readWhole hands to Chart::showView: every record read and kept, so the
+/// control's draw replays them without the database.
+struct WholeQueryRecords {
+  platform::RecordsetRef records;
+  int16_t column = 1;
+};
+
+}  // namespace tessil
 
 namespace tessil::embedding {
 
@@ -30,6 +44,10 @@ struct QuerySource {
   int32_t pixelWidth = 0;
   /// Gaps on: a NULL or NaN y breaks the line; off, it is refused as the draw refuses it.
   bool gaps = false;
+  /// The view the whole query was last drawn in, the data's extents; none if never.
+  std::optional<View> home;
+  /// The view the chart was set to; none without one.
+  std::optional<View> view;
 };
 
 /// Error 380 unless the view's bounds are finite with min below max, as setView demands.
@@ -40,6 +58,11 @@ void checkView(const View& view);
 /// Errors as plot::readQueryView; 380 for a view setView refuses or a width outside 1 to
 /// 32767.
 ViewRows readViewRows(const QuerySource& source, const View& view, int32_t pixelWidth, platform::QueryCancel& cancel);
+
+/// The first series' whole query read as drawFromRecordset reads it with reduce on and no
+/// view, reduced to the source's surface, every record read and kept: the records the
+/// control draws. Errors as that draw's read; 18 when `cancel` stops it.
+WholeQueryRecords readWholeQuery(const QuerySource& source, const std::shared_ptr<platform::QueryCancel>& cancel);
 
 /// The reads running on one ViewReader, each stoppable by one cancel from any thread.
 class RunningReads {
@@ -52,6 +75,7 @@ class RunningReads {
     Read(const Read&) = delete;
     Read& operator=(const Read&) = delete;
     platform::QueryCancel& cancel() { return *cancel_; }
+    const std::shared_ptr<platform::QueryCancel>& sharedCancel() const { return cancel_; }
 
    private:
     RunningReads& reads_;

@@ -123,7 +123,9 @@ class TypedChart {
  public:
   TypedChart(double width, double height) : chart_(Twips{twipsOf(width), twipsOf(height)}) {}
 
-  void resize(double width, double height) { chart_.resizeTwips(twipsOf(width), twipsOf(height)); }
+  void resize(double width, double height, bool readView) {
+    chart_.resizeTwips(twipsOf(width), twipsOf(height), readView ? ViewRead::Here : ViewRead::ByHost);
+  }
 
   // Draws x against y; past the control's point limit, reduced to the plot's pixel columns
   // when `reduce` says so, refused from the lengths alone otherwise.
@@ -379,7 +381,8 @@ void addTypedChart(py::module_& module) {
       .def_property_readonly("pixel_width", &PythonViewReader::pixelWidth);
   py::class_<TypedChart>(module, "TypedChart", "One typed chart of width x height pixels; tessil.Chart's engine.")
       .def(py::init<double, double>(), py::arg("width"), py::arg("height"))
-      .def("resize", &TypedChart::resize, py::arg("width"), py::arg("height"), "The control's new size in pixels.")
+      .def("resize", &TypedChart::resize, py::arg("width"), py::arg("height"), py::arg("read_view") = true,
+           "The control's new size in pixels; read_view: a query source's view read again here for a new width.")
       .def("plot", &TypedChart::plot, py::arg("x"), py::arg("y"), py::arg("reduce") = false)
       .def("series_table", &TypedChart::seriesTable, py::arg("x"), py::arg("y"), py::arg("reduce") = false,
            "The point table of a series to add, reduced past the point limit when reduce says so.")

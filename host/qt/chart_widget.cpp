@@ -16,7 +16,9 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <optional>
+#include <utility>
 
 namespace tessil {
 
@@ -68,6 +70,8 @@ class __attribute__((visibility("hidden"))) ChartWidget::Explorer final {
       : widget_(widget), reads_(widget, [this](qt::ViewReads::Outcome outcome) { delivered(std::move(outcome)); }) {
     frame_.setSingleShot(true);
     QObject::connect(&frame_, &QTimer::timeout, &widget_, [this] { flush(); });
+    resized_.setSingleShot(true);
+    QObject::connect(&resized_, &QTimer::timeout, &widget_, [this] { readAtNewSize(); });
   }
 
   // Times what runs while it lives as one frame of the GUI thread; a clock started inside
@@ -163,7 +167,9 @@ class __attribute__((visibility("hidden"))) ChartWidget::Explorer final {
   void forgetReads() {
     reads_.forget();
     target_.reset();
-    home_.reset();
+    wholeRead_ = false;
+    resized_.stop();
+    widthChanged_ = false;
   }
 
   // A gesture of a key, the wheel, a drag or a band: `next` gives the view it leads to
@@ -182,15 +188,28 @@ class __attribute__((visibility("hidden"))) ChartWidget::Explorer final {
     }
   }
 
-  // Home and the double-click: the data's extents. A query chart's are the view it showed
-  // before its first gesture, read again like any other view.
+  // Home and the double-click: the data's extents. A query chart's whole query is read on
+  // another thread, as autoView would read it here, and drawn as autoView draws it; its
+  // last picture is shown scaled to the data's extents meanwhile.
   void home() {
-    if (home_) {
-      const tessil::View view = *home_;
-      request([&](const Chart&, const tessil::View&) { return view; });
-    } else {
-      gesture([](Chart& chart) { chart.autoView(); });
+    Chart& chart = widget_.chart_;
+    std::unique_ptr<ViewReader> reader;
+    try {
+      reader = chart.viewReader();
+    } catch (const Error& error) {
+      status = errorText(error);
+      widget_.update();
+      return;
     }
+    if (!reader) return gesture([](Chart& c) { c.autoView(); });
+    // Already at its extents, without a view, and nothing else asked for: nothing to read.
+    if (!target_ && !reader->viewSet()) return;
+    const tessil::View extents = reader->homeView().value_or(chart.view());
+    target_ = extents;
+    wholeRead_ = true;
+    hover_.reset();
+    reads_.startWhole(std::move(reader), extents);
+    widget_.update();
   }
 
   // Shows `view`: a chart of kept points is drawn again for it at once; a chart with a
@@ -202,8 +221,8 @@ class __attribute__((visibility("hidden"))) ChartWidget::Explorer final {
       gesture([&](Chart& chart) { chart.setView(view); });
       return;
     }
-    if (!home_) home_ = widget_.chart_.view();
     target_ = view;
+    wholeRead_ = false;
     hover_.reset();
     reads_.start(std::move(reader), view);
     widget_.update();
@@ -215,7 +234,10 @@ class __attribute__((visibility("hidden"))) ChartWidget::Explorer final {
     const FrameClock clock(*this);
     if (outcome.rows) {
       gesture([&](Chart& chart) { chart.showView(outcome.view, *outcome.rows); });
-      if (status.isEmpty()) target_.reset();
+      if (status.isEmpty()) {
+        target_.reset();
+        wholeRead_ = false;
+      }
     } else {
       status = errorText(outcome.errorNumber, outcome.description);
       widget_.update();
@@ -273,14 +295,38 @@ class __attribute__((visibility("hidden"))) ChartWidget::Explorer final {
     });
   }
 
-  void rereadAtNewSize() {
-    if (!target_ || !reads_.awaited()) return;
-    const tessil::View view = *target_;
-    target_.reset();
+  // The plot surface changed width: a query chart's view is read again for its new pixel
+  // columns, once a frame however fast the edge is dragged, the old rows drawn at the new
+  // width meanwhile.
+  void resized(bool widthChanged) {
+    if (!widthChanged) return;
+    widthChanged_ = true;
+    if (!resized_.isActive()) resized_.start(static_cast<int>(kFrameMs));
+  }
+
+  void readAtNewSize() {
+    if (!widthChanged_) return;
+    widthChanged_ = false;
     try {
-      show(view);
+      std::unique_ptr<ViewReader> reader = widget_.chart_.viewReader();
+      if (!reader) return;
+      // A view being read is read again for the new width, else the view the chart shows;
+      // a chart shown at its data's extents without a view has no view columns to keep.
+      const bool reading = target_ && reads_.awaited();
+      if (reading && wholeRead_) {
+        reads_.startWhole(std::move(reader), *target_);
+        return;
+      }
+      const std::optional<tessil::View> view = reading ? target_ : reader->viewSet();
+      if (!view) return;
+      hover_.reset();
+      target_ = *view;
+      wholeRead_ = false;
+      reads_.start(std::move(reader), *view);
+      widget_.update();
     } catch (const Error& error) {
       status = errorText(error);
+      widget_.update();
     }
   }
 
@@ -383,11 +429,14 @@ class __attribute__((visibility("hidden"))) ChartWidget::Explorer final {
   ChartWidget& widget_;
   int clocks_ = 0;
   qt::ViewReads reads_;
-  // The view asked for last while it is read (or its read failed), and a query chart's
-  // data extents: the view it showed before its first gesture.
+  // The view asked for last while it is read (or its read failed), and whether that read
+  // is of the whole query (Home).
   std::optional<tessil::View> target_;
-  std::optional<tessil::View> home_;
+  bool wholeRead_ = false;
   QTimer frame_;
+  // A resize's read waits for the frame; the width changed since the last one.
+  QTimer resized_;
+  bool widthChanged_ = false;
   QElapsedTimer sinceFlush_;
   Pending pending_ = Pending::None;
   double zoomNotches_ = 0;
@@ -497,14 +546,17 @@ void ChartWidget::resizeEvent(QResizeEvent* event) {
   const QSize size = event->size();
   explorer_->pictureCurrent = false;
   explorer_->redrawing = true;
+  bool widthChanged = false;
   try {
-    chart_.resizePixels(std::clamp(size.width(), 0, 32767), std::clamp(size.height(), 0, 32767));
+    const int32_t surfaceWidth = chart_.plotArea().width;
+    // Not read in the event: the explorer reads the view for the new width on its worker.
+    chart_.resizePixels(std::clamp(size.width(), 0, 32767), std::clamp(size.height(), 0, 32767), ViewRead::ByHost);
+    widthChanged = chart_.plotArea().width != surfaceWidth;
   } catch (const Error& error) {
     qWarning("tessil::ChartWidget: %s", error.what());
   }
   explorer_->redrawing = false;
-  // A view being read is read again for the surface's new width.
-  explorer_->rereadAtNewSize();
+  explorer_->resized(widthChanged);
   QWidget::resizeEvent(event);
 }
 

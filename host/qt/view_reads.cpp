@@ -62,7 +62,13 @@ ViewReads::~ViewReads() {
   }
 }
 
-void ViewReads::start(std::unique_ptr<ViewReader> reader, const View& view) {
+void ViewReads::start(std::unique_ptr<ViewReader> reader, const View& view) { launch(std::move(reader), view, false); }
+
+void ViewReads::startWhole(std::unique_ptr<ViewReader> reader, const View& view) {
+  launch(std::move(reader), view, true);
+}
+
+void ViewReads::launch(std::unique_ptr<ViewReader> reader, const View& view, bool whole) {
   ++generation_;
   cancelOlder();
   auto read = std::make_shared<Read>();
@@ -70,10 +76,10 @@ void ViewReads::start(std::unique_ptr<ViewReader> reader, const View& view) {
   read->view = view;
   read->pixelWidth = read->reader->pixelWidth();
   read->generation = generation_;
-  read->thread = std::thread([read, link = link_] {
+  read->thread = std::thread([read, whole, link = link_] {
     Outcome outcome{read->view, std::nullopt, 0, {}};
     try {
-      outcome.rows = read->reader->read(read->view, read->pixelWidth);
+      outcome.rows = whole ? read->reader->readWhole() : read->reader->read(read->view, read->pixelWidth);
     } catch (const Error& error) {
       outcome.errorNumber = error.number();
       outcome.description = error.description();

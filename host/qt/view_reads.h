@@ -39,6 +39,9 @@ class ViewReads {
 
   /// Reads `view` with `reader` (which the read owns) at the reader's pixel width.
   void start(std::unique_ptr<ViewReader> reader, const View& view);
+  /// Reads the whole query with `reader` (ViewReader::readWhole); `view` is the one it is
+  /// expected to show.
+  void startWhole(std::unique_ptr<ViewReader> reader, const View& view);
   /// Cancels every read: none is delivered any more.
   void forget();
   /// Whether a read's outcome is awaited.
@@ -49,6 +52,7 @@ class ViewReads {
   struct Link;
   void finished(const std::shared_ptr<Read>& read, Outcome outcome);
   void cancelOlder();
+  void launch(std::unique_ptr<ViewReader> reader, const View& view, bool whole);
 
   std::shared_ptr<Link> link_;
   std::function<void(Outcome)> deliver_;

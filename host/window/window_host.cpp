@@ -317,7 +317,15 @@ void WindowHost::State::windowResized(int32_t newWidth, int32_t newHeight) {
     std::ostream& out = options.errors ? *options.errors : std::cerr;
     out << "error " << error.number() << ": " << error.description() << '\n';
   }
+  const int32_t surfaceWidth = surfacePlace.width;
   repaint();
+  // A query's view was read for the old width's pixel columns: the worker reads it again
+  // for the new ones (a request replaces the one waiting, so a dragged edge queues no reads),
+  // the old rows drawn at the new width meanwhile.
+  ViewReading* reading = explorer != nullptr ? explorer->reading() : nullptr;
+  if (reading != nullptr && surfacePlace.width != surfaceWidth && surfacePlace.width > 0 &&
+      (viewAsked || control->chartSettings().view))
+    requestView(*reading, viewAsked ? askedView : std::optional(currentView()));
 }
 
 void WindowHost::State::handle(const XEvent& event, bool acceptInput, int notches) {

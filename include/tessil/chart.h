@@ -112,6 +112,16 @@ struct Twips {
   float height = 0;
 };
 
+/// Where a resize reads a chart's query source again for its view (Chart::resizePixels).
+enum class ViewRead {
+  /// In the resize, on the chart's thread, as setView does.
+  Here,
+  /// Not in the resize: the host reads the view for the new width on a thread of its own
+  /// (Chart::viewReader) and shows it (Chart::showView); until then the rows read for the
+  /// old width are drawn at the new one.
+  ByHost,
+};
+
 /// The component library file to create the control from, bypassing the registry.
 struct Library {
   /// The path of libtessil.so (or of its versioned file).
@@ -149,6 +159,9 @@ struct PostgresQuery {
   std::string notifyChannel{};
 };
 
+/// The records of a chart's whole query as ViewReader::readWhole read them (opaque).
+struct WholeQueryRecords;
+
 /// The points of every query series of a chart for one view, as a ViewReader reads them from
 /// the database and Chart::showView draws them: per pixel column of the view at most four
 /// points of each series, in x order.
@@ -166,6 +179,9 @@ struct ViewRows {
   };
   /// The chart's query series, in their order.
   std::vector<Series> series;
+  /// Set by ViewReader::readWhole in place of series: the whole query's records, reduced to
+  /// the plot surface as drawFromRecordset reduces them without a view.
+  std::shared_ptr<WholeQueryRecords> wholeQuery;
 };
 
 /// Reads a chart's query series again for another view, from the database, on any thread:
@@ -186,12 +202,24 @@ class TESSIL_API ViewReader {
   /// is error 94 or 6 with gaps off, as the draw of every row refuses it; with gaps on it
   /// breaks the line there.
   ViewRows read(const View& view, int32_t pixelWidth);
+  /// The whole query as autoView draws it (every row, reduced by the database to the plot
+  /// surface's width when the reader was made), read here so that Chart::showView draws it
+  /// without reading the database: rows.wholeQuery set, rows.view the homeView (or all 0
+  /// when there is none). Errors and cancel() as read.
+  ViewRows readWhole();
   /// From any thread: stops every read running now (SQLite's statement is interrupted, the
   /// PostgreSQL server told to cancel it), each then throwing error 18. A read that starts
   /// afterwards runs.
   void cancel();
   /// The chart's plot surface width in pixels when the reader was made.
   int32_t pixelWidth() const;
+  /// The data's extents as a view: the one the chart showed when it was last drawn from the
+  /// whole query (drawFromRecordset without a view, or autoView), which autoView shows again;
+  /// none when the query was only ever drawn in a view.
+  std::optional<View> homeView() const;
+  /// The view the chart was set to (setView, showView, a gesture) when the reader was made;
+  /// none while it showed its data's extents without one, as drawn from the whole query.
+  std::optional<View> viewSet() const;
 
  private:
   friend class Chart;
@@ -263,10 +291,18 @@ class TESSIL_API Chart {
 
   /// Gives the control its size in pixels (15 twips each) and runs its layout. A new chart
   /// is 433 x 314 pixels, which gives a 368 x 220 plot surface. Error 380 for a negative
-  /// size or one beyond 32767 pixels.
+  /// size or one beyond 32767 pixels. A chart with a query source and a view whose plot
+  /// surface changes width reads the view again for the new width (the rows read for the old
+  /// one belong to other pixel columns), here, as setView does; when that read fails the
+  /// chart is resized, keeps the rows it had, and the read's error is raised.
   void resizePixels(int32_t width, int32_t height);
-  /// Gives the control its size in twips, as the host's resize event does.
+  /// As resizePixels, the view's read where `read` says.
+  void resizePixels(int32_t width, int32_t height, ViewRead read);
+  /// Gives the control its size in twips, as the host's resize event does; a query source's
+  /// view is read again as resizePixels reads it.
   void resizeTwips(float width, float height);
+  /// As resizeTwips, the view's read where `read` says.
+  void resizeTwips(float width, float height, ViewRead read);
 
   /// The plot surface's background colour.
   void setGraphBackColor(Color color);
@@ -392,7 +428,8 @@ class TESSIL_API Chart {
   /// Sets `view` and draws `rows` (read for it by a ViewReader of this chart) as the chart's
   /// series, without reading the database: the end of a read made on another thread. The
   /// query source stays, so the next view can be read again. Error 380 for a view setView
-  /// refuses.
+  /// refuses. Rows of readWhole are drawn as autoView draws the whole query, `view` unused;
+  /// the draw's errors then are those of drawFromRecordset.
   void showView(const View& view, const ViewRows& rows);
   /// The window of the data the plot shows.
   View view() const;

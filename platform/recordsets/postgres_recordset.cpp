@@ -24,6 +24,9 @@ namespace tessil::platform {
 
 namespace {
 
+// A wait that a cancel may end looks at it this often.
+constexpr int64_t kCancelLookMs = 20;
+
 // Type identifiers of the server's built-in types (pg_type.oid), fixed since long ago.
 constexpr Oid kBoolOid = 16;
 constexpr Oid kByteaOid = 17;
@@ -244,6 +247,9 @@ std::string PostgresRecordset::lostConnectionMessage() const {
 void PostgresRecordset::waitForReply(std::chrono::steady_clock::time_point deadline) {
   pg_conn* connection = connection_.get();
   while (libpq().PQisBusy(connection)) {
+    // A cancel from another thread ends the wait; the connection, given up, cancels what
+    // the server was doing.
+    if (options_.cancel && options_.cancel->cancelled()) raiseError(ErrorNumber::UserInterrupt);
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
       // Past the query's own limit the limit is what stopped it; the connection, given up,
@@ -253,7 +259,8 @@ void PostgresRecordset::waitForReply(std::chrono::steady_clock::time_point deadl
       raiseConnectionError("the server did not reply within " + durationText(options_.replyTimeout));
     }
     pollfd socket{libpq().PQsocket(connection), POLLIN, 0};
-    const int ready = ::poll(&socket, 1, static_cast<int>(std::min<int64_t>(left.count(), 60000)));
+    const int64_t longest = options_.cancel ? kCancelLookMs : 60000;
+    const int ready = ::poll(&socket, 1, static_cast<int>(std::min<int64_t>(left.count(), longest)));
     if (ready < 0 && errno != EINTR) raiseConnectionError("waiting for the server failed");
     if (ready > 0 && libpq().PQconsumeInput(connection) == 0) raiseConnectionError(lostConnectionMessage());
   }

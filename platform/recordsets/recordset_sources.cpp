@@ -22,6 +22,10 @@ RecordsetRef openSqlite(RecordsetDescription description) {
   options.reducer = std::move(description.reducer);
   options.limits = std::move(description.limits);
   options.stopRequested = std::move(description.stopRequested);
+  if (description.cancel)
+    options.stopRequested = [cancel = std::move(description.cancel), asked = std::move(options.stopRequested)] {
+      return cancel->cancelled() || (asked && asked());
+    };
   options.parameters = std::move(description.parameters);
   return std::make_shared<SqliteRecordset>(description.location, description.statement, std::move(options));
 }
@@ -32,6 +36,7 @@ RecordsetRef openPostgres(RecordsetDescription description) {
   options.limits = std::move(description.limits);
   options.allowPrivilegedRole = description.allowPrivilegedRole;
   options.parameters = std::move(description.parameters);
+  options.cancel = std::move(description.cancel);
   return std::make_shared<PostgresRecordset>(description.location, description.statement, std::move(options));
 }
 

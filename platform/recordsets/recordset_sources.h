@@ -14,6 +14,7 @@
 #include "platform/recordsets/bound_value.h"
 #include "platform/recordsets/kept_recordset.h"
 #include "platform/recordsets/memory_recordset.h"
+#include "platform/recordsets/query_cancel.h"
 #include "platform/recordsets/recordset.h"
 #include "platform/recordsets/row_reducer.h"
 
@@ -37,6 +38,9 @@ struct RecordsetDescription {
   RecordLimits limits{};
   /// SQLite: asked now and then while the query works; true stops it (SqliteOptions).
   std::function<bool()> stopRequested{};
+  /// When set, another thread can stop the query with it: PostgreSQL's server is told to
+  /// cancel the statement (PostgresOptions::cancel), SQLite's query stops at its next look.
+  std::shared_ptr<QueryCancel> cancel{};
   /// PostgreSQL: accept a role that can act beyond the read-only transaction (see
   /// PostgresOptions).
   bool allowPrivilegedRole = false;

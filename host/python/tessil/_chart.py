@@ -211,10 +211,15 @@ class Chart:
             if given[name] is not None:
                 setattr(self, name, given[name])
 
-    def resize(self, width: int, height: int) -> Chart:
-        """Gives the chart a new size in pixels; what it shows is laid out again."""
+    def resize(self, width: int, height: int, *, read_view: bool = True) -> Chart:
+        """Gives the chart a new size in pixels; what it shows is laid out again.
+
+        A chart that keeps its query and shows a view reads the view again for a new width
+        (its rows belong to the old width's pixel columns), here; with ``read_view=False``
+        the rows read for the old width are drawn at the new one, for a host that reads the
+        view on a thread of its own."""
         with self._changing():
-            self._chart.resize(width, height)
+            self._chart.resize(width, height, read_view)
         return self
 
     @property

@@ -219,7 +219,8 @@ class ChartWidget(QtWidgets.QWidget):
         size = (min(max(self.width(), 0), _LARGEST), min(max(self.height(), 0), _LARGEST))
         if chart.size != size:
             try:
-                chart.resize(*size)
+                # Never a read on the GUI thread: a view under way is read again below.
+                chart.resize(*size, read_view=False)
             except Error as error:
                 print(f"tessil.qt.ChartWidget: {error}", file=sys.stderr)
 

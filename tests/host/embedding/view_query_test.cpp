@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -537,6 +538,14 @@ TEST(ViewReader, CancelStopsASlowPostgresReadOnTheServer) {
   });
   EXPECT_EQ(cancelUntilEnded(*reader, worker, ended, thrown).first, 18);
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30)) << "the server went on sleeping";
+  // The whole query's read, for Home, stops on the server as well.
+  ended = false;
+  std::thread whole([&] {
+    thrown = errorOf([&] { reader->readWhole(); });
+    ended = true;
+  });
+  EXPECT_EQ(cancelUntilEnded(*reader, whole, ended, thrown).first, 18);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30)) << "the server went on sleeping";
   // The server cancelled the statement: no session of ours is still running it.
   EXPECT_EQ(source.session.scalar("SELECT count(*) FROM pg_stat_activity WHERE query LIKE '%pg_sleep(60)%' AND "
                                   "state = 'active' AND pid <> pg_backend_pid() AND application_name = 'tessil'"),
@@ -576,6 +585,99 @@ TEST(ViewReader, ALostServerMidReadIsAnErrorAndTheChartKeepsItsLastPicture) {
   chart.setView(wider);
   EXPECT_EQ(chart.view().minX, 0);
   EXPECT_NE(differing(chart.paint(), last), 0u);
+}
+
+// A resize changes the view's pixel columns: the chart reads the view again for them, and
+// its surface is that of a chart made at the new size and drawn in the same view.
+template <typename Query>
+void expectResizeReadsTheViewAgain(const Query& query, const std::function<void()>& breakSource) {
+  // Every row in view: twenty a pixel column at the first width, so the old rows miss some.
+  const View view{-20, 310, -60, 60};
+  Chart chart{kLibrary}, byHost{kLibrary}, fresh{kLibrary};
+  for (Chart* c : {&chart, &byHost}) {
+    c->drawFromRecordset(query, 1);
+    c->setView(view);
+  }
+  fresh.resizePixels(700, 420);
+  fresh.setView(view);
+  fresh.drawFromRecordset(query, 1);
+  chart.resizePixels(700, 420);
+  EXPECT_EQ(surfaceDifference(chart, fresh), 0u);
+
+  // Left to the host, the old rows are drawn at the new width until it shows the new read.
+  byHost.resizePixels(700, 420, ViewRead::ByHost);
+  EXPECT_NE(surfaceDifference(byHost, fresh), 0u);
+  const std::unique_ptr<ViewReader> reader = byHost.viewReader();
+  ASSERT_NE(reader, nullptr);
+  ASSERT_EQ(reader->viewSet().has_value(), true);
+  byHost.showView(*reader->viewSet(), reader->read(*reader->viewSet(), reader->pixelWidth()));
+  EXPECT_EQ(surfaceDifference(byHost, fresh), 0u);
+
+  // A failed read: the chart takes its size, keeps its rows and says why.
+  breakSource();
+  const auto [number, description] = errorOf([&] { chart.resizePixels(500, 420); });
+  EXPECT_EQ(number, 3146) << description;
+  EXPECT_EQ(chart.bounds().width, 500);
+  EXPECT_EQ(chart.view().minX, view.minX);
+  // A height alone keeps the columns: nothing is read.
+  EXPECT_EQ(errorOf([&] { chart.resizePixels(500, 300); }).first, 0);
+}
+
+TEST(QueryInAView, AResizeReadsTheViewAgainForTheNewWidthOnSqlite) {
+  const SqliteSource source;
+  expectResizeReadsTheViewAgain(source.query(), [&] { testing::runSqliteScript(source.path, "DROP VIEW src"); });
+}
+
+TEST(QueryInAView, AResizeReadsTheViewAgainForTheNewWidthOnPostgres) {
+  const auto server = testing::testServer();
+  if (!server) GTEST_SKIP() << "no PostgreSQL test server: TESSIL_TEST_POSTGRES is not set";
+  PostgresSource source(*server);
+  expectResizeReadsTheViewAgain(source.query(), [&] { source.session.run("DROP VIEW " + source.view); });
+}
+
+// Home without a read of every row on the chart's thread: the whole query read on another
+// draws what autoView draws, and its view is the reader's home view.
+TEST(ViewReader, ReadsTheWholeQueryElsewhereAndShowsWhatAutoViewDraws) {
+  const SqliteSource source;
+  Chart chart{kLibrary}, whole{kLibrary};
+  chart.setView(kZoomed);
+  chart.drawFromRecordset(source.query(), 1);
+  EXPECT_EQ(chart.viewReader()->homeView(), std::nullopt) << "drawn only in a view";
+  whole.drawFromRecordset(source.query(), 1);
+
+  const std::unique_ptr<ViewReader> reader = chart.viewReader();
+  ViewRows rows;
+  std::thread worker([&] { rows = reader->readWhole(); });
+  worker.join();
+  ASSERT_NE(rows.wholeQuery, nullptr);
+  chart.showView({}, rows);
+  EXPECT_EQ(differing(chart.paint(), whole.paint()), 0u);
+  EXPECT_EQ(surfaceDifference(chart, whole), 0u);
+  EXPECT_EQ(chart.extents(), whole.extents());
+  ASSERT_TRUE(chart.viewReader()->homeView());
+  EXPECT_EQ(chart.viewReader()->homeView()->minX, whole.view().minX);
+  EXPECT_EQ(chart.viewReader()->viewSet(), std::nullopt);
+
+  // A view of the host's keeps the home; the reader's rows read for it carry the view.
+  chart.setView(kZoomed);
+  EXPECT_EQ(chart.viewReader()->viewSet()->minX, kZoomed.minX);
+  EXPECT_EQ(chart.viewReader()->homeView()->maxY, whole.view().maxY);
+  EXPECT_EQ(chart.viewReader()->readWhole().view.maxX, whole.view().maxX);
+
+  // Cancelled and failed whole reads raise as a view's read does.
+  source.makeEndless();
+  const std::unique_ptr<ViewReader> slow = chart.viewReader();
+  std::atomic<bool> ended{false};
+  std::pair<int32_t, std::string> thrown;
+  std::thread endless([&] {
+    thrown = errorOf([&] { slow->readWhole(); });
+    ended = true;
+  });
+  EXPECT_EQ(cancelUntilEnded(*slow, endless, ended, thrown).first, 18);
+  testing::runSqliteScript(source.path, "DROP VIEW src");
+  const auto [number, description] = errorOf([&] { slow->readWhole(); });
+  EXPECT_EQ(number, 3146);
+  EXPECT_NE(description.find("src"), std::string::npos) << description;
 }
 
 }  // namespace

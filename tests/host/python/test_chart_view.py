@@ -239,6 +239,25 @@ def test_a_zoom_of_a_reduced_query_reads_it_again_as_setting_its_view_does(readi
     assert (decoded(zoomed.to_png()) == decoded(read.to_png())).all()
 
 
+def test_a_resize_reads_the_view_again_for_the_new_width_unless_the_host_will(readings):
+    view = (100.1, 9000.3, -5, 120)  # dozens of rows a pixel column: the old columns miss some
+    resized, by_host = (tessil.Chart(400, 300).plot_sqlite(readings, QUERY, reduce=True) for _ in range(2))
+    for chart in (resized, by_host):
+        chart.set_view(*view)
+    resized.resize(700, 300)
+    by_host.resize(700, 300, read_view=False)
+    fresh = tessil.Chart(400, 300).resize(700, 300)
+    fresh.set_view(*view)
+    fresh.plot_sqlite(readings, QUERY, reduce=True)
+
+    def surface(chart):
+        left, top, width, height = chart.plot_area
+        return decoded(chart.to_png())[top : top + height, left : left + width]
+
+    assert (surface(resized) == surface(fresh)).all()
+    assert not (surface(by_host) == surface(fresh)).all()
+
+
 def test_a_followed_query_draws_the_rows_added_and_stops_when_asked(sqlite_file):
     import sqlite3
 

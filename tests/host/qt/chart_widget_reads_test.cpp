@@ -1,5 +1,6 @@
 // The widget on a chart drawn from a reduced query: each gesture's view read on a worker
 // thread, the newest read winning, failures in the status line.
+#include <QFile>
 #include <QtTest>
 #include <cmath>
 #include <cstdlib>
@@ -112,6 +113,26 @@ std::unique_ptr<tessil::ChartWidget> shownQuery(const Readings& readings) {
   widget->chart().drawFromRecordset(readings.query(), 1);
   QCoreApplication::processEvents();
   return widget;
+}
+
+// The plot surface's pixels in the chart's painted picture.
+std::vector<uint32_t> surfacePainted(const tessil::Chart& chart) {
+  const tessil::Image picture = chart.paint();
+  const tessil::PixelRect area = chart.plotArea();
+  std::vector<uint32_t> pixels;
+  for (int y = area.top; y < area.top + area.height && y < picture.height; ++y)
+    for (int x = area.left; x < area.left + area.width && x < picture.width; ++x)
+      pixels.push_back(picture.pixels[static_cast<std::size_t>(y) * picture.width + x]);
+  return pixels;
+}
+
+// The plot surface as saveGraph writes it.
+QByteArray surfaceOf(tessil::Chart& chart) {
+  tessil::testing::TemporaryFolder folder;
+  const std::string path = folder.file("surface.bmp");
+  chart.saveGraph(path);
+  QFile file(QString::fromStdString(path));
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 }  // namespace
@@ -254,6 +275,76 @@ class ChartWidgetReadsTest : public QObject {
         chart.steppedView(chart.steppedView(whole, tessil::ViewStep::Left), tessil::ViewStep::Left);
     QTRY_VERIFY2_WITH_TIMEOUT(sameView(chart.view(), twice), qPrintable(widget->statusText()), 20000);
     QCOMPARE(widget->statusText(), QString());
+  }
+
+  // A new width: the view is read again for its pixel columns on the worker, never in the
+  // resize event, and the surface ends as that of a chart made at the size in that view.
+  void aResizeReadsTheViewAgainOnTheWorkerForTheNewWidth() {
+    const Readings readings;
+    auto widget = shownQuery(readings);
+    QVERIFY(widget);
+    tessil::Chart& chart = widget->chart();
+    // Every row in view, eleven a pixel column: rows read for the old columns miss some.
+    const tessil::View view{0, 3999, -60, 60};
+    chart.setView(view);
+    readings.makeEndless();
+    // Read in the event, the endless read would never let the resize return.
+    for (int width = 600; width <= 800; width += 50) widget->resize(width, 500);
+    QTRY_VERIFY(readings.aReadRuns());
+    QVERIFY(sameView(chart.view(), view));
+    QTest::qWait(50);  // the event loop runs while the read does
+
+    readings.makeFast();
+    widget->resize(820, 500);
+    tessil::Chart fresh{kLibrary};
+    fresh.resizePixels(820, 500);
+    fresh.setGraphBackColor(tessil::Color{255, 255, 255});
+    fresh.setView(view);
+    fresh.drawFromRecordset(readings.query(), 1);
+    // (saveGraph is a call of the host's, which drops the read under way: poll the paint.)
+    QTRY_VERIFY(surfacePainted(chart) == surfacePainted(fresh));
+    QCOMPARE(surfaceOf(chart), surfaceOf(fresh));
+    QTRY_VERIFY(!readings.aReadRuns());  // the endless read was cancelled
+    QCOMPARE(widget->statusText(), QString());
+
+    // A height alone keeps the columns, and a chart at its extents without a view has none.
+    widget->resize(820, 400);
+    chart.autoView();
+    widget->resize(700, 400);
+    QTest::qWait(50);
+    QVERIFY(!readings.aReadRuns());
+    QCOMPARE(widget->statusText(), QString());
+  }
+
+  // Home after the host set a view: the whole query read on the worker, the widget's event
+  // loop running meanwhile, and the picture autoView draws.
+  void homeReadsTheWholeQueryOnTheWorkerAndDrawsWhatAutoViewDraws() {
+    const Readings readings;
+    auto widget = shownQuery(readings);
+    QVERIFY(widget);
+    tessil::Chart& chart = widget->chart();
+    const tessil::View whole = chart.view();
+    const tessil::View zoomed{1000, 1400, -60, 60};
+    chart.setView(zoomed);
+    readings.makeEndless();
+    QTest::keyClick(widget.get(), Qt::Key_Home);
+    QTRY_VERIFY(readings.aReadRuns());
+    QTest::qWait(50);
+    QVERIFY(sameView(chart.view(), zoomed));
+
+    readings.makeFast();
+    QTest::mouseDClick(widget.get(), Qt::LeftButton, {}, QPoint(200, 150));
+    QTRY_VERIFY(sameView(chart.view(), whole));
+    QTRY_VERIFY(!readings.aReadRuns());
+    QCOMPARE(widget->statusText(), QString());
+    const tessil::Image home = chart.paint();
+    chart.autoView();
+    QCOMPARE(chart.paint().pixels, home.pixels);
+    // At its extents without a view, Home has nothing to read.
+    readings.makeEndless();
+    QTest::keyClick(widget.get(), Qt::Key_Home);
+    QTest::qWait(50);
+    QVERIFY(!readings.aReadRuns());
   }
 
   void aWidgetGoesWhileItsReadRuns() {

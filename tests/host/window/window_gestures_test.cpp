@@ -80,9 +80,10 @@ struct TableReading final : ViewReading {
   TableReading(control::Curvetta& chart, std::vector<double> xs, std::vector<double> ys)
       : chart(chart), xs(std::move(xs)), ys(std::move(ys)) {}
 
-  Rows read(const std::optional<ChartView>& view, int32_t) override {
+  Rows read(const std::optional<ChartView>& view, int32_t pixelWidth) override {
     std::unique_lock lock(mutex);
     ++started;
+    lastWidth = pixelWidth;
     changed.notify_all();
     changed.wait(lock, [&] { return open || cancelled; });
     if (cancelled) {
@@ -130,7 +131,7 @@ struct TableReading final : ViewReading {
   std::mutex mutex;
   std::condition_variable changed;
   bool open = false, cancelled = false, failNext = false;
-  int started = 0, cancels = 0, shows = 0;
+  int started = 0, cancels = 0, shows = 0, lastWidth = 0;
 };
 
 // The view members on the control, or a reading where the data is read for each view.
@@ -435,6 +436,49 @@ TEST_F(WindowGestures, ANewerViewCancelsTheOlderReadAndTheLastPictureStaysUntilI
                                               control::ViewKey::Right, gestureSurface);
   EXPECT_EQ(view(), expected);
   EXPECT_EQ(differingPixels(shown(), painted(), "read"), 0);
+  EXPECT_EQ(errors.str(), "");
+}
+
+// The rows of a view were read for the surface's pixel columns: a new width reads the view
+// again for its own, and without a view nothing is read.
+TEST_F(WindowGestures, AResizedWindowReadsItsViewAgainForTheNewWidth) {
+  std::vector<double> xs, ys;
+  for (int i = 0; i <= 400; ++i) {
+    xs.push_back(i * 0.05);
+    ys.push_back(std::sin(i * 0.1) * 8);
+  }
+  TableReading table(control, xs, ys);
+  ReadingExplorer reading(table);
+  control.drawLinear(testing::pointTable(xs, ys), 1);
+  open(&reading);
+  table.openGate();
+  const int32_t width = surface.width;
+  XResizeWindow(tool, host->window(), 600, 400);
+  deliver();
+  ASSERT_TRUE(untilRead());
+  EXPECT_EQ(table.started, 0) << "a chart without a view has no view to read";
+
+  key(XK_KP_Add);
+  deliver();
+  ASSERT_TRUE(untilRead());
+  ASSERT_EQ(table.started, 1);
+  const ChartView zoomed = view();
+  XResizeWindow(tool, host->window(), 700, 400);
+  deliver();
+  ASSERT_TRUE(untilRead());
+  EXPECT_EQ(table.started, 2);
+  const PixelRect resized = placeElements(elementsOf(control)).grafico;
+  EXPECT_NE(resized.width, width);
+  EXPECT_EQ(table.lastWidth, resized.width);
+  EXPECT_EQ(view(), zoomed);
+  EXPECT_EQ(table.shows, 2);
+  EXPECT_EQ(differingPixels(shown(), painted(), "resized-read"), 0);
+
+  // A height alone keeps the columns.
+  XResizeWindow(tool, host->window(), 700, 300);
+  deliver();
+  ASSERT_TRUE(untilRead());
+  EXPECT_EQ(table.started, 2);
   EXPECT_EQ(errors.str(), "");
 }
 
