@@ -37,7 +37,7 @@ class ControlElements {
   ControlElements(const platform::ControlSurface& userControl, const platform::Frame& cuadroGrafico,
                   const platform::PictureBox& grafico, const platform::Label& titulo, const platform::Label& tituloX,
                   const platform::Label& tituloY, const platform::LabelArray& ejex, const platform::LabelArray& ejey,
-                  Legend legend)
+                  Legend legend, bool viewed = false)
       : userControl_(&userControl),
         cuadroGrafico_(&cuadroGrafico),
         grafico_(&grafico),
@@ -46,7 +46,8 @@ class ControlElements {
         tituloY_(&tituloY),
         ejex_(&ejex),
         ejey_(&ejey),
-        legend_(std::move(legend)) {}
+        legend_(std::move(legend)),
+        viewed_(viewed) {}
 
   const platform::ControlSurface& userControl() const noexcept { return *userControl_; }
   const platform::Frame& cuadroGrafico() const noexcept { return *cuadroGrafico_; }
@@ -57,6 +58,9 @@ class ControlElements {
   const platform::LabelArray& ejex() const noexcept { return *ejex_; }
   const platform::LabelArray& ejey() const noexcept { return *ejey_; }
   const Legend& legend() const noexcept { return legend_; }
+  /// The curve was drawn through a view the user set: its rows may have come reduced to the
+  /// view's pixel columns, so how many segments it has says nothing of how dense it looks.
+  bool viewed() const noexcept { return viewed_; }
 
  private:
   const platform::ControlSurface* userControl_;
@@ -68,6 +72,7 @@ class ControlElements {
   const platform::LabelArray* ejex_;
   const platform::LabelArray* ejey_;
   Legend legend_;
+  bool viewed_;
 };
 
 }  // namespace tessil::host

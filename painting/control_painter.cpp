@@ -135,7 +135,7 @@ void ControlPainter::paintSegmentsArgb(const ControlElements& control, std::size
       platform::raiseError(ErrorNumber::InvalidPropertyValue);
     const ElementPlaces places = placeElements(control);
     const ScenePlot plot{places.grafico, places.grafico.intersection(places.frame.intersection(places.control)),
-                         control.grafico().displayList().background, since};
+                         control.grafico().displayList().background, since, control.viewed()};
     rasterizeCurve({reinterpret_cast<uint8_t*>(pixels), width, height, stride}, plot, 1, 1.0);
   });
 }

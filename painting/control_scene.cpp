@@ -92,8 +92,8 @@ class SceneBuilder {
     }
 
     const auto& grafico = control_.grafico();
-    scene_.plot = {plot, plot.intersection(frameArea), grafico.displayList().background,
-                   grafico.displayList().segments};
+    scene_.plot = {plot, plot.intersection(frameArea), grafico.displayList().background, grafico.displayList().segments,
+                   control_.viewed()};
     return std::move(scene_);
   }
 

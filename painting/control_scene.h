@@ -45,6 +45,9 @@ struct ScenePlot {
   PixelRect clip;
   platform::Rgb background{};
   platform::DrawnSegments::View segments;
+  /// Drawn through a view (ControlElements::viewed): a dense band is told by the points the
+  /// trace keeps, not by the segments.
+  bool viewed = false;
 };
 
 /// Everything painted, back to front: the fills, then the texts, then the plot surface over

@@ -126,6 +126,19 @@ void layOver(const ArgbPixels& mask, Box box, platform::Rgb color) {
   }
 }
 
+// The points the curve is counted in for its density. Drawn through a view, its segments
+// may be its rows reduced to the view's pixel columns or every row, as the source chose; the
+// points the trace keeps of either are the same, so both are painted alike. A first pass of
+// the trace counts them, keeping nothing.
+std::size_t tracedPoints(const ScenePlot& plot, double column) {
+  if (!plot.viewed) return plot.segments.size();
+  std::size_t count = 0;
+  traceCurve(
+      plot, column * platform::kTwipsPerPixel, [](platform::Rgb) {}, [&](double, double) { ++count; },
+      [&](double, double) { ++count; }, [] {});
+  return count;
+}
+
 }  // namespace
 
 void rasterizeCurve(const ArgbPixels& pixels, const ScenePlot& plot, int scale, double column) {
@@ -148,7 +161,7 @@ void rasterizeCurve(const ArgbPixels& pixels, const ScenePlot& plot, int scale, 
                          double(plot.place.top * scale - maskTop)};
   // A curve with more points than the surface has pixel columns is a dense band: its
   // edges in sixteen shades look the same, and keep a chart within a PNG's palette.
-  const bool dense = plot.segments.size() > static_cast<std::size_t>(plot.place.width * scale);
+  const bool dense = tracedPoints(plot, column) > static_cast<std::size_t>(plot.place.width * scale);
   agg::line_profile_aa profile;
   if (dense) profile.gamma(SixteenShades{});
   profile.width(scale);

@@ -20,8 +20,11 @@ inline ControlElements elementsOf(const control::Curvetta& tree) {
     for (std::size_t i = 0; i < tree.series().size(); ++i)
       legend.rows.push_back({tree.series()[i].name, tree.seriesColor(i)});
   }
-  return {tree.userControl(), tree.cuadroGrafico(), tree.grafico(), tree.titulo(),    tree.tituloX(),
-          tree.tituloY(),     tree.ejex(),          tree.ejey(),    std::move(legend)};
+  return {tree.userControl(), tree.cuadroGrafico(),
+          tree.grafico(),     tree.titulo(),
+          tree.tituloX(),     tree.tituloY(),
+          tree.ejex(),        tree.ejey(),
+          std::move(legend),  tree.chartSettings().view.has_value()};
 }
 
 }  // namespace tessil::host

@@ -433,18 +433,18 @@ std::vector<Reading> readings() {
 }
 
 // Views of the readings with one, two and three rows a pixel column of an image `width`
-// pixels wide, ending at a row and between two rows, with two and three also ending past
-// the data and starting before it; and the view where a picture's last column missed the
-// rows a stroke reaches it from.
+// pixels wide, ending at a row and between two rows, past the data and starting before it
+// (where one row a column is as many rows as columns, so that the reduced and the full rows
+// could fall on either side of a dense band); and the view where a picture's last column
+// missed the rows a stroke reaches it from.
 std::vector<View> readingViews(int32_t width) {
   std::vector<View> views{{"two or three rows a column, from between rows to a row", 3080, 3480, 0, 100}};
   static const char* const kDensities[] = {"one row a column", "two rows a column", "three rows a column"};
   for (int rows = 1; rows <= 3; ++rows) {
     const double span = 0.5 * rows * width;
     const char* name = kDensities[rows - 1];
-    views.push_back({name, 3480 - span, 3480, 0, 100});      // at a row
-    views.push_back({name, 3480.2 - span, 3480.2, 0, 100});  // between rows
-    if (rows == 1) continue;
+    views.push_back({name, 3480 - span, 3480, 0, 100});              // at a row
+    views.push_back({name, 3480.2 - span, 3480.2, 0, 100});          // between rows
     views.push_back({name, 9999.5 + 3 - span, 9999.5 + 3, 0, 100});  // past the data
     views.push_back({name, -3, -3 + span, 0, 100});                  // from before it
   }

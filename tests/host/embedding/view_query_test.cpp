@@ -97,8 +97,7 @@ std::size_t differing(const Image& a, const Image& b) {
 }
 
 // The pixels in which the plot surfaces of two charts differ, each saved by saveGraph and
-// read back by an independent decoder. (The painted picture draws the same segments
-// smoothed, so there it is the segments that must agree.)
+// read back by an independent decoder.
 std::size_t surfaceDifference(Chart& a, Chart& b) {
   TemporaryFolder folder;
   a.saveGraph(folder.file("a.bmp"));
@@ -135,6 +134,7 @@ void expectEveryViewPixelExact(const std::function<Query(const Table&, bool redu
       reduced.chart.drawFromRecordset(queryOf(table, true), 1);
       everyRow.drawFromRecordset(queryOf(table, false), 1);
       EXPECT_EQ(surfaceDifference(reduced.chart, everyRow), 0u);
+      EXPECT_EQ(differing(reduced.chart.paint(), everyRow.paint()), 0u) << "the painted picture";
       // The database grouped the rows: at most four a pixel column, and the two neighbours.
       EXPECT_LE(reduced.segments, 4u * 368 + 2);
       EXPECT_EQ(reduced.chart.view().minX, c.view.minX);
