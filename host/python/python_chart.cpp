@@ -92,6 +92,8 @@ View viewOf(const std::tuple<double, double, double, double>& v) {
 
 py::tuple tupleOf(const View& v) { return py::make_tuple(v.minX, v.maxX, v.minY, v.maxY); }
 
+py::object viewOrNone(const std::optional<View>& v) { return v ? py::object(tupleOf(*v)) : py::object(py::none()); }
+
 // Seconds as the typed API's milliseconds; a time that is not finite, or past what they
 // hold, is refused naming what it was for (a negative one is left to the chart to refuse).
 std::chrono::milliseconds millisecondsOf(double seconds, const std::string& what) {
@@ -112,8 +114,15 @@ class PythonViewReader {
     py::gil_scoped_release released;
     return std::make_shared<ViewRows>(reader_->read(wanted, pixelWidth));
   }
+  // The whole query as autoView draws it, for show_view to draw without reading.
+  std::shared_ptr<ViewRows> readWhole() {
+    py::gil_scoped_release released;
+    return std::make_shared<ViewRows>(reader_->readWhole());
+  }
   void cancel() { reader_->cancel(); }
   int32_t pixelWidth() const { return reader_->pixelWidth(); }
+  py::object homeView() const { return viewOrNone(reader_->homeView()); }
+  py::object viewSet() const { return viewOrNone(reader_->viewSet()); }
 
  private:
   std::unique_ptr<ViewReader> reader_;
@@ -378,7 +387,13 @@ void addTypedChart(py::module_& module) {
   py::class_<PythonViewReader>(module, "ViewReader", "Reads a chart's query source for other views, on any thread.")
       .def("read", &PythonViewReader::read, py::arg("view"), py::arg("pixel_width"))
       .def("cancel", &PythonViewReader::cancel, "Stops every read running now; each raises error 18.")
-      .def_property_readonly("pixel_width", &PythonViewReader::pixelWidth);
+      .def("read_whole", &PythonViewReader::readWhole,
+           "The whole query as auto_view draws it, for show_view; errors and cancel as read.")
+      .def_property_readonly("pixel_width", &PythonViewReader::pixelWidth)
+      .def_property_readonly("home_view", &PythonViewReader::homeView,
+                             "The data's extents auto_view shows again, or None when only ever drawn in a view.")
+      .def_property_readonly("view_set", &PythonViewReader::viewSet,
+                             "The view the chart was set to when the reader was made, or None at its extents.");
   py::class_<TypedChart>(module, "TypedChart", "One typed chart of width x height pixels; tessil.Chart's engine.")
       .def(py::init<double, double>(), py::arg("width"), py::arg("height"))
       .def("resize", &TypedChart::resize, py::arg("width"), py::arg("height"), py::arg("read_view") = true,
