@@ -28,6 +28,11 @@ _SAME_CURSOR = 0.5
 _LARGEST = 32767
 # The last picture is shown scaled while a view is read, up to this many pixels a side.
 _LARGEST_SCALED_SIDE = 100000
+# A resize's read waits this long, so that an edge dragged is read once a frame.
+_FRAME_MS = 16
+# A read cancelled before its statement started runs on: it is cancelled again this often
+# until its thread ends.
+_RECANCEL_MS = 10
 # How often a widget whose chart follows its query asks it for new rows; the chart reads
 # only once its own interval is due.
 _FOLLOW_POLL_MS = 20
@@ -89,7 +94,8 @@ class ChartWidget(QtWidgets.QWidget):
     one redraw, never queued. A chart drawn from a query it keeps (``Chart.plot_sqlite``,
     ``plot_postgres``) is read for each view on a thread of its own, the last picture shown
     scaled to the view until the rows come; a newer view cancels the read of an older one,
-    whose rows are never drawn. A chart that follows its query (``Chart.follow``) is polled
+    whose rows are never drawn. A new width reads the view again there, once a frame while
+    an edge is dragged, and Home reads the whole query there and draws it as ``auto_view``. A chart that follows its query (``Chart.follow``) is polled
     from the event loop, and its new rows shown as they come. ``set_interactive(False)`` shows the chart as it is, without
     gestures or hover. A gesture the chart refuses keeps the picture and writes its error
     in a status line (``status``) until a gesture works. Use the widget and its chart from
@@ -121,14 +127,25 @@ class ChartWidget(QtWidgets.QWidget):
         # A chart with a query source is read for each view on a thread of its own; the
         # newest read alone is drawn, the picture shown meanwhile scaled to its view.
         self._target: tuple[float, float, float, float] | None = None
-        self._home: tuple[float, float, float, float] | None = None
-        self._readers: list[Any] = []
+        # Whether the read under way is of the whole query (Home).
+        self._whole = False
+        self._readers: list[tuple[Any, threading.Thread]] = []
+        self._cancelled: list[tuple[Any, threading.Thread]] = []
+        self._recancel = QtCore.QTimer(self)
+        self._recancel.setInterval(_RECANCEL_MS)
+        self._recancel.timeout.connect(self._cancel_again)
         self._generation = 0
         self._delivery = _Delivery(self)
         self._delivery.delivered.connect(self._delivered)
         self._follow_timer = QtCore.QTimer(self)
         self._follow_timer.setInterval(_FOLLOW_POLL_MS)
         self._follow_timer.timeout.connect(self._poll)
+        # A new width's read waits for the frame; the width changed since the last one.
+        self._resized = QtCore.QTimer(self)
+        self._resized.setSingleShot(True)
+        self._resized.setInterval(_FRAME_MS)
+        self._resized.timeout.connect(self._read_at_new_size)
+        self._width_changed = False
         # Every pixel comes from the chart's picture: Qt need not clear what is painted over.
         self.setAttribute(QtCore.Qt.WidgetAttribute.WA_OpaquePaintEvent)
         self.chart = chart if chart is not None else Chart()
@@ -153,7 +170,6 @@ class ChartWidget(QtWidgets.QWidget):
         self._chart = chart
         chart._watch(self)
         self._drop()
-        self._home = None
         self._chart_changed()
 
     def _chart_changed(self) -> None:
@@ -213,29 +229,52 @@ class ChartWidget(QtWidgets.QWidget):
 
     # Painting.
 
-    def _fit(self, chart: Chart) -> None:
+    def _fit(self, chart: Chart) -> bool:
+        """Sizes ``chart`` to the widget; whether its plot surface changed width."""
         # Only a change of size is given: the control lays itself out from the sizes it has
         # had, so a chart shown at the size it was made at keeps its picture exactly.
         size = (min(max(self.width(), 0), _LARGEST), min(max(self.height(), 0), _LARGEST))
-        if chart.size != size:
-            try:
-                # Never a read on the GUI thread: a view under way is read again below.
-                chart.resize(*size, read_view=False)
-            except Error as error:
-                print(f"tessil.qt.ChartWidget: {error}", file=sys.stderr)
+        if chart.size == size:
+            return False
+        try:
+            surface_width = chart.plot_area[2]
+            # Never a read on the GUI thread: the view is read for the new width on a worker.
+            chart.resize(*size, read_view=False)
+            return chart.plot_area[2] != surface_width
+        except Error as error:
+            print(f"tessil.qt.ChartWidget: {error}", file=sys.stderr)
+            return False
 
     def resizeEvent(self, event: QtGui.QResizeEvent) -> None:
-        self._fit(self.chart)
+        # A query chart's rows belong to the old width's pixel columns: they are drawn at the
+        # new width until its view is read again, once a frame however fast the edge moves.
+        if self._fit(self.chart):
+            self._width_changed = True
+            if not self._resized.isActive():
+                self._resized.start()
         self._picture_current = False
-        # A view under way was read for the old width: it is read again for the new one.
-        if self._target is not None:
-            view = self._target
-            self._forget_reads()
-            try:
-                self._show(view)
-            except Error as error:
-                self._status = f"error {error.number}: {error.description}"
         super().resizeEvent(event)
+
+    def _read_at_new_size(self) -> None:
+        if not self._width_changed:
+            return
+        self._width_changed = False
+        try:
+            reader = self.chart._chart.view_reader()
+            if reader is None:
+                return
+            # A view being read is read again for the new width, else the view the chart
+            # shows; a chart at its data's extents without a view has no view columns to keep.
+            reading = self._target is not None and bool(self._readers)
+            if reading and self._whole:
+                self._start_read(reader, self._target, whole=True)
+                return
+            view = self._target if reading else reader.view_set
+            if view is not None:
+                self._start_read(reader, view, whole=False)
+        except Error as error:
+            self._status = f"error {error.number}: {error.description}"
+            self.update()
 
     def paintEvent(self, event: QtGui.QPaintEvent) -> None:
         # The painter's scale nearest the screen's, so the picture is as sharp as the screen;
@@ -415,6 +454,8 @@ class ChartWidget(QtWidgets.QWidget):
         self._dragging = False
         self._band = None
         self._hover = None
+        self._resized.stop()
+        self._width_changed = False
         self._forget_reads()
 
     def _request(self, next_view: Callable[[tuple[float, float, float, float]], tuple[float, float, float, float]]) -> None:
@@ -434,16 +475,18 @@ class ChartWidget(QtWidgets.QWidget):
         if reader is None:
             self._gesture(lambda chart: chart.set_view(*view))
             return
-        if self._home is None:
-            self._home = tuple(self.chart.view)
+        self._start_read(reader, view, whole=False)
+
+    def _start_read(self, reader: Any, view: tuple[float, float, float, float], whole: bool) -> None:
+        """Reads ``view`` (or, ``whole``, the whole query that shows it) with ``reader`` on a thread of its own."""
         self._forget_reads()
-        self._target, self._hover = view, None
-        self._readers.append(reader)
+        self._target, self._whole, self._hover = view, whole, None
         generation, delivery = self._generation, self._delivery
 
         def read() -> None:
             try:
-                outcome: Any = (generation, view, reader.read(view, reader.pixel_width), None)
+                rows = reader.read_whole() if whole else reader.read(view, reader.pixel_width)
+                outcome: Any = (generation, view, rows, None)
             except Error as error:
                 outcome = (generation, view, None, error)
             try:
@@ -451,16 +494,28 @@ class ChartWidget(QtWidgets.QWidget):
             except RuntimeError:
                 pass  # the widget is gone
 
-        threading.Thread(target=read, name="tessil view read", daemon=True).start()
+        thread = threading.Thread(target=read, name="tessil view read", daemon=True)
+        self._readers.append((reader, thread))
+        thread.start()
         self._chart_changed()
 
     def _forget_reads(self) -> None:
         """Stops every read under way: none of them is drawn any more."""
         self._generation += 1
-        for reader in self._readers:
-            reader.cancel()
+        self._cancelled += self._readers
         self._readers.clear()
+        self._cancel_again()
+
+    def _cancel_again(self) -> None:
+        self._cancelled = [(reader, thread) for reader, thread in self._cancelled if thread.is_alive()]
+        for reader, _ in self._cancelled:
+            reader.cancel()
+        if not self._cancelled:
+            self._recancel.stop()
+        elif not self._recancel.isActive():
+            self._recancel.start()
         self._target = None
+        self._whole = False
 
     def _delivered(self, outcome: tuple[int, Any, Any, Error | None]) -> None:
         generation, view, rows, error = outcome
@@ -471,18 +526,30 @@ class ChartWidget(QtWidgets.QWidget):
             self._gesture(lambda chart: chart._show_view(view, rows))
             if not self._status:
                 self._target = None
+                self._whole = False
         else:
             # The last picture stays, scaled to the view asked for; the next gesture reads again.
             self._status = f"error {error.number}: {error.description}"
         self._chart_changed()
 
     def _go_home(self) -> None:
-        # A query chart's home is the view it showed before its first gesture, read like any other.
-        if self._home is not None:
-            home = self._home
-            self._request(lambda start: home)
-        else:
+        # A query chart's whole query is read on a worker, as auto_view would read it here,
+        # and drawn as auto_view draws it; the last picture is shown scaled to the data's
+        # extents meanwhile.
+        try:
+            reader = self.chart._chart.view_reader()
+        except Error as error:
+            self._status = f"error {error.number}: {error.description}"
+            self.update()
+            return
+        if reader is None:
             self._gesture(lambda chart: chart.auto_view())
+            return
+        # Already at its extents, without a view, and nothing else asked for: nothing to read.
+        if self._target is None and reader.view_set is None:
+            return
+        home = reader.home_view
+        self._start_read(reader, home if home is not None else tuple(self.chart.view), whole=True)
 
     def _zoom_to_band(self, corner: QtCore.QPointF, opposite: QtCore.QPointF) -> None:
         self._flush()

@@ -491,3 +491,121 @@ def test_a_failed_read_keeps_the_picture_says_so_and_the_next_view_reads_again(a
     key(widget, Key.Key_Plus)
     settled(widget, start)
     assert widget.status == "" and widget.chart.view != start
+
+
+class Source:
+    """4000 readings of a sine read through the view src, which can be made endless (a read of
+    it runs until it is cancelled). The file is in write-ahead mode, so src changes under a read
+    that runs, and a connection of its own tells whether a read runs."""
+
+    QUERY = "SELECT x, y FROM src"
+
+    def __init__(self, sqlite_file):
+        import sqlite3
+
+        rows = ",".join(f"({i}, {math.sin(i * 0.01) * 50})" for i in range(4000))
+        self.path = sqlite_file("PRAGMA journal_mode = WAL; CREATE TABLE t (x INTEGER, y REAL); "
+                                f"CREATE INDEX t_x ON t (x); INSERT INTO t VALUES {rows}; "
+                                "CREATE VIEW src AS SELECT x, y FROM t;", "source.sqlite")
+        self.probe = sqlite3.connect(self.path, isolation_level=None)
+
+    def chart(self, width, height):
+        return tessil.Chart(width, height).plot_sqlite(self.path, self.QUERY, reduce=True)
+
+    def endless(self):
+        self.probe.executescript("DROP VIEW src; CREATE VIEW src AS WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL "
+                                 "SELECT n + 1 FROM c) SELECT t.x, t.y FROM c, t WHERE t.rowid = 1 + c.n % 4000;")
+
+    def fast(self):
+        self.probe.executescript("DROP VIEW src; CREATE VIEW src AS SELECT x, y FROM t;")
+
+    def a_read_runs(self):
+        # A read under way holds a snapshot older than what is written now: a checkpoint that
+        # empties the log then cannot finish.
+        self.probe.execute("CREATE TABLE IF NOT EXISTS written (n)")
+        self.probe.execute("INSERT INTO written VALUES (1)")
+        return self.probe.execute("PRAGMA wal_checkpoint(TRUNCATE)").fetchone()[0] != 0
+
+
+@pytest.fixture
+def source(sqlite_file):
+    made = Source(sqlite_file)
+    yield made
+    made.probe.close()
+
+
+def waited_for(condition):
+    for _ in range(500):
+        if condition():
+            return True
+        QTest.qWait(10)
+    return False
+
+
+def surface_picture(chart):
+    left, top, width, height = chart.plot_area
+    return picture(chart)[top: top + height, left: left + width]
+
+
+def test_a_resize_reads_the_view_again_on_a_worker_for_the_new_width(app, source):
+    widget = shown(ChartWidget(source.chart(400, 300)))
+    chart = widget.chart
+    # Every row in view, about eleven a pixel column: rows read for the old columns miss some.
+    view = (0.0, 3999.0, -60.0, 60.0)
+    chart.set_view(*view)
+    source.endless()
+    # Read in the event, the endless read would never let the resize return.
+    for width in range(600, 801, 50):
+        widget.resize(width, 500)
+    assert waited_for(source.a_read_runs)
+    assert chart.view == view
+    QTest.qWait(50)
+
+    source.fast()
+    widget.resize(820, 500)
+    fresh = source.chart(820, 500)
+    fresh.set_view(*view)
+    assert waited_for(lambda: not source.a_read_runs() and not widget._readers), "the endless read was not cancelled"
+    assert chart.view == view and widget.status == ""
+    assert (surface_picture(chart) == surface_picture(fresh)).all()
+
+    # A height alone keeps the columns, and a chart at its extents without a view has none.
+    widget.resize(820, 400)
+    chart.auto_view()
+    source.endless()
+    widget.resize(700, 400)
+    QTest.qWait(50)
+    assert not source.a_read_runs() and widget.status == ""
+
+
+def test_home_reads_the_whole_query_on_a_worker_and_ends_with_the_picture_auto_view_draws(app, source):
+    widget = shown(ChartWidget(source.chart(400, 300)))
+    chart = widget.chart
+    whole = chart.view
+    zoomed_in = (1000.0, 1400.0, -60.0, 60.0)
+    chart.set_view(*zoomed_in)
+    source.endless()
+    ticks = []
+    timer = QtCore.QTimer(widget)
+    timer.timeout.connect(lambda: ticks.append(1))
+    timer.start(5)
+    key(widget, Key.Key_Home)
+    assert waited_for(source.a_read_runs)
+    ticks.clear()
+    QTest.qWait(100)
+    timer.stop()
+    # The event loop ran while the whole query was read, and the view waits for its rows.
+    assert len(ticks) >= 5 and chart.view == zoomed_in
+
+    source.fast()
+    QTest.mouseDClick(widget, Button.LeftButton, pos=QtCore.QPoint(200, 150))
+    assert waited_for(lambda: chart.view == whole and not source.a_read_runs())
+    assert widget.status == ""
+    home = chart.to_png()
+    chart.auto_view()
+    assert chart.to_png() == home
+    # At its extents without a view, Home has nothing to read.
+    source.endless()
+    key(widget, Key.Key_Home)
+    QTest.qWait(50)
+    assert not source.a_read_runs()
