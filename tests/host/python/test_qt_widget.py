@@ -554,11 +554,15 @@ def test_a_resize_reads_the_view_again_on_a_worker_for_the_new_width(app, source
     view = (0.0, 3999.0, -60.0, 60.0)
     chart.set_view(*view)
     source.endless()
-    # Read in the event, the endless read would never let the resize return.
+    started = []
+    start_read = widget._start_read
+    widget._start_read = lambda *arguments, **named: (started.append(arguments[1]), start_read(*arguments, **named))
+    # Read in the event, the endless read would never let the resize return; the widths of
+    # one frame are one read.
     for width in range(600, 801, 50):
         widget.resize(width, 500)
     assert waited_for(source.a_read_runs)
-    assert chart.view == view
+    assert chart.view == view and started == [view]
     QTest.qWait(50)
 
     source.fast()
