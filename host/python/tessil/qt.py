@@ -95,8 +95,9 @@ class ChartWidget(QtWidgets.QWidget):
     ``plot_postgres``) is read for each view on a thread of its own, the last picture shown
     scaled to the view until the rows come; a newer view cancels the read of an older one,
     whose rows are never drawn. A new width reads the view again there, once a frame while
-    an edge is dragged, and Home reads the whole query there and draws it as ``auto_view``. A chart that follows its query (``Chart.follow``) is polled
-    from the event loop, and its new rows shown as they come. ``set_interactive(False)`` shows the chart as it is, without
+    an edge is dragged, and Home reads the whole query there and draws it as ``auto_view``.
+    A chart that follows its query (``Chart.follow``) is polled from the event loop, and its
+    new rows shown as they come. ``set_interactive(False)`` shows the chart as it is, without
     gestures or hover. A gesture the chart refuses keeps the picture and writes its error
     in a status line (``status``) until a gesture works. Use the widget and its chart from
     the GUI thread only.
