@@ -5,17 +5,19 @@
 #include <vector>
 
 #include "platform/elements/element.h"
+#include "platform/recordsets/recordset_sources.h"
 #include "platform/runtime/runtime_error.h"
+#include "reduce/pixel_run_reduction.h"
 #include "reduce/view_columns.h"
 
 namespace tessil::host {
 
 namespace {
 
-control::ChartView extentsOf(ChartControl& control) {
-  const auto extent = [&](std::string_view getter) { return platform::toDouble(control.call(getter)); };
-  return {extent("getMinX"), extent("getMaxX"), extent("getMinY"), extent("getMaxY")};
-}
+// The whole query's records, read to the end on the worker, for drawFromRecordset to replay.
+struct WholeQuery {
+  platform::RecordsetRef records;
+};
 
 // A NULL or NaN y among a view's rows as the draw of every row takes it: a break with gaps
 // on, refused with them off.
@@ -29,18 +31,18 @@ plot::ViewQuery withGaps(plot::ViewQuery query, ChartControl& control) {
 QueryViewReading::QueryViewReading(plot::ViewQuery query, ChartControl& control)
     : query_(withGaps(std::move(query), control)),
       control_(control),
-      extents_(extentsOf(control)),
       logarithmicX_(control.elementTree().chartSettings().xScale == control::AxisScale::Logarithmic),
       surfaceWidth_(control.elementTree().grafico().scaleWidth()),
       pixelWidth_(control.elementTree().grafico().image().width()) {}
 
-control::ChartView QueryViewReading::viewOrExtents(const std::optional<control::ChartView>& view) const {
-  return view.value_or(extents_);
+// The surface's own width in scale units where the window is as wide as it was, else 15
+// units a pixel, as the control lays it out.
+double QueryViewReading::surfaceWidthFor(int32_t pixelWidth) const {
+  return pixelWidth == pixelWidth_ ? surfaceWidth_ : pixelWidth * static_cast<double>(platform::kTwipsPerPixel);
 }
 
 ViewReading::Rows QueryViewReading::read(const std::optional<control::ChartView>& view, int32_t pixelWidth) {
-  const control::ChartView shown = viewOrExtents(view);
-  if (!(shown.minX < shown.maxX))
+  if (view && !(view->minX < view->maxX))
     platform::raiseErrorAbout(platform::ErrorNumber::InvalidPropertyValue, "a view's xmin is below its xmax");
   auto cancel = std::make_shared<platform::QueryCancel>();
   {
@@ -54,12 +56,36 @@ ViewReading::Rows QueryViewReading::read(const std::optional<control::ChartView>
       reading.running_.reset();
     }
   } finished{*this};
-  // The surface's own width in scale units where the window is as wide as it was, else 15
-  // units a pixel, as the control lays it out.
-  const double surfaceWidth =
-      pixelWidth == pixelWidth_ ? surfaceWidth_ : pixelWidth * static_cast<double>(platform::kTwipsPerPixel);
-  const plot::ViewColumns columns(shown.minX, shown.maxX, logarithmicX_, surfaceWidth, pixelWidth);
+  if (!view) return readWhole(pixelWidth, cancel);
+  const plot::ViewColumns columns(view->minX, view->maxX, logarithmicX_, surfaceWidthFor(pixelWidth), pixelWidth);
   return std::make_shared<const std::vector<plot::ViewPoint>>(plot::readQueryView(query_, columns, *cancel));
+}
+
+// Every record of the query with the reduction the chart's first drawing made for the
+// surface, read and kept here so that the control's thread only replays them.
+ViewReading::Rows QueryViewReading::readWhole(int32_t pixelWidth,
+                                              const std::shared_ptr<platform::QueryCancel>& cancel) const {
+  const int16_t column = query_.column;
+  platform::RecordLimits limits;
+  limits.drawnFields = [column](const std::vector<std::string>&) { return std::vector<int16_t>{0, column}; };
+  auto whole = std::make_shared<WholeQuery>();
+  try {
+    whole->records = platform::openRecordset(
+        {.kind = query_.source == plot::ViewQuery::Source::PostgreSQL ? "postgresql" : "sqlite",
+         .location = query_.location,
+         .statement = query_.sql,
+         .reducer = std::make_shared<plot::PixelRunReduction>(column, surfaceWidthFor(pixelWidth), pixelWidth),
+         .limits = std::move(limits),
+         .cancel = cancel,
+         .allowPrivilegedRole = query_.allowPrivilegedRole});
+    while (!whole->records->eof()) whole->records->moveNext();
+  } catch (...) {
+    // SQLite's stop is an interrupted query to it; to the window it is the cancel.
+    if (cancel->cancelled()) platform::raiseError(platform::ErrorNumber::UserInterrupt);
+    throw;
+  }
+  if (cancel->cancelled()) platform::raiseError(platform::ErrorNumber::UserInterrupt);
+  return whole;
 }
 
 void QueryViewReading::cancel() noexcept {
@@ -69,8 +95,14 @@ void QueryViewReading::cancel() noexcept {
 
 void QueryViewReading::show(const std::optional<control::ChartView>& view, const Rows& rows) {
   using platform::Variant;
+  if (!view) {
+    const auto& whole = *static_cast<const WholeQuery*>(rows.get());
+    control_.call("autoView");
+    control_.call("drawFromRecordset", std::array{Variant::object(whole.records), Variant::integer(query_.column)});
+    return;
+  }
   const auto& points = *static_cast<const std::vector<plot::ViewPoint>*>(rows.get());
-  const control::ChartView shown = viewOrExtents(view);
+  const control::ChartView& shown = *view;
   // No row in the view: the chart stays as it was, and says why.
   if (points.empty())
     platform::raiseErrorAbout(platform::ErrorNumber::InvalidUseOfNull, "the view holds no record of the query");

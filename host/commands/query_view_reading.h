@@ -15,8 +15,9 @@ namespace tessil::host {
 /// Reads `query` for a view on the window's worker thread, each read on a connection of its
 /// own, reduced by the database to the view's pixel columns; draws what it read on the
 /// control with setView and drawLinear, one unnamed series as drawFromRecordset draws in a
-/// view. The data's extents are the chart's extents when the reading is made (after the
-/// chart's first drawing), read again as a view of their own.
+/// view. Without a view (Home) the whole query is read as the chart's first drawing read it,
+/// reduced to the surface, and drawn with autoView and drawFromRecordset: the very picture
+/// of the query drawn without a view.
 class QueryViewReading final : public ViewReading {
  public:
   QueryViewReading(plot::ViewQuery query, ChartControl& control);
@@ -26,12 +27,12 @@ class QueryViewReading final : public ViewReading {
   void show(const std::optional<control::ChartView>& view, const Rows& rows) override;
 
  private:
-  control::ChartView viewOrExtents(const std::optional<control::ChartView>& view) const;
+  double surfaceWidthFor(int32_t pixelWidth) const;
+  Rows readWhole(int32_t pixelWidth, const std::shared_ptr<platform::QueryCancel>& cancel) const;
 
   const plot::ViewQuery query_;
   ChartControl& control_;
   // Copies of what a read needs of the chart, so the worker never reads the control.
-  const control::ChartView extents_;
   const bool logarithmicX_;
   const double surfaceWidth_;
   const int32_t pixelWidth_;

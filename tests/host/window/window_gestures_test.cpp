@@ -632,7 +632,7 @@ TEST_F(WindowGestures, CurvettaRunShowZoomsTheScriptsControlFromTheKeyboard) {
 
 // `curvetta query` with `source` (its option and location) and `sql` over 20,000 rows of
 // x = 1000 i, y = 7919 i mod 101, zoomed by the + key in its window, against the same query
-// drawn with --view for that view.
+// drawn with --view for that view; then Home, against the query drawn without a view.
 void expectReducedZoomAsViewDraws(Display* tool, const std::string& display, const std::vector<std::string>& source,
                                   const std::string& sql, testing::TemporaryFolder& folder) {
   std::vector<std::string> query{"query"};
@@ -672,9 +672,14 @@ void expectReducedZoomAsViewDraws(Display* tool, const std::string& display, con
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     zoomed = testing::screenshot(tool, window);
   } while (differingPixels(zoomed, expected, "ignored") != 0 && Clock::now() < deadline);
+  EXPECT_EQ(differingPixels(zoomed, expected, "curvetta-query-reduce-show-zoomed"), 0);
+  // Home reads the whole query again and draws it as it was first drawn, not as a view of
+  // its extents.
+  pressKey(tool, window, XK_Home);
+  const Bitmap home = screenshotShowing(tool, window, testing::readBitmapFile(drawn));
   testing::requestClose(tool, window);
   EXPECT_EQ(finished(shownRun), 0);
-  EXPECT_EQ(differingPixels(zoomed, expected, "curvetta-query-reduce-show-zoomed"), 0);
+  EXPECT_EQ(differingPixels(home, testing::readBitmapFile(drawn), "curvetta-query-reduce-show-home"), 0);
 }
 
 TEST_F(WindowGestures, AReducedQueryIsReadAgainForTheViewTheWindowZoomsTo) {
@@ -686,6 +691,52 @@ TEST_F(WindowGestures, AReducedQueryIsReadAgainForTheViewTheWindowZoomsTo) {
                            "INSERT INTO t SELECT i * 1000, (i * 7919) % 101 FROM c;");
   expectReducedZoomAsViewDraws(tool, server_->display(), {"--sqlite", database}, "SELECT x, y FROM t ORDER BY x",
                                folder);
+}
+
+// The query waits as long as the table `pause` says: at once while it is drawn, for minutes
+// once Home reads it. The window goes on handling its events meanwhile, and the newer view
+// the + key asks for cancels the whole read, else its picture would never come.
+TEST_F(WindowGestures, ASlowHomeReadLeavesTheWindowAnsweringAndANewerViewCancelsIt) {
+  testing::TemporaryFolder folder;
+  const std::string database = folder.file("readings.db");
+  testing::runSqliteScript(database,
+                           "PRAGMA journal_mode = WAL; CREATE TABLE pause(n); INSERT INTO pause VALUES (1);"
+                           "CREATE TABLE t(x, y);"
+                           "WITH RECURSIVE c(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM c WHERE i < 19999)"
+                           "INSERT INTO t SELECT i * 1000, (i * 7919) % 101 FROM c;");
+  const std::string sql =
+      "SELECT x, y FROM t WHERE (WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c"
+      " WHERE i < (SELECT n FROM pause)) SELECT count(*) FROM c) > 0 ORDER BY x";
+  const std::vector<std::string> query{"query", "--sqlite", database, "--sql", sql, "--reduce"};
+  const auto with = [&](std::initializer_list<std::string> more) {
+    std::vector<std::string> arguments = query;
+    arguments.insert(arguments.end(), more);
+    return arguments;
+  };
+  const std::string drawn = folder.file("drawn.png"), zoomedTo = folder.file("view.png");
+  ASSERT_EQ(finished(startCurvetta(with({"--snapshot", drawn}))), 0);
+  ASSERT_EQ(
+      finished(startCurvetta(with({"--view", viewArgument(zoomedByKey({0, 19999, 0, 110})), "--snapshot", zoomedTo}))),
+      0);
+  const pid_t shownRun = startCurvetta(with({"--show", "--close-after-ms", "30000"}), server_->display());
+  const Window window = testing::findWindow(tool, "Curvetta - query");
+  ASSERT_NE(window, Window{0});
+  const Bitmap first = testing::readBitmapFile(drawn);
+  ASSERT_EQ(differingPixels(screenshotShowing(tool, window, first), first, "slow-home-drawn"), 0);
+
+  testing::runSqliteScript(database, "UPDATE pause SET n = 1000000000;");
+  pressKey(tool, window, XK_Home);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // Reading: the last picture stays, and the window still answers the server.
+  EXPECT_EQ(::waitpid(shownRun, nullptr, WNOHANG), 0);
+  EXPECT_EQ(differingPixels(testing::screenshot(tool, window), first, "slow-home-reading"), 0);
+  testing::runSqliteScript(database, "UPDATE pause SET n = 1;");
+  pressKey(tool, window, XK_KP_Add);
+  const Bitmap expected = testing::readBitmapFile(zoomedTo);
+  const Bitmap zoomed = screenshotShowing(tool, window, expected);
+  testing::requestClose(tool, window);
+  EXPECT_EQ(finished(shownRun), 0);
+  EXPECT_EQ(differingPixels(zoomed, expected, "slow-home-zoomed"), 0);
 }
 
 TEST_F(WindowGestures, AReducedPostgresQueryIsReadAgainForTheViewTheWindowZoomsTo) {
