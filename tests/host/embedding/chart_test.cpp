@@ -17,6 +17,7 @@
 
 #include "host/hosting/library_registration.h"
 #include "tessil/curvetta.h"
+#include "tests/host/embedding/typed_error_of.h"
 #include "tests/support/bmp_reader.h"
 #include "tests/support/temporary_folder.h"
 #include "tests/support/test_databases.h"
@@ -28,15 +29,7 @@ using testing::TemporaryFolder;
 
 const Library kLibrary{TESSIL_LIBRARY_FILE};
 
-// The error a call throws, as number and description; {0, ""} when it returns.
-std::pair<int32_t, std::string> errorOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const Error& error) {
-    return {error.number(), error.description()};
-  }
-  return {0, ""};
-}
+constexpr auto errorOf = testing::typedErrorOf;
 
 TEST(Chart, DrawsATableAndReadsItsExtentsBack) {
   TemporaryFolder folder;

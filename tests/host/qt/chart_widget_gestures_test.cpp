@@ -7,8 +7,12 @@
 #include <vector>
 
 #include "tessil/qt/chart_widget.h"
+#include "tests/host/qt/widget_pixels.h"
 
 namespace {
+
+using tessil::testing::differingPixels;
+using tessil::testing::shownBy;
 
 const tessil::Library kLibrary{TESSIL_LIBRARY_FILE};
 
@@ -33,19 +37,6 @@ std::unique_ptr<tessil::ChartWidget> shownDiagonal() {
 
 // The painter's scale the widget paints at.
 int scaleOf(const QWidget& widget) { return std::max(1, static_cast<int>(std::ceil(widget.devicePixelRatioF()))); }
-
-QImage shownBy(QWidget& widget) { return widget.grab().toImage().convertToFormat(QImage::Format_RGB32); }
-
-// The pixels of `image` that differ from `picture` (0xAARRGGBB, as the chart paints).
-int differingPixels(const QImage& image, const tessil::Image& picture) {
-  if (image.width() != picture.width || image.height() != picture.height) return -1;
-  int differing = 0;
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x)
-      differing += (image.pixel(x, y) & 0xFFFFFF) !=
-                   (picture.pixels[static_cast<std::size_t>(y) * picture.width + x] & 0xFFFFFF);
-  return differing;
-}
 
 void compareViews(const tessil::View& actual, const tessil::View& expected) {
   QVERIFY2(

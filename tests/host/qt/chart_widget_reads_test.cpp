@@ -10,10 +10,14 @@
 #include <sqlite3.h>
 
 #include "tessil/qt/chart_widget.h"
+#include "tests/host/qt/widget_pixels.h"
 #include "tests/support/temporary_folder.h"
 #include "tests/support/test_databases.h"
 
 namespace {
+
+using tessil::testing::differingPixels;
+using tessil::testing::shownBy;
 
 const tessil::Library kLibrary{TESSIL_LIBRARY_FILE};
 
@@ -85,18 +89,6 @@ struct ServerReadings {
                                     ".src%' AND state = 'active' AND pid <> pg_backend_pid()"));
   }
 };
-
-QImage shownBy(QWidget& widget) { return widget.grab().toImage().convertToFormat(QImage::Format_RGB32); }
-
-int differingPixels(const QImage& image, const tessil::Image& picture) {
-  if (image.width() != picture.width || image.height() != picture.height) return -1;
-  int differing = 0;
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x)
-      differing += (image.pixel(x, y) & 0xFFFFFF) !=
-                   (picture.pixels[static_cast<std::size_t>(y) * picture.width + x] & 0xFFFFFF);
-  return differing;
-}
 
 bool sameView(const tessil::View& a, const tessil::View& b) {
   return std::abs(a.minX - b.minX) < 1e-9 && std::abs(a.maxX - b.maxX) < 1e-9 && std::abs(a.minY - b.minY) < 1e-9 &&
