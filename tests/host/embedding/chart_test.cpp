@@ -283,6 +283,17 @@ void appendReadings(const std::string& path, int from, int to) {
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
 }
 
+// The chart of the readings 0 to `count` - 1 that appendReadings writes, drawn from kept
+// points: what a chart following them must show.
+void drawReadings(Chart& chart, int count) {
+  std::vector<double> x, y;
+  for (int i = 0; i < count; ++i) {
+    x.push_back(i);
+    y.push_back(i % 7);
+  }
+  chart.drawLinear(x, y);
+}
+
 TEST(Chart, FollowsItsQueryRepaintingOnlyTheColumnsThatChanged) {
   TemporaryFolder folder;
   const std::string path = folder.file("readings.db");
@@ -316,7 +327,8 @@ TEST(Chart, FollowsItsQueryRepaintingOnlyTheColumnsThatChanged) {
   EXPECT_LT(refreshes[0].width, surface.width / 3);
   EXPECT_EQ(refreshes[0].height, surface.height);
 
-  // The points kept draw what every row drawn through the same view draws.
+  // The points kept draw what every row drawn through the same view draws; x and y go on
+  // to hold the rows appended below.
   std::vector<double> x, y;
   for (int i = 0; i < 120; ++i) {
     x.push_back(i);
@@ -371,13 +383,8 @@ TEST(Chart, AFollowedChartWithoutAViewDrawsWhatEveryRowDraws) {
   // Many rows a pixel column: the points kept are a few of them.
   appendReadings(path, 100, 3000);
   EXPECT_TRUE(chart.poll());
-  std::vector<double> x, y;
-  for (int i = 0; i < 3000; ++i) {
-    x.push_back(i);
-    y.push_back(i % 7);
-  }
   Chart every{kLibrary};
-  every.drawLinear(x, y);
+  drawReadings(every, 3000);
   EXPECT_EQ(chart.extents(), every.extents());
   EXPECT_EQ(chart.paint().pixels, every.paint().pixels);
 }
@@ -395,13 +402,8 @@ TEST(Chart, AFollowedReducedQueryInAZoomedViewDrawsWhatEveryRowDraws) {
   chart.follow(std::chrono::milliseconds{0});
   appendReadings(path, 5000, 5030);
   EXPECT_TRUE(chart.poll());
-  std::vector<double> x, y;
-  for (int i = 0; i < 5030; ++i) {
-    x.push_back(i);
-    y.push_back(i % 7);
-  }
   Chart every{kLibrary};
-  every.drawLinear(x, y);
+  drawReadings(every, 5030);
   every.setView(view);
   EXPECT_EQ(chart.view().maxX, 5050) << "the end is inside the view: it stays";
   EXPECT_EQ(chart.paint().pixels, every.paint().pixels);
